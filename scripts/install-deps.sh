@@ -7,7 +7,8 @@ packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config sqlite3
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
+  libgl-dev libxkbcommon-dev
   qt6-qpa-plugins
   # file formats, mail
   libxlsxwriter-dev libzip-dev libfreexl-dev libcurl4-openssl-dev libsqlite3-dev

@@ -1,0 +1,228 @@
+#include "core/shell/Common.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "VarloVersion.h"
+
+QString AppPath;
+QString DBPath;
+QString CfgPath;
+QString IniFileName;
+QString AutoBackPath;
+bool LoggedIn = false;
+bool MainShown = false;
+int UserID = 0;
+QString UserName;
+int UserType = 1;
+int DeptID = 0;
+QString DeptName;
+QString CompanyShortName;
+QString AccountCoverName;
+QString NewAccountCoverID;
+int GridColorScheme = 0;
+int AmountLength = 2;
+int PriceLength = 2;
+int MoneyLength = 2;
+QString BackGroundFile;
+QString BackGroundMode;
+
+const QString AppTitle = QStringLiteral("Kestrin进销存管理软件");
+
+bool IsUserOne() { return LoggedIn && UserID == 1; }
+
+// ---- Paths ----
+
+QString WithTrailingSlash(const QString& path) {
+  if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) return path;
+  return path + QLatin1Char('/');
+}
+
+bool IsDirWritable(const QString& dir) {
+  if (!QFileInfo(dir).isDir()) return false;
+  QTemporaryFile probe(WithTrailingSlash(dir) + QStringLiteral(".varlo-probe-XXXXXX"));
+  return probe.open();
+}
+
+QString ResolveAppPath(const QString& programDir) {
+  if (IsDirWritable(programDir)) return WithTrailingSlash(QDir::cleanPath(programDir));
+  QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(data);
+  return WithTrailingSlash(QDir::cleanPath(data));
+}
+
+void InitAppPaths(const QString& programDir) {
+  AppPath = ResolveAppPath(programDir);
+  CfgPath = AppPath + QStringLiteral("Cfg/");
+  IniFileName = AppPath + QStringLiteral("Varlo.ini");
+}
+
+bool IsSafeFileName(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return false;
+  if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\'))) return false;
+  if (trimmed.contains(QStringLiteral(".."))) return false;
+  if (trimmed.contains(QChar(0))) return false;
+  return true;
+}
+
+// ---- Version ----
+
+QString GetAppVersion() { return QStringLiteral(VARLO_VERSION); }
+
+QString GetShortVersion(const QString& version) {
+  QString s = version;
+  const int last = s.lastIndexOf(QLatin1Char('.'));
+  if (last >= 0) s.truncate(last);
+  const int remaining = s.lastIndexOf(QLatin1Char('.'));
+  if (remaining >= 0) s.remove(remaining, 1);
+  return s;
+}
+
+// ---- Registry stand-in ----
+
+namespace {
+std::unique_ptr<QSettings> ProductSettings() {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                     QStringLiteral("DREVAN"), QStringLiteral("VARLO"));
+}
+}  // namespace
+
+QString RegReadString(const QString& name) { return ProductSettings()->value(name).toString(); }
+
+bool RegWriteString(const QString& name, const QString& value) {
+  auto settings = ProductSettings();
+  settings->setValue(name, value);
+  settings->sync();
+  return settings->status() == QSettings::NoError;
+}
+
+// ---- Number formats ----
+
+QString GetDisplayFormat(int decimals) {
+  if (decimals <= 0) return QStringLiteral(",0;-,0");
+  const QString zeros(decimals, QLatin1Char('0'));
+  return QStringLiteral(",0.") + zeros + QStringLiteral(";-,0.") + zeros;
+}
+
+QString GetExcelNumberFormat(int decimals) {
+  if (decimals <= 0) return QStringLiteral("#,##0;-#,##0");
+  const QString zeros(decimals, QLatin1Char('0'));
+  return QStringLiteral("#,##0.") + zeros + QStringLiteral(";-#,##0.") + zeros;
+}
+
+double RoundTo(double value, int decimals) {
+  if (!std::isfinite(value) || decimals > 15) return value;
+  if (decimals < 0) decimals = 0;
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e15) return value;
+  // Round the decimal text of the value (15 significant digits), not its binary image, so that
+  // 2.675 rounds to 2.68 as it reads.
+  const int integerDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+  const int fractionDigits = std::max(0, 15 - integerDigits);
+  if (fractionDigits <= decimals) return value;
+  const QByteArray text = QByteArray::number(magnitude, 'f', fractionDigits);
+  const int point = text.indexOf('.');
+  qint64 units = (text.left(point) + text.mid(point + 1, decimals)).toLongLong();
+  if (text.at(point + 1 + decimals) >= '5') ++units;
+  if (units == 0) return 0.0;  // no "-0"
+  const double result = static_cast<double>(units) / std::pow(10.0, decimals);
+  return value < 0 ? -result : result;
+}
+
+QString FormatDisplayNumber(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  QLocale c(QLocale::C);
+  c.setNumberOptions(QLocale::DefaultNumberOptions);  // group separators on
+  QString text = c.toString(RoundTo(value, decimals), 'f', decimals);
+  return text;
+}
+
+// ---- Texts and numbers ----
+
+bool IsNumberText(const QString& text) {
+  if (text.trimmed().isEmpty()) return false;
+  int points = 0;
+  for (const QChar ch : text) {
+    if (ch == QLatin1Char('.')) {
+      ++points;
+    } else if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
+      return false;
+    }
+  }
+  if (points > 1) return false;
+  return !text.startsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('.'));
+}
+
+double SafeStrToFloat(const QString& text) {
+  if (!IsNumberText(text)) return 0.0;
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  return ok ? value : 0.0;
+}
+
+bool IsIntegerText(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar ch : text) {
+    if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+  }
+  return true;
+}
+
+QStringList SplitString(const QString& text, const QString& separator) {
+  QStringList parts;
+  if (separator.isEmpty()) return QStringList{text};
+  QString rest = text;
+  int at;
+  while ((at = rest.indexOf(separator)) >= 0) {
+    parts << rest.left(at);
+    rest = rest.mid(at + separator.size());
+  }
+  parts << rest;
+  return parts;
+}
+
+QString MoneyToChineseCapital(double amount) {
+  static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+  static const QString units = QStringLiteral("分角圆拾佰仟万拾佰仟亿拾佰仟");
+  const bool negative = RoundTo(amount, 2) < 0;
+  const QString s = QString::number(RoundTo(std::fabs(amount), 2), 'f', 2);
+  const int integerDigits = s.indexOf(QLatin1Char('.'));
+  if (integerDigits > 12) return QString();
+  QString result;
+  int k = 0;
+  for (int i = s.size() - 1; i >= 0; --i) {
+    const QChar ch = s.at(i);
+    if (ch == QLatin1Char('.')) continue;
+    result.prepend(units.at(k));
+    result.prepend(digits.at(ch.digitValue()));
+    ++k;
+  }
+  return negative ? QStringLiteral("负") + result : result;
+}
+
+bool IsEmptyDateText(const QString& text) {
+  const QString t = text.trimmed();
+  return t == QStringLiteral("-  -") || t == QStringLiteral("/  /");
+}
+
+int DisplayWidthInCells(const QString& text) {
+  int width = 0;
+  for (const QChar ch : text) {
+    const ushort u = ch.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    width += wide ? 2 : 1;
+  }
+  return width;
+}

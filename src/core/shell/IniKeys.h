@@ -1,0 +1,60 @@
+#pragma once
+// Every key of "Varlo.ini" with the default its reader passes when the key is absent. Where two
+// readers of one key pass different defaults, each has its own entry.
+
+#include <QString>
+#include <vector>
+
+#include "core/shell/IniFile.h"
+
+struct IniKey {
+  const char* section;
+  const char* key;
+  const char* defaultValue;
+};
+
+namespace IniKeys {
+// [System]
+inline constexpr IniKey ExitTip{"System", "ExitTip", "0"};
+inline constexpr IniKey TrayOn{"System", "TrayOn", "0"};
+inline constexpr IniKey ProgramName{"System", "ProgramName", "Kestrin进销存管理软件"};
+inline constexpr IniKey ShipmentAmount{"System", "ShipmentAmount", "0"};
+inline constexpr IniKey AutoBackPath{"System", "AutoBackPath", ""};
+inline constexpr IniKey AutoBack{"System", "AutoBack", "0"};
+inline constexpr IniKey BackByMail{"System", "BackByMail", "0"};
+inline constexpr IniKey PreAlert{"System", "PreAlert", "1"};
+inline constexpr IniKey BackGroundFile{"System", "BackGroundFile", ""};
+inline constexpr IniKey BackGroundMode{"System", "BackGroundMode", ""};
+inline constexpr IniKey ShowLeftBar{"System", "ShowLeftBar", "1"};
+inline constexpr IniKey ShowStyle{"System", "ShowStyle", "1"};
+inline constexpr IniKey DepostingListIndex{"System", "DepostingListIndex", "6"};
+inline constexpr IniKey ShipmentListIndex{"System", "ShipmentListIndex", "6"};
+inline constexpr IniKey OverStockAmountAlert{"System", "OverStockAmountAlert", "0"};
+inline constexpr IniKey DisplaySubType{"System", "DisplaySubType", "0"};
+inline constexpr IniKey ShowTransInfo{"System", "ShowTransInfo", "1"};
+// Settings that stand in for values built into the program elsewhere.
+inline constexpr IniKey FirstAdminName{"System", "FirstAdminName", "Admin"};
+inline constexpr IniKey FirstAdminPassword{"System", "FirstAdminPassword", ""};
+inline constexpr IniKey AllowSQLConsole{"System", "AllowSQLConsole", "0"};
+inline constexpr IniKey CalcProgram{"System", "CalcProgram", "gnome-calculator"};
+inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", "gedit"};
+inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL",
+                                         "https://update.kestrin-soft.com/VarloUpdate/Service.asmx"};
+// [Goods]
+inline constexpr IniKey NotAllowRepeat{"Goods", "NotAllowRepeat", "1"};
+inline constexpr IniKey GoodsNameRepeat{"Goods", "GoodsNameRepeat", "1"};
+inline constexpr IniKey GoodsCodeRepeat{"Goods", "GoodsCodeRepeat", "1"};
+// The goods editor reads these with "1", the goods settings dialog with "0".
+inline constexpr IniKey SpecRepeatInEditor{"Goods", "SpecRepeat", "1"};
+inline constexpr IniKey SpecRepeatInSettings{"Goods", "SpecRepeat", "0"};
+inline constexpr IniKey ModelRepeatInEditor{"Goods", "ModelRepeat", "1"};
+inline constexpr IniKey ModelRepeatInSettings{"Goods", "ModelRepeat", "0"};
+
+// Every entry above, for listing and tests.
+const std::vector<IniKey>& All();
+}  // namespace IniKeys
+
+QString IniRead(const IniKey& key);
+bool IniReadBool(const IniKey& key);
+void IniWrite(const IniKey& key, const QString& value);
+void IniWriteBool(const IniKey& key, bool value);

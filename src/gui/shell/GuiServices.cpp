@@ -1,0 +1,95 @@
+#include "gui/shell/GuiServices.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/shell/CommandGuard.h"
+#include "core/shell/Common.h"
+#include "core/shell/MessageService.h"
+
+namespace {
+
+MsgAnswer ShowBox(const MessageRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(request.caption);
+  box.setText(request.text);
+  switch (request.kind) {
+    case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+  }
+  if (request.kind != MsgKind::Confirmation) {
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+    return MsgAnswer::Ok;
+  }
+  QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+  QPushButton* cancel = request.withCancel ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel ? cancel : no);
+  box.exec();
+  if (box.clickedButton() == yes) return MsgAnswer::Yes;
+  if (cancel && box.clickedButton() == cancel) return MsgAnswer::Cancel;
+  return MsgAnswer::No;
+}
+
+}  // namespace
+
+void InstallGuiMessageHandler() { SetMessageHandler(ShowBox); }
+
+VarloApplication::VarloApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VarloApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowError(DescribeCurrentException());
+    return false;
+  }
+}
+
+bool InputQueryEx(const QString& caption, const QString& prompt, QString& value, bool masked) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(prompt, &dialog);
+  auto* edit = new QLineEdit(value, &dialog);
+  edit->setObjectName(QStringLiteral("Edt_Value"));
+  edit->setMaxLength(255);
+  if (masked) edit->setEchoMode(QLineEdit::Password);
+  edit->selectAll();
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  const int average = dialog.fontMetrics().averageCharWidth();
+  dialog.setFixedWidth(qMax(180 * average / 4, 240));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = edit->text();
+  return true;
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root, QString& folder) {
+  const QString start = root.isEmpty() ? QDir::homePath() : root;
+  const QString chosen = QFileDialog::getExistingDirectory(owner, caption, start, QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) {
+    folder.clear();
+    return false;
+  }
+  folder = WithTrailingSlash(QDir::fromNativeSeparators(chosen));
+  return true;
+}

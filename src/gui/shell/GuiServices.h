@@ -1,0 +1,27 @@
+#pragma once
+// What the GUI puts behind the core's seams: real message boxes, and an application object that
+// stops exceptions at the event loop.
+
+#include <QApplication>
+#include <QString>
+
+class QWidget;
+
+// Installs the message-box handler that shows real boxes (captions "信息", "警告", "错误", "确认").
+void InstallGuiMessageHandler();
+
+class VarloApplication : public QApplication {
+ public:
+  VarloApplication(int& argc, char** argv);
+  // An exception that escapes an event handler is shown as an error instead of ending the program.
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// A modal text input: caption, prompt, an edit holding Value (all selected, at most 255
+// characters, "*" for every character when Masked), "确定" and "取消". True and the edited value on
+// OK; false and Value unchanged otherwise.
+bool InputQueryEx(const QString& caption, const QString& prompt, QString& value, bool masked);
+
+// A folder chooser titled Caption, starting at Root (the home folder when empty). On a choice the
+// folder with a trailing "/" and true; on cancel an empty folder and false.
+bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root, QString& folder);

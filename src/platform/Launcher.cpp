@@ -1,0 +1,21 @@
+#include "platform/Launcher.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+bool Launcher::StartProgram(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+bool Launcher::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+namespace {
+Launcher* current = nullptr;
+}
+
+Launcher& AppLauncher() {
+  static Launcher real;
+  return current ? *current : real;
+}
+
+void SetLauncher(Launcher* launcher) { current = launcher; }

@@ -1,0 +1,20 @@
+#pragma once
+// The one seam through which the program starts other programs and opens pages or files with the
+// desktop. Tests replace it.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts a program detached from this process; false when it could not be started.
+  virtual bool StartProgram(const QString& program, const QStringList& arguments);
+  // Opens an http/https page, a mailto address or a local file with the desktop.
+  virtual bool OpenUrl(const QUrl& url);
+};
+
+Launcher& AppLauncher();
+// Replaces the launcher (not owned); nullptr restores the real one.
+void SetLauncher(Launcher* launcher);

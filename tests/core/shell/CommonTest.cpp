@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/shell/Common.h"
+#include "support/core/TestSupport.h"
+
+TEST(NumberFormats, DisplayAndExcelFormatsByDecimals) {
+  struct Case { int n; const char* display; const char* excel; };
+  const Case cases[] = {
+      {0, ",0;-,0", "#,##0;-#,##0"},
+      {2, ",0.00;-,0.00", "#,##0.00;-#,##0.00"},
+      {3, ",0.000;-,0.000", "#,##0.000;-#,##0.000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetDisplayFormat(c.n), QString::fromUtf8(c.display)) << c.n;
+    EXPECT_EQ(GetExcelNumberFormat(c.n), QString::fromUtf8(c.excel)) << c.n;
+  }
+}
+
+TEST(NumberFormats, RendersWithGroupsAndRounding) {
+  EXPECT_EQ(FormatDisplayNumber(1234567.891, 2), "1,234,567.89");
+  EXPECT_EQ(FormatDisplayNumber(-1234567.891, 2), "-1,234,567.89");
+  EXPECT_EQ(FormatDisplayNumber(1234.5, 0), "1,235");
+  EXPECT_EQ(FormatDisplayNumber(2.675, 2), "2.68");
+  EXPECT_EQ(FormatDisplayNumber(-0.001, 2), "0.00");
+  EXPECT_EQ(FormatDisplayNumber(0.5, 3), "0.500");
+}
+
+TEST(MoneyToChineseCapital, Examples) {
+  struct Case { double amount; const char* text; };
+  const Case cases[] = {
+      {1234.5, "壹仟贰佰叁拾肆圆伍角零分"},
+      {0, "零圆零角零分"},
+      {100, "壹佰零拾零圆零角零分"},
+      {1000000000, "壹拾零亿零仟零佰零拾零万零仟零佰零拾零圆零角零分"},
+      {0.07, "零圆零角柒分"},
+      {-12.34, "负壹拾贰圆叁角肆分"},
+      {999999999999.99, "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖圆玖角玖分"},
+      {1000000000000.0, ""},  // 13 integer digits: more than the units cover
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoneyToChineseCapital(c.amount), QString::fromUtf8(c.text)) << c.amount;
+}
+
+TEST(NumberTexts, IsNumberTextAndSafeStrToFloat) {
+  struct Case { const char* text; bool number; double value; };
+  const Case cases[] = {
+      {"12.5", true, 12.5}, {"7", true, 7}, {"0.25", true, 0.25}, {"105.3", true, 105.3},
+      {"100", true, 100}, {"100.5", true, 100.5}, {"00.5", true, 0.5},
+      {"1.2.3", false, 0}, {".5", false, 0}, {"5.", false, 0}, {"1,000", false, 0},
+      {"", false, 0}, {"  ", false, 0}, {"-3", false, 0}, {"1e5", false, 0}, {" 12", false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number) << c.text;
+    EXPECT_DOUBLE_EQ(SafeStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
+  }
+}
+
+TEST(NumberTexts, IsIntegerText) {
+  EXPECT_TRUE(IsIntegerText("0"));
+  EXPECT_TRUE(IsIntegerText("0012"));
+  EXPECT_FALSE(IsIntegerText(""));
+  EXPECT_FALSE(IsIntegerText("-1"));
+  EXPECT_FALSE(IsIntegerText("1.0"));
+  EXPECT_FALSE(IsIntegerText("１２"));  // full-width digits are not digits here
+}
+
+TEST(Texts, SplitString) {
+  EXPECT_EQ(SplitString("a,,b", ","), (QStringList{"a", "", "b"}));
+  EXPECT_EQ(SplitString("", ","), QStringList{""});
+  EXPECT_EQ(SplitString("a b", " "), (QStringList{"a", "b"}));
+  EXPECT_EQ(SplitString(",", ","), (QStringList{"", ""}));
+  EXPECT_EQ(SplitString("abc", ","), QStringList{"abc"});
+}
+
+TEST(Texts, EmptyDateTextAndCellWidth) {
+  EXPECT_TRUE(IsEmptyDateText("-  -"));
+  EXPECT_TRUE(IsEmptyDateText("  /  /  "));
+  EXPECT_FALSE(IsEmptyDateText("2024-01-01"));
+  EXPECT_FALSE(IsEmptyDateText(""));
+  EXPECT_EQ(DisplayWidthInCells("ab"), 2);
+  EXPECT_EQ(DisplayWidthInCells("商品a"), 5);
+}
+
+TEST(Version, ShortVersion) {
+  EXPECT_EQ(GetShortVersion("3.4.5.0"), "3.45");
+  EXPECT_EQ(GetShortVersion("1.0.0.0"), "1.00");
+  EXPECT_EQ(GetShortVersion("2.1"), "2");
+  EXPECT_EQ(GetShortVersion(), GetShortVersion(GetAppVersion()));
+  EXPECT_EQ(GetAppVersion().count('.'), 3);
+}
+
+TEST(Registry, LoginNameRoundTripInPrivateSettings) {
+  // The test main points the user settings at a private folder for this process.
+  EXPECT_EQ(RegReadString("LoginName"), "");
+  EXPECT_TRUE(RegWriteString("LoginName", "张三"));
+  EXPECT_EQ(RegReadString("LoginName"), "张三");
+  EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/DREVAN/VARLO.conf"));
+}
+
+TEST(AppPaths, ProgramFolderWhenWritableElseUserDataFolder) {
+  TempFolder folder;
+  const QString program = folder.Path() + "prog";
+  QDir().mkpath(program);
+  EXPECT_EQ(ResolveAppPath(program), program + "/");
+
+  // /proc cannot take a new file, not even for root; a missing folder neither.
+  for (const QString& unwritable : {QString("/proc"), folder.Path() + "missing"}) {
+    const QString resolved = ResolveAppPath(unwritable);
+    EXPECT_TRUE(resolved.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << resolved.toStdString();
+    EXPECT_TRUE(resolved.endsWith("/"));
+    EXPECT_TRUE(QDir(resolved).exists());
+  }
+
+  InitAppPaths(program);
+  EXPECT_EQ(AppPath, program + "/");
+  EXPECT_EQ(CfgPath, program + "/Cfg/");
+  EXPECT_EQ(IniFileName, program + "/Varlo.ini");
+}
+
+TEST(AppPaths, SafeFileNames) {
+  EXPECT_TRUE(IsSafeFileName("默认账套"));
+  EXPECT_TRUE(IsSafeFileName("shop 2024"));
+  for (const char* bad : {"", "  ", "a/b", "a\\b", "..", "x..y", "../etc"})
+    EXPECT_FALSE(IsSafeFileName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(UserOne, OnlyWhileSignedIn) {
+  UserID = 1;
+  LoggedIn = false;
+  EXPECT_FALSE(IsUserOne());
+  LoggedIn = true;
+  EXPECT_TRUE(IsUserOne());
+  UserID = 2;
+  EXPECT_FALSE(IsUserOne());
+  LoggedIn = false;
+  UserID = 0;
+}

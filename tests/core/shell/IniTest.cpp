@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/shell/Common.h"
+#include "core/shell/IniKeys.h"
+#include "support/core/TestSupport.h"
+
+namespace {
+
+class IniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = IniFileName;
+    IniFileName = folder_.File("Varlo.ini");
+  }
+  void TearDown() override { IniFileName = saved_; }
+
+  QString ReadFile() const {
+    QFile f(IniFileName);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+  }
+  void WriteFile(const QString& text) const {
+    QFile f(IniFileName);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+  }
+
+  TempFolder folder_;
+  QString saved_;
+};
+
+}  // namespace
+
+TEST_F(IniTest, EveryKeyReadsItsDefaultWithoutAFile) {
+  struct Expected { IniKey key; const char* value; };
+  const Expected table[] = {
+      {IniKeys::ExitTip, "0"}, {IniKeys::TrayOn, "0"}, {IniKeys::ProgramName, "Kestrin进销存管理软件"},
+      {IniKeys::ShipmentAmount, "0"}, {IniKeys::AutoBackPath, ""}, {IniKeys::AutoBack, "0"},
+      {IniKeys::BackByMail, "0"}, {IniKeys::PreAlert, "1"}, {IniKeys::BackGroundFile, ""},
+      {IniKeys::BackGroundMode, ""}, {IniKeys::ShowLeftBar, "1"}, {IniKeys::ShowStyle, "1"},
+      {IniKeys::DepostingListIndex, "6"}, {IniKeys::ShipmentListIndex, "6"},
+      {IniKeys::OverStockAmountAlert, "0"}, {IniKeys::DisplaySubType, "0"}, {IniKeys::ShowTransInfo, "1"},
+      {IniKeys::FirstAdminName, "Admin"}, {IniKeys::FirstAdminPassword, ""}, {IniKeys::AllowSQLConsole, "0"},
+      {IniKeys::NotAllowRepeat, "1"}, {IniKeys::GoodsNameRepeat, "1"}, {IniKeys::GoodsCodeRepeat, "1"},
+      {IniKeys::SpecRepeatInEditor, "1"}, {IniKeys::SpecRepeatInSettings, "0"},
+      {IniKeys::ModelRepeatInEditor, "1"}, {IniKeys::ModelRepeatInSettings, "0"},
+  };
+  for (const auto& e : table) EXPECT_EQ(IniRead(e.key), QString::fromUtf8(e.value)) << e.key.key;
+  EXPECT_EQ(IniKeys::ProgramName.defaultValue, AppTitle.toStdString());
+  EXPECT_TRUE(QString::fromUtf8(IniKeys::UpdateServiceURL.defaultValue).startsWith("https://"));
+  // Every key has one of the two sections.
+  for (const auto& k : IniKeys::All())
+    EXPECT_TRUE(std::string_view(k.section) == "System" || std::string_view(k.section) == "Goods") << k.key;
+  EXPECT_FALSE(QFile::exists(IniFileName));  // reading never creates the file
+}
+
+TEST_F(IniTest, TruthValues) {
+  struct Case { const char* text; bool fallback; bool expected; };
+  const Case cases[] = {
+      {"0", true, false}, {"1", false, true}, {"2", false, true}, {"-1", false, true},
+      {"True", false, true}, {"false", true, false}, {"TRUE", false, true},
+      {"yes", true, true}, {"yes", false, false}, {"", true, true}, {"1.5", false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseIniTruth(c.text, c.fallback), c.expected) << c.text;
+
+  // A malformed value reads as the key's own default.
+  WriteFile("[System]\nPreAlert=abc\nExitTip=abc\n");
+  EXPECT_TRUE(IniReadBool(IniKeys::PreAlert));
+  EXPECT_FALSE(IniReadBool(IniKeys::ExitTip));
+  // Each reader of SpecRepeat passes its own default.
+  EXPECT_TRUE(IniReadBool(IniKeys::SpecRepeatInEditor));
+  EXPECT_FALSE(IniReadBool(IniKeys::SpecRepeatInSettings));
+}
+
+TEST_F(IniTest, WritesKeepOtherLinesAndValuesAsTyped) {
+  WriteFile("; kept comment\n[System]\nExitTip=0\nCustomKey=keep me\n\n[Other]\nx=1\n");
+  IniWrite(IniKeys::ExitTip, "1");
+  IniWrite(IniKeys::AutoBackPath, "/home/用户/备份 dir\\x/");
+  IniWrite(IniKeys::GoodsCodeRepeat, "0");
+  const QString text = ReadFile();
+  EXPECT_TRUE(text.startsWith("; kept comment\n[System]\nExitTip=1\nCustomKey=keep me\nAutoBackPath="));
+  EXPECT_TRUE(text.contains("[Other]\nx=1\n"));
+  EXPECT_TRUE(text.contains("[Goods]\nGoodsCodeRepeat=0\n"));
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), "/home/用户/备份 dir\\x/");
+  EXPECT_FALSE(IniReadBool(IniKeys::GoodsCodeRepeat));
+  EXPECT_TRUE(IniReadBool(IniKeys::ExitTip));
+  // Keys and sections match without regard to case, as in the Windows file.
+  WriteFile("[system]\nexittip=1\n");
+  EXPECT_EQ(IniRead(IniKeys::ExitTip), "1");
+}
+
+TEST_F(IniTest, WriteFailureIsSwallowed) {
+  IniFileName = folder_.File("no/such/folder/Varlo.ini");
+  IniWrite(IniKeys::ExitTip, "1");  // nothing thrown, nothing shown
+  EXPECT_EQ(IniRead(IniKeys::ExitTip), "0");
+}
+

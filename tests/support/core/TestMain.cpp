@@ -1,0 +1,27 @@
+#include "support/core/TestMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "core/shell/Password.h"
+
+void PrepareTestEnvironment(QTemporaryDir& sandbox) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Every test process gets its own settings and data folders, never the user's real ones.
+  const QString root = sandbox.path();
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString dir = root + QLatin1Char('/') + QString::fromLatin1(name);
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv(name, dir.toLocal8Bit());
+  }
+}
+
+void FinishTestEnvironment() {
+  QCoreApplication::setOrganizationName(QStringLiteral("DREVAN"));
+  QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
+  // Hashing stays correct with fewer rounds; tests that sign users in stay fast.
+  SetPasswordHashIterations(1000);
+}

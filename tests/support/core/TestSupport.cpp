@@ -1,0 +1,55 @@
+#include "support/core/TestSupport.h"
+
+#include "core/shell/Clock.h"
+
+TempFolder::TempFolder() { dir_.setAutoRemove(true); }
+QString TempFolder::Path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempFolder::File(const QString& name) const { return Path() + name; }
+
+MessageRecorder::MessageRecorder(MsgAnswer defaultAnswer) : defaultAnswer_(defaultAnswer) {
+  previous_ = SetMessageHandler([this](const MessageRequest& request) {
+    messages_.push_back(request);
+    if (request.kind != MsgKind::Confirmation) return MsgAnswer::Ok;
+    if (answers_.empty()) return defaultAnswer_;
+    const MsgAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  });
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageHandler(previous_); }
+
+QStringList MessageRecorder::Texts() const {
+  QStringList texts;
+  for (const auto& m : messages_) texts << m.text;
+  return texts;
+}
+
+QStringList MessageRecorder::Texts(MsgKind kind) const {
+  QStringList texts;
+  for (const auto& m : messages_)
+    if (m.kind == kind) texts << m.text;
+  return texts;
+}
+
+FixedClock::FixedClock(const QDateTime& now) : now_(now) {
+  Clock::SetOverride([this] { return now_; });
+}
+FixedClock::~FixedClock() { Clock::SetOverride({}); }
+
+FakeLauncher::FakeLauncher() { SetLauncher(this); }
+FakeLauncher::~FakeLauncher() { SetLauncher(nullptr); }
+
+bool FakeLauncher::StartProgram(const QString& program, const QStringList& args) {
+  programs << program;
+  arguments.push_back(args);
+  return succeed;
+}
+
+bool FakeLauncher::OpenUrl(const QUrl& url) {
+  urls.push_back(url);
+  return succeed;
+}
+
+QString BinDir() { return QStringLiteral(VARLO_BIN_DIR) + QLatin1Char('/'); }
+QString SourceDir() { return QStringLiteral(VARLO_SOURCE_DIR) + QLatin1Char('/'); }

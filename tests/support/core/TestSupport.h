@@ -1,0 +1,75 @@
+#pragma once
+// Test helpers shared by every test: temporary folders and recorders for the seams of the program
+// (message service, clock, launcher).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <deque>
+#include <vector>
+
+#include "core/shell/MessageService.h"
+#include "platform/Launcher.h"
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  QString Path() const;                       // with a trailing "/"
+  QString File(const QString& name) const;    // Path() + name
+ private:
+  QTemporaryDir dir_;
+};
+
+// Records every message box and answers questions from a script (then with the default answer).
+class MessageRecorder {
+ public:
+  explicit MessageRecorder(MsgAnswer defaultAnswer = MsgAnswer::Yes);
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  void QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
+  const std::vector<MessageRequest>& Messages() const { return messages_; }
+  QStringList Texts() const;
+  // Texts of the messages of one kind.
+  QStringList Texts(MsgKind kind) const;
+  void Clear() { messages_.clear(); }
+
+ private:
+  std::vector<MessageRequest> messages_;
+  std::deque<MsgAnswer> answers_;
+  MsgAnswer defaultAnswer_;
+  MessageHandler previous_;
+};
+
+// Fixes "now" for the lifetime of the object.
+class FixedClock {
+ public:
+  explicit FixedClock(const QDateTime& now);
+  ~FixedClock();
+  void Set(const QDateTime& now) { now_ = now; }
+
+ private:
+  QDateTime now_;
+};
+
+// Records programs and pages instead of starting them.
+class FakeLauncher : public Launcher {
+ public:
+  FakeLauncher();
+  ~FakeLauncher() override;
+  bool StartProgram(const QString& program, const QStringList& arguments) override;
+  bool OpenUrl(const QUrl& url) override;
+
+  bool succeed = true;
+  QStringList programs;                 // program names started
+  std::vector<QStringList> arguments;   // their arguments
+  std::vector<QUrl> urls;
+};
+
+// The folder of the built executables and the template database beside them.
+QString BinDir();
+QString SourceDir();

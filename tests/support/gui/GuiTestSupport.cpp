@@ -1,0 +1,24 @@
+#include "support/gui/GuiTestSupport.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+bool SaveScreenshot(QWidget* widget, const QString& fileName) {
+  return widget->grab().save(fileName);
+}
+
+void WhenModalShown(std::function<void(QWidget*)> action) {
+  // Polls from the event loop until a modal widget is active; no sleeping.
+  auto timer = std::make_shared<QTimer>();
+  timer->setInterval(0);
+  QObject::connect(timer.get(), &QTimer::timeout, [timer, action]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    action(modal);
+  });
+  timer->start();
+}
