@@ -1,5 +1,7 @@
 #include "gui/shell/GuiServices.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -92,4 +94,11 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root
   }
   folder = WithTrailingSlash(QDir::fromNativeSeparators(chosen));
   return true;
+}
+
+void SetComboDropWidth(QComboBox* combo) {
+  int longest = 0;
+  for (int i = 0; i < combo->count(); ++i) longest = qMax(longest, DisplayWidthInCells(combo->itemText(i)));
+  const int width = 25 + combo->fontMetrics().horizontalAdvance(QLatin1Char('0')) * longest;
+  combo->view()->setMinimumWidth(width);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 // Installs the message-box handler that shows real boxes (captions "信息", "警告", "错误", "确认").
@@ -25,3 +26,7 @@ bool InputQueryEx(const QString& caption, const QString& prompt, QString& value,
 // A folder chooser titled Caption, starting at Root (the home folder when empty). On a choice the
 // folder with a trailing "/" and true; on cancel an empty folder and false.
 bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root, QString& folder);
+
+// Widens the drop-down list of a combo box to fit its longest item: 25 + width of "0" in the combo's
+// font times the item's length in cells (a wide character counts twice).
+void SetComboDropWidth(QComboBox* combo);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -26,4 +28,12 @@ TEST(InputQueryEx, OkReturnsTheEditedValueCancelKeepsIt) {
   });
   EXPECT_FALSE(InputQueryEx("口令", "请输入口令", value, false));
   EXPECT_EQ(value, "new");
+}
+
+TEST(SetComboDropWidth, FitsTheLongestItemCountingWideCharactersTwice) {
+  QComboBox combo;
+  combo.addItems({"ab", "商品名称", "x"});
+  SetComboDropWidth(&combo);
+  const int zero = combo.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  EXPECT_EQ(combo.view()->minimumWidth(), 25 + zero * 8);
 }
