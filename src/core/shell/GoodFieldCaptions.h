@@ -1,0 +1,41 @@
+#pragma once
+// The user's captions of the standard goods fields: the one row of GoodFieldCustom, kept by the
+// data module while the database is connected. Windows read captions from it and listen to
+// Changed() to relabel.
+
+#include <QObject>
+#include <QPair>
+#include <QSqlRecord>
+#include <QString>
+#include <QVector>
+
+class TGoodFieldCaptions : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TGoodFieldCaptions(QObject* parent = nullptr);
+
+  // The captioned goods columns in table order, with their default captions.
+  static const QVector<QPair<QString, QString>>& Defaults();
+  static QString DefaultCaption(const QString& column);
+
+  // Reads the first row of GoodFieldCustom on the connection. A missing table (before the schema
+  // upgrade has made it) or an empty one leaves no row. Emits Changed().
+  void Reload(const QString& connection);
+  // Forgets the row (the connection closes). Emits Changed().
+  void Clear();
+
+  bool HasRow() const { return hasRow_; }
+  // The row as read (empty when there is none).
+  const QSqlRecord& Row() const { return row_; }
+  // The caption of a goods column (name matched without regard to case): the stored text (empty
+  // when NULL), or the default caption when there is no row or no such column.
+  QString Caption(const QString& column) const;
+
+ signals:
+  void Changed();
+
+ private:
+  QSqlRecord row_;
+  bool hasRow_ = false;
+};

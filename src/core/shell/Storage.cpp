@@ -1,0 +1,334 @@
+#include "core/shell/Storage.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "core/shell/Common.h"
+
+// ---- Dates ----
+
+QVariant DateToDb(const QDate& date) {
+  if (!date.isValid()) return QVariant(QMetaType::fromType<QString>());
+  return date.toString(QString::fromLatin1(DbDateFormat));
+}
+
+QVariant DateTimeToDb(const QDateTime& dateTime) {
+  if (!dateTime.isValid()) return QVariant(QMetaType::fromType<QString>());
+  return dateTime.toString(QString::fromLatin1(DbDateTimeFormat));
+}
+
+namespace {
+
+QDate ParseDbDate(const QString& text) {
+  if (text.size() < 10) return QDate();
+  return QDate::fromString(text.left(10), QString::fromLatin1(DbDateFormat));
+}
+
+QDateTime ParseDbDateTime(const QString& raw) {
+  const QString text = raw.trimmed();
+  if (text.size() == 10) {
+    const QDate date = ParseDbDate(text);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+  }
+  if (text.size() >= 19) {
+    // Tolerate a 'T' and a fraction written by other tools; the stored form has neither.
+    QString head = text.left(19);
+    if (head.at(10) == QLatin1Char('T')) head[10] = QLatin1Char(' ');
+    const QDateTime dt = QDateTime::fromString(head, QString::fromLatin1(DbDateTimeFormat));
+    if (dt.isValid()) return dt;
+  }
+  return QDateTime::fromString(text, Qt::ISODate);
+}
+
+}  // namespace
+
+QDate DbToDate(const QVariant& value) {
+  if (value.isNull()) return QDate();
+  switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate();
+    case QMetaType::QDateTime: return value.toDateTime().date();
+    default: break;
+  }
+  const QString text = value.toString().trimmed();
+  const QDate date = ParseDbDate(text);
+  if (date.isValid()) return date;
+  const QDateTime dt = ParseDbDateTime(text);
+  return dt.isValid() ? dt.date() : QDate();
+}
+
+QDateTime DbToDateTime(const QVariant& value) {
+  if (value.isNull()) return QDateTime();
+  switch (value.typeId()) {
+    case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: return value.toDateTime();
+    default: break;
+  }
+  return ParseDbDateTime(value.toString());
+}
+
+// ---- Period filter ----
+
+bool IsPlainColumnName(const QString& name) {
+  static const QRegularExpression pattern(
+      QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+  return pattern.match(name).hasMatch();
+}
+
+PeriodFilter::PeriodFilter(const QString& column, const QDate& from, const QDate& to, const QString& tag) {
+  static const QRegularExpression tagPattern(QStringLiteral("^[A-Za-z0-9_]*$"));
+  if (!IsPlainColumnName(column)) throw std::invalid_argument("PeriodFilter: not a column name");
+  if (!tagPattern.match(tag).hasMatch()) throw std::invalid_argument("PeriodFilter: bad tag");
+  QStringList parts;
+  if (from.isValid()) {
+    const QString name = QStringLiteral(":from") + tag;
+    parts << column + QStringLiteral(" >= ") + name;
+    values_.append({name, DateToDb(from)});
+  }
+  const QDate dayAfterTo = to.isValid() ? to.addDays(1) : QDate();
+  if (dayAfterTo.isValid()) {
+    const QString name = QStringLiteral(":dayAfterTo") + tag;
+    parts << column + QStringLiteral(" < ") + name;
+    values_.append({name, DateToDb(dayAfterTo)});
+  }
+  sql_ = parts.join(QStringLiteral(" AND "));
+}
+
+QString PeriodFilter::AndSql() const {
+  return sql_.isEmpty() ? QString() : QStringLiteral(" AND ") + sql_;
+}
+
+QString PeriodFilter::WhereSql() const {
+  return sql_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sql_;
+}
+
+void PeriodFilter::Bind(QSqlQuery& query) const {
+  for (const auto& [name, value] : values_) query.bindValue(name, value);
+}
+
+// ---- Amounts ----
+
+double RoundCurrency(double value) { return RoundTo(value, 4); }
+
+bool IsZeroAmount(double value) { return std::fabs(value) < AmountTolerance; }
+
+// ---- Queries ----
+
+QSqlDatabase MainDatabase() {
+  return QSqlDatabase::database(QString::fromLatin1(MainConnectionName), false);
+}
+
+QSqlQuery PrepareQuery(const QString& sql, const QString& connection) {
+  QSqlDatabase db = QSqlDatabase::database(connection, false);
+  if (!db.isOpen()) throw DbError(QStringLiteral("数据库未连接!"));
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) {
+    qWarning().noquote() << "SQL prepare failed:" << sql << query.lastError().text();
+    throw DbError(query.lastError().text());
+  }
+  return query;
+}
+
+void ExecQuery(QSqlQuery& query) {
+  if (!query.exec()) {
+    qWarning().noquote() << "SQL failed:" << query.lastQuery() << query.lastError().text();
+    throw DbError(query.lastError().text());
+  }
+}
+
+QSqlQuery ExecSql(const QString& sql, const QVariantList& values, const QString& connection) {
+  QSqlQuery query = PrepareQuery(sql, connection);
+  for (const QVariant& v : values) query.addBindValue(v);
+  ExecQuery(query);
+  return query;
+}
+
+QVariant ScalarSql(const QString& sql, const QVariantList& values, const QString& connection) {
+  QSqlQuery query = ExecSql(sql, values, connection);
+  if (!query.next()) return QVariant();
+  return query.value(0);
+}
+
+// ---- Transactions ----
+
+namespace {
+
+struct TransactionState {
+  int depth = 0;
+  bool failed = false;
+  quint64 serial = 0;
+  std::vector<std::function<void()>> afterCommit;
+};
+
+std::map<QString, TransactionState>& TransactionStates() {
+  static std::map<QString, TransactionState> states;
+  return states;
+}
+
+}  // namespace
+
+TransactionGuard::TransactionGuard(const QString& connection) : connection_(connection) {
+  TransactionState& state = TransactionStates()[connection_];
+  if (state.depth == 0) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.isOpen()) throw DbError(QStringLiteral("数据库未连接!"));
+    if (!db.transaction()) throw DbError(db.lastError().text());
+    state.failed = false;
+    state.afterCommit.clear();
+    ++state.serial;
+    outermost_ = true;
+  }
+  ++state.depth;
+}
+
+TransactionGuard::~TransactionGuard() { Finish(false); }
+
+bool TransactionGuard::Commit() {
+  Finish(true);
+  return result_;
+}
+
+void TransactionGuard::Rollback() { Finish(false); }
+
+bool TransactionGuard::Active(const QString& connection) {
+  const auto& states = TransactionStates();
+  const auto it = states.find(connection);
+  return it != states.end() && it->second.depth > 0;
+}
+
+quint64 TransactionGuard::Serial(const QString& connection) {
+  const auto& states = TransactionStates();
+  const auto it = states.find(connection);
+  return it == states.end() ? 0 : it->second.serial;
+}
+
+void TransactionGuard::Finish(bool commit) {
+  if (ended_) return;
+  ended_ = true;
+  TransactionState& state = TransactionStates()[connection_];
+  if (!commit) state.failed = true;
+  if (state.depth > 0) --state.depth;
+  if (!outermost_) {
+    result_ = !state.failed;
+    return;
+  }
+  // The outermost guard ends the transaction. An inner guard still alive here means its part
+  // has not finished: that is a failure too.
+  if (state.depth > 0) state.failed = true;
+  state.depth = 0;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  if (!state.failed) {
+    if (db.commit()) {
+      result_ = true;
+      std::vector<std::function<void()>> actions;
+      actions.swap(state.afterCommit);
+      state.failed = false;
+      for (auto& action : actions) action();
+      return;
+    }
+    lastError_ = db.lastError().text();
+    qWarning().noquote() << "COMMIT failed:" << lastError_;
+  }
+  if (!db.rollback()) {
+    const QString text = db.lastError().text();
+    qWarning().noquote() << "ROLLBACK failed:" << text;
+    if (lastError_.isEmpty()) lastError_ = text;
+  }
+  result_ = false;
+  state.failed = false;
+  state.afterCommit.clear();
+}
+
+void RunAfterCommit(std::function<void()> action, const QString& connection) {
+  if (!action) return;
+  if (!TransactionGuard::Active(connection)) {
+    action();
+    return;
+  }
+  TransactionStates()[connection].afterCommit.push_back(std::move(action));
+}
+
+// ---- Database files ----
+
+bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error) {
+  auto fail = [&](const QString& text) {
+    if (error) *error = text;
+    return false;
+  };
+  const QFileInfo info(path);
+  // SQLite would create a missing file; a missing file is a failure here.
+  if (path.isEmpty() || !info.isFile()) return fail(QStringLiteral("file not found: ") + path);
+  QSqlDatabase db = QSqlDatabase::contains(connection)
+                        ? QSqlDatabase::database(connection, false)
+                        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+  db.close();
+  // mode=rw (or ro) never creates the file, even if it vanished since the check above.
+  QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+  url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+  db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+  QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
+  if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+  db.setConnectOptions(options);
+  if (!db.open()) return fail(db.lastError().text());
+  QString probeError;
+  {
+    // Opening succeeds on any file; reading the schema proves it is a database.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
+      probeError = probe.lastError().text();
+  }
+  if (!probeError.isEmpty()) {
+    db.close();
+    return fail(probeError);
+  }
+  return true;
+}
+
+void RemoveConnection(const QString& connection) {
+  if (!QSqlDatabase::contains(connection)) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+}
+
+namespace {
+
+bool RenameOver(const QString& from, const QString& to, QString* error) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+  if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+  return false;
+}
+
+FileReplacer& CurrentReplacer() {
+  static FileReplacer replacer = RenameOver;
+  return replacer;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const QString& from, const QString& to, QString* error) {
+  return CurrentReplacer()(from, to, error);
+}
+
+FileReplacer SetFileReplacer(FileReplacer replacer) {
+  FileReplacer previous = CurrentReplacer();
+  CurrentReplacer() = replacer ? std::move(replacer) : FileReplacer(RenameOver);
+  return previous;
+}
+
+bool MakeFilePrivate(const QString& path) {
+  return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}

@@ -1,0 +1,155 @@
+#pragma once
+// Storage rules in one place: how dates, date-times and amounts are written to and read from the
+// database, the period filter, query helpers that raise on failure, and the transaction guard.
+// Every engine and window touches dates, amounts and transactions only through these.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "core/shell/CommandGuard.h"
+
+// Name of the one main connection of the program (the data module's connection).
+inline constexpr const char* MainConnectionName = "ADOC_NSM";
+
+// ---- Dates ----
+// A date is stored as 'yyyy-MM-dd', a date-time as 'yyyy-MM-dd HH:mm:ss' (never with a 'T').
+inline constexpr const char* DbDateFormat = "yyyy-MM-dd";
+inline constexpr const char* DbDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+// The value to bind for a date: its 'yyyy-MM-dd' text, or NULL for an invalid (empty) date.
+QVariant DateToDb(const QDate& date);
+// The value to bind for a date-time: 'yyyy-MM-dd HH:mm:ss' (seconds, no fraction), or NULL.
+QVariant DateTimeToDb(const QDateTime& dateTime);
+// Read a stored date or date-time; either stored form is accepted. NULL or unreadable gives an
+// invalid date.
+QDate DbToDate(const QVariant& value);
+// Read a stored date-time or date (a date reads as its midnight). NULL or unreadable: invalid.
+QDateTime DbToDateTime(const QVariant& value);
+
+// The one period filter: "col >= :from AND col < :dayAfterTo", so that a date column and a
+// date-time column both hold every moment of the last day. An invalid (empty) date sets no bound;
+// with no bound at all the filter is empty. The column name must come from the code (it is
+// checked to be a plain, optionally qualified, column name). A tag makes the placeholder names
+// unique when one statement holds two filters (":fromS", ":dayAfterToS").
+class PeriodFilter {
+ public:
+  PeriodFilter(const QString& column, const QDate& from, const QDate& to, const QString& tag = QString());
+
+  bool IsEmpty() const { return sql_.isEmpty(); }
+  // "col >= :from AND col < :dayAfterTo", one half of it, or empty text.
+  const QString& Sql() const { return sql_; }
+  // " AND " + Sql(), or empty text: for appending to a WHERE clause that already has a condition.
+  QString AndSql() const;
+  // " WHERE " + Sql(), or empty text.
+  QString WhereSql() const;
+  // Placeholder names with their values, in the order they appear.
+  const QList<QPair<QString, QVariant>>& Values() const { return values_; }
+  // Binds the values to a prepared query.
+  void Bind(QSqlQuery& query) const;
+
+ private:
+  QString sql_;
+  QList<QPair<QString, QVariant>> values_;
+};
+
+// True for a plain column name, or one qualified by a table alias ("A.ShipmentDate").
+bool IsPlainColumnName(const QString& name);
+
+// ---- Amounts ----
+// Currency values are rounded to 4 decimals before they are written.
+double RoundCurrency(double value);
+// The one zero test for amounts: |value| < 0.00005.
+bool IsZeroAmount(double value);
+inline constexpr double AmountTolerance = 0.00005;
+
+// ---- Queries ----
+// A database failure, carrying the driver's text for the user.
+class DbError : public VarloError {
+ public:
+  using VarloError::VarloError;
+};
+
+// The main connection (closed when the data module has not connected yet).
+QSqlDatabase MainDatabase();
+// Prepares a statement on a connection (the main one by default). The query is forward-only:
+// read it from the first row to the last with next(). Raises DbError when it cannot be prepared.
+QSqlQuery PrepareQuery(const QString& sql, const QString& connection = QString::fromLatin1(MainConnectionName));
+// Executes a prepared query; raises DbError on failure.
+void ExecQuery(QSqlQuery& query);
+// Prepares, binds the values to the "?" placeholders in order, and executes; raises DbError.
+QSqlQuery ExecSql(const QString& sql, const QVariantList& values = {},
+                  const QString& connection = QString::fromLatin1(MainConnectionName));
+// The first column of the first row (an invalid QVariant when there is no row); raises DbError.
+QVariant ScalarSql(const QString& sql, const QVariantList& values = {},
+                   const QString& connection = QString::fromLatin1(MainConnectionName));
+
+// ---- Transactions ----
+// One user action is one transaction. The outermost guard begins it and owns it; a guard opened
+// while another is alive on the same connection joins the same transaction. The action is all or
+// nothing:
+//  - an inner guard that ends without Commit() (an early return or an exception) or that calls
+//    Rollback() marks the action failed;
+//  - the outermost Commit() then rolls everything back and returns false; so does the outermost
+//    guard that ends without Commit(), and a COMMIT the database refuses.
+// Engines open guards and never commit on their own; only the outermost guard ends the
+// transaction. Raises DbError when the transaction cannot be begun.
+class TransactionGuard {
+ public:
+  explicit TransactionGuard(const QString& connection = QString::fromLatin1(MainConnectionName));
+  ~TransactionGuard();
+  TransactionGuard(const TransactionGuard&) = delete;
+  TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+  // Outermost guard: commits unless the action was marked failed; true only when committed.
+  // Inner guard: ends its part; true while the action has not failed.
+  [[nodiscard]] bool Commit();
+  // Marks the action failed; the outermost guard rolls back at once.
+  void Rollback();
+
+  bool IsOutermost() const { return outermost_; }
+  // The driver's text when the outermost commit or rollback failed.
+  QString LastError() const { return lastError_; }
+
+  // Whether a guard is alive on the connection.
+  static bool Active(const QString& connection = QString::fromLatin1(MainConnectionName));
+  // Number of the transaction open on the connection (or of the last one): grows by one with
+  // every outermost guard.
+  static quint64 Serial(const QString& connection = QString::fromLatin1(MainConnectionName));
+
+ private:
+  void Finish(bool commit);
+
+  QString connection_;
+  bool outermost_ = false;
+  bool ended_ = false;
+  bool result_ = false;
+  QString lastError_;
+};
+
+// Runs the function after the transaction on the main connection commits, or at once when no
+// transaction is open; dropped when the transaction rolls back. Used so that open windows reload
+// only data that is really stored.
+void RunAfterCommit(std::function<void()> action,
+                    const QString& connection = QString::fromLatin1(MainConnectionName));
+
+// ---- Database files ----
+// Opens a connection of that name on an existing SQLite file, never creating one, and proves that
+// it is a database. On failure the connection is closed and the reason is in *error.
+bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error);
+// Closes and removes a connection opened by OpenDatabaseFile (not the main one).
+void RemoveConnection(const QString& connection);
+// Replaces a file by another in one atomic step (POSIX rename over the target); the source is
+// gone afterwards only on success. Tests may install a replacement to simulate a failure.
+bool ReplaceFileAtomically(const QString& from, const QString& to, QString* error);
+using FileReplacer = std::function<bool(const QString& from, const QString& to, QString* error)>;
+// Installs a replacement for ReplaceFileAtomically (empty restores the real one); returns the old.
+FileReplacer SetFileReplacer(FileReplacer replacer);
+// Gives a database file the mode of every new database file (0600).
+bool MakeFilePrivate(const QString& path);

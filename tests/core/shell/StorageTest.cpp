@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <functional>
+#include <stdexcept>
+
+#include "core/shell/ChangeNotifier.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/Storage.h"
+#include "support/core/TestDatabase.h"
+#include "support/core/SignalCounter.h"
+
+// ---- Dates ----
+
+TEST(StorageDates, WrittenFormsAndNull) {
+  EXPECT_EQ(DateToDb(QDate(2024, 2, 29)).toString(), "2024-02-29");
+  EXPECT_EQ(DateTimeToDb(QDateTime(QDate(2024, 2, 29), QTime(7, 5, 9, 999))).toString(), "2024-02-29 07:05:09");
+  EXPECT_EQ(DateToDb(QDate(987, 1, 2)).toString(), "0987-01-02");
+  // An empty date box binds NULL, not an empty text.
+  EXPECT_TRUE(DateToDb(QDate()).isNull());
+  EXPECT_TRUE(DateTimeToDb(QDateTime()).isNull());
+}
+
+TEST(StorageDates, ReadEitherStoredForm) {
+  struct Case { QVariant stored; QDate date; QDateTime dateTime; };
+  const QDate d(2023, 12, 31);
+  const Case cases[] = {
+      {QString("2023-12-31"), d, QDateTime(d, QTime(0, 0))},
+      {QString("2023-12-31 23:59:58"), d, QDateTime(d, QTime(23, 59, 58))},
+      {QString("2023-12-31T23:59:58"), d, QDateTime(d, QTime(23, 59, 58))},
+      {QString(" 2023-12-31 "), d, QDateTime(d, QTime(0, 0))},
+      {QVariant(d), d, QDateTime(d, QTime(0, 0))},
+      {QString(), QDate(), QDateTime()},
+      {QVariant(), QDate(), QDateTime()},
+      {QString("31/12/2023"), QDate(), QDateTime()},
+      {QString("2023-13-01"), QDate(), QDateTime()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DbToDate(c.stored), c.date) << c.stored.toString().toStdString();
+    EXPECT_EQ(DbToDateTime(c.stored), c.dateTime) << c.stored.toString().toStdString();
+  }
+}
+
+TEST(StorageDates, PeriodFilterTextAndBounds) {
+  const QDate from(2024, 1, 1), to(2024, 1, 31);
+  PeriodFilter both("A.ShipmentDate", from, to);
+  EXPECT_EQ(both.Sql(), "A.ShipmentDate >= :from AND A.ShipmentDate < :dayAfterTo");
+  ASSERT_EQ(both.Values().size(), 2);
+  EXPECT_EQ(both.Values()[1].second.toString(), "2024-02-01");
+  EXPECT_EQ(PeriodFilter("StockDate", QDate(), to, "S").Sql(), "StockDate < :dayAfterToS");
+  EXPECT_EQ(PeriodFilter("StockDate", from, QDate()).AndSql(), " AND StockDate >= :from");
+  PeriodFilter none("StockDate", QDate(), QDate());
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(none.AndSql(), "");
+  EXPECT_EQ(none.WhereSql(), "");
+  // Only a column name from the code is accepted.
+  EXPECT_THROW(PeriodFilter("StockDate; DELETE FROM StockBill", from, to), std::invalid_argument);
+  EXPECT_THROW(PeriodFilter("StockDate", from, to, "x y"), std::invalid_argument);
+}
+
+TEST(StorageDates, DateAndDateTimeColumnsFallInsideTheSamePeriod) {
+  TestDatabase db;
+  db.Exec("CREATE TABLE Moments (ID INTEGER PRIMARY KEY, OnDay TEXT, AtTime TEXT)");
+  struct Row { QDateTime at; bool inside; };
+  const Row rows[] = {
+      {QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), false},
+      {QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)), true},
+      {QDateTime(QDate(2024, 1, 15), QTime(12, 30, 0)), true},
+      {QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)), true},
+      {QDateTime(QDate(2024, 2, 1), QTime(0, 0, 0)), false},
+  };
+  int id = 0;
+  for (const auto& r : rows)
+    db.Exec("INSERT INTO Moments VALUES (?, ?, ?)", {++id, DateToDb(r.at.date()), DateTimeToDb(r.at)});
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM Moments WHERE OnDay LIKE '%T%' OR AtTime LIKE '%T%'").toInt(), 0);
+
+  for (const char* column : {"OnDay", "AtTime"}) {
+    PeriodFilter period(column, QDate(2024, 1, 1), QDate(2024, 1, 31));
+    QSqlQuery q = PrepareQuery("SELECT ID FROM Moments WHERE ID > 0" + period.AndSql() + " ORDER BY ID");
+    period.Bind(q);
+    ExecQuery(q);
+    QList<int> found;
+    while (q.next()) found << q.value(0).toInt();
+    EXPECT_EQ(found, (QList<int>{2, 3, 4})) << column;
+  }
+  // The values read back are the values written.
+  EXPECT_EQ(DbToDateTime(db.Scalar("SELECT AtTime FROM Moments WHERE ID = 4")), rows[3].at);
+  EXPECT_EQ(DbToDate(db.Scalar("SELECT OnDay FROM Moments WHERE ID = 4")), QDate(2024, 1, 31));
+}
+
+// ---- Amounts ----
+
+TEST(StorageAmounts, RoundCurrencyAndZeroTest) {
+  struct Case { double value; double rounded; bool zero; };
+  const Case cases[] = {
+      {1.23455, 1.2346, false}, {-1.23455, -1.2346, false}, {2.00004, 2.0, false},
+      {0.00004999, 0.0, true},  {-0.00004999, 0.0, true},   {0.00005, 0.0001, false},
+      {0.1 + 0.2 - 0.3, 0.0, true}, {0.0, 0.0, true},       {12345678.12345, 12345678.1235, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(RoundCurrency(c.value), c.rounded) << c.value;
+    EXPECT_EQ(IsZeroAmount(c.value), c.zero) << c.value;
+  }
+}
+
+// ---- Transactions ----
+
+namespace {
+
+// Everything a user action may touch: rows of two tables and the key counters.
+QString Snapshot(const TestDatabase& db) {
+  QString text;
+  for (const char* sql : {"SELECT * FROM StorageInfo ORDER BY StorageID", "SELECT * FROM DeptInfo ORDER BY DeptID",
+                          "SELECT * FROM sqlite_sequence ORDER BY name"}) {
+    QSqlQuery q = db.Exec(sql);
+    while (q.next())
+      for (int i = 0; i < q.record().count(); ++i) text += q.value(i).toString() + "|";
+    text += "\n";
+  }
+  return text;
+}
+
+void AddRoom(const QString& name) { ExecSql("INSERT INTO StorageInfo (StorageName) VALUES (?)", {name}); }
+void AddDept(const QString& name) { ExecSql("INSERT INTO DeptInfo (DeptName) VALUES (?)", {name}); }
+
+}  // namespace
+
+TEST(TransactionGuard, NestedFailuresLeaveTheDatabaseAsItWas) {
+  TestDatabase db;
+  AddRoom("before");  // committed on its own, outside any guard
+  struct Case {
+    const char* name;
+    std::function<bool()> action;  // returns what the outermost Commit() reported
+  };
+  const Case cases[] = {
+      {"inner guard ends without commit",
+       [] {
+         TransactionGuard outer;
+         AddRoom("outer");
+         {
+           TransactionGuard inner;
+           AddDept("inner");
+           // an early return of the engine: no Commit()
+         }
+         AddDept("after inner");
+         return outer.Commit();
+       }},
+      {"inner guard rolls back",
+       [] {
+         TransactionGuard outer;
+         AddRoom("outer");
+         {
+           TransactionGuard inner;
+           AddDept("inner");
+           inner.Rollback();
+         }
+         return outer.Commit();
+       }},
+      {"inner part fails after a committed inner part",
+       [] {
+         TransactionGuard outer;
+         {
+           TransactionGuard first;
+           AddRoom("first");
+           EXPECT_TRUE(first.Commit());
+         }
+         {
+           TransactionGuard second;
+           AddDept("second");
+         }
+         return outer.Commit();
+       }},
+      {"exception through both guards",
+       [] {
+         try {
+           TransactionGuard outer;
+           AddRoom("outer");
+           TransactionGuard inner;
+           AddDept("inner");
+           ExecSql("INSERT INTO NoSuchTable VALUES (1)");
+           (void)inner.Commit();
+           return outer.Commit();
+         } catch (const DbError&) {
+           return false;
+         }
+       }},
+      {"outer guard ends without commit",
+       [] {
+         TransactionGuard outer;
+         AddRoom("outer");
+         return false;
+       }},
+      {"outer guard rolls back after a good inner part",
+       [] {
+         TransactionGuard outer;
+         {
+           TransactionGuard inner;
+           AddRoom("inner");
+           EXPECT_TRUE(inner.Commit());
+         }
+         outer.Rollback();
+         return outer.Commit();
+       }},
+  };
+  for (const auto& c : cases) {
+    const QString before = Snapshot(db);
+    EXPECT_FALSE(c.action()) << c.name;
+    EXPECT_EQ(Snapshot(db), before) << c.name;
+    EXPECT_FALSE(TransactionGuard::Active()) << c.name;
+  }
+
+  // After all those failures a good action still commits as a whole.
+  {
+    TransactionGuard outer;
+    AddRoom("good");
+    TransactionGuard inner;
+    AddDept("good");
+    EXPECT_TRUE(inner.Commit());
+    EXPECT_TRUE(outer.Commit());
+  }
+  EXPECT_EQ(db.Count("StorageInfo"), 2);
+  EXPECT_EQ(db.Count("DeptInfo"), 1);
+}
+
+TEST(TransactionGuard, RefusedCommitIsReportedAndRolledBack) {
+  TestDatabase db;
+  // A deferred constraint makes the database refuse the COMMIT itself.
+  db.Exec("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");
+  db.Exec("CREATE TABLE Child (ID INTEGER PRIMARY KEY, ParentID INTEGER "
+          "REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED)");
+  db.Exec("PRAGMA foreign_keys = ON");
+  bool committed = true;
+  QString error;
+  {
+    TransactionGuard guard;
+    AddRoom("kept only with the child");
+    ExecSql("INSERT INTO Child (ParentID) VALUES (42)");
+    committed = guard.Commit();
+    error = guard.LastError();
+  }
+  db.Exec("PRAGMA foreign_keys = OFF");
+  EXPECT_FALSE(committed);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(db.Count("StorageInfo"), 0);
+  EXPECT_EQ(db.Count("Child"), 0);
+  EXPECT_FALSE(TransactionGuard::Active());
+}
+
+TEST(TransactionGuard, ClosedConnectionRaises) {
+  TestDatabase db;
+  db.Module()->Disconnect();
+  EXPECT_THROW(TransactionGuard guard, DbError);
+  EXPECT_FALSE(TransactionGuard::Active());
+  EXPECT_THROW(ExecSql("SELECT 1"), DbError);
+}
+
+TEST(ChangeNotifier, SignalsWaitForTheCommitAndDropOnRollback) {
+  TestDatabase db;
+  TChangeNotifier* changes = db.Module()->Changes();
+  SignalCounter stock(changes, &TChangeNotifier::StockChanged);
+  SignalCounter money(changes, &TChangeNotifier::MoneyChanged);
+
+  changes->Announce(ChangeKind::Stock);  // no transaction: at once
+  EXPECT_EQ(stock.count(), 1);
+
+  {
+    TransactionGuard guard;
+    changes->Announce(ChangeKind::Stock);
+    changes->Announce(ChangeKind::Stock);
+    changes->Announce(ChangeKind::Money);
+    EXPECT_EQ(stock.count(), 1);  // nothing before the commit
+    ASSERT_TRUE(guard.Commit());
+  }
+  EXPECT_EQ(stock.count(), 2);  // once per kind
+  EXPECT_EQ(money.count(), 1);
+
+  {
+    TransactionGuard guard;
+    changes->Announce(ChangeKind::Stock);
+    guard.Rollback();
+  }
+  EXPECT_EQ(stock.count(), 2);  // dropped
+
+  {
+    TransactionGuard guard;  // the next action announces again
+    changes->Announce(ChangeKind::Stock);
+    ASSERT_TRUE(guard.Commit());
+  }
+  EXPECT_EQ(stock.count(), 3);
+}
