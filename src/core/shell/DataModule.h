@@ -6,10 +6,21 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+#include <QVector>
 
 #include "core/shell/ChangeNotifier.h"
 #include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/Storage.h"
+
+// One row of a filter combo box: the name shown and the key attached as text.
+struct ComboRow {
+  QString key;
+  QString name;
+};
+// The first item of a filter combo box, meaning "all".
+inline constexpr const char* ComboAllText = "   ";
+inline constexpr const char* ComboAllKey = "-99";
 
 class TDM_Main : public QObject {
   Q_OBJECT
@@ -34,10 +45,50 @@ class TDM_Main : public QObject {
   // Brings the schema of the connected database up to date; true on success.
   bool UpgradeDatabase();
 
+  // Checks that a database file can be opened and holds the goods table, on a connection of its
+  // own (`ADOCTest`, closed again afterwards); never touches the main connection and never
+  // creates a file. On failure shows "该数据库无法正确连接!" and returns false.
+  bool TestConnect(const QString& fileName);
+
+  // Compacts the current database file: a `VACUUM INTO` copy "Corvane" + yyyyMMdd + ".Mdb" beside
+  // it, then the main connection closes, the copy replaces the file by an atomic rename and the
+  // connection reopens. On any failure the original file stays as it was, the user is told, and
+  // the result is false.
+  bool CompactDatabase();
+  bool CompactTo(const QString& tempName);
+
   // Rereads the goods field captions (the row of GoodFieldCustom).
   void ReopenGoodFieldCustom();
   // The goods field captions; never null.
   TGoodFieldCaptions* GoodFieldCustom() const { return goodFieldCustom_; }
+
+  // Whether the signed-in user holds the right (values of Rights.h). False while nobody is signed
+  // in; an administrator (UserType 0) holds every right; others through their roles.
+  bool HasRight(int rightId) const;
+
+  // Small lookups; a database failure raises DbError.
+  int GetCustomerID(const QString& customerName) const;   // 0 when no partner has that name
+  QString GetCustomerName(int customerId) const;          // empty when none
+  QString GetDeptName(int deptId) const;                  // empty when none
+  // The first column of the first row as text (empty for no row or NULL). The SQL text comes from
+  // the code; every outside value goes into values, bound to its "?" in order.
+  QString LookupValue(const QString& sql, const QVariantList& values = {}) const;
+
+  // Settings of this database (table SysParam). Reading a name that has no row creates the row
+  // with an empty value. SetSysParam stores nothing for a name that has no row (every writer reads
+  // the setting first); true when a row took the value.
+  QString GetSysParam(const QString& name) const;
+  // The setting as a whole number; the default when it is empty, not a number, or cannot be read.
+  int GetSysParamInt(const QString& name, int defaultValue) const;
+  bool SetSysParam(const QString& name, const QString& value) const;
+
+  // The rows of a filter combo box: key and name of every row of the table in key order,
+  // restricted by the condition when one is given. Tables, key and name columns come from a fixed
+  // list; a condition is blank or "Column=number" with a column of that list. An unknown table or
+  // column, a refused condition or a database failure gives no rows. The combo box helper of the
+  // windows (FillComboFromTable in gui/shell/DataCombos.h) puts the "all" item first.
+  QVector<ComboRow> ComboRowsFromTable(const QString& tableName, const QString& idField,
+                                       const QString& nameField, const QString& condition) const;
 
   // Engines announce what they changed here; windows listen.
   TChangeNotifier* Changes() const { return changes_; }
