@@ -13,6 +13,8 @@
 #include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/Storage.h"
 
+class TLedger;
+
 // One row of a filter combo box: the name shown and the key attached as text.
 struct ComboRow {
   QString key;
@@ -93,6 +95,9 @@ class TDM_Main : public QObject {
   // Engines announce what they changed here; windows listen.
   TChangeNotifier* Changes() const { return changes_; }
 
+  // The ledger: journal balances, postings of bills into money, member scores (core/money).
+  TLedger* Ledger();
+
  signals:
   // Before the main connection closes: open windows drop their queries.
   void ConnectionClosing();
@@ -105,6 +110,7 @@ class TDM_Main : public QObject {
 
   TGoodFieldCaptions* goodFieldCustom_;
   TChangeNotifier* changes_;
+  TLedger* ledger_ = nullptr;  // child object, made on first use
 };
 
 // The one instance, created at start after the main window; null before.

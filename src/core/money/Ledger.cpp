@@ -1,0 +1,319 @@
+#include "core/money/Ledger.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTime>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/shell/Clock.h"
+#include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/Storage.h"
+
+namespace {
+
+// Amounts are summed as whole ten-thousandths, so a running balance is exact however long the
+// journal is.
+constexpr qint64 CurrencyScale = 10000;
+
+qint64 ToUnits(const QVariant& amount) {
+  return amount.isNull() ? 0 : std::llround(amount.toDouble() * CurrencyScale);
+}
+
+// The date of a bill copied into another row: a date stays a date, a date-time keeps its time.
+QVariant CopiedDate(const QVariant& stored) { return TLedger::BalanceDateBound(DbToDateTime(stored)); }
+
+struct PostingBill {
+  bool found = false;
+  QVariant kind;
+  QString code;
+  QVariant date;
+  QVariant partnerId;
+  QVariant shouldAmount;
+  QVariant realAmount;
+  QVariant accountId;
+  QVariant manager;
+  QVariant remark;
+};
+
+// The columns that differ between the stock-in and the stock-out side of a posting.
+struct PostingSide {
+  const char* billSql;
+  const char* insertSql;
+  const char* registrationCountSql;
+  const char* deleteSql;
+  int balanceKind;
+  const char* categoryName;
+  const char* titlePrefix;
+  int operType;
+  const char* registrationRefusal;
+};
+
+const PostingSide StockInSide = {
+    "SELECT StockTypeID, StockBillCode, StockDate, ProviderID, ShouldPay, RealPay, AccountID, "
+    "Manager, Remark FROM StockBill WHERE StockBillID = ?",
+    "INSERT INTO AccountPayable (HappenDate, PayDate, ProviderID, ShouldPay, RealPay, BillNo, "
+    "Balance, UserNum, ExamState, AccountID, StockBillID, Remark) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+    "SELECT COUNT(*) FROM PayReg WHERE PayableID IN "
+    "(SELECT PayableID FROM AccountPayable WHERE StockBillID = ?)",
+    "DELETE FROM AccountPayable WHERE StockBillID = ?",
+    bkExpense,
+    PurchasePaymentTypeName,
+    "采购进货产生支出,入库单号:",
+    botStockBill,
+    "该单据已有付款登记,请先删除登记再取消过账。",
+};
+
+const PostingSide StockOutSide = {
+    "SELECT ShipmentTypeID, ShipmentBillCode, ShipmentDate, CustomerID, ShouldReceive, "
+    "RealReceive, AccountID, Manager, Remark FROM ShipmentBill WHERE ShipmentBillID = ?",
+    "INSERT INTO AccountReceivable (HappenDate, ReceiveDate, CustomerID, ShouldReceive, "
+    "RealReceive, BillNo, Balance, UserNum, ExamState, AccountID, ShipmentBillID, Remark) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+    "SELECT COUNT(*) FROM ReceiveReg WHERE ReceivableID IN "
+    "(SELECT ReceivableID FROM AccountReceivable WHERE ShipmentBillID = ?)",
+    "DELETE FROM AccountReceivable WHERE ShipmentBillID = ?",
+    bkIncome,
+    SaleReceiptTypeName,
+    "销售提货产生收入,出库单号:",
+    botShipmentBill,
+    "该单据已有收款登记,请先删除登记再取消过账。",
+};
+
+PostingBill ReadPostingBill(const PostingSide& side, qint64 billId) {
+  QSqlQuery q = ExecSql(QString::fromUtf8(side.billSql), {billId});
+  PostingBill bill;
+  if (!q.next()) return bill;
+  bill.found = true;
+  bill.kind = q.value(0);
+  bill.code = q.value(1).toString();
+  bill.date = q.value(2);
+  bill.partnerId = q.value(3);
+  bill.shouldAmount = q.value(4);
+  bill.realAmount = q.value(5);
+  bill.accountId = q.value(6);
+  bill.manager = q.value(7);
+  bill.remark = q.value(8);
+  return bill;
+}
+
+// Only purchases and sales (kinds 1 and 2) and their returns carry money.
+bool RecordsMoney(const QVariant& kind) {
+  const int k = kind.toInt();
+  return !kind.isNull() && (k == 1 || k == 2);
+}
+
+void CommitOrRaise(TransactionGuard& guard) {
+  if (!guard.Commit())
+    throw DbError(guard.LastError().isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。")
+                                              : guard.LastError());
+}
+
+// Per account, the earliest moment from which its running balances must be recomputed.
+using AccountStarts = std::map<qint64, QDateTime>;
+
+}  // namespace
+
+TLedger::TLedger(TDM_Main* module) : QObject(module), module_(module) {}
+
+TLedger* TDM_Main::Ledger() {
+  if (!ledger_) ledger_ = new TLedger(this);
+  return ledger_;
+}
+
+// ---- Journal ----
+
+QVariant TLedger::BalanceDateBound(const QDateTime& fromDate) {
+  if (!fromDate.isValid()) return QVariant();
+  if (fromDate.time() == QTime(0, 0)) return DateToDb(fromDate.date());
+  return DateTimeToDb(fromDate);
+}
+
+void TLedger::RecalcTotalBalance(const QDateTime& fromDate) { RecalcTotalFrom(BalanceDateBound(fromDate)); }
+
+void TLedger::RecalcTotalBalance(const QDate& fromDate) { RecalcTotalFrom(DateToDb(fromDate)); }
+
+void TLedger::RecalcAccountBalance(qint64 accountId, const QDateTime& fromDate) {
+  RecalcAccountFrom(accountId, BalanceDateBound(fromDate));
+}
+
+void TLedger::RecalcAccountBalance(qint64 accountId, const QDate& fromDate) {
+  RecalcAccountFrom(accountId, DateToDb(fromDate));
+}
+
+// One statement rewrites the whole run: a window sum over the rows from the bound in running
+// order, in whole ten-thousandths, on top of the stored total of the last earlier row. Rows
+// whose stored value is already right are not written again. Rows without a date take no part.
+void TLedger::RecalcTotalFrom(const QVariant& bound) {
+  if (bound.isNull()) return;
+  const qint64 start = ToUnits(ScalarSql(QStringLiteral(
+      "SELECT TotalBalance FROM Balance WHERE BalanceDate < ? AND BalanceDate <> '' "
+      "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"), {bound}));
+  ExecSql(QStringLiteral(
+      "WITH Run AS (SELECT BalanceID AS RunID, ? + SUM(iif(Type = 1, 1, -1) * "
+      "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
+      "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE BalanceDate >= ?) "
+      "UPDATE Balance SET TotalBalance = Run.Total / 10000.0 FROM Run "
+      "WHERE Balance.BalanceID = Run.RunID AND Balance.TotalBalance IS NOT Run.Total / 10000.0"),
+      {start, bound});
+}
+
+void TLedger::RecalcAccountFrom(const QVariant& accountId, const QVariant& bound) {
+  if (bound.isNull()) return;
+  TransactionGuard guard;
+  const qint64 start = ToUnits(ScalarSql(QStringLiteral(
+      "SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
+      "AND BalanceDate <> '' ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
+      {accountId, bound}));
+  ExecSql(QStringLiteral(
+      "WITH Run AS (SELECT BalanceID AS RunID, ? + SUM(iif(Type = 1, 1, -1) * "
+      "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
+      "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE AccountID = ? AND BalanceDate >= ?) "
+      "UPDATE Balance SET AccountBalance = Run.Total / 10000.0 FROM Run "
+      "WHERE Balance.BalanceID = Run.RunID AND Balance.AccountBalance IS NOT Run.Total / 10000.0"),
+      {start, accountId, bound});
+  // The account's balance is the running value of its last row (the start value when no row
+  // lies after the bound, 0 without rows).
+  ExecSql(QStringLiteral(
+      "UPDATE Account SET Balance = IFNULL((SELECT AccountBalance FROM Balance "
+      "WHERE AccountID = ? AND BalanceDate <> '' ORDER BY BalanceDate DESC, BalanceID DESC "
+      "LIMIT 1), 0) WHERE AccountID = ?"),
+      {accountId, accountId});
+  CommitOrRaise(guard);
+  module_->Changes()->Announce(ChangeKind::Money);
+}
+
+QString TLedger::GetChildTypeNames(qint64 parentId) const {
+  // The category tree is small: read it once and walk it in memory.
+  std::map<qint64, std::vector<std::pair<qint64, QString>>> children;
+  QSqlQuery q = ExecSql(QStringLiteral(
+      "SELECT BalanceTypeID, BalanceTypeName, ParentBalanceTypeID FROM BalanceType "
+      "WHERE ParentBalanceTypeID IS NOT NULL ORDER BY BalanceTypeID"));
+  while (q.next())
+    children[q.value(2).toLongLong()].emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+
+  QSet<qint64> visited{parentId};
+  std::function<QString(qint64)> walk = [&](qint64 parent) {
+    QString names;
+    const auto it = children.find(parent);
+    if (it == children.end()) return names;
+    for (const auto& [id, name] : it->second) {
+      if (visited.contains(id)) continue;  // a parent cycle: each category once
+      visited.insert(id);
+      names += QLatin1Char(',') + name + QLatin1Char(',') + walk(id);
+    }
+    return names.replace(QStringLiteral(",,"), QStringLiteral(","));
+  };
+  return walk(parentId);
+}
+
+qint64 TLedger::GetBalanceTypeID(const QString& name) const {
+  const QVariant id = ScalarSql(QStringLiteral(
+      "SELECT BalanceTypeID FROM BalanceType WHERE BalanceTypeName = ? "
+      "ORDER BY iif(IsSystem = 1, 0, 1), BalanceTypeID LIMIT 1"), {name});
+  return id.isNull() ? 0 : id.toLongLong();
+}
+
+// ---- Postings of bills ----
+
+namespace {
+
+void CreateFromBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint64 billId) {
+  TransactionGuard guard;
+  const PostingBill bill = ReadPostingBill(side, billId);
+  if (!bill.found) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
+  if (!RecordsMoney(bill.kind)) {
+    CommitOrRaise(guard);
+    return;
+  }
+  const double should = RoundCurrency(bill.shouldAmount.toDouble());
+  const double paid = RoundCurrency(bill.realAmount.toDouble());  // empty is stored as 0
+  const QDate postingDay = Clock::Today();
+
+  ExecSql(QString::fromUtf8(side.insertSql),
+          {CopiedDate(bill.date), DateToDb(postingDay), bill.partnerId,
+           bill.shouldAmount.isNull() ? QVariant() : QVariant(should), paid, bill.code,
+           RoundCurrency(should - paid), UserID, bill.accountId, billId, bill.remark});
+
+  if (paid > 0 && !IsZeroAmount(paid)) {
+    ExecSql(QStringLiteral(
+        "INSERT INTO Balance (Type, BalanceDate, BalanceTypeID, Title, Money, Owner, OperType, "
+        "PriKey, AccountID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {side.balanceKind, DateToDb(postingDay),
+         ledger.GetBalanceTypeID(QString::fromUtf8(side.categoryName)),
+         QString::fromUtf8(side.titlePrefix) + bill.code, paid, bill.manager, side.operType, billId,
+         bill.accountId});
+    ledger.RecalcTotalBalance(postingDay);
+    if (!bill.accountId.isNull()) ledger.RecalcAccountBalance(bill.accountId.toLongLong(), postingDay);
+  }
+  CommitOrRaise(guard);
+  module->Changes()->Announce(ChangeKind::Money);
+}
+
+void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint64 billId,
+                const QString& code) {
+  TransactionGuard guard;
+  // Registrations point at the receivable or payable by key; deleting it would leave them
+  // orphaned and invisible, so they must go first.
+  if (ScalarSql(QString::fromUtf8(side.registrationCountSql), {billId}).toLongLong() > 0)
+    throw VarloError(QString::fromUtf8(side.registrationRefusal));
+  ExecSql(QString::fromUtf8(side.deleteSql), {billId});
+
+  // The posting's own journal rows carry their origin. Rows written before origins were stored
+  // are found by their exact title instead, the oldest first, one row only.
+  struct Row {
+    qint64 id;
+    QVariant accountId;
+    QDateTime date;
+  };
+  std::vector<Row> rows;
+  QSqlQuery q = ExecSql(QStringLiteral(
+      "SELECT BalanceID, AccountID, BalanceDate FROM Balance WHERE OperType = ? AND PriKey = ?"),
+      {side.operType, billId});
+  while (q.next()) rows.push_back({q.value(0).toLongLong(), q.value(1), DbToDateTime(q.value(2))});
+  if (rows.empty() && !code.trimmed().isEmpty()) {
+    QSqlQuery legacy = ExecSql(QStringLiteral(
+        "SELECT BalanceID, AccountID, BalanceDate FROM Balance WHERE OperType IS NULL "
+        "AND Title = ? ORDER BY BalanceID LIMIT 1"),
+        {QString::fromUtf8(side.titlePrefix) + code});
+    if (legacy.next())
+      rows.push_back({legacy.value(0).toLongLong(), legacy.value(1), DbToDateTime(legacy.value(2))});
+  }
+
+  QDateTime totalFrom;
+  AccountStarts accountFrom;
+  for (const Row& row : rows) {
+    ExecSql(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {row.id});
+    if (!row.date.isValid()) continue;  // an undated row was in no running balance
+    if (!totalFrom.isValid() || row.date < totalFrom) totalFrom = row.date;
+    if (row.accountId.isNull()) continue;
+    QDateTime& from = accountFrom[row.accountId.toLongLong()];
+    if (!from.isValid() || row.date < from) from = row.date;
+  }
+  if (totalFrom.isValid()) ledger.RecalcTotalBalance(totalFrom);
+  for (const auto& [accountId, from] : accountFrom) ledger.RecalcAccountBalance(accountId, from);
+  CommitOrRaise(guard);
+  module->Changes()->Announce(ChangeKind::Money);
+}
+
+}  // namespace
+
+void TLedger::CreatePayableFromStockBill(qint64 stockBillId) {
+  CreateFromBill(*this, module_, StockInSide, stockBillId);
+}
+
+void TLedger::CreateReceivableFromShipmentBill(qint64 shipmentBillId) {
+  CreateFromBill(*this, module_, StockOutSide, shipmentBillId);
+}
+
+void TLedger::CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode) {
+  CancelBill(*this, module_, StockInSide, stockBillId, stockBillCode);
+}
+
+void TLedger::CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode) {
+  CancelBill(*this, module_, StockOutSide, shipmentBillId, shipmentBillCode);
+}
