@@ -145,6 +145,8 @@ TDropDownWindow::TDropDownWindow(TKtCustomComboBox* comboBox) : TDropPopup(combo
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
+  // The pop-up's height is computed from its rows; the list's own minimum must not stretch it.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   listBox_ = new TASListBox(comboBox, this);
   toolBar_ = new TComboBoxToolBar(comboBox, this);
   layout->addWidget(listBox_, 1);
@@ -255,8 +257,7 @@ void TKtCustomComboBox::DropDown() {
     if (widest > room) horizontalBar = scrollBar;
   }
   const int height = frame + rows * itemHeight + horizontalBar + ToolBar()->BarHeight();
-  popup->resize(width, height);
-  popup->move(PopupPosition(this, popup->size()));
+  popup->setGeometry(QRect(PopupPosition(this, QSize(width, height)), QSize(width, height)));
 
   if (itemIndex_ >= 0) {
     list->setCurrentRow(itemIndex_);

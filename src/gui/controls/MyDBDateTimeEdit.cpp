@@ -21,6 +21,7 @@ TMyDBDateTimeEdit::TMyDBDateTimeEdit(QWidget* parent) : QLineEdit(parent) {
   layout->setContentsMargins(1, 1, 1, 1);
   calendar_ = new QCalendarWidget(popup_);
   calendar_->setObjectName(QStringLiteral("Calendar"));
+  calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
   calendar_->setFirstDayOfWeek(Qt::Monday);
   layout->addWidget(calendar_);
   connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& date) {
@@ -88,8 +89,8 @@ void TMyDBDateTimeEdit::DropDown() {
   calendar_->setSelectedDate(shown);
   calendar_->setCurrentPage(shown.year(), shown.month());
   popup_->setFont(font());
-  popup_->adjustSize();
-  popup_->move(PopupPosition(this, popup_->size()));
+  const QSize size = popup_->sizeHint();
+  popup_->setGeometry(QRect(PopupPosition(this, size), size));
   popup_->show();
   calendar_->setFocus(Qt::PopupFocusReason);
   update();
