@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
 
 // The input mask of the date box: four, two and two digits, blanks where nothing was typed.
 inline constexpr const char* DateBoxInputMask = "9999-99-99; ";
@@ -16,9 +15,3 @@ enum class TDateTextState { Empty, Valid, Invalid };
 TDateTextState DateBoxTextState(const QString& text);
 // The date of a valid text; a null date otherwise.
 QDate ParseDateBoxText(const QString& text);
-
-// A stored value as a date: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (the time is dropped), or a
-// QDate/QDateTime. Null, empty or anything else gives a null date.
-QDate DateFromStoredValue(const QVariant& value);
-// A date as stored ("yyyy-MM-dd"); a null date gives a null value (an empty field).
-QVariant StoredValueFromDate(const QDate& date);

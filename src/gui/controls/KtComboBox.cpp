@@ -162,7 +162,10 @@ TKtCustomComboBox::TKtCustomComboBox(QWidget* parent)
   UpdateMargins();
 }
 
-TKtCustomComboBox::~TKtCustomComboBox() = default;
+TKtCustomComboBox::~TKtCustomComboBox() {
+  // The pop-up goes while the combo box is whole: hiding it calls back into the combo box.
+  delete dropDownWindow_;
+}
 
 QStringList TKtCustomComboBox::Items() const {
   QStringList items;

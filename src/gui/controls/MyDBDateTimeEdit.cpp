@@ -8,6 +8,7 @@
 #include "core/controls/DateBoxText.h"
 #include "core/shell/Clock.h"
 #include "core/shell/Common.h"
+#include "core/shell/Storage.h"
 #include "gui/controls/DropButton.h"
 
 TMyDBDateTimeEdit::TMyDBDateTimeEdit(QWidget* parent) : QLineEdit(parent) {
@@ -77,9 +78,9 @@ void TMyDBDateTimeEdit::Revert() {
   if (DateBoxTextState(displayText()) == TDateTextState::Invalid) ShowDate();
 }
 
-QVariant TMyDBDateTimeEdit::StoredValue() const { return StoredValueFromDate(date_); }
+QVariant TMyDBDateTimeEdit::StoredValue() const { return DateToDb(date_); }
 
-void TMyDBDateTimeEdit::SetStoredValue(const QVariant& value) { SetDate(DateFromStoredValue(value)); }
+void TMyDBDateTimeEdit::SetStoredValue(const QVariant& value) { SetDate(DbToDate(value)); }
 
 bool TMyDBDateTimeEdit::DroppedDown() const { return popup_->isVisible(); }
 

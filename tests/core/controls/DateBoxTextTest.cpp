@@ -24,16 +24,3 @@ TEST(DateBoxText, StatesOfTheBoxText) {
   // The empty text of the box is what the windows' own test takes as empty.
   EXPECT_TRUE(IsEmptyDateText("    -  -  "));
 }
-
-TEST(DateBoxText, StoredValuesBothWays) {
-  EXPECT_EQ(DateFromStoredValue(QStringLiteral("2024-03-05")), QDate(2024, 3, 5));
-  EXPECT_EQ(DateFromStoredValue(QStringLiteral("2024-03-05 13:45:00")), QDate(2024, 3, 5));
-  EXPECT_EQ(DateFromStoredValue(QDate(2024, 3, 5)), QDate(2024, 3, 5));
-  EXPECT_TRUE(DateFromStoredValue(QVariant()).isNull());
-  EXPECT_TRUE(DateFromStoredValue(QStringLiteral("")).isNull());
-  EXPECT_TRUE(DateFromStoredValue(QStringLiteral("2024-03-05T13:45:00")).isNull());
-  EXPECT_TRUE(DateFromStoredValue(QStringLiteral("yesterday")).isNull());
-
-  EXPECT_EQ(StoredValueFromDate(QDate(2024, 3, 5)).toString(), "2024-03-05");
-  EXPECT_TRUE(StoredValueFromDate(QDate()).isNull());
-}

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "gui/controls/ControlFixture.h"
 #include "gui/controls/KtComboBox.h"
 
 namespace {
@@ -17,21 +18,8 @@ QStringList Numbered(int count) {
   return items;
 }
 
-struct ComboFixture {
-  QWidget window;
-  TKtComboBox* combo = new TKtComboBox(&window);
-  QLineEdit* other = new QLineEdit(&window);
-
-  ComboFixture() {
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(combo);
-    layout->addWidget(other);
-    window.resize(240, 80);
-    window.move(100, 100);
-    window.show();
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-  }
+struct ComboFixture : ControlFixture<TKtComboBox> {
+  TKtComboBox* combo = control;
 };
 
 int VisibleRows(TKtCustomComboBox* combo) {

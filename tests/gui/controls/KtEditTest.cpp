@@ -6,25 +6,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "gui/controls/ControlFixture.h"
 #include "gui/controls/KtEdit.h"
 
 namespace {
 
-// A window holding an edit (and a second control to take the focus away), shown and active.
-struct EditFixture {
-  QWidget window;
-  TKtEdit* edit = new TKtEdit(&window);
-  QLineEdit* other = new QLineEdit(&window);
-
-  EditFixture() {
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
-    window.show();
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-  }
+struct EditFixture : ControlFixture<TKtEdit> {
+  TKtEdit* edit = control;
 };
 
 }  // namespace

@@ -8,24 +8,14 @@
 #include <QVBoxLayout>
 
 #include "core/shell/Common.h"
+#include "gui/controls/ControlFixture.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "support/core/TestSupport.h"
 
 namespace {
 
-struct DateFixture {
-  QWidget window;
-  TMyDBDateTimeEdit* box = new TMyDBDateTimeEdit(&window);
-  QLineEdit* other = new QLineEdit(&window);
-
-  DateFixture() {
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(box);
-    layout->addWidget(other);
-    window.show();
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-  }
+struct DateFixture : ControlFixture<TMyDBDateTimeEdit> {
+  TMyDBDateTimeEdit* box = control;
 };
 
 }  // namespace
