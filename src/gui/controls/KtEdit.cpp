@@ -218,6 +218,16 @@ bool TKtEdit::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
 
 void TKtEdit::keyPressEvent(QKeyEvent* event) {
   int key = event->key();
+  // Enter and Esc belong to the dialog (its default and cancel buttons); the user's key handler
+  // does not see them.
+  const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+  if (dialogKey) {
+    if (HandleKey(key, event->modifiers()))
+      event->accept();
+    else
+      event->ignore();
+    return;
+  }
   emit OnKeyDown(key, event->modifiers());
   if (key == 0) {
     event->accept();

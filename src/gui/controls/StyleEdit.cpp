@@ -13,30 +13,41 @@ void TStyleEdit::SetIsLine(bool on) {
 }
 
 void TStyleEdit::keyPressEvent(QKeyEvent* event) {
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && enterTab_) {
+  // Only typed characters go through the user's handler and the filter; shortcuts such as Ctrl+V
+  // keep working.
+  const int key = event->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  const QString text = event->text();
+  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  const bool character =
+      !command && (enter || key == Qt::Key_Backspace || (text.size() == 1 && text.at(0).unicode() >= 32));
+  if (!character) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  const QChar typed = enter ? QChar(13) : key == Qt::Key_Backspace ? QChar(8) : text.at(0);
+  QChar ch = typed;
+  emit OnKeyPress(ch);
+  if (ch.isNull()) {
+    event->accept();
+    return;
+  }
+  if (ch == QChar(13)) {
+    if (!enterTab_) {
+      QLineEdit::keyPressEvent(event);
+      return;
+    }
     // Enter acts as Tab and inserts nothing.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(this, &tab);
     event->accept();
     return;
   }
-  // Only typed characters are filtered; shortcuts such as Ctrl+V keep working.
-  const QString text = event->text();
-  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-  const bool character = text.size() == 1 && !command &&
-                         (text.at(0).unicode() >= 32 || event->key() == Qt::Key_Backspace);
-  if (!character) {
-    QLineEdit::keyPressEvent(event);
-    return;
-  }
-  QChar ch = text.at(0);
-  emit OnKeyPress(ch);
-  if (ch.isNull() || !StyleEditAcceptsChar(inputStyle_, this->text(), ch)) {
+  if (!StyleEditAcceptsChar(inputStyle_, this->text(), ch)) {
     event->accept();
     return;
   }
-  if (ch == text.at(0)) {
+  if (ch == typed) {
     QLineEdit::keyPressEvent(event);
     return;
   }

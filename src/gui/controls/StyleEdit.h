@@ -21,8 +21,8 @@ class TStyleEdit : public QLineEdit {
   void SetIsLine(bool on);
 
  signals:
-  // Raised for each typed character before the filter; a handler that sets it to a null character
-  // drops it.
+  // Raised for each typed character (Enter as character 13, Backspace as 8) before EnterTab and the
+  // filter; a handler may change it, or set it to a null character to drop it.
   void OnKeyPress(QChar& ch);
 
  protected:

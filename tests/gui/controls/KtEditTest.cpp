@@ -187,10 +187,14 @@ TEST(KtEdit, CaseConversionAndTheUsersKeyEvents) {
   QTest::keyClicks(f.edit, "D");
   EXPECT_EQ(f.edit->Text(), "ABC");
 
-  // Enter and Esc are not the edit's: they go on to the dialog.
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-  QApplication::sendEvent(f.edit, &enter);
-  EXPECT_FALSE(enter.isAccepted());
+  // Enter and Esc are not the edit's: they go on to the dialog, even past a handler that swallows
+  // every key.
+  QObject::connect(f.edit, &TKtEdit::OnKeyDown, [](int& key, Qt::KeyboardModifiers) { key = 0; });
+  for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(f.edit, &press);
+    EXPECT_FALSE(press.isAccepted());
+  }
 }
 
 TEST(KtEdit, InputMethodResultsGoInAsTyping) {

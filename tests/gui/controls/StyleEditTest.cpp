@@ -89,4 +89,17 @@ TEST(StyleEdit, EnterTabMovesTheFocusAndInsertsNothing) {
   second->end(false);
   QTest::keyClicks(second, ",25");
   EXPECT_EQ(second->text(), "3.25");
+
+  // It sees Enter first, so a dialog can take Enter for itself.
+  int enters = 0;
+  QObject::connect(second, &TStyleEdit::OnKeyPress, [&](QChar& ch) {
+    if (ch == QChar(13)) {
+      ++enters;
+      ch = QChar();
+    }
+  });
+  second->SetEnterTab(true);
+  QTest::keyClick(second, Qt::Key_Return);
+  EXPECT_EQ(enters, 1);
+  EXPECT_TRUE(second->hasFocus());
 }
