@@ -85,7 +85,19 @@ TEST(KtEdit, SelectionWithShiftAndMouseAndAutoSelectOnFocus) {
   QTest::mouseRelease(f.edit, Qt::LeftButton, Qt::NoModifier, inAb);
   EXPECT_EQ(f.edit->SelText(), "ab ");
 
+  // A selection stays shown after leaving only without HideSelection.
+  f.edit->setSelection(0, 2);
+  f.other->setFocus();
+  EXPECT_FALSE(f.edit->hasSelectedText());
+  f.edit->setFocus();
+  f.edit->SetHideSelection(false);
+  f.edit->setSelection(0, 2);
+  f.other->setFocus();
+  EXPECT_EQ(f.edit->SelText(), "ab");
+
   // Without AutoSelect the caret goes to the start.
+  f.edit->setFocus();
+  f.edit->SetSelStart(2);
   f.other->setFocus();
   f.edit->SetAutoSelect(false);
   f.edit->setFocus(Qt::TabFocusReason);
