@@ -92,7 +92,8 @@ void Step24PartnerNames(UpgradeContext& ctx) {
 }
 
 void Step30ProduceFormulas(UpgradeContext& ctx) {
-  if (ctx.CreateTableIfMissing(ProduceFormulaTable)) ctx.CreateTableIfMissing(ProduceFormulaDetailTable);
+  ctx.CreateTableIfMissing(ProduceFormulaTable);
+  ctx.CreateTableIfMissing(ProduceFormulaDetailTable);
   EnsureRights(ctx, {34});
 }
 

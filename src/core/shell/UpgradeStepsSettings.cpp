@@ -170,12 +170,12 @@ void Step02DecimalSettings(UpgradeContext& ctx) {
 }
 
 void Step12ReportTables(UpgradeContext& ctx) {
-  if (ctx.CreateTableIfMissing(ReportTypeTable)) {
-    ctx.CreateTableIfMissing(ReportListTable);
+  if (ctx.CreateTableIfMissing(ReportTypeTable))
     ctx.Exec(QStringLiteral("INSERT INTO ReportType (ReportTypeID, ParentReportTypeID, TwoTypeID, OrderNo, "
                             "ReportTypeName) VALUES (2, 2, 2, 8, ?)"),
              {QStringLiteral("销售提货出库报表")});
-  }
+  // Each table by itself: a database that lost one of them gets it back instead of failing.
+  ctx.CreateTableIfMissing(ReportListTable);
   ctx.AddColumnIfMissing(QStringLiteral("ReportList"), {"PrintRowCount", ColType::Integer});
 }
 
