@@ -7,9 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/money/MemberScore.h"
 #include "core/shell/Clock.h"
 #include "core/shell/Common.h"
 #include "core/shell/MessageService.h"
+#include "core/shell/SchemaUpgrade.h"
 
 TDM_Main* DM_Main = nullptr;
 
@@ -99,9 +101,19 @@ bool TDM_Main::Connect() {
 }
 
 bool TDM_Main::UpgradeDatabase() {
-  // The schema upgrade fills this in: its steps, in order, one transaction per step.
+  UpgradeServices services;
+  services.progress = upgradeProgress_;
+  services.reopenGoodFieldCustom = [this] { ReopenGoodFieldCustom(); };
+  services.recalcMemberScore = [this](const QString& customerId) { RecalcMemberScore(customerId); };
+  RunSchemaUpgrade(kMainConnection, services);
   return true;
 }
+
+void TDM_Main::SetUpgradeProgress(std::function<void(const QString& tip)> progress) {
+  upgradeProgress_ = std::move(progress);
+}
+
+void TDM_Main::RecalcMemberScore(const QString& customerId) { ::RecalcMemberScore(customerId, kMainConnection); }
 
 void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnection); }
 

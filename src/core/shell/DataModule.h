@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 
 #include "core/shell/ChangeNotifier.h"
 #include "core/shell/GoodFieldCaptions.h"
@@ -44,8 +45,13 @@ class TDM_Main : public QObject {
   bool Connect();
   // Closes the main connection (announced by ConnectionClosing first).
   void Disconnect();
-  // Brings the schema of the connected database up to date; true on success.
+  // Brings the schema of the connected database up to date (core/shell/SchemaUpgrade.h): every
+  // step in its own transaction. Raises DbError naming the step that failed; that step is rolled
+  // back, the later ones do not run, and the next connect runs it again. True on success.
   bool UpgradeDatabase();
+  // Receives the splash tips of the upgrade (and a call between steps, to repaint); the start-up
+  // sets it while the splash is shown and clears it with an empty function.
+  void SetUpgradeProgress(std::function<void(const QString& tip)> progress);
 
   // Checks that a database file can be opened and holds the goods table, on a connection of its
   // own (`ADOCTest`, closed again afterwards); never touches the main connection and never
@@ -97,6 +103,9 @@ class TDM_Main : public QObject {
 
   // The ledger: journal balances, postings of bills into money, member scores (core/money).
   TLedger* Ledger();
+  // Recomputes the score totals of the member of a customer (key as text) from ScoreHistory
+  // (core/money/MemberScore.h).
+  void RecalcMemberScore(const QString& customerId);
 
  signals:
   // Before the main connection closes: open windows drop their queries.
@@ -111,6 +120,7 @@ class TDM_Main : public QObject {
   TGoodFieldCaptions* goodFieldCustom_;
   TChangeNotifier* changes_;
   TLedger* ledger_ = nullptr;  // child object, made on first use
+  std::function<void(const QString&)> upgradeProgress_;
 };
 
 // The one instance, created at start after the main window; null before.

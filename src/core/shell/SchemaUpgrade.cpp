@@ -1,6 +1,5 @@
 #include "core/shell/SchemaUpgrade.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -230,11 +229,9 @@ void RunUpgradeSteps(const QString& connection, const UpgradeServices& services,
       }
     }
     if (failed) {
-      const QString text = QStringLiteral("Upgrade step %1 (%2) failed: %3")
-                               .arg(step.number)
-                               .arg(QLatin1String(step.what), failure);
-      qWarning().noquote() << text;
-      throw DbError(text);
+      throw DbError(QStringLiteral("Upgrade step %1 (%2) failed: %3")
+                        .arg(step.number)
+                        .arg(QLatin1String(step.what), failure));
     }
     if (effective.progress) effective.progress(QString::fromUtf8(UpgradeStartTip));
   }

@@ -261,6 +261,12 @@ void RunAfterCommit(std::function<void()> action, const QString& connection) {
 
 // ---- Database files ----
 
+namespace {
+bool durableWrites = true;
+}
+
+void SetDurableWrites(bool durable) { durableWrites = durable; }
+
 bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error) {
   auto fail = [&](const QString& text) {
     if (error) *error = text;
@@ -287,6 +293,10 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
       probeError = probe.lastError().text();
+  }
+  if (probeError.isEmpty() && !durableWrites && !readOnly) {
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"))) probeError = pragma.lastError().text();
   }
   if (!probeError.isEmpty()) {
     db.close();

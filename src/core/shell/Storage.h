@@ -143,6 +143,10 @@ void RunAfterCommit(std::function<void()> action,
 // Opens a connection of that name on an existing SQLite file, never creating one, and proves that
 // it is a database. On failure the connection is closed and the reason is in *error.
 bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error);
+// Whether OpenDatabaseFile's connections wait for the disk at every commit (the default). Tests
+// turn it off: their databases are thrown away, and a fresh account set commits once per upgrade
+// step.
+void SetDurableWrites(bool durable);
 // Closes and removes a connection opened by OpenDatabaseFile (not the main one).
 void RemoveConnection(const QString& connection);
 // Replaces a file by another in one atomic step (POSIX rename over the target); the source is

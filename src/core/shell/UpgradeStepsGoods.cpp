@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/UpgradeSteps.h"
 
 namespace {
@@ -28,22 +29,18 @@ const char* const CustomFieldCaptions[] = {"自定义字段一", "自定义字�
                                            "自定义字段五", "自定义字段六", "自定义字段七", "自定义字段八",
                                            "自定义字段九", "自定义字段十"};
 
-struct CaptionColumn {
-  const char* column;
-  const char* caption;
-};
-
-const CaptionColumn GoodFieldCaptionDefaults[] = {
-    {"GoodsName", "商品名称"},     {"GoodCode", "商品编码"},     {"Spec", "商品规格"},
-    {"Model", "商品型号"},         {"Color", "颜色"},            {"Manufacturer", "厂商"},
-    {"Brand", "商品品牌"},         {"ProduceDate", "生产日期"},  {"ProducingArea", "产地"},
-    {"KeepQualityTerm", "保质期"}, {"LowerStorage", "最低库存"}, {"TopStorage", "最高库存"},
-    {"StockPrice", "参考进价"},    {"SalePrice", "预设售价"},
-};
-
-TableDef GoodFieldCustomTable() {
-  TableDef table{"GoodFieldCustom", {{"ID", ColType::AutoKey}}, {}};
-  for (const CaptionColumn& c : GoodFieldCaptionDefaults) table.columns.push_back({c.column, ColType::Text});
+// One text column per captioned goods field, named and ordered as the captions' defaults.
+const TableDef& GoodFieldCustomTable() {
+  static const std::vector<QByteArray> names = [] {
+    std::vector<QByteArray> list;
+    for (const auto& [column, caption] : TGoodFieldCaptions::Defaults()) list.push_back(column.toLatin1());
+    return list;
+  }();
+  static const TableDef table = [] {
+    TableDef t{"GoodFieldCustom", {{"ID", ColType::AutoKey}}, {}};
+    for (const QByteArray& name : names) t.columns.push_back({name.constData(), ColType::Text});
+    return t;
+  }();
   return table;
 }
 
@@ -204,10 +201,10 @@ void Step06GoodFieldCaptions(UpgradeContext& ctx) {
   QStringList columns;
   QStringList marks;
   QVariantList captions;
-  for (const CaptionColumn& c : GoodFieldCaptionDefaults) {
-    columns << QLatin1String(c.column);
+  for (const auto& [column, caption] : TGoodFieldCaptions::Defaults()) {
+    columns << column;
     marks << QStringLiteral("?");
-    captions << QString::fromUtf8(c.caption);
+    captions << caption;
   }
   ctx.Exec(QStringLiteral("INSERT INTO GoodFieldCustom (%1) VALUES (%2)")
                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),

@@ -184,7 +184,7 @@ TEST(Compaction, KeepsEveryRowShrinksAndReplacesAnOldCopy) {
   EXPECT_TRUE(DM_Main->IsConnected());
   EXPECT_EQ(db.Count("TBGoodsPicture"), 10);
   EXPECT_EQ(DM_Main->LookupValue("SELECT DeptName FROM DeptInfo"), "留下");
-  EXPECT_EQ(db.Count("SysRight"), 30);
+  EXPECT_EQ(db.Count("SysRight"), 45);  // the template's 30 rights and the 15 the upgrade adds
   EXPECT_EQ(QFileInfo(db.Path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 }
 

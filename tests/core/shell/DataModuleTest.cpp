@@ -199,7 +199,7 @@ TEST(DataModule, ConnectsOnAnyFileNameAndSignalsAroundReconnect) {
     EXPECT_TRUE(dm.Connect()) << name;
     EXPECT_TRUE(dm.IsConnected());
     EXPECT_EQ(dm.GetConnectionString(), DBPath);
-    EXPECT_EQ(ScalarSql("SELECT count(*) FROM SysRight").toInt(), 30) << name;
+    EXPECT_EQ(ScalarSql("SELECT count(*) FROM SysRight").toInt(), 45) << name;  // 30 from the template, 15 from the upgrade
   }
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_EQ(reopened.count(), 3);

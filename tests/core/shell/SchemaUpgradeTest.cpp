@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "support/core/TestDatabase.h"
 #include "core/shell/UpgradeTestSupport.h"
 
 namespace {
@@ -277,4 +279,38 @@ TEST(SchemaUpgrade, ProbesIgnoreLetterCase) {
   EXPECT_FALSE(db.HasColumn(QStringLiteral("ToolBarConfig"), QStringLiteral("OrderNo")));
   EXPECT_TRUE(db.HasColumn(QStringLiteral("GoodsStockDetail"), QStringLiteral("SubDetailID")));
   EXPECT_TRUE(db.HasColumn(QStringLiteral("GoodsStockDetail"), QStringLiteral("MoveID")));
+}
+
+TEST(SchemaUpgrade, ConnectReportsAFailedStepOnceAndTheNextConnectCompletes) {
+  FixedClock clock(UpgradeDay);
+  TempFolder folder;
+  const QString savedPath = DBPath;
+  DBPath = TestDatabase::CopyTemplate(folder, QStringLiteral("新账套.MDB"));
+  TDM_Main module;
+  QStringList tips;
+  module.SetUpgradeProgress([&tips](const QString& tip) { tips << tip; });
+  MessageRecorder messages;
+
+  UpgradeStatementHook previous = SetUpgradeStatementHook([](int step, const QString& sql) {
+    if (step == 36 && sql.startsWith(QLatin1String("CREATE TABLE PrintHistory"))) throw DbError(QStringLiteral("disk full"));
+  });
+  EXPECT_FALSE(module.Connect());
+  SetUpgradeStatementHook(previous);
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("数据库无法连接!")});
+  EXPECT_TRUE(module.IsConnected());  // the failure came from the upgrade
+  EXPECT_EQ(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ShipmentBill') WHERE name = 'PrintNum'")).toInt(), 0);
+  EXPECT_EQ(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM SysRight WHERE RightID = 40")).toInt(), 1);
+  EXPECT_EQ(tips.first(), QString::fromUtf8(UpgradeStartTip));
+  EXPECT_NE(tips.last(), QString::fromUtf8(UpgradeDoneTip));
+
+  messages.Clear();
+  tips.clear();
+  EXPECT_TRUE(module.Connect());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  EXPECT_EQ(tips.last(), QString::fromUtf8(UpgradeDoneTip));
+  EXPECT_EQ(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM ToolBarConfig")).toInt(), 12);
+  // The captions of the goods fields made by the upgrade are read at once.
+  ASSERT_TRUE(module.GoodFieldCustom()->HasRow());
+  EXPECT_EQ(module.GoodFieldCustom()->Caption(QStringLiteral("GoodsName")), QStringLiteral("商品名称"));
+  DBPath = savedPath;
 }

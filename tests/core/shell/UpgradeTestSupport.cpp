@@ -1,23 +1,20 @@
 #include "core/shell/UpgradeTestSupport.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
 #include <stdexcept>
 
 #include "core/shell/Storage.h"
+#include "support/core/TestDatabase.h"
 
 namespace {
 std::atomic<int> connectionSerial{0};
 }
 
 TemplateCopy::TemplateCopy()
-    : path_(folder_.File(QStringLiteral("Upgrade.mdb"))),
+    : path_(TestDatabase::CopyTemplate(folder_, QStringLiteral("Upgrade.mdb"))),
       connection_(QStringLiteral("upgrade-test-%1").arg(++connectionSerial)) {
-  if (!QFile::copy(BinDir() + QStringLiteral("VarloNull.mdb"), path_))
-    throw std::runtime_error("cannot copy the template database");
-  QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
   Reopen();
 }
 
@@ -28,8 +25,6 @@ void TemplateCopy::Reopen() {
   QString error;
   if (!OpenDatabaseFile(connection_, path_, false, &error))
     throw std::runtime_error(error.toStdString());
-  // A test database needs no durability: commits without waiting for the disk keep tests fast.
-  ExecSql(QStringLiteral("PRAGMA synchronous = OFF"), {}, connection_);
 }
 
 QSqlQuery TemplateCopy::Exec(const QString& sql, const QVariantList& values) const {

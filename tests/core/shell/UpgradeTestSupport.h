@@ -10,7 +10,9 @@
 #include "core/shell/SchemaUpgrade.h"
 #include "support/core/TestSupport.h"
 
-// A fresh copy of the template database (the shape before every step), open on its own connection.
+// A fresh copy of the template database (the shape before every step), open on a connection of
+// its own and not upgraded: tests build databases of an older shape on it and upgrade them step by
+// step. (TestDatabase is the connected, upgraded account set of every other test.)
 class TemplateCopy {
  public:
   TemplateCopy();

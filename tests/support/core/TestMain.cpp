@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/shell/Password.h"
+#include "core/shell/Storage.h"
 
 void PrepareTestEnvironment(QTemporaryDir& sandbox) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,4 +25,6 @@ void FinishTestEnvironment() {
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
   // Hashing stays correct with fewer rounds; tests that sign users in stay fast.
   SetPasswordHashIterations(1000);
+  // Test databases are thrown away: commits need not wait for the disk.
+  SetDurableWrites(false);
 }
