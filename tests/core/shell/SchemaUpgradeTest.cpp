@@ -128,20 +128,6 @@ void ExpectLeftBehind(const TemplateCopy& db, const StepExpectation& e, bool pre
         << "step " << e.step << " " << check.table.toStdString() << " where " << check.where.toStdString();
 }
 
-// A stock engine that records what the upgrade asks of it.
-struct FakeStockEngine {
-  QStringList calls;
-  UpgradeServices Services() {
-    UpgradeServices services;
-    services.recalcStock = [this](int g, int s) { calls << QStringLiteral("recalc %1/%2").arg(g).arg(s); };
-    services.rebuildRetainAmount = [this](int g, int s) { calls << QStringLiteral("retain %1/%2").arg(g).arg(s); };
-    services.rebuildMoveInLots = [this] { calls << QStringLiteral("moveInLots"); };
-    services.addMissingMoveInLots = [this] { calls << QStringLiteral("missingMoveInLots"); };
-    services.fillStockHistory = [this] { calls << QStringLiteral("stockHistory"); };
-    return services;
-  }
-};
-
 QStringList LoggedCodes(const TemplateCopy& db) {
   QStringList codes;
   QSqlQuery q = db.Exec(QStringLiteral("SELECT LogCode FROM DBUpdateLog ORDER BY LogID"));

@@ -19,16 +19,6 @@ QString Text(const TemplateCopy& db, const QString& sql, const QVariantList& val
   return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
 
-struct FakeStockEngine {
-  QStringList calls;
-  UpgradeServices Services() {
-    UpgradeServices services;
-    services.recalcStock = [this](int g, int s) { calls << QStringLiteral("recalc %1/%2").arg(g).arg(s); };
-    services.rebuildRetainAmount = [this](int g, int s) { calls << QStringLiteral("retain %1/%2").arg(g).arg(s); };
-    return services;
-  }
-};
-
 }  // namespace
 
 // ---- Settings and rights ----
@@ -271,7 +261,8 @@ TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
   // Every pair is recalculated after the receipt kind, and again after the cost columns.
   EXPECT_EQ(engine.calls, (QStringList{"recalc 1/3", "retain 1/3", "recalc 1/5", "retain 1/5", "recalc 2/3",
                                        "retain 2/3", "recalc 1/3", "retain 1/3", "recalc 1/5", "retain 1/5",
-                                       "recalc 2/3", "retain 2/3"}));
+                                       "recalc 2/3", "retain 2/3", "moveInLots", "missingMoveInLots",
+                                       "stockHistory"}));
 
   // Up to date: only the always-repairs look at data, and the engine is not called.
   engine.calls.clear();

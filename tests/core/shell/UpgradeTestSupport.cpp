@@ -86,3 +86,13 @@ void TemplateCopy::Upgrade(const UpgradeServices& services) const { RunSchemaUpg
 void TemplateCopy::UpgradeSteps(int first, int last, const UpgradeServices& services) const {
   RunUpgradeSteps(connection_, services, first, last);
 }
+
+UpgradeServices FakeStockEngine::Services() {
+  UpgradeServices services;
+  services.recalcStock = [this](int g, int s) { calls << QStringLiteral("recalc %1/%2").arg(g).arg(s); };
+  services.rebuildRetainAmount = [this](int g, int s) { calls << QStringLiteral("retain %1/%2").arg(g).arg(s); };
+  services.rebuildMoveInLots = [this] { calls << QStringLiteral("moveInLots"); };
+  services.addMissingMoveInLots = [this] { calls << QStringLiteral("missingMoveInLots"); };
+  services.fillStockHistory = [this] { calls << QStringLiteral("stockHistory"); };
+  return services;
+}

@@ -44,3 +44,10 @@ class TemplateCopy {
   QString path_;
   QString connection_;
 };
+
+// A stock engine that records what the upgrade asks of it ("recalc 1/3", "retain 1/3",
+// "moveInLots", "missingMoveInLots", "stockHistory").
+struct FakeStockEngine {
+  QStringList calls;
+  UpgradeServices Services();
+};

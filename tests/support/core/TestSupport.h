@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
+#include <ostream>
 #include <vector>
 
 #include "core/shell/MessageService.h"
@@ -73,3 +74,6 @@ class FakeLauncher : public Launcher {
 // The folder of the built executables and the template database beside them.
 QString BinDir();
 QString SourceDir();
+
+// Lets GoogleTest print texts readably in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
