@@ -300,3 +300,12 @@ TEST(SchemaUpgrade, ConnectReportsAFailedStepOnceAndTheNextConnectCompletes) {
   EXPECT_EQ(module.GoodFieldCustom()->Caption(QStringLiteral("GoodsName")), QStringLiteral("商品名称"));
   DBPath = savedPath;
 }
+
+TEST(SchemaUpgrade, RefusesToRunInsideAnOpenTransaction) {
+  TemplateCopy db;
+  TransactionGuard outer(db.Connection());
+  // Joined to the caller's transaction a step could not be rolled back by itself.
+  EXPECT_THROW(db.Upgrade(), DbError);
+  outer.Rollback();
+  EXPECT_FALSE(db.HasTable(QStringLiteral("StockInit")));
+}
