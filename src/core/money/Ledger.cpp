@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/money/MemberScore.h"
 #include "core/shell/Clock.h"
 #include "core/shell/Common.h"
 #include "core/shell/DataModule.h"
@@ -22,6 +23,22 @@ constexpr qint64 CurrencyScale = 10000;
 qint64 ToUnits(const QVariant& amount) {
   return amount.isNull() ? 0 : std::llround(amount.toDouble() * CurrencyScale);
 }
+
+// n / d rounded to the nearest whole number, an exact half to the even neighbour (d > 0).
+qint64 DivideHalfEven(qint64 n, qint64 d) {
+  qint64 q = n / d;
+  qint64 r = n % d;
+  if (r < 0) {
+    r += d;
+    --q;
+  }
+  if (2 * r > d || (2 * r == d && (q & 1) != 0)) ++q;
+  return q;
+}
+
+// A currency result as the fixed-point type of four decimals takes it: the nearest whole number
+// of ten-thousandths, an exact half to the even neighbour (the default rounding mode of rintl).
+qint64 ToCurrencyUnits(long double unitsValue) { return static_cast<qint64>(std::rintl(unitsValue)); }
 
 // The date of a bill copied into another row: a date stays a date, a date-time keeps its time.
 QVariant CopiedDate(const QVariant& stored) { return TLedger::BalanceDateBound(DbToDateTime(stored)); }
@@ -316,4 +333,120 @@ void TLedger::CancelStockBillMoney(qint64 stockBillId, const QString& stockBillC
 
 void TLedger::CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode) {
   CancelBill(*this, module_, StockOutSide, shipmentBillId, shipmentBillCode);
+}
+
+// ---- Member scores ----
+
+qint64 TLedger::LineScore(double unitPrice, double rate, double amount) {
+  // Each step is a currency result of four decimals, kept as whole ten-thousandths.
+  const qint64 price = std::llround(static_cast<long double>(unitPrice) * CurrencyScale);
+  const qint64 discounted = ToCurrencyUnits(static_cast<long double>(price) * rate);
+  const qint64 perUnit = ToCurrencyUnits(static_cast<long double>(discounted) / 100.0L);
+  const qint64 lineValue = ToCurrencyUnits(static_cast<long double>(perUnit) * amount);
+  return DivideHalfEven(lineValue, CurrencyScale);
+}
+
+namespace {
+
+// Customers whose purchase score rows of a bill are about to be deleted: their totals change.
+QSet<qint64> PurchaseScoreCustomers(qint64 shipmentBillId) {
+  QSet<qint64> customers;
+  QSqlQuery q = ExecSql(QStringLiteral(
+      "SELECT DISTINCT CustomerID FROM ScoreHistory WHERE ShipmentBillID = ? AND ChangeType = ? "
+      "AND CustomerID IS NOT NULL"),
+      {shipmentBillId, int(sctPurchase)});
+  while (q.next()) customers.insert(q.value(0).toLongLong());
+  return customers;
+}
+
+void DeletePurchaseScores(qint64 shipmentBillId) {
+  ExecSql(QStringLiteral("DELETE FROM ScoreHistory WHERE ShipmentBillID = ? AND ChangeType = ?"),
+          {shipmentBillId, int(sctPurchase)});
+}
+
+}  // namespace
+
+void TLedger::PostShipmentScore(qint64 shipmentBillId) {
+  TransactionGuard guard;
+  QSqlQuery bill = ExecSql(QStringLiteral(
+      "SELECT ShipmentTypeID, CustomerID, CustomerName, ShouldReceive, OriginalPrice, UserID, "
+      "ShipmentDate FROM ShipmentBill WHERE ShipmentBillID = ?"), {shipmentBillId});
+  if (!bill.next()) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
+  // A requisition carries a department key in CustomerID: it never earns score.
+  if (bill.value(0).toInt() == 3) {
+    CommitOrRaise(guard);
+    return;
+  }
+  QVariant customer = bill.value(1);
+  const QString customerName = bill.value(2).toString();
+  const double shouldReceive = bill.value(3).toDouble();
+  const double originalPrice = bill.value(4).toDouble();
+  const QVariant maker = bill.value(5);
+  const QVariant saleDay = CopiedDate(bill.value(6));
+  bill.finish();
+
+  // Only an empty key is looked up; 0 means the bill was unlinked from its partner on purpose.
+  if (customer.isNull()) {
+    const qint64 found = module_->GetCustomerID(customerName);
+    if (found > 0) {
+      ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerID = ? WHERE ShipmentBillID = ?"),
+              {found, shipmentBillId});
+      customer = found;
+    }
+  }
+  if (customer.isNull()) {
+    CommitOrRaise(guard);
+    module_->Changes()->Announce(ChangeKind::Partners);
+    return;
+  }
+  const qint64 customerId = customer.toLongLong();
+
+  QSet<qint64> touched = PurchaseScoreCustomers(shipmentBillId);
+  DeletePurchaseScores(shipmentBillId);
+
+  const bool isMember = !ScalarSql(QStringLiteral(
+      "SELECT 1 FROM MemberInfo WHERE CustomerID = ? LIMIT 1"), {customerId}).isNull();
+  if (isMember) {
+    touched.insert(customerId);
+    QSqlQuery lines = ExecSql(QStringLiteral(
+        "SELECT B.DetailID, C.GoodsID, C.GoodsName, C.IsScoreGood, B.Amount, B.UnitPrice "
+        "FROM ShipmentDetail B INNER JOIN GoodsInfo C ON B.GoodsID = C.GoodsID "
+        "WHERE B.ShipmentBillID = ? ORDER BY B.DetailID"), {shipmentBillId});
+    QSqlQuery insert = PrepareQuery(QStringLiteral(
+        "INSERT INTO ScoreHistory (AddDate, ChangeDate, Score, GoodsID, Source, CustomerID, "
+        "ChangeType, ShipmentBillID, DetailID, UserID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    double rate = 0;
+    bool rateComputed = false;
+    while (lines.next()) {
+      if (lines.value(3).isNull() || lines.value(3).toInt() != 1) continue;
+      if (!IsZeroAmount(originalPrice)) {
+        rate = static_cast<double>(static_cast<long double>(shouldReceive) * 100.0L /
+                                   static_cast<long double>(originalPrice));
+        rateComputed = true;
+      }
+      const qint64 score = LineScore(lines.value(5).toDouble(), rate, lines.value(4).toDouble());
+      const QVariantList values{saleDay, saleDay, score, lines.value(1),
+                                QStringLiteral("购买商品:") + lines.value(2).toString(), customerId,
+                                int(sctPurchase), shipmentBillId, lines.value(0), maker};
+      for (int i = 0; i < values.size(); ++i) insert.bindValue(i, values[i]);
+      ExecQuery(insert);
+    }
+    // The rate is written back only when it was computed from the bill's totals: a bill without
+    // score lines or without a total before discount keeps its discount.
+    if (rateComputed)
+      ExecSql(QStringLiteral("UPDATE ShipmentBill SET Rebate = ? WHERE ShipmentBillID = ?"),
+              {QString::number(rate, 'g', 15).toDouble(), shipmentBillId});
+  }
+  for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
+  CommitOrRaise(guard);
+  module_->Changes()->Announce(ChangeKind::Partners);
+}
+
+void TLedger::CancelShipmentScore(qint64 shipmentBillId) {
+  TransactionGuard guard;
+  const QSet<qint64> touched = PurchaseScoreCustomers(shipmentBillId);
+  DeletePurchaseScores(shipmentBillId);
+  for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
+  CommitOrRaise(guard);
+  module_->Changes()->Announce(ChangeKind::Partners);
 }

@@ -29,6 +29,9 @@ enum TBalanceOperType : int {
 // Journal row kinds (Balance.Type): only income adds, every other value subtracts.
 enum TBalanceKind : int { bkIncome = 1, bkExpense = 2 };
 
+// Score ledger change types (ScoreHistory.ChangeType).
+enum TScoreChangeType : int { sctInitial = 1, sctPurchase = 2, sctManual = 3, sctConsumption = 4 };
+
 // The system journal categories, looked up by name.
 inline constexpr const char* SaleReceiptTypeName = "销售回款";
 inline constexpr const char* PurchasePaymentTypeName = "采购付款";
@@ -72,9 +75,23 @@ class TLedger : public QObject {
   // The same for a stock-out bill; refused while a receivable of the bill has receipts registered.
   void CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode);
 
-  // ---- Helpers shared with the money windows ----
+  // ---- Member scores ----
+  // Rewrites the purchase score rows (ChangeType 2) of a stock-out bill for its member customer,
+  // writes the bill's effective discount back into Rebate, and recomputes the totals of the
+  // members concerned. A bill without customer key takes the key of the partner named on it.
+  // Requisitions (kind 3) earn nothing. Announces a partner change (the member list).
+  void PostShipmentScore(qint64 shipmentBillId);
+  // Removes the purchase score rows of a stock-out bill whose posting is cancelled and recomputes
+  // the totals of the members concerned. (The totals of one member are recomputed by
+  // RecalcMemberScore, core/money/MemberScore.h.)
+  void CancelShipmentScore(qint64 shipmentBillId);
+
+  // ---- Helpers ----
   // The bound value of a recalculation start: 'yyyy-MM-dd', or with the time when it has one.
   static QVariant BalanceDateBound(const QDateTime& fromDate);
+  // A member's purchase score of one line in the fixed-point arithmetic of four decimals:
+  // round(round4(round4(round4(unitPrice * rate) / 100) * amount)), every rounding half to even.
+  static qint64 LineScore(double unitPrice, double rate, double amount);
 
  private:
   void RecalcTotalFrom(const QVariant& bound);
