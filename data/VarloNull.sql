@@ -401,6 +401,9 @@ CREATE TABLE GoodsStockDetail (
 );
 -- Serves the lot key and first-in, first-out order (the row id breaks ties).
 CREATE INDEX IX_GoodsStockDetail_GoodsID_StorageID_AddDate ON GoodsStockDetail (GoodsID, StorageID, AddDate);
+-- The lots that still hold something, in the same order: a stock-out line walks only these, so
+-- a goods with many used-up lots costs no more than one with few.
+CREATE INDEX IX_GoodsStockDetail_Open ON GoodsStockDetail (GoodsID, StorageID, AddDate) WHERE RetainAmount <> 0;
 CREATE INDEX IX_GoodsStockDetail_StorageID ON GoodsStockDetail (StorageID);
 CREATE INDEX IX_GoodsStockDetail_StockBillID ON GoodsStockDetail (StockBillID);
 CREATE INDEX IX_GoodsStockDetail_StockDetailID ON GoodsStockDetail (StockDetailID);

@@ -15,6 +15,8 @@
 #include "core/shell/Storage.h"
 
 class TLedger;
+class TStockEngine;
+class TBillService;
 
 // One row of a filter combo box: the name shown and the key attached as text.
 struct ComboRow {
@@ -106,6 +108,10 @@ class TDM_Main : public QObject {
   // Recomputes the score totals of the member of a customer (key as text) from ScoreHistory
   // (core/money/MemberScore.h).
   void RecalcMemberScore(const QString& customerId);
+  // The stock engine: postings into stock lots (core/stock).
+  TStockEngine* StockEngine();
+  // The bill service: bill postings as whole actions (core/bills).
+  TBillService* Bills();
 
  signals:
   // Before the main connection closes: open windows drop their queries.
@@ -121,6 +127,8 @@ class TDM_Main : public QObject {
   TChangeNotifier* changes_;
   TLedger* ledger_ = nullptr;  // child object, made on first use
   std::function<void(const QString&)> upgradeProgress_;
+  TStockEngine* stockEngine_ = nullptr;  // child object, made on first use
+  TBillService* bills_ = nullptr;        // child object, made on first use
 };
 
 // The one instance, created at start after the main window; null before.

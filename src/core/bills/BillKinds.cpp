@@ -1,0 +1,92 @@
+#include "core/bills/BillKinds.h"
+
+#include <array>
+
+#include "core/shell/CommandGuard.h"
+#include "core/shell/Storage.h"
+
+namespace {
+
+const std::array<TBillKindInfo, 6>& StockKinds() {
+  static const std::array<TBillKindInfo, 6> kinds = {{
+      {sbkPurchase, QStringLiteral("采购收货入库"), QStringLiteral("供货商"), TCounterpartSource::Providers,
+       TBillMoney::Payable},
+      {sbkSaleReturn, QStringLiteral("销售退货入库"), QStringLiteral("客户名称"), TCounterpartSource::Customers,
+       TBillMoney::Payable},
+      {sbkProduction, QStringLiteral("生产产品入库"), QStringLiteral("生产部门"), TCounterpartSource::Departments,
+       TBillMoney::None},
+      {sbkRequisitionReturn, QStringLiteral("领用退货入库"), QStringLiteral("领用部门"),
+       TCounterpartSource::Departments, TBillMoney::None},
+      {sbkBorrowIn, QStringLiteral("借货入库"), QStringLiteral("对方单位"), TCounterpartSource::RelatedCompanies,
+       TBillMoney::None},
+      {sbkLendReturn, QStringLiteral("借出还入"), QStringLiteral("对方单位"), TCounterpartSource::RelatedCompanies,
+       TBillMoney::None},
+  }};
+  return kinds;
+}
+
+const std::array<TBillKindInfo, 6>& ShipmentKinds() {
+  static const std::array<TBillKindInfo, 6> kinds = {{
+      {shkPurchaseReturn, QStringLiteral("采购退货出库"), QStringLiteral("供货商"), TCounterpartSource::Providers,
+       TBillMoney::Receivable},
+      {shkSale, QStringLiteral("销售提货出库"), QStringLiteral("客户名称"), TCounterpartSource::Customers,
+       TBillMoney::Receivable},
+      {shkRequisition, QStringLiteral("领用出库"), QStringLiteral("生产部门"), TCounterpartSource::Departments,
+       TBillMoney::None},
+      {shkLendOut, QStringLiteral("借货出库"), QStringLiteral("对方单位"), TCounterpartSource::RelatedCompanies,
+       TBillMoney::None},
+      {shkBorrowReturn, QStringLiteral("借入还出"), QStringLiteral("对方单位"), TCounterpartSource::RelatedCompanies,
+       TBillMoney::None},
+      {shkDeliveryNote, QStringLiteral("送货单"), QStringLiteral("客户名称"), TCounterpartSource::Customers,
+       TBillMoney::None},
+  }};
+  return kinds;
+}
+
+// The user's name of a kind, or the built-in one. Table and column names come from the callers.
+QString KindName(const char* sql, const TBillKindInfo& info) {
+  try {
+    const QString name = ScalarSql(QString::fromLatin1(sql), {info.kind}).toString();
+    if (!name.trimmed().isEmpty()) return name;
+  } catch (const DbError&) {
+    // The built-in name is always right to show.
+  }
+  return info.builtInName;
+}
+
+}  // namespace
+
+int TBillKindInfo::CustomerKind() const {
+  switch (counterpart) {
+    case TCounterpartSource::Providers: return 1;
+    case TCounterpartSource::Customers: return 2;
+    case TCounterpartSource::RelatedCompanies: return 3;
+    case TCounterpartSource::Departments: return 0;
+  }
+  return 0;
+}
+
+bool IsStockBillKind(int kind) { return kind >= FirstStockBillKind && kind <= LastStockBillKind; }
+
+bool IsShipmentBillKind(int kind) { return kind >= FirstShipmentBillKind && kind <= LastShipmentBillKind; }
+
+const TBillKindInfo& StockBillKindInfo(int kind) {
+  if (!IsStockBillKind(kind)) throw VarloError(QStringLiteral("未知的入库类型: %1").arg(kind));
+  return StockKinds()[static_cast<size_t>(kind - 1)];
+}
+
+const TBillKindInfo& ShipmentBillKindInfo(int kind) {
+  if (kind < FirstShipmentBillKind || kind > shkDeliveryNote)
+    throw VarloError(QStringLiteral("未知的出库类型: %1").arg(kind));
+  return ShipmentKinds()[static_cast<size_t>(kind - 1)];
+}
+
+QString StockBillKindName(int kind) {
+  return KindName("SELECT StockTypeName FROM StockType WHERE StockTypeID = ?", StockBillKindInfo(kind));
+}
+
+QString ShipmentBillKindName(int kind) {
+  const TBillKindInfo& info = ShipmentBillKindInfo(kind);
+  if (kind == shkDeliveryNote) return info.builtInName;
+  return KindName("SELECT ShipmentTypeName FROM ShipmentType WHERE ShipmentTypeID = ?", info);
+}

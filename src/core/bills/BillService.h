@@ -1,0 +1,55 @@
+#pragma once
+// The bill service: the postings of stock-in and stock-out bills as whole user actions, for the
+// bill editors, the bill lists and the imports. Reached from the data module (DM_Main->Bills()).
+//
+// A posting is one transaction: the stock lots and rows, the line costs, the money posting, the
+// member scores and the bill's state flags are written together or not at all. The service checks
+// the bill's state itself, whatever the calling window shows.
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class TDM_Main;
+
+// The states of a bill (IsSent with the cancel flag: StockBill.IsCancelImport,
+// ShipmentBill.IsCancelUpdate). A new bill lives only in its editor until the first save.
+enum class TBillState {
+  New,        // started in an editor, not stored yet
+  Saved,      // IsSent 0 or NULL, cancel flag 0 or NULL
+  Posted,     // IsSent 1: read-only; its posting may be cancelled
+  Cancelled,  // IsSent 0, cancel flag 1: editable; posted again through the recalculation
+};
+TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag);
+
+class TBillService : public QObject {
+ public:
+  // A child of the data module, which creates it on first use.
+  explicit TBillService(TDM_Main* module);
+
+  // The stored state of a bill; raises VarloError when the bill does not exist, DbError on failure.
+  TBillState StockBillState(qint64 stockBillId) const;
+  TBillState ShipmentBillState(qint64 shipmentBillId) const;
+
+  // Posts a saved or cancelled stock-in bill: its lots (replacing those of an earlier posting),
+  // stock rows and payable; then IsSent 1 and IsCancelImport 0; a bill whose posting had been
+  // cancelled then has the stock of its goods and rooms recomputed. True when all of it is stored.
+  // On failure nothing is changed, the error is shown ("入库失败!" and the reason) and kept in
+  // LastError(). Inside a caller's transaction the posting joins it.
+  bool PostStockIn(qint64 stockBillId);
+  // Posts a saved or cancelled stock-out bill. A saved bill consumes lots first in, first out
+  // (PostShipmentBill) and is then marked posted. A bill whose posting had been cancelled is marked
+  // posted (IsSent 1, IsCancelUpdate 0) and then recomputed (RecalcStockOfShipmentBill), which
+  // counts its lines again and re-creates its receivable and scores, without a second consumption.
+  // Failure as PostStockIn ("出库失败!").
+  bool PostStockOut(qint64 shipmentBillId);
+
+  // Why the last posting failed (empty after a success).
+  QString LastError() const { return lastError_; }
+
+ private:
+  bool Fail(const QString& title);
+
+  TDM_Main* module_;
+  QString lastError_;
+};

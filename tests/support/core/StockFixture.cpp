@@ -1,0 +1,160 @@
+#include "support/core/StockFixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Columns that the schema upgrade adds and the stock engine uses. The template lacks them; until
+// every test database is upgraded on connect, the fixture adds those still missing.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* type;
+};
+const AddedColumn kUpgradeColumns[] = {
+    {"GoodsStockDetail", "SubDetailID", "INTEGER"}, {"GoodsStockDetail", "MoveID", "INTEGER"},
+    {"GoodsStockDetail", "MoveDetailID", "INTEGER"}, {"GoodsStockDetail", "BatchNo", "TEXT COLLATE NOCASE"},
+    {"GoodsStockDetail", "StockType", "INTEGER"},    {"ShipmentDetail", "StockPrice2", "REAL"},
+    {"ShipmentDetail", "BatchNo", "TEXT COLLATE NOCASE"}, {"ShipmentBill", "OriginalPrice", "REAL"},
+    {"ShipmentBill", "IsCancelUpdate", "INTEGER"},  {"StockBill", "IsCancelImport", "INTEGER"},
+    {"GoodsMoveDetail", "StockBillID", "INTEGER"},  {"GoodsMoveDetail", "StockDate", "TEXT"},
+    {"GoodsMoveDetail", "StockPrice", "REAL"},
+};
+
+bool HasColumn(const TestDatabase& db, const QString& table, const QString& column) {
+  return db.Db().record(table).indexOf(column) >= 0;
+}
+
+}  // namespace
+
+StockFixture::StockFixture(const TestDatabase& db) : db_(db) {
+  for (const AddedColumn& c : kUpgradeColumns)
+    if (!HasColumn(db_, QString::fromLatin1(c.table), QString::fromLatin1(c.column)))
+      db_.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                   .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.column), QString::fromLatin1(c.type)));
+}
+
+qint64 StockFixture::AddGoods(const QString& name) {
+  db_.Exec("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES (?, ?, 1)",
+           {name, QStringLiteral("G%1").arg(++serial_)});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+qint64 StockFixture::AddRoom(const QString& name) {
+  db_.Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES (?, ?)", {name, name});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+qint64 StockFixture::AddLot(qint64 goods, qint64 room, double amount, double retain, double price,
+                            const QString& addDate, qint64 stockBillId) {
+  db_.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?)",
+           {goods, room, amount, retain, price, addDate, stockBillId});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+void StockFixture::AddStockRow(qint64 goods, qint64 room, double amount, double avePrice) {
+  db_.Exec("INSERT INTO GoodsStock (GoodsID, StorageID, Amount, AvePrice, AddDate) VALUES (?, ?, ?, ?, '2024-01-01')",
+           {goods, room, amount, avePrice});
+}
+
+qint64 StockFixture::AddStockBill(int kind, const QString& billDate, const std::vector<TestLine>& lines,
+                                  double realPay) {
+  double total = 0;
+  for (const TestLine& l : lines) total += l.amount * l.price;
+  const QString code = QStringLiteral("RK-0%1-%2-%3").arg(kind).arg(QString(billDate).remove('-')).arg(++serial_, 6, 10, QChar('0'));
+  db_.Exec("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, ShouldPay, "
+           "StockTypeID, AddDate, IsSent, AccountID, IsCancelImport) VALUES (?, 1, ?, 1, ?, ?, ?, ?, ?, 0, NULL, 0)",
+           {code, billDate, realPay, lines.empty() ? 1 : lines.front().room, total, kind, billDate});
+  const qint64 bill = db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+  for (const TestLine& l : lines)
+    db_.Exec("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (?, ?, ?, ?, ?)",
+             {bill, l.goods, l.amount, l.price, l.room});
+  return bill;
+}
+
+qint64 StockFixture::AddShipmentBill(int kind, const QString& billDate, const std::vector<TestLine>& lines,
+                                     double realReceive) {
+  double total = 0;
+  for (const TestLine& l : lines) total += l.amount * l.price;
+  const QString code = QStringLiteral("CK-0%1-%2-%3").arg(kind).arg(QString(billDate).remove('-')).arg(++serial_, 6, 10, QChar('0'));
+  db_.Exec("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentDate, UserID, CustomerID, ShouldReceive, RealReceive, "
+           "ShipmentTypeID, CustomerName, IsSent, OriginalPrice, IsCancelUpdate) "
+           "VALUES (?, ?, 1, 1, ?, ?, ?, '客户', 0, ?, 0)",
+           {code, billDate, total, realReceive, kind, total});
+  const qint64 bill = db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+  for (const TestLine& l : lines)
+    db_.Exec("INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount) VALUES (?, ?, ?, ?, ?)",
+             {bill, l.goods, l.price, l.room, l.amount});
+  return bill;
+}
+
+std::vector<TestLot> StockFixture::Lots(qint64 goods, qint64 room) const {
+  std::vector<TestLot> lots;
+  QSqlQuery q = db_.Exec("SELECT DetailID, Amount, RetainAmount, Price, AddDate, StockBillID FROM GoodsStockDetail "
+                         "WHERE GoodsID = ? AND StorageID = ? ORDER BY AddDate, DetailID",
+                         {goods, room});
+  while (q.next())
+    lots.push_back({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                    q.value(4).toString(), q.value(5).toLongLong()});
+  return lots;
+}
+
+std::vector<double> StockFixture::Retains(qint64 goods, qint64 room) const {
+  std::vector<double> retains;
+  for (const TestLot& lot : Lots(goods, room)) retains.push_back(lot.retain);
+  return retains;
+}
+
+double StockFixture::OnHand(qint64 goods, qint64 room) const {
+  return db_.Scalar("SELECT IFNULL(SUM(RetainAmount), 0) FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ?",
+                    {goods, room})
+      .toDouble();
+}
+
+QVariant StockFixture::StockRowAmount(qint64 goods, qint64 room) const {
+  return db_.Scalar("SELECT Amount FROM GoodsStock WHERE GoodsID = ? AND StorageID = ?", {goods, room});
+}
+
+QVariant StockFixture::StockRowPrice(qint64 goods, qint64 room) const {
+  return db_.Scalar("SELECT AvePrice FROM GoodsStock WHERE GoodsID = ? AND StorageID = ?", {goods, room});
+}
+
+qint64 StockFixture::StockRowCount(qint64 goods) const {
+  return db_.Scalar("SELECT count(*) FROM GoodsStock WHERE GoodsID = ?", {goods}).toLongLong();
+}
+
+std::vector<QVariant> StockFixture::LineCosts(qint64 shipmentBillId) const {
+  std::vector<QVariant> costs;
+  QSqlQuery q = db_.Exec("SELECT StockPrice2 FROM ShipmentDetail WHERE ShipmentBillID = ? ORDER BY DetailID",
+                         {shipmentBillId});
+  while (q.next()) costs.push_back(q.value(0));
+  return costs;
+}
+
+QString StockFixture::Dump(const QStringList& tables) const {
+  QStringList out;
+  for (const QString& table : tables) {
+    out << QStringLiteral("[%1]").arg(table);
+    QSqlQuery q = db_.Exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    while (q.next()) {
+      QStringList cells;
+      const QSqlRecord record = q.record();
+      for (int i = 0; i < record.count(); ++i)
+        cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+      out << cells.join(QLatin1Char('|'));
+    }
+  }
+  out << QStringLiteral("[sqlite_sequence]");
+  QSqlQuery seq = db_.Exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name"));
+  while (seq.next()) out << seq.value(0).toString() + QLatin1Char('=') + seq.value(1).toString();
+  return out.join(QLatin1Char('\n'));
+}
+
+QStringList StockFixture::PostingTables() {
+  return {QStringLiteral("StockBill"),        QStringLiteral("StockDetail"),       QStringLiteral("ShipmentBill"),
+          QStringLiteral("ShipmentDetail"),   QStringLiteral("GoodsStockDetail"),  QStringLiteral("GoodsStock"),
+          QStringLiteral("AccountReceivable"), QStringLiteral("AccountPayable"),   QStringLiteral("Balance"),
+          QStringLiteral("Account")};
+}

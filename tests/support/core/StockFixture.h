@@ -1,0 +1,66 @@
+#pragma once
+// Builds goods, rooms, bills and lots for the stock and bill tests, and reads back what the engine
+// left (lots in first-in, first-out order, stock rows, line costs, whole tables for comparisons).
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "support/core/TestDatabase.h"
+
+struct TestLot {
+  qint64 id = 0;
+  double amount = 0;
+  double retain = 0;
+  double price = 0;
+  QString addDate;
+  qint64 stockBillId = 0;
+};
+
+// One bill line: goods, room, quantity, unit price.
+struct TestLine {
+  qint64 goods;
+  qint64 room;
+  double amount;
+  double price = 0;
+};
+
+class StockFixture {
+ public:
+  explicit StockFixture(const TestDatabase& db);
+
+  qint64 AddGoods(const QString& name);
+  qint64 AddRoom(const QString& name);
+  // A lot as a posting leaves it.
+  qint64 AddLot(qint64 goods, qint64 room, double amount, double retain, double price, const QString& addDate,
+                qint64 stockBillId = 1);
+  // A GoodsStock row.
+  void AddStockRow(qint64 goods, qint64 room, double amount, double avePrice);
+
+  // Saved bills (IsSent 0) with their lines, dated billDate, of the given kind.
+  qint64 AddStockBill(int kind, const QString& billDate, const std::vector<TestLine>& lines, double realPay = 0);
+  qint64 AddShipmentBill(int kind, const QString& billDate, const std::vector<TestLine>& lines,
+                         double realReceive = 0);
+
+  // The lots of a goods in a room, in first-in, first-out order.
+  std::vector<TestLot> Lots(qint64 goods, qint64 room) const;
+  std::vector<double> Retains(qint64 goods, qint64 room) const;
+  // Stock on hand: the sum of the lots' RetainAmount.
+  double OnHand(qint64 goods, qint64 room) const;
+  // The GoodsStock row of a pair: Amount and AvePrice (invalid when there is no row).
+  QVariant StockRowAmount(qint64 goods, qint64 room) const;
+  QVariant StockRowPrice(qint64 goods, qint64 room) const;
+  qint64 StockRowCount(qint64 goods) const;
+  // StockPrice2 of a stock-out bill's lines, in line order.
+  std::vector<QVariant> LineCosts(qint64 shipmentBillId) const;
+
+  // Every row of the tables as text, for comparing the database before and after an action.
+  QString Dump(const QStringList& tables) const;
+  // The tables a bill posting may touch.
+  static QStringList PostingTables();
+
+ private:
+  const TestDatabase& db_;
+  int serial_ = 0;
+};
