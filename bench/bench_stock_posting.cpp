@@ -1,0 +1,195 @@
+// Posting bills into stock at the scale the program is built for: 100,000 goods and 1,000,000 lots,
+// most of them used up. One goods carries 100,000 lots of which only the last ten hold anything, so
+// a line of it shows whether the walk skips what is used up.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "core/bills/BillService.h"
+#include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/MessageService.h"
+#include "core/stock/StockEngine.h"
+
+namespace {
+
+constexpr int GoodsCount = 100000;
+constexpr int LotGoods = 90000;       // goods 2 .. 90001 have ten lots each, two rooms
+constexpr int HotLots = 100000;       // goods 1: this many lots in room 1, only the last ten open
+constexpr qint64 HotGoods = 1;
+
+class BenchDatabase {
+ public:
+  BenchDatabase() {
+    path_ = dir_.path() + QStringLiteral("/Bench.mdb");
+    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path_))
+      throw std::runtime_error("cannot copy the template");
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    DBPath = path_;
+    module_ = std::make_unique<TDM_Main>();
+    if (!module_->Connect()) throw std::runtime_error("cannot connect");
+    AddLaterColumns();
+    Fill();
+  }
+  TDM_Main* Module() const { return module_.get(); }
+
+  // A saved stock-out bill of sales lines, each of a quantity of one goods in its first room.
+  qint64 AddShipmentBill(const std::vector<qint64>& goods, double quantity) {
+    TransactionGuard guard;
+    ExecSql(QStringLiteral("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentDate, UserID, CustomerID, ShouldReceive, "
+                           "RealReceive, ShipmentTypeID, CustomerName, IsSent, IsCancelUpdate) "
+                           "VALUES (?, '2024-03-05', 1, 1, 100, 0, 2, '客户', 0, 0)"),
+            {QStringLiteral("CK-02-20240305-%1").arg(++serial_, 6, 10, QLatin1Char('0'))});
+    const qint64 bill = ScalarSql(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    QSqlQuery line = PrepareQuery(QStringLiteral(
+        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount) VALUES (?, ?, 5, ?, ?)"));
+    for (qint64 g : goods) {
+      line.addBindValue(bill);
+      line.addBindValue(g);
+      line.addBindValue(g == HotGoods ? 1 : 1 + g % 2);
+      line.addBindValue(quantity);
+      ExecQuery(line);
+    }
+    if (!guard.Commit()) throw std::runtime_error("cannot add a bill");
+    return bill;
+  }
+
+  qint64 AddStockBill(const std::vector<qint64>& goods) {
+    TransactionGuard guard;
+    ExecSql(QStringLiteral("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, "
+                           "ShouldPay, StockTypeID, IsSent, IsCancelImport) "
+                           "VALUES (?, 1, '2024-03-05', 1, 0, 1, 100, 1, 0, 0)"),
+            {QStringLiteral("RK-01-20240305-%1").arg(++serial_, 6, 10, QLatin1Char('0'))});
+    const qint64 bill = ScalarSql(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    QSqlQuery line = PrepareQuery(QStringLiteral(
+        "INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (?, ?, 4, 3.5, ?)"));
+    for (qint64 g : goods) {
+      line.addBindValue(bill);
+      line.addBindValue(g);
+      line.addBindValue(1 + g % 2);
+      ExecQuery(line);
+    }
+    if (!guard.Commit()) throw std::runtime_error("cannot add a bill");
+    return bill;
+  }
+
+  // Goods of regular lines, spread over the table and never twice in one bill.
+  std::vector<qint64> NextGoods(int count) {
+    std::vector<qint64> goods;
+    for (int i = 0; i < count; ++i) goods.push_back(2 + (next_++ * 7919) % LotGoods);
+    return goods;
+  }
+
+ private:
+  // The columns the engine uses that the schema upgrade adds to the template.
+  static void AddLaterColumns() {
+    const char* columns[][3] = {
+        {"GoodsStockDetail", "SubDetailID", "INTEGER"}, {"GoodsStockDetail", "MoveID", "INTEGER"},
+        {"GoodsStockDetail", "MoveDetailID", "INTEGER"}, {"GoodsStockDetail", "BatchNo", "TEXT"},
+        {"GoodsStockDetail", "StockType", "INTEGER"},    {"ShipmentDetail", "StockPrice2", "REAL"},
+        {"ShipmentBill", "IsCancelUpdate", "INTEGER"},  {"StockBill", "IsCancelImport", "INTEGER"},
+    };
+    for (const auto& c : columns)
+      if (MainDatabase().record(QString::fromLatin1(c[0])).indexOf(QString::fromLatin1(c[1])) < 0)
+        ExecSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])));
+  }
+
+  static void Fill() {
+    TransactionGuard guard;
+    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    // The posted bill every lot comes from.
+    ExecSql(QStringLiteral("INSERT INTO StockBill (StockBillCode, StockDate, StockTypeID, IsSent, IsCancelImport) "
+                           "VALUES ('RK-01-20200101-000001', '2020-01-01', 1, 1, 0)"));
+    ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) SELECT 'goods ' || i, 'C' || i, 1 FROM n"),
+            {GoodsCount});
+    // Ten lots per goods over ten days, alternating rooms; the first eight are used up, so a line
+    // in the goods' first room passes four used-up lots before the open one.
+    ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
+        "SELECT 2 + i / 10, 1 + (2 + i / 10 + i % 10) % 2, 10, iif(i % 10 < 8, 0, 10), 1 + i % 10, "
+        "date('2020-01-01', '+' || (i % 10) || ' days'), 1 FROM n"),
+            {LotGoods * 10 - 1});
+    ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
+        "SELECT ?, 1, 10, iif(i < ? - 10, 0, 1000), 2, date('2000-01-01', '+' || (i / 10) || ' days'), 1 FROM n"),
+            {HotLots - 1, HotGoods, HotLots});
+    ExecSql(QStringLiteral("INSERT INTO GoodsStock (GoodsID, StorageID, Amount, AvePrice, AddDate) "
+                           "SELECT GoodsID, StorageID, SUM(RetainAmount), 5, '2020-01-01' FROM GoodsStockDetail "
+                           "GROUP BY GoodsID, StorageID"));
+    if (!guard.Commit()) throw std::runtime_error("cannot fill the database");
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+  std::unique_ptr<TDM_Main> module_;
+  int serial_ = 0;
+  qint64 next_ = 0;
+};
+
+BenchDatabase& Db() {
+  static BenchDatabase db;
+  return db;
+}
+
+void PostShipment(benchmark::State& state, const std::function<std::vector<qint64>()>& goods, double quantity) {
+  BenchDatabase& db = Db();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const qint64 bill = db.AddShipmentBill(goods(), quantity);
+    state.ResumeTiming();
+    if (!db.Module()->Bills()->PostStockOut(bill)) state.SkipWithError("posting failed");
+  }
+}
+
+// A stock-out bill of N lines of different goods, each taking from the two open lots of its room.
+void BM_PostShipmentBill(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  PostShipment(state, [lines] { return Db().NextGoods(lines); }, 3);
+}
+BENCHMARK(BM_PostShipmentBill)->Arg(50)->Unit(benchmark::kMillisecond);
+// The same 20-line posting a thousand times in a row (the database grows by each posting).
+BENCHMARK(BM_PostShipmentBill)->Arg(20)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// Twenty lines of the goods with 100,000 lots, 99,990 of them used up.
+void BM_PostShipmentBillManyUsedUpLots(benchmark::State& state) {
+  PostShipment(state, [] { return std::vector<qint64>(20, HotGoods); }, 0.5);
+}
+BENCHMARK(BM_PostShipmentBillManyUsedUpLots)->Unit(benchmark::kMillisecond);
+
+void BM_PostStockInBill(benchmark::State& state) {
+  BenchDatabase& db = Db();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const qint64 bill = db.AddStockBill(db.NextGoods(static_cast<int>(state.range(0))));
+    state.ResumeTiming();
+    if (!db.Module()->Bills()->PostStockIn(bill)) state.SkipWithError("posting failed");
+  }
+}
+BENCHMARK(BM_PostStockInBill)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SetMessageHandler([](const MessageRequest& request) {
+    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
+    return MsgAnswer::No;
+  });
+  UserID = 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
