@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -36,7 +35,6 @@ class BenchDatabase {
     DBPath = path_;
     module_ = std::make_unique<TDM_Main>();
     if (!module_->Connect()) throw std::runtime_error("cannot connect");
-    AddLaterColumns();
     Fill();
   }
   TDM_Main* Module() const { return module_.get(); }
@@ -89,20 +87,6 @@ class BenchDatabase {
   }
 
  private:
-  // The columns the engine uses that the schema upgrade adds to the template.
-  static void AddLaterColumns() {
-    const char* columns[][3] = {
-        {"GoodsStockDetail", "SubDetailID", "INTEGER"}, {"GoodsStockDetail", "MoveID", "INTEGER"},
-        {"GoodsStockDetail", "MoveDetailID", "INTEGER"}, {"GoodsStockDetail", "BatchNo", "TEXT"},
-        {"GoodsStockDetail", "StockType", "INTEGER"},    {"ShipmentDetail", "StockPrice2", "REAL"},
-        {"ShipmentBill", "IsCancelUpdate", "INTEGER"},  {"StockBill", "IsCancelImport", "INTEGER"},
-    };
-    for (const auto& c : columns)
-      if (MainDatabase().record(QString::fromLatin1(c[0])).indexOf(QString::fromLatin1(c[1])) < 0)
-        ExecSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                    .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])));
-  }
-
   static void Fill() {
     TransactionGuard guard;
     ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));

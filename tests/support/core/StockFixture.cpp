@@ -3,37 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-// Columns that the schema upgrade adds and the stock engine uses. The template lacks them; until
-// every test database is upgraded on connect, the fixture adds those still missing.
-struct AddedColumn {
-  const char* table;
-  const char* column;
-  const char* type;
-};
-const AddedColumn kUpgradeColumns[] = {
-    {"GoodsStockDetail", "SubDetailID", "INTEGER"}, {"GoodsStockDetail", "MoveID", "INTEGER"},
-    {"GoodsStockDetail", "MoveDetailID", "INTEGER"}, {"GoodsStockDetail", "BatchNo", "TEXT COLLATE NOCASE"},
-    {"GoodsStockDetail", "StockType", "INTEGER"},    {"ShipmentDetail", "StockPrice2", "REAL"},
-    {"ShipmentDetail", "BatchNo", "TEXT COLLATE NOCASE"}, {"ShipmentBill", "OriginalPrice", "REAL"},
-    {"ShipmentBill", "IsCancelUpdate", "INTEGER"},  {"StockBill", "IsCancelImport", "INTEGER"},
-    {"GoodsMoveDetail", "StockBillID", "INTEGER"},  {"GoodsMoveDetail", "StockDate", "TEXT"},
-    {"GoodsMoveDetail", "StockPrice", "REAL"},
-};
-
-bool HasColumn(const TestDatabase& db, const QString& table, const QString& column) {
-  return db.Db().record(table).indexOf(column) >= 0;
-}
-
-}  // namespace
-
-StockFixture::StockFixture(const TestDatabase& db) : db_(db) {
-  for (const AddedColumn& c : kUpgradeColumns)
-    if (!HasColumn(db_, QString::fromLatin1(c.table), QString::fromLatin1(c.column)))
-      db_.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                   .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.column), QString::fromLatin1(c.type)));
-}
+StockFixture::StockFixture(const TestDatabase& db) : db_(db) {}
 
 qint64 StockFixture::AddGoods(const QString& name) {
   db_.Exec("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES (?, ?, 1)",
