@@ -473,5 +473,5 @@ void TStockEngine::PostMoneyOfStockBill(qint64 stockBillId) { module_->Ledger()-
 
 void TStockEngine::PostMoneyOfShipmentBill(qint64 shipmentBillId) {
   module_->Ledger()->CreateReceivableFromShipmentBill(shipmentBillId);
-  // The member scores of the bill (PostShipmentScore) join here once the ledger has them.
+  module_->Ledger()->PostShipmentScore(shipmentBillId);
 }

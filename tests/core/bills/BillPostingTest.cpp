@@ -38,6 +38,11 @@ qint64 BuildScenario(const TestDatabase& db, StockFixture& fx, bool stockIn) {
   fx.AddStockRow(other, roomB, -1, 0);
   db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', 100, 100, 0)");
   const qint64 account = db.Scalar("SELECT last_insert_rowid()").toLongLong();
+  // The stock-out bills' customer (key 1) is a member, and the goods earns score.
+  db.Exec("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('客户', 2, 1)");
+  db.Exec("INSERT INTO MemberInfo (CustomerID, AddDate, InitScore, IncomeScore, PayoutScore, ScoreSum) "
+          "VALUES (1, '2023-01-01', 0, 0, 0, 0)");
+  db.Exec("UPDATE GoodsInfo SET IsScoreGood = 1 WHERE GoodsID = ?", {goods});
   qint64 bill = 0;
   if (stockIn) {
     bill = fx.AddStockBill(sbkPurchase, "2024-03-04", {{goods, roomA, 4, 11}, {other, roomB, 2, 5}}, 20);
@@ -60,6 +65,9 @@ QString CleanPosting(bool stockIn) {
   StockFixture fx(db);
   const qint64 bill = BuildScenario(db, fx, stockIn);
   EXPECT_TRUE(PostBill(db, stockIn, bill));
+  if (!stockIn) {
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM ScoreHistory WHERE ShipmentBillID = ?", {bill}).toInt(), 1);
+  }
   return fx.Dump(StockFixture::PostingTables());
 }
 

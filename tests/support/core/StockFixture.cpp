@@ -126,5 +126,5 @@ QStringList StockFixture::PostingTables() {
   return {QStringLiteral("StockBill"),        QStringLiteral("StockDetail"),       QStringLiteral("ShipmentBill"),
           QStringLiteral("ShipmentDetail"),   QStringLiteral("GoodsStockDetail"),  QStringLiteral("GoodsStock"),
           QStringLiteral("AccountReceivable"), QStringLiteral("AccountPayable"),   QStringLiteral("Balance"),
-          QStringLiteral("Account")};
+          QStringLiteral("Account"),           QStringLiteral("ScoreHistory"),     QStringLiteral("MemberInfo")};
 }
