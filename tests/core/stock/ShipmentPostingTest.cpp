@@ -18,7 +18,7 @@ namespace {
 
 const QDateTime PostingNow(QDate(2024, 3, 5), QTime(9, 15));
 
-struct LotSpec {
+struct LotSetup {
   double amount;
   double retain;
   double price;
@@ -28,7 +28,7 @@ struct LotSpec {
 
 struct FifoCase {
   const char* name;
-  std::vector<LotSpec> lots;                 // in insertion order
+  std::vector<LotSetup> lots;                 // in insertion order
   std::vector<double> lines;                 // quantities of one goods in one room, one bill
   std::vector<double> retains;               // expected, in first-in, first-out order
   std::vector<double> costs;                 // expected StockPrice2 per line
@@ -44,8 +44,8 @@ std::string CaseName(const char* name) {
   return out;
 }
 
-std::vector<LotSpec> UnitLots(int count) {
-  std::vector<LotSpec> lots;
+std::vector<LotSetup> UnitLots(int count) {
+  std::vector<LotSetup> lots;
   for (int i = 1; i <= count; ++i) lots.push_back({1, 1, double(i), "2024-02-01"});
   return lots;
 }
@@ -122,7 +122,7 @@ TEST_P(ShipmentFifo, ConsumesLotsInOrderAndCostsWhatItTook) {
   double startStock = 0;
   {
     TransactionGuard setup;
-    for (const LotSpec& lot : c.lots) {
+    for (const LotSetup& lot : c.lots) {
       fx.AddLot(g, room, lot.amount, lot.retain, lot.price, lot.addDate, lot.stockBillId);
       startStock += lot.retain;
     }
