@@ -135,11 +135,25 @@ using AccountStarts = std::map<qint64, QDateTime>;
 
 }  // namespace
 
-TLedger::TLedger(TDM_Main* module) : QObject(module), module_(module) {}
+namespace {
+TLedger* ledgerOverride = nullptr;
+}
+
+TLedger::TLedger(TDM_Main* module) : module_(module) {}
 
 TLedger* TDM_Main::Ledger() {
-  if (!ledger_) ledger_ = new TLedger(this);
+  if (ledgerOverride) return ledgerOverride;
+  if (!ledger_) {
+    ledger_ = new TLedger(this);
+    ledger_->setParent(this);
+  }
   return ledger_;
+}
+
+TLedger* SetLedgerOverride(TLedger* ledger) {
+  TLedger* previous = ledgerOverride;
+  ledgerOverride = ledger;
+  return previous;
 }
 
 // ---- Journal ----

@@ -41,7 +41,7 @@ inline constexpr const char* TransferInTypeName = "资金转入";
 
 class TLedger : public QObject {
  public:
-  // A child of the data module, which creates it on first use.
+  // The data module creates its ledger on first use and owns it.
   explicit TLedger(TDM_Main* module);
 
   // ---- Journal ----
@@ -64,27 +64,27 @@ class TLedger : public QObject {
   // Records a posted stock-in bill of kind 1 or 2: one AccountPayable row, and when RealPay > 0 one
   // expense journal row (category "采购付款", OperType 1, PriKey = the bill) dated the posting day,
   // then the running balances from that day. Other kinds record nothing. Appends on every call.
-  void CreatePayableFromStockBill(qint64 stockBillId);
+  virtual void CreatePayableFromStockBill(qint64 stockBillId);
   // The same for a stock-out bill: AccountReceivable, income row "销售回款", OperType 2.
-  void CreateReceivableFromShipmentBill(qint64 shipmentBillId);
+  virtual void CreateReceivableFromShipmentBill(qint64 shipmentBillId);
   // Undoes what the stock-in posting recorded: the bill's payables and its posting journal row(s),
   // found by origin (legacy rows without origin by their exact title), then the balances from the
   // row's date. Refused (VarloError, nothing changed) while a payable of the bill has payments
   // registered.
-  void CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode);
+  virtual void CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode);
   // The same for a stock-out bill; refused while a receivable of the bill has receipts registered.
-  void CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode);
+  virtual void CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode);
 
   // ---- Member scores ----
   // Rewrites the purchase score rows (ChangeType 2) of a stock-out bill for its member customer,
   // writes the bill's effective discount back into Rebate, and recomputes the totals of the
   // members concerned. A bill without customer key takes the key of the partner named on it.
   // Requisitions (kind 3) earn nothing. Announces a partner change (the member list).
-  void PostShipmentScore(qint64 shipmentBillId);
+  virtual void PostShipmentScore(qint64 shipmentBillId);
   // Removes the purchase score rows of a stock-out bill whose posting is cancelled and recomputes
   // the totals of the members concerned. (The totals of one member are recomputed by
   // RecalcMemberScore, core/money/MemberScore.h.)
-  void CancelShipmentScore(qint64 shipmentBillId);
+  virtual void CancelShipmentScore(qint64 shipmentBillId);
 
   // ---- Helpers ----
   // The bound value of a recalculation start: 'yyyy-MM-dd', or with the time when it has one.
@@ -99,3 +99,7 @@ class TLedger : public QObject {
 
   TDM_Main* module_;
 };
+
+// Tests: DM_Main->Ledger() returns this ledger instead of the data module's own (nullptr restores
+// it). Returns the ledger it replaces.
+TLedger* SetLedgerOverride(TLedger* ledger);

@@ -6,6 +6,7 @@
 
 #include "core/money/Ledger.h"
 #include "core/shell/DataModule.h"
+#include "support/core/FakeLedger.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 
@@ -354,6 +355,22 @@ TEST_F(LedgerPosting, FailureHalfWayLeavesNothing) {
     EXPECT_FALSE(action.Commit());
   }
   EXPECT_EQ(MoneyRows(StockOut, bill), 0);
+}
+
+// Callers' tests can put a recording ledger in place of the real one.
+TEST_F(LedgerPosting, FakeLedgerStandsInWhileItLives) {
+  TLedger* real = db.Module()->Ledger();
+  {
+    FakeLedger fake;
+    ASSERT_EQ(db.Module()->Ledger(), &fake);
+    db.Module()->Ledger()->CreateReceivableFromShipmentBill(12);
+    db.Module()->Ledger()->CancelStockBillMoney(3, "RK-1");
+    fake.failOn = "PostShipmentScore";
+    EXPECT_THROW(db.Module()->Ledger()->PostShipmentScore(12), DbError);
+    EXPECT_EQ(fake.calls, (QStringList{"CreateReceivableFromShipmentBill 12", "CancelStockBillMoney 3 RK-1"}));
+    EXPECT_EQ(db.Count("AccountReceivable"), 0);
+  }
+  EXPECT_EQ(db.Module()->Ledger(), real);
 }
 
 }  // namespace
