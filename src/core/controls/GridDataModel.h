@@ -1,0 +1,75 @@
+#pragma once
+// The data behind a grid: a table of records whose columns are known by field name. The grid sorts,
+// groups, sums and exports through this interface; SqlGridModel reads a query lazily,
+// MemoryGridModel holds records built in code.
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct GridSortKey {
+  int column = -1;
+  Qt::SortOrder order = Qt::AscendingOrder;
+  bool operator==(const GridSortKey& other) const = default;
+};
+
+// Order of two values as the grid sorts them: empty first, numbers by value, texts ignoring case.
+int CompareGridValues(const QVariant& a, const QVariant& b);
+
+class GridDataModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit GridDataModel(QObject* parent = nullptr);
+
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  QStringList FieldNames() const { return fields_; }
+  QString FieldName(int column) const;
+  // Column of a field, ignoring case; -1 when there is none.
+  int FieldIndex(const QString& fieldName) const;
+
+  // Adds a calculated column of that name numbering the records from 1 in their present order
+  // (the "序号" column of the lists). Set it before the data is loaded.
+  void SetRowNumberField(const QString& fieldName);
+  QString RowNumberField() const { return rowNumberField_; }
+  bool IsCalculated(int column) const { return column >= storedFieldCount_ && column < fields_.size(); }
+
+  // The value of a record as stored (no display format); null when out of range.
+  QVariant Value(int row, int column) const;
+  QVariant Value(int row, const QString& fieldName) const;
+
+  // Orders the records by the keys in turn; no keys is the natural order. Keys on calculated
+  // columns are ignored. Views see a reset.
+  virtual void SetSortKeys(const QList<GridSortKey>& keys) = 0;
+  QList<GridSortKey> SortKeys() const { return sortKeys_; }
+
+  // Loads every record now (a lazy model otherwise loads as views scroll).
+  virtual void FetchAll() = 0;
+  virtual bool AllFetched() const = 0;
+  // Number of all records and sums of columns over all records, loaded or not.
+  virtual int RecordCount() = 0;
+  virtual QList<double> Sums(const QList<int>& columns) = 0;
+
+ protected:
+  // Fields of the stored columns; the calculated column follows them.
+  void SetStoredFields(const QStringList& fields);
+  int StoredFieldCount() const { return storedFieldCount_; }
+  virtual QVariant StoredValue(int row, int column) const = 0;
+  // The keys that a model can apply (calculated columns dropped).
+  QList<GridSortKey> StoredKeys(const QList<GridSortKey>& keys) const;
+
+  QList<GridSortKey> sortKeys_;
+
+ private:
+  void RebuildFieldIndex();
+
+  QStringList fields_;
+  QHash<QString, int> fieldIndex_;
+  int storedFieldCount_ = 0;
+  QString rowNumberField_;
+};

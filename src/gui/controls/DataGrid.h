@@ -1,0 +1,294 @@
+#pragma once
+// The data grid every list uses: columns by field name with caption, format, width, visibility and
+// alignment; sorting (by the model, never a query per record); grouping with a group panel; a
+// summary footer with sums and the record count; a frozen band; a column chooser; the built-in
+// header menu; the window's own menu on the rows; layout files; export of all records to .xlsx and
+// .htm. See docs/ARCHITECTURE.md for an example.
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/controls/GridColors.h"
+#include "core/controls/GridDataModel.h"
+#include "core/controls/GridExport.h"
+#include "core/controls/GridLayout.h"
+#include "core/controls/NumberFormatRules.h"
+
+class DataGrid;
+
+class GridGroupModel;
+class QAction;
+
+class QTreeView;
+class QTimer;
+
+namespace gridparts {
+class GridTreeView;
+class GroupPanel;
+class GridFooter;
+class ColumnChooser;
+class BandHeader;
+}  // namespace gridparts
+
+enum class GridColumnKind {
+  Text,    // left aligned, shown as stored
+  Number,  // right aligned, shown through its display format; SetupGrid formats these only
+  Check,   // a check box, checked when the value equals the checked value ("1")
+};
+
+enum class GridSummaryKind { None, Sum, Count };
+
+// One column of a grid, bound to a field of the model by name. Owned by its grid; setters return
+// the column so that a window can set several in one statement.
+class GridColumn {
+ public:
+  const QString& FieldName() const { return fieldName_; }
+  QString Caption() const { return caption_; }
+  GridColumn& SetCaption(const QString& caption);
+  int Width() const { return width_; }
+  GridColumn& SetWidth(int width);
+  // The design's visibility: false for a hidden column (the column chooser offers it).
+  bool Visible() const { return visible_; }
+  GridColumn& SetVisible(bool visible);
+  GridAlignment Alignment() const { return alignment_; }
+  GridColumn& SetAlignment(GridAlignment alignment);
+  GridColumnKind Kind() const { return kind_; }
+  GridColumn& SetKind(GridColumnKind kind);
+  // Display format of numbers, of the GetDisplayFormat family (",0.00;-,0.00"); empty: as stored.
+  QString DisplayFormatText() const { return format_.Text(); }
+  GridColumn& SetDisplayFormat(const QString& format);
+  GridSummaryKind Summary() const { return summary_; }
+  QString SummaryFormatText() const { return summaryFormat_.Text(); }
+  // Footer summary of the column; the format defaults to the display format.
+  GridColumn& SetSummary(GridSummaryKind kind, const QString& format = QString());
+  GridColumn& SetSummaryFormat(const QString& format);
+  int Tag() const { return tag_; }
+  GridColumn& SetTag(int tag);
+  bool DisableGrouping() const { return disableGrouping_; }
+  GridColumn& SetDisableGrouping(bool disable);
+  QString CheckedValue() const { return checkedValue_; }
+  GridColumn& SetCheckedValue(const QString& value);
+
+  // State the grid keeps.
+  std::optional<Qt::SortOrder> SortOrder() const { return sortOrder_; }
+  int GroupIndex() const;  // -1 when not grouped, 0 for the outermost level
+  bool Frozen() const { return frozen_; }
+  // Shown in a header: visible, not grouped and present in the model.
+  bool Displayed() const;
+  int ModelColumn() const { return modelColumn_; }
+  const DisplayFormat& Format() const { return format_; }
+  const DisplayFormat& EffectiveSummaryFormat() const;
+
+ private:
+  friend class DataGrid;
+  GridColumn(DataGrid* grid, const QString& fieldName) : grid_(grid), fieldName_(fieldName) {}
+
+  DataGrid* grid_;
+  QString fieldName_;
+  QString caption_;
+  int width_ = 80;
+  bool visible_ = true;
+  GridAlignment alignment_ = GridAlignment::Left;
+  GridColumnKind kind_ = GridColumnKind::Text;
+  DisplayFormat format_;
+  GridSummaryKind summary_ = GridSummaryKind::None;
+  DisplayFormat summaryFormat_;
+  int tag_ = 0;
+  bool disableGrouping_ = false;
+  QString checkedValue_ = QStringLiteral("1");
+  std::optional<Qt::SortOrder> sortOrder_;
+  bool frozen_ = false;
+  int modelColumn_ = -1;
+};
+
+class DataGrid : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DataGrid(QWidget* parent = nullptr);
+  ~DataGrid() override;
+
+  // ---- Data ----
+  // The records shown (not owned). Columns bind to its fields by name; a grid without columns
+  // gets one per field. The grid gives the model its order.
+  void SetModel(GridDataModel* model);
+  GridDataModel* Model() const { return model_; }
+
+  // ---- Columns ----
+  // Adds a column at the right end. Number columns are right aligned.
+  GridColumn& AddColumn(const QString& fieldName, const QString& caption, int width = 80,
+                        GridColumnKind kind = GridColumnKind::Text);
+  GridColumn* Column(const QString& fieldName) const;
+  // Every column, left to right (frozen ones first), hidden ones included.
+  QList<GridColumn*> Columns() const;
+  // The columns shown in the headers, left to right.
+  QList<GridColumn*> DisplayedColumns() const;
+
+  // ---- Properties of the design ----
+  // The window's menu, shown on a right click on the rows, the footer or empty space (not owned).
+  QMenu* UserPopupMenu() const { return userPopupMenu_; }
+  void SetUserPopupMenu(QMenu* menu);
+  // True: the header menu is never shown.
+  bool NotShowSysMenu() const { return notShowSysMenu_; }
+  void SetNotShowSysMenu(bool on) { notShowSysMenu_ = on; }
+  // Record count mode: the footer shows the number of records under the first column shown.
+  bool DisCount() const { return disCount_; }
+  void SetDisCount(bool on);
+  // True: count mode leaves the footer summaries alone (the menu item only shows the footer).
+  bool ShowRecorderSum() const { return showRecorderSum_; }
+  void SetShowRecorderSum(bool on);
+  // The footer as the window sets it; count mode shows it as well.
+  bool FooterVisible() const;
+  void SetFooterVisible(bool visible);
+  void SetMultiSelect(bool on);
+
+  // ---- Sorting, grouping, frozen band ----
+  void SortBy(const QString& fieldName, Qt::SortOrder order);
+  void ClearSort();
+  // Groups by the column at the innermost level (shows the group panel when hidden).
+  void GroupBy(const QString& fieldName);
+  // Back to no group level: the column is shown again, unsorted.
+  void Ungroup(const QString& fieldName);
+  QStringList GroupFields() const;
+  bool GroupPanelVisible() const { return groupPanelVisible_; }
+  void SetGroupPanelVisible(bool visible);
+  void ExpandAll();
+  void CollapseAll();
+  // Freezes the columns shown up to and including this one at the left edge.
+  void FreezeUpTo(const QString& fieldName);
+  void RemoveFrozenBand();
+  bool HasFrozenBand() const { return frozenBand_; }
+
+  // ---- Records ----
+  // Row of the model under the focus; -1 on a group row or when there is none.
+  int CurrentRecord() const;
+  void SetCurrentRecord(int row);
+  QList<int> SelectedRecords() const;
+  QVariant CurrentValue(const QString& fieldName) const;
+
+  // ---- Layout files ----
+  // Applies a layout file; a missing file or entry leaves the design as it is.
+  void LoadLayout(const QString& fileName);
+  bool SaveLayout(const QString& fileName) const;
+  // Loads the file now and saves the layout back to it when the grid is destroyed.
+  void UseLayoutFile(const QString& fileName);
+  GridLayout CurrentLayout() const;
+  void ApplyLayout(const GridLayout& layout);
+
+  // ---- Look ----
+  void SetColors(const GridColors& colors);
+  GridColors Colors() const { return colors_; }
+  void BestFit(GridColumn* column);
+  void BestFitAll();
+
+  // ---- Output ----
+  // Writes every record in the grid's order, the columns shown, to .xlsx or .htm. Shows nothing.
+  bool ExportToFile(const QString& fileName, GridExportKind kind, QString* error = nullptr);
+  // The header menu's export: asks for a file name ("Data"), then writes it.
+  void ExportWithDialog();
+
+  // ---- Parts ----
+  QMenu* HeaderMenu() const { return headerMenu_; }
+  GridColumn* MenuColumn() const { return menuColumn_; }
+  QTreeView* View() const;
+  QTreeView* FrozenView() const;
+  QWidget* GroupPanelWidget() const;
+  QWidget* FooterWidget() const;
+  QWidget* ColumnChooserWidget() const;
+  // The footer text under a column as shown now ("" when none).
+  QString FooterText(const QString& fieldName) const;
+  GridGroupModel* GroupModel() const { return groupModel_; }
+  // The column bound to a model column; null when none.
+  GridColumn* ColumnOfModel(int modelColumn) const;
+  // Opens the header menu for a column at a global point, as a right click on its header does.
+  void ShowHeaderMenu(GridColumn* column, const QPoint& globalPos);
+
+ signals:
+  void CurrentRecordChanged(int row);
+  // Double click or Enter on a record.
+  void RecordActivated(int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class GridColumn;
+  enum class Zone { None, Header, GroupPanel, Body };
+
+  void BuildHeaderMenu();
+  void PrepareHeaderMenu();
+  void HandleRightClick(QWidget* zoneWidget, const QPoint& localPos, const QPoint& globalPos);
+  void ColumnChanged(GridColumn* column);
+  void BindColumns();
+  void ApplyColumns();
+  void ApplyColumnsTo(gridparts::GridTreeView* view, bool frozenPart);
+  void ReadOrderFromViews();
+  void ApplyOrder();
+  void PushOrderToModel();
+  void UpdateSortIndicators();
+  void UpdateFrozenGeometry();
+  void UpdateTreePositions();
+  void UpdateFooterVisibility();
+  void InvalidateFooter();
+  void ComputeFooter();
+  void UpdateChooser();
+  void ShowColumnAt(GridColumn* column, gridparts::GridTreeView* view, int viewX);
+  void SetColumnChooserOpen(bool open);
+  void AfterReset();
+  void NormaliseFrozen();
+  gridparts::GridTreeView* ViewOf(const GridColumn* column) const;
+  GridColumn* ColumnAtHeader(QWidget* headerViewport, const QPoint& pos) const;
+
+  QPointer<GridDataModel> model_;
+  GridGroupModel* groupModel_ = nullptr;
+  std::vector<std::unique_ptr<GridColumn>> columns_;  // left to right
+  QList<GridColumn*> groups_;                         // outermost first
+  GridColumn* sortColumn_ = nullptr;                  // the sort of the records inside the groups
+
+  gridparts::GridTreeView* mainView_ = nullptr;
+  gridparts::GridTreeView* frozenView_ = nullptr;
+  gridparts::GroupPanel* groupPanel_ = nullptr;
+  gridparts::GridFooter* mainFooter_ = nullptr;
+  gridparts::GridFooter* frozenFooter_ = nullptr;
+  gridparts::BandHeader* mainBand_ = nullptr;
+  gridparts::BandHeader* frozenBandHeader_ = nullptr;
+  QWidget* frozenSide_ = nullptr;
+  gridparts::ColumnChooser* chooser_ = nullptr;
+
+  QPointer<QMenu> userPopupMenu_;
+  QMenu* headerMenu_ = nullptr;
+  QMenu* alignMenu_ = nullptr;
+  GridColumn* menuColumn_ = nullptr;
+  bool notShowSysMenu_ = false;
+  bool disCount_ = false;
+  bool showRecorderSum_ = false;
+  bool footerVisible_ = false;
+  bool groupPanelVisible_ = false;
+  bool frozenBand_ = false;
+  bool applying_ = false;
+  GridColors colors_;
+  QString layoutFile_;
+
+  QHash<const GridColumn*, QString> footerTexts_;
+  bool footerDirty_ = true;
+  QTimer* footerTimer_ = nullptr;
+
+  QAction* actSortAsc_ = nullptr;
+  QAction* actSortDesc_ = nullptr;
+  QAction* actGroupBy_ = nullptr;
+  QAction* actRemove_ = nullptr;
+  QAction* actChooser_ = nullptr;
+  QAction* actAlignLeft_ = nullptr;
+  QAction* actAlignRight_ = nullptr;
+  QAction* actAlignCenter_ = nullptr;
+  QAction* actBestFit_ = nullptr;
+  QAction* actBestFitAll_ = nullptr;
+  QAction* actCount_ = nullptr;
+  QAction* actGroupPanel_ = nullptr;
+  QAction* actFixBand_ = nullptr;
+  QAction* actExport_ = nullptr;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// The pieces a DataGrid is built of. Only DataGrid uses them.
+
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+
+class DataGrid;
+class GridColumn;
+
+namespace gridparts {
+
+// Mime type of a column dragged out of the column chooser; the data is the field name.
+inline constexpr const char* ColumnMimeType = "application/x-varlo-grid-column";
+
+// Shows values through their column's format and alignment; check columns as check boxes.
+class GridItemDelegate : public QStyledItemDelegate {
+ public:
+  GridItemDelegate(DataGrid* grid, QObject* parent);
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  DataGrid* grid_;
+};
+
+// One side of the grid (the scrolling part, or the frozen band). Group rows are drawn across the
+// whole row in the group colour.
+class GridTreeView : public QTreeView {
+ public:
+  GridTreeView(DataGrid* grid, QWidget* parent);
+
+  // The side that draws the tree (arrows, indentation, group captions).
+  void SetDrawsTree(bool on);
+  bool DrawsTree() const { return drawsTree_; }
+  // On the side without the tree: the side whose group captions this one continues.
+  void SetTreeSide(const GridTreeView* side) { treeSide_ = side; }
+  // Where the caption of a group row starts, in viewport coordinates.
+  int GroupTextX(const QModelIndex& index) const;
+  void SetGroupRowColor(const QColor& color) { groupRowColor_ = color; }
+  // Room kept free below the rows (matches the other side's scroll bar).
+  void SetBottomMargin(int margin) { setViewportMargins(0, 0, 0, margin); }
+  // Lays the rows out again (row heights are measured on the sections shown).
+  void Relayout() { scheduleDelayedItemsLayout(); }
+  // Width of the sections shown plus the frame.
+  int ContentWidth() const;
+
+ protected:
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
+
+ private:
+  void DrawGroupText(QPainter* painter, const QRect& row, const QModelIndex& index, int x, bool selected) const;
+
+  DataGrid* grid_;
+  const GridTreeView* treeSide_ = nullptr;
+  bool drawsTree_ = true;
+  QColor groupRowColor_;
+};
+
+// Row of footer cells below one side, aligned with that side's header sections.
+class GridFooter : public QWidget {
+ public:
+  GridFooter(DataGrid* grid, GridTreeView* view, QWidget* parent);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  DataGrid* grid_;
+  GridTreeView* view_;
+};
+
+// The strip above the headers that holds the grouped columns as buttons, outermost first.
+class GroupPanel : public QWidget {
+ public:
+  explicit GroupPanel(DataGrid* grid, QWidget* parent);
+  QSize sizeHint() const override;
+  // The grouped column whose button lies under the point; null when none.
+  GridColumn* ColumnAt(const QPoint& pos) const;
+  QRect ButtonRect(int level) const;
+  void SetPanelColor(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  DataGrid* grid_;
+  QColor color_;
+};
+
+// Caption strip of a band, shown above the headers while the grid has a frozen band.
+class BandHeader : public QWidget {
+ public:
+  BandHeader(const QString& caption, QWidget* parent);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+// The window listing hidden columns; a column dragged from it onto a header is shown again there.
+class ColumnChooser : public QWidget {
+ public:
+  explicit ColumnChooser(QWidget* parent);
+  void SetColumns(const QList<GridColumn*>& hidden);
+  QListWidget* List() const { return list_; }
+  std::function<void()> onClosed;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QListWidget* list_;
+};
+
+}  // namespace gridparts

@@ -1,0 +1,131 @@
+#include "platform/XlsxWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Excel keeps at most this many characters in a cell.
+constexpr int MaxCellText = 32767;
+
+}  // namespace
+
+XlsxWriter::~XlsxWriter() { Discard(); }
+
+bool XlsxWriter::Open(const QString& fileName, const QString& sheetName) {
+  Discard();
+  error_.clear();
+  fileName_ = fileName;
+  const QFileInfo info(fileName);
+  tempName_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
+              QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+  const QByteArray name = QFile::encodeName(tempName_);
+  workbook_ = workbook_new(name.constData());
+  if (!workbook_) {
+    error_ = QCoreApplication::translate("XlsxWriter", "无法创建文件 %1").arg(fileName);
+    return false;
+  }
+  const QByteArray sheet = sheetName.left(31).toUtf8();
+  sheet_ = workbook_add_worksheet(workbook_, sheet.constData());
+  if (!sheet_) {
+    error_ = QCoreApplication::translate("XlsxWriter", "无法创建工作表");
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+void XlsxWriter::Check(int result) {
+  if (result != LXW_NO_ERROR && error_.isEmpty())
+    error_ = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result)));
+}
+
+lxw_format* XlsxWriter::Format(const XlsxCellStyle& style) {
+  if (style.numberFormat.isEmpty() && style.fontName.isEmpty() && style.fontSize <= 0 && !style.bold &&
+      style.align == XlsxCellStyle::Align::General)
+    return nullptr;
+  const QString key = style.numberFormat + QChar(1) + style.fontName + QChar(1) + QString::number(style.fontSize) +
+                      QChar(1) + QString::number(style.bold) + QChar(1) + QString::number(static_cast<int>(style.align));
+  if (lxw_format* found = formats_.value(key)) return found;
+  lxw_format* format = workbook_add_format(workbook_);
+  if (!style.numberFormat.isEmpty()) format_set_num_format(format, style.numberFormat.toUtf8().constData());
+  if (!style.fontName.isEmpty()) format_set_font_name(format, style.fontName.toUtf8().constData());
+  if (style.fontSize > 0) format_set_font_size(format, style.fontSize);
+  if (style.bold) format_set_bold(format);
+  switch (style.align) {
+    case XlsxCellStyle::Align::General: break;
+    case XlsxCellStyle::Align::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
+    case XlsxCellStyle::Align::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
+    case XlsxCellStyle::Align::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
+  }
+  formats_.insert(key, format);
+  return format;
+}
+
+void XlsxWriter::SetColumnWidth(int column, double width) {
+  if (!sheet_) return;
+  Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr));
+}
+
+void XlsxWriter::WriteText(int row, int column, const QString& text, const XlsxCellStyle& style) {
+  if (!sheet_) return;
+  const QByteArray utf8 = text.left(MaxCellText).toUtf8();
+  if (utf8.isEmpty()) {
+    WriteBlank(row, column, style);
+    return;
+  }
+  Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), utf8.constData(),
+                               Format(style)));
+}
+
+void XlsxWriter::WriteNumber(int row, int column, double value, const XlsxCellStyle& style) {
+  if (!sheet_) return;
+  Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                               Format(style)));
+}
+
+void XlsxWriter::WriteBlank(int row, int column, const XlsxCellStyle& style) {
+  if (!sheet_) return;
+  // A blank cell without a style is no cell at all.
+  if (lxw_format* format = Format(style))
+    Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format));
+}
+
+bool XlsxWriter::Close() {
+  if (!workbook_) {
+    if (error_.isEmpty()) error_ = QCoreApplication::translate("XlsxWriter", "没有打开的工作簿");
+    return false;
+  }
+  const int result = workbook_close(workbook_);
+  workbook_ = nullptr;
+  sheet_ = nullptr;
+  formats_.clear();
+  Check(result);
+  if (!error_.isEmpty()) {
+    QFile::remove(tempName_);
+    return false;
+  }
+  // rename() replaces an existing file in one step.
+  if (std::rename(QFile::encodeName(tempName_).constData(), QFile::encodeName(fileName_).constData()) != 0) {
+    error_ = QCoreApplication::translate("XlsxWriter", "无法写入文件 %1").arg(fileName_);
+    QFile::remove(tempName_);
+    return false;
+  }
+  return true;
+}
+
+void XlsxWriter::Discard() {
+  if (workbook_) {
+    // libxlsxwriter has no way to drop a workbook unwritten: write it to the temporary name and
+    // remove that.
+    workbook_close(workbook_);
+    workbook_ = nullptr;
+    QFile::remove(tempName_);
+  }
+  sheet_ = nullptr;
+  formats_.clear();
+}

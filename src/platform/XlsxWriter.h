@@ -1,0 +1,58 @@
+#pragma once
+// Writes one .xlsx workbook with one sheet (libxlsxwriter). Cells are addressed from 0; the file
+// is written by Close(), first to a temporary name beside it and then renamed over the target,
+// so a failed export never leaves a half-written file in place of an old one.
+
+#include <QHash>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+struct XlsxCellStyle {
+  enum class Align { General, Left, Center, Right };
+  QString numberFormat;  // Excel number format; empty for General, "@" for text
+  QString fontName;      // empty: the workbook's default font
+  double fontSize = 0;   // 0: the default size
+  bool bold = false;
+  Align align = Align::General;
+};
+
+class XlsxWriter {
+ public:
+  XlsxWriter() = default;
+  ~XlsxWriter();
+  XlsxWriter(const XlsxWriter&) = delete;
+  XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+  // Starts a workbook that Close() writes to fileName. False (with Error()) when it cannot start.
+  bool Open(const QString& fileName, const QString& sheetName = QStringLiteral("Sheet1"));
+  // Width of a column in characters of the default font.
+  void SetColumnWidth(int column, double width);
+  void WriteText(int row, int column, const QString& text, const XlsxCellStyle& style = {});
+  void WriteNumber(int row, int column, double value, const XlsxCellStyle& style = {});
+  // A cell with a style and no value.
+  void WriteBlank(int row, int column, const XlsxCellStyle& style);
+  // Writes the file. False when anything failed (the first reason in Error()); the target is then
+  // left as it was.
+  bool Close();
+  // Drops the workbook without writing anything.
+  void Discard();
+
+  QString Error() const { return error_; }
+  // The largest row and column a sheet has (0-based).
+  static constexpr int MaxRow = 1048575;
+  static constexpr int MaxColumn = 16383;
+
+ private:
+  lxw_format* Format(const XlsxCellStyle& style);
+  void Check(int result);
+
+  lxw_workbook* workbook_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  QString fileName_;
+  QString tempName_;
+  QString error_;
+  QHash<QString, lxw_format*> formats_;
+};
