@@ -1,5 +1,7 @@
 #include "core/controls/SqlGridModel.h"
 
+#include "core/shell/DataModule.h"
+
 #include <QSet>
 #include <limits>
 #include <QSqlError>
@@ -32,6 +34,10 @@ bool SqlGridModel::SetQuery(const QString& sql, const QVariantList& values, cons
   sql_ = TrimStatement(sql);
   values_ = values;
   connectionName_ = connectionName;
+  if (DM_Main && !watchesDataModule_ && connectionName_ == QLatin1String(MainConnectionName)) {
+    watchesDataModule_ = true;
+    connect(DM_Main, &TDM_Main::ConnectionClosing, this, [this]() { Suspend(); });
+  }
   return Requery();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/controls/GridDataModel.h"
+#include "core/shell/Storage.h"
 
 class QSqlQuery;
 
@@ -18,11 +19,13 @@ class SqlGridModel : public GridDataModel {
   explicit SqlGridModel(QObject* parent = nullptr);
   ~SqlGridModel() override;
 
-  // Runs the statement on the named connection, its "?" bound to the values in turn, and loads the
-  // first records. The statement is one SELECT (no trailing ORDER BY is needed: the grid orders).
-  // On failure the model is empty and false is returned, with the reason in LastError().
+  // Runs the statement on the connection (the data module's by default), its "?" bound to the
+  // values in turn, and loads the first records. The statement is one SELECT (no trailing ORDER BY
+  // is needed: the grid orders). On failure the model is empty and false is returned, with the
+  // reason in LastError(). Before the data module closes its connection the statement is ended
+  // (the records loaded stay until the window reloads).
   bool SetQuery(const QString& sql, const QVariantList& values = {},
-                const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+                const QString& connectionName = QString::fromLatin1(MainConnectionName));
   // Runs the statement again (same order) and reloads from the first record.
   bool Requery();
   // Drops the records and the statement; run before the connection closes.
@@ -69,6 +72,7 @@ class SqlGridModel : public GridDataModel {
   int rows_ = 0;
   bool atEnd_ = true;
   bool suspended_ = false;
+  bool watchesDataModule_ = false;
   int countCache_ = -1;
   QHash<int, double> sumCache_;
 };

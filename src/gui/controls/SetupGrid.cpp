@@ -1,0 +1,67 @@
+#include "gui/controls/SetupGrid.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/controls/GridColors.h"
+#include "core/controls/NumberFormatRules.h"
+#include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/Storage.h"
+#include "gui/controls/DataGrid.h"
+
+namespace {
+
+constexpr int CustomFieldCount = 10;
+
+// FieldName1..FieldName10 of the one row of CustomField; empty when there is no row.
+QStringList CustomFieldCaptions() {
+  QStringList captions;
+  QSqlDatabase db = MainDatabase();
+  if (!db.isOpen()) return captions;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral("SELECT * FROM CustomField")) || !query.next()) return captions;
+  const QSqlRecord record = query.record();
+  for (int i = 1; i <= CustomFieldCount; ++i) {
+    const int at = record.indexOf(QStringLiteral("FieldName%1").arg(i));
+    captions.append(at >= 0 ? query.value(at).toString() : QString());
+  }
+  return captions;
+}
+
+// 1 to 10 for "customfield1".."customfield10", else 0.
+int CustomFieldNumber(const QString& lowerName) {
+  static const QString prefix = QStringLiteral("customfield");
+  if (!lowerName.startsWith(prefix)) return 0;
+  bool ok = false;
+  const QString digits = lowerName.mid(prefix.size());
+  const int n = digits.toInt(&ok);
+  return ok && n >= 1 && n <= CustomFieldCount && digits == QString::number(n) ? n : 0;
+}
+
+}  // namespace
+
+void SetupGrid(DataGrid* grid) {
+  if (!grid) return;
+  if (const auto colors = GridColorsForScheme(GridColorScheme)) grid->SetColors(*colors);
+
+  const QStringList customCaptions = CustomFieldCaptions();
+  const TGoodFieldCaptions* goodsCaptions = DM_Main ? DM_Main->GoodFieldCustom() : nullptr;
+  for (GridColumn* column : grid->Columns()) {
+    const QString f = column->FieldName().toLower();
+    // Only number columns take a number format; others are passed over.
+    const int decimals = DecimalsOfKind(ClassifyFieldName(GridSetupFormatRules(), f));
+    if (decimals >= 0 && column->Kind() == GridColumnKind::Number) {
+      const QString format = GetDisplayFormat(decimals);
+      column->SetDisplayFormat(format).SetSummaryFormat(format);
+    }
+    if (goodsCaptions && !TGoodFieldCaptions::DefaultCaption(f).isEmpty()) {
+      // A purchase price column tagged 99 keeps the caption its window gave it.
+      if (!(f == QLatin1String("stockprice") && column->Tag() == 99))
+        column->SetCaption(goodsCaptions->Caption(column->FieldName()));
+    }
+    const int custom = CustomFieldNumber(f);
+    if (custom > 0 && custom <= customCaptions.size()) column->SetCaption(customCaptions[custom - 1]);
+  }
+}
