@@ -102,3 +102,23 @@ void GridDataModel::RebuildFieldIndex() {
     if (!fieldIndex_.contains(key)) fieldIndex_.insert(key, i);
   }
 }
+
+QList<GridGroupCount> GridDataModel::GroupCounts(const QList<int>& columns) {
+  FetchAll();
+  QList<GridGroupCount> groups;
+  const int rows = rowCount();
+  for (int r = 0; r < rows; ++r) {
+    bool same = !groups.isEmpty();
+    for (int i = 0; same && i < columns.size(); ++i)
+      same = CompareGridValues(groups.last().values[i], Value(r, columns[i])) == 0;
+    if (same) {
+      ++groups.last().count;
+      continue;
+    }
+    GridGroupCount group;
+    for (int column : columns) group.values.append(Value(r, column));
+    group.count = 1;
+    groups.append(group);
+  }
+  return groups;
+}

@@ -16,6 +16,12 @@ struct GridSortKey {
   bool operator==(const GridSortKey& other) const = default;
 };
 
+// One group of records: the values of the grouped columns and how many records share them.
+struct GridGroupCount {
+  QVariantList values;
+  int count = 0;
+};
+
 // Order of two values as the grid sorts them: empty first, numbers by value, texts ignoring case.
 int CompareGridValues(const QVariant& a, const QVariant& b);
 
@@ -51,9 +57,14 @@ class GridDataModel : public QAbstractTableModel {
   // Loads every record now (a lazy model otherwise loads as views scroll).
   virtual void FetchAll() = 0;
   virtual bool AllFetched() const = 0;
+  // Loads records up to and including this row, when the model loads lazily.
+  virtual void EnsureFetched(int row) { Q_UNUSED(row); }
   // Number of all records and sums of columns over all records, loaded or not.
   virtual int RecordCount() = 0;
   virtual QList<double> Sums(const QList<int>& columns) = 0;
+  // The groups that runs of equal values in the columns form, in the present order (which must
+  // begin with these columns). This one loads every record and counts the runs.
+  virtual QList<GridGroupCount> GroupCounts(const QList<int>& columns);
 
  protected:
   // Fields of the stored columns; the calculated column follows them.

@@ -47,6 +47,11 @@ void GridGroupModel::Connect() {
   });
   connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
     if (regrouping_ || resetting_) return;
+    if (Grouped() && last < root_->count) {
+      // Records of known groups being loaded: the tree stays as it is.
+      lazyInsert_ = true;
+      return;
+    }
     if (Grouped()) {
       beginResetModel();
     } else {
@@ -55,6 +60,10 @@ void GridGroupModel::Connect() {
   });
   connect(source_, &QAbstractItemModel::rowsInserted, this, [this]() {
     if (regrouping_ || resetting_) return;
+    if (lazyInsert_) {
+      lazyInsert_ = false;
+      return;
+    }
     if (Grouped()) {
       Rebuild();
       endResetModel();
@@ -110,33 +119,31 @@ void GridGroupModel::SetGrouping(const QList<int>& columns, const std::function<
 void GridGroupModel::Rebuild() {
   root_ = std::make_unique<Node>();
   if (!source_ || !Grouped()) return;
-  // Groups need every record.
-  source_->FetchAll();
-  root_->first = 0;
-  root_->count = source_->rowCount();
-  Build(root_.get(), 0);
-}
-
-void GridGroupModel::Build(Node* node, int level) {
-  if (level >= groupColumns_.size()) return;
-  const int column = groupColumns_[level];
-  const int end = node->first + node->count;
-  int i = node->first;
-  while (i < end) {
-    const QVariant value = source_->Value(i, column);
-    int j = i + 1;
-    while (j < end && CompareGridValues(source_->Value(j, column), value) == 0) ++j;
-    auto child = std::make_unique<Node>();
-    child->parent = node;
-    child->indexInParent = static_cast<int>(node->children.size());
-    child->level = level;
-    child->value = value;
-    child->first = i;
-    child->count = j - i;
-    Build(child.get(), level + 1);
-    node->children.push_back(std::move(child));
-    i = j;
+  // The tree comes from the group counts; records are loaded only as they are shown.
+  const int levels = static_cast<int>(groupColumns_.size());
+  std::vector<Node*> path(static_cast<size_t>(levels), nullptr);
+  int row = 0;
+  for (const GridGroupCount& group : source_->GroupCounts(groupColumns_)) {
+    if (group.count <= 0 || group.values.size() != levels) continue;
+    int level = 0;
+    while (level < levels && path[static_cast<size_t>(level)] &&
+           CompareGridValues(path[static_cast<size_t>(level)]->value, group.values[level]) == 0)
+      ++level;
+    for (int l = level; l < levels; ++l) {
+      Node* parent = l == 0 ? root_.get() : path[static_cast<size_t>(l - 1)];
+      auto child = std::make_unique<Node>();
+      child->parent = parent;
+      child->indexInParent = static_cast<int>(parent->children.size());
+      child->level = l;
+      child->value = group.values[l];
+      child->first = row;
+      path[static_cast<size_t>(l)] = child.get();
+      parent->children.push_back(std::move(child));
+    }
+    for (Node* node : path) node->count += group.count;
+    row += group.count;
   }
+  root_->count = row;
 }
 
 bool GridGroupModel::HoldsRecords(const Node* node) const {
@@ -166,8 +173,9 @@ int GridGroupModel::SourceRow(const QModelIndex& index) const {
 }
 
 QModelIndex GridGroupModel::IndexOfSourceRow(int sourceRow, int column) const {
-  if (!source_ || sourceRow < 0 || sourceRow >= source_->rowCount()) return {};
-  if (!Grouped()) return createIndex(sourceRow, column, root_.get());
+  if (!source_ || sourceRow < 0) return {};
+  if (!Grouped()) return sourceRow < source_->rowCount() ? createIndex(sourceRow, column, root_.get()) : QModelIndex();
+  if (sourceRow >= root_->count) return {};
   Node* node = root_.get();
   while (!HoldsRecords(node)) {
     // The child whose range holds the record: the last one starting at or before it.
@@ -222,6 +230,7 @@ QVariant GridGroupModel::data(const QModelIndex& index, int role) const {
   if (role == IsGroupRole) return false;
   const int row = SourceRow(index);
   if (row < 0) return {};
+  if (row >= source_->rowCount()) source_->EnsureFetched(row);
   return source_->data(source_->index(row, index.column()), role);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The records of a GridDataModel as a tree for the grid's view: without grouping a flat list (loaded
 // lazily as the source loads), with grouping one level of group rows per grouped column and the
-// records under the innermost level. The source must be ordered by the grouped columns first;
-// equal neighbours (compared as the grid sorts) form one group.
+// records under the innermost level. The source must be ordered by the grouped columns first; the
+// tree is built from the source's group counts, and records are loaded as they are shown.
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -59,7 +59,6 @@ class GridGroupModel : public QAbstractItemModel {
   bool HoldsRecords(const Node* node) const;
   int RecordsIn(const Node* node) const;
   void Rebuild();
-  void Build(Node* node, int level);
   void Connect();
   bool Grouped() const { return !groupColumns_.isEmpty(); }
 
@@ -69,4 +68,5 @@ class GridGroupModel : public QAbstractItemModel {
   std::unique_ptr<Node> root_;
   bool regrouping_ = false;
   bool resetting_ = false;
+  bool lazyInsert_ = false;
 };

@@ -152,12 +152,12 @@ void SqlGridModel::FetchRows(int maxRows, bool notify) {
     return;
   }
   const int width = StoredFieldCount();
-  std::vector<QVariant> chunk;
+  // Values go straight behind the loaded ones; views learn of them (rows_) only afterwards.
   int fetched = 0;
   bool retried = false;
   while (fetched < maxRows) {
     if (query_->next()) {
-      for (int c = 0; c < width; ++c) chunk.push_back(query_->value(c));
+      for (int c = 0; c < width; ++c) cells_.push_back(query_->value(c));
       ++fetched;
       continue;
     }
@@ -174,7 +174,6 @@ void SqlGridModel::FetchRows(int maxRows, bool notify) {
   }
   if (fetched == 0) return;
   if (notify) beginInsertRows(QModelIndex(), rows_, rows_ + fetched - 1);
-  cells_.insert(cells_.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
   rows_ += fetched;
   if (notify) endInsertRows();
 }
@@ -187,7 +186,17 @@ void SqlGridModel::fetchMore(const QModelIndex& parent) {
   if (!parent.isValid()) FetchRows(ChunkSize);
 }
 
-void SqlGridModel::FetchAll() { FetchRows(std::numeric_limits<int>::max()); }
+void SqlGridModel::FetchAll() {
+  if (atEnd_) return;
+  // One allocation for what is left, when the count is known.
+  const int total = RecordCount();
+  if (total > rows_) cells_.reserve(static_cast<size_t>(total) * StoredFieldCount());
+  FetchRows(std::numeric_limits<int>::max());
+}
+
+void SqlGridModel::EnsureFetched(int row) {
+  if (row >= rows_ && !atEnd_) FetchRows(row - rows_ + ChunkSize);
+}
 
 QVariant SqlGridModel::StoredValue(int row, int column) const {
   return cells_[static_cast<size_t>(row) * StoredFieldCount() + column];
@@ -238,4 +247,41 @@ QList<double> SqlGridModel::Sums(const QList<int>& columns) {
   }
   for (int column : columns) result.append(sumCache_.value(column, 0.0));
   return result;
+}
+
+QList<GridGroupCount> SqlGridModel::GroupCounts(const QList<int>& columns) {
+  if (atEnd_ || columns.isEmpty()) return GridDataModel::GroupCounts(columns);
+  QStringList terms;
+  QStringList order;
+  for (int i = 0; i < columns.size(); ++i) {
+    const int column = columns[i];
+    if (column < 0 || column >= StoredFieldCount()) return GridDataModel::GroupCounts(columns);
+    terms.append(QuotedField(column));
+    // The same direction as the records' order, so that the groups come as the records do.
+    bool descending = false;
+    for (const GridSortKey& key : sortKeys_)
+      if (key.column == column) descending = key.order == Qt::DescendingOrder;
+    order.append(QString::number(i + 1) + (descending ? QLatin1String(" DESC") : QLatin1String("")));
+  }
+  QStringList positions;
+  for (int i = 1; i <= columns.size(); ++i) positions.append(QString::number(i));
+  const QString text = QStringLiteral("SELECT ") + terms.join(QLatin1String(", ")) + QStringLiteral(", COUNT(*) FROM (") +
+                       sql_ + QStringLiteral(") GROUP BY ") + positions.join(QLatin1String(", ")) +
+                       QStringLiteral(" ORDER BY ") + order.join(QLatin1String(", "));
+  QSqlQuery q(Database());
+  q.setForwardOnly(true);
+  bool ok = q.prepare(text);
+  if (ok) {
+    for (const QVariant& value : values_) q.addBindValue(value);
+    ok = q.exec();
+  }
+  if (!ok) return GridDataModel::GroupCounts(columns);
+  QList<GridGroupCount> groups;
+  while (q.next()) {
+    GridGroupCount group;
+    for (int i = 0; i < columns.size(); ++i) group.values.append(q.value(i));
+    group.count = q.value(columns.size()).toInt();
+    groups.append(group);
+  }
+  return groups;
 }

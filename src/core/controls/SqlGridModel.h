@@ -43,8 +43,11 @@ class SqlGridModel : public GridDataModel {
   void SetSortKeys(const QList<GridSortKey>& keys) override;
   void FetchAll() override;
   bool AllFetched() const override { return atEnd_; }
+  void EnsureFetched(int row) override;
   int RecordCount() override;
   QList<double> Sums(const QList<int>& columns) override;
+  // From one GROUP BY over the statement, nothing loaded.
+  QList<GridGroupCount> GroupCounts(const QList<int>& columns) override;
 
   // Ends the open read statement of every model (the records loaded stay; loading resumes later by
   // running the statement again and skipping what is loaded). A database with an open read

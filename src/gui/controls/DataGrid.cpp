@@ -843,7 +843,10 @@ QList<int> DataGrid::SelectedRecords() const {
 }
 
 QVariant DataGrid::CurrentValue(const QString& fieldName) const {
-  return model_ ? model_->Value(CurrentRecord(), fieldName) : QVariant();
+  if (!model_) return {};
+  const int row = CurrentRecord();
+  if (row >= model_->rowCount()) model_->EnsureFetched(row);
+  return model_->Value(row, fieldName);
 }
 
 // ---- Layout ----

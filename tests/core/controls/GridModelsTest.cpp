@@ -182,8 +182,9 @@ TEST(GridGroupModel, BuildsNestedGroupsOverTheSourceOrder) {
   EXPECT_FALSE(groups.IsGroup(groups.index(0, 0)));
 }
 
-TEST(GridGroupModel, FlatListLoadsLazilyAndGroupingLoadsEverything) {
+TEST(GridGroupModel, LoadsLazilyFlatOrGrouped) {
   GridTestDatabase db(600);
+  QSqlQuery(db.Db()).exec("UPDATE Goods SET Brand = NULL WHERE GoodsID % 10 = 0");
   SqlGridModel source;
   ASSERT_TRUE(source.SetQuery("SELECT * FROM Goods", {}, db.ConnectionName()));
   GridGroupModel groups;
@@ -193,11 +194,36 @@ TEST(GridGroupModel, FlatListLoadsLazilyAndGroupingLoadsEverything) {
   groups.fetchMore({});
   EXPECT_EQ(groups.rowCount(), 2 * SqlGridModel::ChunkSize);
 
+  // Grouped: the tree comes whole from the database, the records as they are shown.
   const int brand = source.FieldIndex("Brand");
-  groups.SetGrouping({brand}, [&]() { source.SetSortKeys({{brand, Qt::AscendingOrder}}); });
-  EXPECT_EQ(groups.rowCount(), 4);
+  const int type = source.FieldIndex("TypeName");
+  groups.SetGrouping({brand, type}, [&]() {
+    source.SetSortKeys({{brand, Qt::DescendingOrder}, {type, Qt::AscendingOrder}});
+  });
+  EXPECT_LT(source.rowCount(), 600);
+  ASSERT_EQ(groups.rowCount(), 5);  // 华为, Gamma, beta, Alpha, then the empty brand last
+  EXPECT_EQ(groups.data(groups.index(0, 0), GridGroupModel::GroupValueRole).toString(), "华为");
+  EXPECT_TRUE(groups.data(groups.index(4, 0), GridGroupModel::GroupValueRole).isNull());
   int records = 0;
-  for (int g = 0; g < groups.rowCount(); ++g) records += groups.rowCount(groups.index(g, 0));
+  for (int g = 0; g < groups.rowCount(); ++g) {
+    const QModelIndex group = groups.index(g, 0);
+    const QVariant value = groups.data(group, GridGroupModel::GroupValueRole);
+    for (int t = 0; t < groups.rowCount(group); ++t) {
+      const QModelIndex inner = groups.index(t, 0, group);
+      const QVariant typeName = groups.data(inner, GridGroupModel::GroupValueRole);
+      for (int r = 0; r < groups.rowCount(inner); ++r) {
+        ++records;
+        ASSERT_EQ(CompareGridValues(groups.data(groups.index(r, brand, inner)), value), 0) << g << " " << t << " " << r;
+        ASSERT_EQ(CompareGridValues(groups.data(groups.index(r, type, inner)), typeName), 0);
+      }
+    }
+  }
   EXPECT_EQ(records, 600);
+  EXPECT_EQ(source.rowCount(), 600);
   EXPECT_FALSE(groups.canFetchMore({}));
+  // The same tree when every record is loaded already (counted in memory).
+  const int groupsBefore = groups.rowCount();
+  groups.SetGrouping({brand, type});
+  EXPECT_EQ(groups.rowCount(), groupsBefore);
+  EXPECT_EQ(groups.rowCount(groups.index(0, 0)), 3);
 }
