@@ -741,7 +741,8 @@ void DataGrid::PushOrderToModel() {
 
 void DataGrid::SortBy(const QString& fieldName, Qt::SortOrder order) {
   GridColumn* column = Column(fieldName);
-  if (!column) return;
+  // The row number follows the order; it gives none.
+  if (!column || (model_ && model_->IsCalculated(column->modelColumn_))) return;
   if (column->GroupIndex() < 0) {
     if (sortColumn_ && sortColumn_ != column) sortColumn_->sortOrder_.reset();
     sortColumn_ = column;
@@ -1027,6 +1028,7 @@ void DataGrid::ShowColumnAt(GridColumn* column, GridTreeView* view, int viewX) {
   applying_ = false;
   NormaliseFrozen();
   ApplyColumns();
+  if (column->frozen_) frozenView_->Relayout();
   InvalidateFooter();
 }
 

@@ -610,4 +610,42 @@ TEST_F(GridFixture, Screenshot) {
   grid_.View()->horizontalScrollBar()->setValue(60);
   QApplication::processEvents();
   EXPECT_TRUE(SaveScreenshot(&grid_, QString::fromLocal8Bit(dir) + "/grid.png"));
+
+  // Two levels, no frozen band, the record count, the first colour scheme, a header menu.
+  grid_.RemoveFrozenBand();
+  grid_.SetColors(*GridColorsForScheme(0));
+  grid_.GroupBy("TypeName");
+  grid_.SetDisCount(true);
+  grid_.ExpandAll();
+  grid_.SetCurrentRecord(3);
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(&grid_, QString::fromLocal8Bit(dir) + "/grid2.png"));
+  grid_.ShowHeaderMenu(grid_.Column("GoodCode"), grid_.mapToGlobal(QPoint(100, 80)));
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(grid_.HeaderMenu(), QString::fromLocal8Bit(dir) + "/menu.png"));
+  grid_.HeaderMenu()->hide();
+}
+
+TEST(DataGrid, RowNumberColumnCountsInTheShownOrderAndNeitherSortsNorGroups) {
+  GridTestDatabase db(30);
+  SqlGridModel model;
+  model.SetRowNumberField("RecID");
+  DataGrid grid;
+  grid.SetModel(&model);
+  grid.AddColumn("RecID", "序号", 40, GridColumnKind::Number);
+  grid.AddColumn("GoodsName", "商品名称", 120);
+  ASSERT_TRUE(model.SetQuery("SELECT GoodsID, GoodsName FROM Goods", {}, db.ConnectionName()));
+  grid.show();
+  grid.SortBy("GoodsName", Qt::DescendingOrder);
+  grid.SortBy("RecID", Qt::AscendingOrder);
+  EXPECT_EQ(grid.Column("GoodsName")->SortOrder(), Qt::DescendingOrder);
+  EXPECT_FALSE(grid.Column("RecID")->SortOrder());
+  EXPECT_EQ(model.Value(0, "RecID").toInt(), 1);
+  EXPECT_EQ(model.Value(0, "GoodsName").toString(),
+            db.Scalar("SELECT GoodsName FROM Goods ORDER BY GoodsName DESC").toString());
+  grid.ShowHeaderMenu(grid.Column("RecID"), QPoint(5, 5));
+  EXPECT_FALSE(Item(grid, "mipmGroupByThisField")->isEnabled());
+  grid.HeaderMenu()->hide();
+  grid.GroupBy("RecID");
+  EXPECT_TRUE(grid.GroupFields().isEmpty());
 }
