@@ -1,0 +1,258 @@
+#include "core/shell/AccountCover.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include "core/shell/Clock.h"
+#include "core/shell/Common.h"
+
+namespace {
+
+// "VACL", then a format version; fields follow in the designed order.
+constexpr quint32 ListMagic = 0x5641434C;
+constexpr quint16 ListVersion = 1;
+constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_0;
+
+QString Cut(const QString& text, int size) { return text.left(size); }
+
+QString g_templateOverride;
+
+}  // namespace
+
+int AccountCoverRow::IsValid() const {
+  return !FilePath.isEmpty() && QFileInfo(FilePath).isFile() ? 1 : 0;
+}
+
+void AccountCoverList::SetCurrentIndex(int index) {
+  current_ = rows_.empty() ? -1 : qBound(0, index, Count() - 1);
+}
+
+AccountCoverRow* AccountCoverList::Current() {
+  if (current_ < 0 || current_ >= Count()) return nullptr;
+  return &rows_[static_cast<size_t>(current_)];
+}
+
+int AccountCoverList::IndexOfID(int id) const {
+  for (int i = 0; i < Count(); ++i)
+    if (rows_[static_cast<size_t>(i)].AccountCoverID == id) return i;
+  return -1;
+}
+
+bool AccountCoverList::LocateID(int id) {
+  const int index = IndexOfID(id);
+  if (index < 0) return false;
+  current_ = index;
+  return true;
+}
+
+int AccountCoverList::Append(AccountCoverRow row) {
+  row.AccountCoverID = nextID_++;
+  rows_.push_back(std::move(row));
+  current_ = Count() - 1;
+  return rows_.back().AccountCoverID;
+}
+
+void AccountCoverList::Remove(int index) {
+  if (index < 0 || index >= Count()) return;
+  rows_.erase(rows_.begin() + index);
+  if (rows_.empty()) {
+    current_ = -1;
+  } else if (current_ >= Count()) {
+    current_ = Count() - 1;
+  }
+}
+
+void AccountCoverList::Clear() {
+  rows_.clear();
+  current_ = -1;
+}
+
+int AccountCoverList::DefaultIndex() const {
+  if (rows_.empty()) return -1;
+  for (int i = 0; i < Count(); ++i)
+    if (rows_[static_cast<size_t>(i)].IsDefault == 1) return i;
+  return 0;
+}
+
+void AccountCoverList::SetOnlyDefault(int id) {
+  for (auto& row : rows_) row.IsDefault = 0;
+  const int index = IndexOfID(id);
+  if (index >= 0) rows_[static_cast<size_t>(index)].IsDefault = 1;
+}
+
+bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
+  Clear();
+  nextID_ = 1;
+  QFile file(fileName);
+  if (!file.exists()) return true;
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QDataStream in(&file);
+  in.setVersion(StreamVersion);
+  quint32 magic = 0;
+  quint16 version = 0;
+  qint32 nextID = 0;
+  qint32 count = 0;
+  in >> magic >> version >> nextID >> count;
+  if (in.status() != QDataStream::Ok || magic != ListMagic || version != ListVersion || count < 0 ||
+      nextID < 1) {
+    if (error) *error = QStringLiteral("not an account-set list");
+    return false;
+  }
+  std::vector<AccountCoverRow> rows;
+  int highest = 0;
+  for (qint32 i = 0; i < count; ++i) {
+    AccountCoverRow row;
+    qint32 id = 0;
+    qint32 isDefault = 0;
+    QString password;
+    in >> id >> row.AccountCoverName >> row.CreateDate >> row.FilePath >> row.CorpName >> row.UserName >>
+        row.StartDate >> isDefault >> password >> row.Remark;
+    if (in.status() != QDataStream::Ok) {
+      if (error) *error = QStringLiteral("the account-set list is cut short");
+      return false;
+    }
+    row.AccountCoverID = id;
+    row.IsDefault = isDefault;
+    highest = qMax(highest, static_cast<int>(id));
+    rows.push_back(std::move(row));
+  }
+  rows_ = std::move(rows);
+  nextID_ = qMax(static_cast<int>(nextID), highest + 1);
+  current_ = rows_.empty() ? -1 : 0;
+  return true;
+}
+
+bool AccountCoverList::SaveToFile(const QString& fileName, QString* error) const {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QDataStream out(&file);
+  out.setVersion(StreamVersion);
+  out << ListMagic << ListVersion << static_cast<qint32>(nextID_) << static_cast<qint32>(rows_.size());
+  for (const auto& row : rows_) {
+    // The password field stays in the layout but is never written.
+    out << static_cast<qint32>(row.AccountCoverID) << Cut(row.AccountCoverName, AccountCoverSizes::AccountCoverName)
+        << row.CreateDate << Cut(row.FilePath, AccountCoverSizes::FilePath)
+        << Cut(row.CorpName, AccountCoverSizes::CorpName) << Cut(row.UserName, AccountCoverSizes::UserName)
+        << row.StartDate << static_cast<qint32>(row.IsDefault) << QString()
+        << Cut(row.Remark, AccountCoverSizes::Remark);
+  }
+  if (out.status() != QDataStream::Ok || !file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+// ---- Files of account sets ----
+
+QString AccountCoverFileName() { return AppPath + QStringLiteral("AccountCover.DB"); }
+
+QString TemplateDBFile() {
+  if (!g_templateOverride.isEmpty()) return g_templateOverride;
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/VarloNull.mdb");
+}
+
+void SetTemplateDBFile(const QString& fileName) { g_templateOverride = fileName; }
+
+QString DataFolder() { return AppPath + QStringLiteral("Data/"); }
+
+bool CopyTemplateTo(const QString& path) {
+  if (QFileInfo::exists(path)) return QFileInfo(path).isFile();
+  const QString source = TemplateDBFile();
+  if (!QFileInfo(source).isFile()) return false;
+  if (!QFile::copy(source, path)) return false;
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return true;
+}
+
+bool IsSafeAccountCoverName(const QString& name) { return IsSafeFileName(name); }
+
+QString SafeFileNamePart(const QString& name) {
+  QString safe = name;
+  safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+  safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
+  safe.replace(QChar(0), QLatin1Char('_'));
+  while (safe.contains(QStringLiteral(".."))) safe.replace(QStringLiteral(".."), QStringLiteral("_"));
+  return safe;
+}
+
+QString FirstFreeFileName(const QString& folder, const QString& base, const QString& suffix, const QString& ext) {
+  const QString dir = WithTrailingSlash(folder);
+  QString name = dir + base + suffix + ext;
+  for (int n = 1; QFileInfo::exists(name); ++n) name = dir + base + suffix + QString::number(n) + ext;
+  return name;
+}
+
+namespace {
+
+const QString DefaultSetName = QStringLiteral("默认账套");
+
+// The legacy single database beside the program; the extension in any case.
+QString FindLegacyDatabase() {
+  const QDir dir(AppPath);
+  const QStringList entries = dir.entryList(QDir::Files);
+  for (const QString& entry : entries) {
+    const QFileInfo info(entry);
+    if (info.completeBaseName() == QStringLiteral("Varlo") && info.suffix().compare(QStringLiteral("mdb"), Qt::CaseInsensitive) == 0)
+      return dir.filePath(entry);
+  }
+  return QString();
+}
+
+}  // namespace
+
+void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName) {
+  const QDate today = Clock::Today();
+  const QString defaultFile = DataFolder() + DefaultSetName + QStringLiteral(".MDB");
+  AccountCoverRow row;
+  row.AccountCoverName = DefaultSetName;
+  row.FilePath = defaultFile;
+  row.CreateDate = today;
+  row.StartDate = today;
+  row.UserName = QStringLiteral("Admin");
+  row.IsDefault = 1;
+  list.Append(row);
+  list.SaveToFile(listFileName);
+
+  // An earlier default database is set aside under the first free "_bak" name, so none is lost.
+  if (QFileInfo::exists(defaultFile)) {
+    const QString aside = FirstFreeFileName(DataFolder(), DefaultSetName, QStringLiteral("_bak"), QStringLiteral(".MDB"));
+    QFile::rename(defaultFile, aside);
+  }
+  const QString legacy = FindLegacyDatabase();
+  if (!legacy.isEmpty() && !QFileInfo::exists(defaultFile)) {
+    if (QFile::copy(legacy, defaultFile))
+      QFile::setPermissions(defaultFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+QString ChooseAccountSet(AccountCoverList& list) {
+  QDir().mkpath(DataFolder());
+  const QString listFile = AccountCoverFileName();
+  if (!list.LoadFromFile(listFile)) {
+    // Keep an unreadable list instead of writing over it.
+    QFile::rename(listFile, FirstFreeFileName(AppPath, QStringLiteral("AccountCover"), QStringLiteral("_bak"), QStringLiteral(".DB")));
+  }
+  if (list.IsEmpty()) CreateDefaultAccountSet(list, listFile);
+
+  list.SetCurrentIndex(list.DefaultIndex());
+  const AccountCoverRow* row = list.Current();
+  if (!row) return QString();
+  QString path = row->FilePath;
+  if (!QFileInfo(path).isFile()) {
+    path = DataFolder() + QFileInfo(row->FilePath).fileName();
+    CopyTemplateTo(path);
+  }
+  return path;
+}

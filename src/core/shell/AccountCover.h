@@ -1,0 +1,104 @@
+#pragma once
+// The account-set list "AccountCover.DB": one row per account set (one database file each). The
+// list lives in memory while the program runs and is written back whole after every change. The
+// file is the program's own small format; it never holds a password.
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+struct AccountCoverRow {
+  int AccountCoverID = 0;      // assigned by the list when the row is appended
+  QString AccountCoverName;    // 100
+  QDate CreateDate;
+  QString FilePath;            // 255, full path of the database file
+  QString CorpName;            // 120
+  QString UserName;            // 30, operator given when the set was created
+  QDate StartDate;
+  int IsDefault = 0;
+  QString PassWord;            // 20, never written to the file (always empty there)
+  QString Remark;              // 200
+
+  // Calculated, not stored: 1 when a file exists at FilePath.
+  int IsValid() const;
+};
+
+// Field sizes, in characters; editors use them as maximum lengths and the file keeps no more.
+namespace AccountCoverSizes {
+inline constexpr int AccountCoverName = 100;
+inline constexpr int FilePath = 255;
+inline constexpr int CorpName = 120;
+inline constexpr int UserName = 30;
+inline constexpr int PassWord = 20;
+inline constexpr int Remark = 200;
+}  // namespace AccountCoverSizes
+
+class AccountCoverList {
+ public:
+  const std::vector<AccountCoverRow>& Rows() const { return rows_; }
+  int Count() const { return static_cast<int>(rows_.size()); }
+  bool IsEmpty() const { return rows_.empty(); }
+  AccountCoverRow& Row(int index) { return rows_.at(static_cast<size_t>(index)); }
+  const AccountCoverRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+
+  // The current row (-1 when the list is empty), as the dialogs move it.
+  int CurrentIndex() const { return current_; }
+  void SetCurrentIndex(int index);
+  AccountCoverRow* Current();
+  // Moves to the row with that key; false (and no move) when there is none.
+  bool LocateID(int id);
+  int IndexOfID(int id) const;
+
+  // Appends the row with the next key and makes it current; returns that key.
+  int Append(AccountCoverRow row);
+  void Remove(int index);
+  void Clear();
+
+  // First row with IsDefault 1, else the first row; -1 when empty.
+  int DefaultIndex() const;
+  // Clears IsDefault on every row, then sets it on the row with that key.
+  void SetOnlyDefault(int id);
+
+  // Reads the whole list. A missing file is an empty list (true). A file that is not a list in
+  // this format gives false with the reason, and leaves the list empty.
+  bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+  // Writes the whole list atomically; false with the reason when it cannot.
+  bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
+
+ private:
+  std::vector<AccountCoverRow> rows_;
+  int current_ = -1;
+  int nextID_ = 1;
+};
+
+// ---- Files of account sets ----
+
+// The list file: AppPath + "AccountCover.DB".
+QString AccountCoverFileName();
+// The template database beside the executable ("VarloNull.mdb"). Tests may point it elsewhere.
+QString TemplateDBFile();
+void SetTemplateDBFile(const QString& fileName);  // empty restores the default
+// AppPath + "Data/".
+QString DataFolder();
+
+// Copies the template to the path unless a file is already there (never overwrites). The new
+// file is private to the user. True when a file exists at the path afterwards.
+bool CopyTemplateTo(const QString& path);
+
+// A name that may become part of a file name: refuses "/", "\" and "..".
+bool IsSafeAccountCoverName(const QString& name);
+// The name made safe for use inside a file name (separators and ".." become "_").
+QString SafeFileNamePart(const QString& name);
+
+// The first free name of the form folder + base + suffix + ext, then base + suffix + "1" + ext,
+// "2", ... (suffix may be empty).
+QString FirstFreeFileName(const QString& folder, const QString& base, const QString& suffix, const QString& ext);
+
+// Start-up: loads (or creates) the list, makes sure a default set exists and returns the database
+// file of the default set. A set whose file vanished is looked for under Data/ by its file name,
+// and the template is copied there when that is missing too; the row keeps its old path. The
+// list's current row is the default row afterwards.
+QString ChooseAccountSet(AccountCoverList& list);
+// Appends the default row "默认账套" and saves the list; sets an existing default database aside
+// under a free "_bak" name and takes over a legacy "Varlo.mdb" once.
+void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName);
