@@ -1,0 +1,53 @@
+#include "gui/shell/ShowRegistry.h"
+
+ShowRegistry& ShowRegistry::Instance() {
+  static ShowRegistry registry;
+  return registry;
+}
+
+void ShowRegistry::RegisterChild(const QString& className, ChildFactory factory) {
+  procedures_.erase(className);
+  children_[className] = std::move(factory);
+  emit Changed();
+}
+
+void ShowRegistry::RegisterModal(const QString& name, ShowProcedure procedure) {
+  children_.erase(name);
+  procedures_[name] = std::move(procedure);
+  emit Changed();
+}
+
+void ShowRegistry::Unregister(const QString& key) {
+  const bool removed = children_.erase(key) + procedures_.erase(key) > 0;
+  if (removed) emit Changed();
+}
+
+bool ShowRegistry::IsRegistered(const QString& key) const {
+  return children_.count(key) > 0 || procedures_.count(key) > 0;
+}
+
+bool ShowRegistry::IsChildWindow(const QString& key) const { return children_.count(key) > 0; }
+
+ShowRegistry::ChildFactory ShowRegistry::Factory(const QString& key) const {
+  const auto it = children_.find(key);
+  return it == children_.end() ? ChildFactory() : it->second;
+}
+
+ShowRegistry::ShowProcedure ShowRegistry::Procedure(const QString& key) const {
+  const auto it = procedures_.find(key);
+  return it == procedures_.end() ? ShowProcedure() : it->second;
+}
+
+void RegisterAllWindows() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterShellWindows();
+  RegisterControlsWindows();
+  RegisterMasterDataWindows();
+  RegisterMoneyWindows();
+  RegisterStockWindows();
+  RegisterBillsWindows();
+  RegisterReportsWindows();
+  RegisterMaintenanceWindows();
+}
