@@ -19,7 +19,6 @@ namespace {
 
 const QString kMainConnection = QString::fromLatin1(MainConnectionName);
 const QString kTestConnection = QStringLiteral("ADOCTest");
-const QString kCompactConnection = QStringLiteral("Compact");
 
 // The tables a filter combo box may be filled from, with the columns a condition may test.
 struct ComboSource {
@@ -155,22 +154,11 @@ bool TDM_Main::CompactTo(const QString& tempName) {
   // 1. A compacted copy beside the database, read from a connection of its own.
   QFile::remove(tempPath);
   QString error;
-  bool copied = OpenDatabaseFile(kCompactConnection, DBPath, true, &error);
-  if (copied) {
-    QSqlQuery vacuum(QSqlDatabase::database(kCompactConnection, false));
-    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
-    vacuum.addBindValue(tempPath);
-    copied = vacuum.exec();
-    if (!copied) error = vacuum.lastError().text();
-  }
-  RemoveConnection(kCompactConnection);
-  if (!copied) {
-    QFile::remove(tempPath);
+  if (!SnapshotDatabase(DBPath, tempPath, &error)) {
     qWarning().noquote() << "Compaction of" << DBPath << "failed:" << error;
     ShowInfo(error);
     return false;
   }
-  MakeFilePrivate(tempPath);
 
   // 2. Close, replace in one step, reopen. The original stays whole until the rename succeeds.
   const bool wasOpen = IsConnected();

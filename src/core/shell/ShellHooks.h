@@ -15,6 +15,9 @@ inline std::function<void()> ExtractUpdater;
 // alert on a connection of its own to the given database file.
 inline std::function<void(const QString& databaseFile)> StartForeWarnAlert;
 
+// Shows the stock alert window with the alert's text (the main window's ShowForeWarnAlert).
+inline std::function<void(const QString& text)> ShowStockForeWarnAlert;
+
 // Shutdown, when the ini value BackByMail is on: zips the current database to Temp/ and mails it.
 // Its own messages tell the user of a failure; shutdown goes on whatever happens.
 inline std::function<void()> MailBackupAtShutdown;

@@ -342,3 +342,27 @@ FileReplacer SetFileReplacer(FileReplacer replacer) {
 bool MakeFilePrivate(const QString& path) {
   return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
+
+bool SnapshotDatabase(const QString& source, const QString& target, QString* error) {
+  if (QFileInfo::exists(target)) {
+    if (error) *error = QStringLiteral("file exists: ") + target;
+    return false;
+  }
+  static int serial = 0;
+  const QString connection = QStringLiteral("Snapshot%1").arg(++serial);
+  bool copied = OpenDatabaseFile(connection, source, true, error);
+  if (copied) {
+    QSqlQuery vacuum(QSqlDatabase::database(connection, false));
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(target);
+    copied = vacuum.exec();
+    if (!copied && error) *error = vacuum.lastError().text();
+  }
+  RemoveConnection(connection);
+  if (!copied) {
+    QFile::remove(target);
+    return false;
+  }
+  MakeFilePrivate(target);
+  return true;
+}

@@ -157,3 +157,7 @@ using FileReplacer = std::function<bool(const QString& from, const QString& to, 
 FileReplacer SetFileReplacer(FileReplacer replacer);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
+// A consistent copy of a database file (`VACUUM INTO`, read on a connection of its own) at a path
+// where no file is yet; the copy is private to the user. On failure no copy is left and the reason
+// is in *error.
+bool SnapshotDatabase(const QString& source, const QString& target, QString* error);

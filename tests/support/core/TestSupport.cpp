@@ -53,3 +53,12 @@ bool FakeLauncher::OpenUrl(const QUrl& url) {
 
 QString BinDir() { return QStringLiteral(VARLO_BIN_DIR) + QLatin1Char('/'); }
 QString SourceDir() { return QStringLiteral(VARLO_SOURCE_DIR) + QLatin1Char('/'); }
+
+void PrintTo(const QStringList& texts, std::ostream* os) {
+  *os << '{';
+  for (int i = 0; i < texts.size(); ++i) {
+    if (i) *os << ", ";
+    PrintTo(texts.at(i), os);
+  }
+  *os << '}';
+}

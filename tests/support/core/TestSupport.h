@@ -77,3 +77,4 @@ QString SourceDir();
 
 // Lets GoogleTest print texts readably in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QStringList& texts, std::ostream* os);

@@ -1,0 +1,219 @@
+#include "core/shell/LoginController.h"
+
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlQuery>
+
+#include "core/shell/Clock.h"
+#include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/IniKeys.h"
+#include "core/shell/Password.h"
+
+namespace {
+
+// The hourglass while the database is opened and upgraded.
+class WaitCursor {
+ public:
+  WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+  ~WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+  }
+};
+
+const QString LoginNameKey = QStringLiteral("LoginName");
+
+}  // namespace
+
+TLoginController::TLoginController(AccountCoverList& list) : list_(list) {}
+
+int TLoginController::SelectedID() const {
+  return selected_ >= 0 && selected_ < static_cast<int>(entries_.size()) ? entries_[static_cast<size_t>(selected_)].id : 0;
+}
+
+QString TLoginController::SelectedName() const {
+  return selected_ >= 0 && selected_ < static_cast<int>(entries_.size()) ? entries_[static_cast<size_t>(selected_)].name
+                                                                         : QString();
+}
+
+void TLoginController::FillAccountSets(int selectID) {
+  entries_.clear();
+  selected_ = -1;
+  int defaultID = 0;
+  for (const AccountCoverRow& row : list_.Rows()) {
+    entries_.push_back({row.AccountCoverName, row.AccountCoverID});
+    if (row.IsDefault == 1) defaultID = row.AccountCoverID;
+  }
+  if (selectID == 0) selectID = defaultID;
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
+    if (entries_[static_cast<size_t>(i)].id == selectID) index = i;
+  if (index < 0 && !entries_.empty()) index = 0;
+  SelectIndex(index);
+}
+
+void TLoginController::SelectAccountSet(int id) {
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+    if (entries_[static_cast<size_t>(i)].id == id) {
+      SelectIndex(i);
+      return;
+    }
+  }
+}
+
+void TLoginController::ReloadAccountSets() {
+  bool ok = false;
+  const int id = NewAccountCoverID.toInt(&ok);
+  FillAccountSets(ok ? id : 0);
+}
+
+void TLoginController::SelectIndex(int index) {
+  if (entries_.empty()) {
+    selected_ = -1;
+    users_.clear();
+    return;
+  }
+  if (index < 0 || index >= static_cast<int>(entries_.size())) index = 0;
+  selected_ = index;
+  if (connectedID_ == SelectedID() && connectedID_ != 0) return;
+  Connect();
+}
+
+void TLoginController::Reconnect() {
+  if (selected_ < 0) return;
+  Connect();
+}
+
+void TLoginController::Connect() {
+  const int id = SelectedID();
+  users_.clear();
+  connected_ = false;
+  connectedID_ = id;
+  if (!list_.LocateID(id)) return;
+  const AccountCoverRow& row = *list_.Current();
+  DBPath = row.FilePath;
+  if (!QFileInfo(DBPath).isFile()) DBPath = DataFolder() + QFileInfo(row.FilePath).fileName();
+  {
+    WaitCursor wait;
+    connected_ = DM_Main && DM_Main->Connect();
+  }
+  // After a failed connect the users are not read: the list stays empty.
+  if (connected_) ReadUsers();
+}
+
+void TLoginController::ReadUsers() {
+  users_.clear();
+  if (!connected_) return;
+  QSqlQuery query = ExecSql(QStringLiteral(
+      "SELECT UserID, UserName, LoginName, PassWord, DeptID, UserType FROM UserInfo WHERE IsValid = 1 ORDER BY UserID"));
+  while (query.next()) {
+    users_.push_back({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                      query.value(3).toString(), query.value(4).toInt(), query.value(5).toInt()});
+  }
+}
+
+QStringList TLoginController::LoginNames() const {
+  QStringList names;
+  for (const User& user : users_) names << user.loginName;
+  return names;
+}
+
+int TLoginController::PreselectedUser() const {
+  if (users_.empty()) return -1;
+  const QString remembered = RegReadString(LoginNameKey);
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(users_.size()); ++i)
+    if (users_[static_cast<size_t>(i)].loginName == remembered) index = i;
+  return index < 0 ? 0 : index;
+}
+
+void TLoginController::EnsureFirstAdministrator() {
+  if (!connected_ || !users_.empty()) return;
+  // The first administrator's name and password are settings of the installation.
+  ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES (?, ?, ?, 0, 1)"),
+          {QStringLiteral("系统管理员"), IniRead(IniKeys::FirstAdminName).trimmed(),
+           HashPassword(IniRead(IniKeys::FirstAdminPassword).trimmed())});
+  ReadUsers();
+}
+
+TLoginController::SignInResult TLoginController::SignIn(const QString& loginName, const QString& password) {
+  if (loginName.trimmed().isEmpty()) return SignInResult::NoUserName;
+  const User* user = nullptr;
+  for (const User& candidate : users_) {
+    if (candidate.loginName == loginName) {
+      user = &candidate;
+      break;
+    }
+  }
+  if (!user || !connected_) return SignInResult::UnknownUser;
+  if (!VerifyPassword(password.trimmed(), user->passWord)) return SignInResult::WrongPassword;
+
+  // Read first, so that a failure leaves nobody half signed in.
+  const QString deptName = DM_Main->GetDeptName(user->deptID);
+  const QString companyShortName = ScalarSql(QStringLiteral("SELECT ShortName FROM CompanyInfo LIMIT 1")).toString();
+  LoggedIn = true;
+  UserName = user->userName;
+  UserID = user->userID;
+  DeptID = user->deptID;
+  UserType = user->userType;
+  AccountCoverName = SelectedName();
+  RegWriteString(LoginNameKey, loginName);
+  DeptName = deptName;
+  CompanyShortName = companyShortName;
+  SaveDefaultAccountSet();
+  return SignInResult::SignedIn;
+}
+
+void TLoginController::SaveDefaultAccountSet() {
+  const int id = SelectedID();
+  list_.SetOnlyDefault(id);
+  list_.LocateID(id);
+  list_.SaveToFile(AccountCoverFileName());
+}
+
+void TLoginController::SetPendingOperatorPassword(const QString& password) {
+  pendingPasswordHash_ = HashPassword(password.trimmed());
+}
+
+void TLoginController::EnsureFirstUser() {
+  if (!connected_ || !list_.LocateID(SelectedID())) return;
+  ReadUsers();
+  if (users_.empty()) {
+    const QString name = list_.Current()->UserName;
+    ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES (?, ?, ?, 0, 1)"),
+            {name, name, pendingPasswordHash_});
+    ReadUsers();
+  }
+  pendingPasswordHash_.clear();
+}
+
+void TLoginController::EnsureCompanyInfo() {
+  if (!connected_ || !list_.LocateID(SelectedID())) return;
+  if (ScalarSql(QStringLiteral("SELECT count(*) FROM CompanyInfo")).toInt() > 0) return;
+  ExecSql(QStringLiteral("INSERT INTO CompanyInfo (FullName) VALUES (?)"), {list_.Current()->CorpName});
+}
+
+bool TLoginController::AddExistingFile(const QString& fileName) {
+  const int previousID = SelectedID();
+  if (!DM_Main || !DM_Main->TestConnect(fileName)) return false;
+  AccountCoverRow row;
+  // The set is named after the file, without its extension, made safe for backup file names.
+  row.AccountCoverName = SafeFileNamePart(QFileInfo(fileName).completeBaseName());
+  row.FilePath = QFileInfo(fileName).absoluteFilePath();
+  row.CreateDate = Clock::Today();
+  row.StartDate = Clock::Today();
+  row.IsDefault = 1;
+  list_.Append(row);
+  list_.SaveToFile(AccountCoverFileName());
+  ReloadAccountSets();
+  SelectIndex(static_cast<int>(entries_.size()) - 1);
+  SaveDefaultAccountSet();
+  if (previousID != 0) {
+    list_.LocateID(previousID);
+    SelectAccountSet(previousID);
+  }
+  return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A main window over a fresh account set in a program folder of its own, with a scripted rights
+// test and test windows registered for its commands.
+
+#include <QDialog>
+#include <QWidget>
+#include <memory>
+#include <set>
+
+#include "core/shell/Common.h"
+#include "gui/shell/Main.h"
+#include "gui/shell/ShowRegistry.h"
+#include "support/core/TestDatabase.h"
+#include "support/core/TestSupport.h"
+
+// A child window opened by the test in place of a real list window.
+class TestChildWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TestChildWindow(const QString& caption) {
+    setWindowTitle(caption);
+    ++created;
+  }
+  static int created;
+};
+
+class MainWindowFixture {
+ public:
+  MainWindowFixture();
+  ~MainWindowFixture();
+
+  TFm_Main& Main() { return *main_; }
+  TestDatabase& Db() { return db_; }
+  const TempFolder& Folder() const { return folder_; }
+
+  // Signs the user in as far as the globals go and applies the rights; the user holds exactly these
+  // rights.
+  void SignIn(int userId, int userType, std::set<int> rights = {});
+  // Every target of every command gets a registration (modal, doing nothing), so that the state of
+  // a command shows only what the rights and the signed-in state make of it.
+  void RegisterEveryTarget();
+  // Registers a test child window under the key (a window class name).
+  void RegisterChild(const QString& key);
+  // The table ToolBarConfig with its twelve default rows, all shown.
+  void EnsureToolBarConfig();
+
+  std::set<int> rights;
+  std::vector<QString> registered;
+
+ private:
+  TempFolder folder_;
+  TestDatabase db_;
+  std::unique_ptr<TFm_Main> main_;
+};
