@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "core/shell/AccountCover.h"
+#include "core/shell/Common.h"
+#include "core/shell/IniKeys.h"
+#include "core/shell/LoginController.h"
+#include "core/shell/Password.h"
+#include "support/core/TestDatabase.h"
+
+namespace {
+
+// A program folder with an account-set list; DM_Main exists (connected to a scratch database).
+class LoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitAppPaths(dir.Path());
+    QDir().mkpath(DataFolder());
+    RegWriteString("LoginName", "");
+    NewAccountCoverID.clear();
+    LoggedIn = false;
+  }
+  void TearDown() override {
+    LoggedIn = false;
+    NewAccountCoverID.clear();
+  }
+
+  // A set with a fresh database under Data/.
+  int AddSet(const QString& name, int isDefault = 0, const QString& file = QString()) {
+    const QString fileName = file.isEmpty() ? name + ".MDB" : file;
+    QFile::copy(TestDatabase::TemplatePath(), DataFolder() + fileName);
+    QFile::setPermissions(DataFolder() + fileName, QFile::ReadOwner | QFile::WriteOwner);
+    AccountCoverRow row;
+    row.AccountCoverName = name;
+    row.FilePath = DataFolder() + fileName;
+    row.IsDefault = isDefault;
+    row.UserName = "老王";
+    row.CorpName = "华东贸易有限公司";
+    return list.Append(row);
+  }
+
+  // Runs a statement on a set's file directly.
+  static void ExecOn(const QString& file, const QString& sql, const QVariantList& values = {}) {
+    QString error;
+    ASSERT_TRUE(OpenDatabaseFile("direct", file, false, &error)) << error.toStdString();
+    {
+      QSqlQuery q(QSqlDatabase::database("direct"));
+      q.prepare(sql);
+      for (const QVariant& v : values) q.addBindValue(v);
+      EXPECT_TRUE(q.exec()) << sql.toStdString();
+    }
+    RemoveConnection("direct");
+  }
+
+  static void AddUser(const QString& file, const QString& login, const QString& password, int type, int dept = 0) {
+    ExecOn(file, "INSERT INTO UserInfo (UserName, LoginName, PassWord, IsValid, DeptID, UserType) VALUES (?, ?, ?, 1, ?, ?)",
+           {login + "名", login, HashPassword(password), dept, type});
+  }
+
+  TempFolder dir;
+  TestDatabase db;  // DM_Main
+  AccountCoverList list;
+  MessageRecorder messages;
+};
+
+}  // namespace
+
+TEST_F(LoginTest, DatabaseWithoutUsersGetsTheConfiguredFirstAdministrator) {
+  AddSet("默认账套", 1);
+  IniWrite(IniKeys::FirstAdminPassword, "start123");
+  TLoginController login(list);
+  login.FillAccountSets(0);
+  ASSERT_TRUE(login.Connected());
+  EXPECT_TRUE(login.Users().empty());
+  login.EnsureFirstAdministrator();
+  ASSERT_EQ(login.LoginNames(), QStringList{"Admin"});
+  EXPECT_EQ(login.Users()[0].userName, "系统管理员");
+  EXPECT_EQ(login.Users()[0].userType, 0);
+  EXPECT_NE(login.Users()[0].passWord, "start123");  // stored as a hash
+
+  EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::WrongPassword);
+  EXPECT_FALSE(LoggedIn);
+  EXPECT_EQ(login.SignIn("Admin", " start123 "), TLoginController::SignInResult::SignedIn);
+  EXPECT_TRUE(LoggedIn);
+  EXPECT_EQ(UserType, 0);
+  EXPECT_EQ(UserName, "系统管理员");
+  EXPECT_EQ(AccountCoverName, "默认账套");
+
+  // A database that has users gets none.
+  login.EnsureFirstAdministrator();
+  EXPECT_EQ(login.Users().size(), 1u);
+}
+
+TEST_F(LoginTest, SignInChecksNameAndPasswordAndFillsTheGlobals) {
+  AddSet("甲", 1);
+  const int second = AddSet("乙", 1);
+  const QString file = DataFolder() + "乙.MDB";
+  ExecOn(file, "INSERT INTO DeptInfo (DeptName) VALUES ('销售部')");
+  ExecOn(file, "INSERT INTO CompanyInfo (ShortName, FullName) VALUES ('华东', '华东贸易有限公司')");
+  AddUser(file, "zhang", "pw", 1, 1);
+  AddUser(file, "li", "", 1, 0);
+  ASSERT_TRUE(list.SaveToFile(AccountCoverFileName()));
+  const QByteArray before = [] {
+    QFile f(AccountCoverFileName());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+
+  TLoginController login(list);
+  login.FillAccountSets(second);
+  EXPECT_EQ(login.SelectedName(), "乙");
+  EXPECT_EQ(login.SignIn("  ", "pw"), TLoginController::SignInResult::NoUserName);
+  EXPECT_EQ(login.SignIn("nobody", "pw"), TLoginController::SignInResult::UnknownUser);
+  EXPECT_EQ(login.SignIn("zhang", "PW"), TLoginController::SignInResult::WrongPassword);
+  EXPECT_FALSE(LoggedIn);
+  QFile after(AccountCoverFileName());
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), before);
+  after.close();
+
+  ASSERT_EQ(login.SignIn("zhang", "pw"), TLoginController::SignInResult::SignedIn);
+  EXPECT_EQ(UserName, "zhang名");
+  EXPECT_EQ(DeptName, "销售部");
+  EXPECT_EQ(CompanyShortName, "华东");
+  EXPECT_EQ(AccountCoverName, "乙");
+  EXPECT_EQ(RegReadString("LoginName"), "zhang");
+  AccountCoverList saved;
+  ASSERT_TRUE(saved.LoadFromFile(AccountCoverFileName()));
+  EXPECT_EQ(saved.Row(0).IsDefault, 0);
+  EXPECT_EQ(saved.Row(1).IsDefault, 1);
+
+  // A user without a department signs in after one with a department.
+  ASSERT_EQ(login.SignIn("li", ""), TLoginController::SignInResult::SignedIn);
+  EXPECT_EQ(DeptName, "");
+}
+
+TEST_F(LoginTest, RememberedLoginIsPreselectedWhenTheDatabaseHasIt) {
+  AddSet("甲", 1);
+  const QString file = DataFolder() + "甲.MDB";
+  AddUser(file, "a", "", 1);
+  AddUser(file, "b", "", 1);
+  TLoginController login(list);
+  login.FillAccountSets(0);
+  EXPECT_EQ(login.PreselectedUser(), 0);
+  RegWriteString("LoginName", "b");
+  EXPECT_EQ(login.PreselectedUser(), 1);
+  RegWriteString("LoginName", "gone");
+  EXPECT_EQ(login.PreselectedUser(), 0);
+}
+
+TEST_F(LoginTest, SetWhoseFileMovedConnectsTheSameNameUnderData) {
+  const int id = AddSet("搬家", 1);
+  list.Row(0).FilePath = "/vanished/folder/搬家.MDB";
+  AddUser(DataFolder() + "搬家.MDB", "u", "", 1);
+  TLoginController login(list);
+  login.FillAccountSets(id);
+  EXPECT_TRUE(login.Connected());
+  EXPECT_EQ(DBPath, DataFolder() + "搬家.MDB");
+  EXPECT_EQ(login.LoginNames(), QStringList{"u"});
+  EXPECT_EQ(list.Row(0).FilePath, "/vanished/folder/搬家.MDB");
+}
+
+TEST_F(LoginTest, TwoSetsOfOneNameAreToldApartByTheirKeys) {
+  const int first = AddSet("A", 1, "a1.MDB");
+  const int second = AddSet("A", 0, "a2.MDB");
+  AddUser(DataFolder() + "a1.MDB", "first", "", 1);
+  AddUser(DataFolder() + "a2.MDB", "second", "", 1);
+  TLoginController login(list);
+  login.FillAccountSets(first);
+  EXPECT_EQ(login.LoginNames(), QStringList{"first"});
+  login.SelectAccountSet(second);
+  EXPECT_EQ(DBPath, DataFolder() + "a2.MDB");
+  EXPECT_EQ(login.LoginNames(), QStringList{"second"});
+  ASSERT_EQ(login.SignIn("second", ""), TLoginController::SignInResult::SignedIn);
+  EXPECT_EQ(list.Row(list.IndexOfID(second)).IsDefault, 1);
+  EXPECT_EQ(list.Row(list.IndexOfID(first)).IsDefault, 0);
+}
+
+TEST_F(LoginTest, FailedConnectReadsNoUsersAndMakesNoAdministrator) {
+  AccountCoverRow row;
+  row.AccountCoverName = "坏";
+  row.FilePath = DataFolder() + "坏.MDB";
+  QFile bad(row.FilePath);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a database");
+  bad.close();
+  list.Append(row);
+  TLoginController login(list);
+  login.FillAccountSets(0);
+  EXPECT_FALSE(login.Connected());
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!"});
+  login.EnsureFirstAdministrator();
+  EXPECT_TRUE(login.Users().empty());
+  EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::UnknownUser);
+  EXPECT_FALSE(LoggedIn);
+}
+
+TEST_F(LoginTest, AddingAnExistingFile) {
+  const int first = AddSet("甲", 1);
+  TLoginController login(list);
+  login.FillAccountSets(first);
+  ASSERT_TRUE(list.SaveToFile(AccountCoverFileName()));
+
+  // Not a database of the program: nothing is added.
+  QFile bad(dir.File("other.db"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("text");
+  bad.close();
+  EXPECT_FALSE(login.AddExistingFile(dir.File("other.db")));
+  EXPECT_EQ(messages.Texts(), QStringList{"该数据库无法正确连接!"});
+  EXPECT_EQ(list.Count(), 1);
+
+  const QString shop = TestDatabase::CopyTemplate(dir, "Shop.2024.sqlite");
+  ASSERT_TRUE(login.AddExistingFile(shop));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Row(1).AccountCoverName, "Shop.2024");
+  EXPECT_EQ(list.Row(1).FilePath, shop);
+  // It is the saved default, while the chooser is back on the set chosen before.
+  AccountCoverList saved;
+  ASSERT_TRUE(saved.LoadFromFile(AccountCoverFileName()));
+  EXPECT_EQ(saved.Row(1).IsDefault, 1);
+  EXPECT_EQ(saved.Row(0).IsDefault, 0);
+  EXPECT_EQ(login.SelectedID(), first);
+  EXPECT_EQ(DBPath, DataFolder() + "甲.MDB");
+}
+
+TEST_F(LoginTest, NewSetGetsItsOperatorAndCompany) {
+  const int id = AddSet("新店", 1);
+  TLoginController login(list);
+  login.SetPendingOperatorPassword(" geheim ");
+  login.FillAccountSets(id);
+  login.EnsureFirstUser();
+  login.EnsureCompanyInfo();
+  ASSERT_EQ(login.LoginNames(), QStringList{"老王"});
+  EXPECT_TRUE(VerifyPassword("geheim", login.Users()[0].passWord));
+  EXPECT_EQ(login.Users()[0].userType, 0);
+  EXPECT_EQ(ScalarSql("SELECT FullName FROM CompanyInfo").toString(), "华东贸易有限公司");
+  login.EnsureCompanyInfo();
+  EXPECT_EQ(ScalarSql("SELECT count(*) FROM CompanyInfo").toInt(), 1);
+  EXPECT_EQ(login.SignIn("老王", "geheim"), TLoginController::SignInResult::SignedIn);
+}
+
+TEST_F(LoginTest, ReloadPrefersTheSetCreatedLastInThisRun) {
+  const int a = AddSet("甲", 1);
+  const int b = AddSet("乙", 0);
+  TLoginController login(list);
+  login.ReloadAccountSets();
+  EXPECT_EQ(login.SelectedID(), a);
+  NewAccountCoverID = QString::number(b);
+  login.ReloadAccountSets();
+  EXPECT_EQ(login.SelectedID(), b);
+}
