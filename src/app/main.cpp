@@ -1,23 +1,45 @@
 // The program: takes nothing from the command line.
 
-#include <QLabel>
-#include <QMainWindow>
+#include <QApplication>
 
 #include "core/shell/Common.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/MessageService.h"
 #include "gui/shell/GuiServices.h"
+#include "gui/shell/Main.h"
+#include "gui/shell/ShowRegistry.h"
+#include "gui/shell/Skin.h"
+#include "gui/shell/Splash.h"
+#include "platform/SingleInstance.h"
 
 int main(int argc, char** argv) {
   VarloApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("DREVAN"));
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
-  QApplication::setApplicationDisplayName(AppTitle);
   InstallGuiMessageHandler();
-  InitAppPaths(QCoreApplication::applicationDirPath());
 
-  QMainWindow window;
-  window.setWindowTitle(AppTitle);
-  window.setCentralWidget(new QLabel(AppTitle, &window));
-  window.resize(800, 600);
-  window.show();
+  // One instance per machine; nothing else exists yet when a second one ends here.
+  SingleInstance instance;
+  if (!instance.TryAcquire()) {
+    ShowInfo(AppTitle + QStringLiteral("已在本机运行。"));
+    return 0;
+  }
+
+  InitAppPaths(QCoreApplication::applicationDirPath());
+  SetupApplicationLook();
+  RegisterAllWindows();
+  ShowSplash();
+  QApplication::processEvents();
+
+  TFm_Main mainWindow;
+  if (!mainWindow.FormCreate()) return 0;
+  QApplication::processEvents();
+
+  TDM_Main dataModule;
+  QApplication::processEvents();
+  CloseSplash();
+
+  if (!mainWindow.LoginAndSetup()) return 0;
+  mainWindow.showMaximized();
   return app.exec();
 }

@@ -53,3 +53,16 @@ QIcon ToolButtonIcon(int index, const QString& caption) {
 QIcon NavItemIcon() {
   return QIcon(Tile(16, QColor(0x7F, 0xB2, 0xF0), QColor(0x3D, 0x7E, 0xD6), QString(), 0));
 }
+
+QIcon NavGroupIcon(bool open) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x3D, 0x95, 0xFF));
+  const QPolygonF down({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11)});
+  const QPolygonF right({QPointF(5, 3), QPointF(11, 8), QPointF(5, 13)});
+  p.drawPolygon(open ? down : right);
+  return QIcon(pixmap);
+}

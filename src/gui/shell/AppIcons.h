@@ -9,3 +9,5 @@ QIcon AppIcon();
 // character.
 QIcon ToolButtonIcon(int index, const QString& caption);
 QIcon NavItemIcon();
+// The open or closed mark of a navigation group.
+QIcon NavGroupIcon(bool open);

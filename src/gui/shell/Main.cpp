@@ -35,6 +35,7 @@
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Skin.h"
+#include "gui/shell/Splash.h"
 #include "platform/Launcher.h"
 
 TFm_Main* Fm_Main = nullptr;
@@ -218,8 +219,11 @@ void TFm_Main::BuildGroupBar() {
       navStates_[command] = EntryState{};
     }
     top->setExpanded(group.openAtStart);
+    top->setIcon(0, NavGroupIcon(group.openAtStart));
   }
   connect(groupTree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnNavItemClicked(item); });
+  connect(groupTree_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) { item->setIcon(0, NavGroupIcon(true)); });
+  connect(groupTree_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) { item->setIcon(0, NavGroupIcon(false)); });
 
   groupBar_->setWidget(groupTree_);
   addDockWidget(Qt::LeftDockWidgetArea, groupBar_);
@@ -614,6 +618,7 @@ bool TFm_Main::FormCreate() {
   QDir().mkdir(CfgPath);
 
   if (!QFileInfo(DBPath).isFile()) {
+    CloseSplash();
     ShowAccountCoverManage(dxMAccountCover_);
     if (!QFileInfo(DBPath).isFile()) {
       if (!QFileInfo(TemplateDBFile()).isFile()) {

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include "core/shell/Common.h"
+#include "core/shell/Password.h"
+#include "gui/controls/KtComboBox.h"
+#include "gui/shell/Login.h"
+#include "gui/shell/Main.h"
+#include "support/core/TestDatabase.h"
+#include "support/gui/GuiTestSupport.h"
+
+namespace {
+
+// The program's start in a fresh folder: the main window is created, the data module exists.
+class SignIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InitAppPaths(dir.Path());
+    RegWriteString("LoginName", "");
+    LoggedIn = false;
+    MainShown = false;
+    main = std::make_unique<TFm_Main>();
+    ASSERT_TRUE(main->FormCreate());
+  }
+  void TearDown() override {
+    main.reset();
+    LoggedIn = false;
+    MainShown = false;
+  }
+
+  // Answers the sign-in dialog with each (user, password) in turn, then cancels when told so.
+  static void Answer(std::vector<std::pair<QString, QString>> tries, bool cancelAtEnd = false) {
+    WhenModalShown([tries, cancelAtEnd](QWidget* w) {
+      auto* login = qobject_cast<TFm_Login*>(w);
+      ASSERT_NE(login, nullptr);
+      for (const auto& [user, password] : tries) {
+        if (user.isEmpty()) {
+          login->UserBox()->setCurrentIndex(-1);
+        } else {
+          login->UserBox()->setCurrentText(user);
+        }
+        login->PassBox()->setText(password);
+        login->BitBtn1Click();
+        if (!login->isVisible()) return;
+      }
+      if (cancelAtEnd) login->reject();
+    });
+  }
+
+  TempFolder dir;
+  TestDatabase db;  // DM_Main
+  std::unique_ptr<TFm_Main> main;
+};
+
+}  // namespace
+
+TEST_F(SignIn, FirstStartSignsInTheFirstAdministrator) {
+  EXPECT_EQ(DBPath, AppPath + "Data/默认账套.MDB");
+  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(8, 30, 5)));
+  MessageRecorder messages;
+  Answer({{"Admin", "wrong"}, {"Admin", ""}});
+  ASSERT_TRUE(main->LoginAndSetup());
+  EXPECT_EQ(messages.Texts(), QStringList{"密码错误！"});
+  EXPECT_TRUE(LoggedIn);
+  EXPECT_EQ(UserType, 0);
+  EXPECT_EQ(UserName, "系统管理员");
+  EXPECT_EQ(AccountCoverName, "默认账套");
+  EXPECT_EQ(RegReadString("LoginName"), "Admin");
+  EXPECT_EQ(main->StatusPane("SPLoginTime")->text(), "登录时间:2024-03-05 08:30:05");
+  EXPECT_EQ(main->StatusPane("SPUser")->text(), "登录用户:系统管理员");
+  EXPECT_EQ(main->StatusPane("SPDept")->text(), "所在部门:");
+  EXPECT_EQ(main->StatusPane("SPDBPath")->text(), "当前数据库文件路径:" + DBPath);
+  EXPECT_FALSE(main->MenuAction("N_Login")->isEnabled());
+  EXPECT_TRUE(main->MenuAction("N_Logout")->isEnabled());
+  EXPECT_FALSE(main->ToolBar()->isHidden());
+  EXPECT_EQ(AutoBackPath, QString(AppPath + "Backup/"));
+}
+
+TEST_F(SignIn, CancellingTheFirstSignInEndsTheProgramALaterOneSignsOut) {
+  Answer({}, true);
+  EXPECT_FALSE(main->LoginAndSetup());
+  EXPECT_FALSE(LoggedIn);
+
+  MainShown = true;
+  Answer({}, true);
+  EXPECT_TRUE(main->LoginAndSetup());
+  EXPECT_FALSE(LoggedIn);
+  EXPECT_TRUE(main->MenuAction("N_Login")->isEnabled());
+  EXPECT_TRUE(main->ToolBar()->isHidden());
+}
+
+TEST_F(SignIn, EmptyUserNameIsRefused) {
+  MessageRecorder messages;
+  Answer({{"", ""}}, true);
+  EXPECT_FALSE(main->LoginAndSetup());
+  EXPECT_EQ(messages.Texts(), QStringList{"请选择用户名！"});
+}
+
+TEST_F(SignIn, LogoutThenSignInAsAnotherUserWhoseNameIsRemembered) {
+  Answer({{"Admin", ""}});
+  ASSERT_TRUE(main->LoginAndSetup());
+  db.Exec("INSERT INTO UserInfo (UserName, LoginName, PassWord, IsValid, UserType) VALUES ('王五', 'wang', ?, 1, 1)",
+          {HashPassword("pw")});
+  main->show();  // the main window has been shown: a cancelled sign-in no longer ends the program
+  MessageRecorder answers(MsgAnswer::Yes);
+  main->Logout();
+  ASSERT_FALSE(LoggedIn);
+
+  WhenModalShown([](QWidget* w) {
+    auto* login = qobject_cast<TFm_Login*>(w);
+    // The remembered login name is preselected.
+    EXPECT_EQ(login->UserBox()->currentText(), "Admin");
+    EXPECT_EQ(login->UserBox()->count(), 2);
+    login->UserBox()->setCurrentText("wang");
+    login->PassBox()->setText("pw");
+    login->BitBtn1Click();
+  });
+  main->RunCommand("N_Login");
+  EXPECT_TRUE(LoggedIn);
+  EXPECT_EQ(UserName, "王五");
+  EXPECT_EQ(UserType, 1);
+  EXPECT_EQ(RegReadString("LoginName"), "wang");
+  // An ordinary user without roles has no right: governed commands are off.
+  EXPECT_FALSE(main->MenuAction("N_Company")->isEnabled());
+  main->hide();
+}
+
+TEST_F(SignIn, KeysInTheAccountSetChooserOnlyOpenItsList) {
+  TFm_Login login(main->AccountCovers());
+  TKtDBComboBox* chooser = login.AccountCoverBox();
+  EXPECT_EQ(chooser->text(), "默认账套");
+  EXPECT_EQ(chooser->Buttons(), (QStringList{"新建账套 ", "选择账套 ", "管理帐套 "}));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QApplication::sendEvent(chooser, &press);
+  EXPECT_EQ(chooser->text(), "默认账套");
+  EXPECT_TRUE(chooser->DroppedDown());
+  chooser->CloseUp(false);
+}
