@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString DatabaseFileFilter = QStringLiteral("Access数据库文件(*.MDB *.mdb);;所有文件(*)");
-
 QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength, bool masked = false) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
@@ -53,6 +51,8 @@ bool CheckSetName(const QString& name) {
 }
 
 }  // namespace
+
+QString DatabaseFileFilter() { return QStringLiteral("Access数据库文件(*.MDB *.mdb);;所有文件(*)"); }
 
 // ---- TAccountCoverModel ----
 
@@ -204,7 +204,7 @@ TFm_AccountCoverEdit::TFm_AccountCoverEdit(AccountCoverList& list, QWidget* pare
     edtRemark_->setText(row->Remark);
   }
   connect(browse, &QToolButton::clicked, this, [this] {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("选择数据库文件"), edtFilePath_->text(), DatabaseFileFilter);
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("选择数据库文件"), edtFilePath_->text(), DatabaseFileFilter());
     if (!chosen.isEmpty()) edtFilePath_->setText(QDir::fromNativeSeparators(chosen));
   });
   auto* pathRow = new QHBoxLayout;

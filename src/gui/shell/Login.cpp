@@ -44,8 +44,6 @@ class LoginBanner : public QWidget {
   }
 };
 
-const QString DatabaseFileFilter = QStringLiteral("Access数据库文件(*.MDB *.mdb);;所有文件(*)");
-
 }  // namespace
 
 TFm_Login::TFm_Login(AccountCoverList& list, QWidget* parent) : QDialog(parent), list_(list), controller_(list) {
@@ -174,7 +172,7 @@ void TFm_Login::CBx_AccountCoverButtonClick(int index) {
       break;
     }
     case 1: {
-      const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("选择账套"), DataFolder(), DatabaseFileFilter);
+      const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("选择账套"), DataFolder(), DatabaseFileFilter());
       if (fileName.isEmpty()) return;
       AddAccountSetFile(QDir::fromNativeSeparators(fileName));
       return;

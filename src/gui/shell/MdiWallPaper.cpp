@@ -54,28 +54,24 @@ QList<QMdiSubWindow*> TileableWindows(const QMdiArea* area) {
 }
 }  // namespace
 
-void TMDIWallPaper::TileHorizontally() {
-  const QList<QMdiSubWindow*> windows = TileableWindows(this);
-  if (windows.isEmpty()) return;
-  const QRect area = viewport()->rect();
-  const int height = area.height() / static_cast<int>(windows.size());
-  int y = 0;
-  for (QMdiSubWindow* w : windows) {
-    w->showNormal();
-    w->setGeometry(0, y, area.width(), height);
-    y += height;
-  }
-}
+void TMDIWallPaper::TileHorizontally() { TileAlong(Qt::Vertical); }
 
-void TMDIWallPaper::TileVertically() {
+void TMDIWallPaper::TileVertically() { TileAlong(Qt::Horizontal); }
+
+void TMDIWallPaper::TileAlong(Qt::Orientation along) {
   const QList<QMdiSubWindow*> windows = TileableWindows(this);
   if (windows.isEmpty()) return;
   const QRect area = viewport()->rect();
-  const int width = area.width() / static_cast<int>(windows.size());
-  int x = 0;
+  const int count = static_cast<int>(windows.size());
+  const int step = (along == Qt::Horizontal ? area.width() : area.height()) / count;
+  int offset = 0;
   for (QMdiSubWindow* w : windows) {
     w->showNormal();
-    w->setGeometry(x, 0, width, area.height());
-    x += width;
+    if (along == Qt::Horizontal) {
+      w->setGeometry(offset, 0, step, area.height());
+    } else {
+      w->setGeometry(0, offset, area.width(), step);
+    }
+    offset += step;
   }
 }

@@ -27,6 +27,9 @@ class TMDIWallPaper : public QMdiArea {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Windows side by side along the direction, each filling the other one.
+  void TileAlong(Qt::Orientation along);
+
   QImage picture_;
   Mode mode_ = Stretch;
 };
