@@ -36,8 +36,12 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   TDM_Main dataModule;
+  // The upgrade's tips go to the splash while it is shown (no database is connected before the
+  // sign-in, so normally the splash keeps its own tip).
+  dataModule.SetUpgradeProgress([](const QString& tip) { SetSplashTip(tip); });
   QApplication::processEvents();
   CloseSplash();
+  dataModule.SetUpgradeProgress({});
 
   if (!mainWindow.LoginAndSetup()) return 0;
   mainWindow.showMaximized();

@@ -86,8 +86,10 @@ TEST_F(AccountCoverDialogs, NewSetIsCopiedConnectedAndSavedWithoutItsPassword) {
   EXPECT_EQ(password, "secret");
   const QString path = DataFolder() + "新店.MDB";
   EXPECT_EQ(DBPath, path);
-  EXPECT_EQ(ReadAll(path), ReadAll(TestDatabase::TemplatePath()));
+  // Made from the template, connected and upgraded.
   EXPECT_TRUE(DM_Main->IsConnected());
+  EXPECT_EQ(ScalarSql("SELECT count(*) FROM ToolBarConfig").toInt(), 12);
+  EXPECT_EQ(QFileInfo(path).permissions() & QFile::ReadOther, QFile::Permissions());
   AccountCoverList saved;
   ASSERT_TRUE(saved.LoadFromFile(AccountCoverFileName()));
   ASSERT_EQ(saved.Count(), 1);

@@ -10,10 +10,6 @@ int TestChildWindow::created = 0;
 MainWindowFixture::MainWindowFixture() {
   QApplication::setQuitOnLastWindowClosed(false);
   InitAppPaths(folder_.Path());
-  db_.Exec(
-      "CREATE TABLE IF NOT EXISTS SysParam (InitID INTEGER PRIMARY KEY AUTOINCREMENT, ParamName TEXT, ParamValue TEXT, "
-      "Flag INTEGER, Remark TEXT)");
-  EnsureToolBarConfig();
   main_ = std::make_unique<TFm_Main>();
   main_->SetRightTest([this](int right) { return LoggedIn && (UserType == 0 || rights.count(right) > 0); });
   TestChildWindow::created = 0;
@@ -49,17 +45,4 @@ void MainWindowFixture::RegisterEveryTarget() {
 void MainWindowFixture::RegisterChild(const QString& key) {
   ShowRegistry::Instance().RegisterChild(key, [key] { return new TestChildWindow(key); });
   registered.push_back(key);
-}
-
-void MainWindowFixture::EnsureToolBarConfig() {
-  db_.Exec(
-      "CREATE TABLE IF NOT EXISTS ToolBarConfig (CfgID INTEGER PRIMARY KEY, ButtonName TEXT, ButtonTitle TEXT, "
-      "Visible INTEGER, OrderNo INTEGER, UserNum INTEGER, NewNo INTEGER, Remark TEXT)");
-  if (db_.Count("ToolBarConfig") > 0) return;
-  int id = 1;
-  for (const QString& button : ToolBarConfigButtons()) {
-    db_.Exec("INSERT INTO ToolBarConfig (CfgID, ButtonName, ButtonTitle, Visible, OrderNo) VALUES (?, ?, ?, 1, ?)",
-             {id, button, button, id * 10});
-    ++id;
-  }
 }

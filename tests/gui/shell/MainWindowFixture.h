@@ -41,8 +41,6 @@ class MainWindowFixture {
   void RegisterEveryTarget();
   // Registers a test child window under the key (a window class name).
   void RegisterChild(const QString& key);
-  // The table ToolBarConfig with its twelve default rows, all shown.
-  void EnsureToolBarConfig();
 
   std::set<int> rights;
   std::vector<QString> registered;

@@ -115,7 +115,6 @@ TEST(MainWindowRights, UserTypeRightsAndToolBarSettingsDecideEveryGovernedEntry)
   for (const Case& c : cases) {
     MainWindowFixture f;
     f.RegisterEveryTarget();
-    f.EnsureToolBarConfig();
     f.SignIn(c.userId, c.userType, c.rights);
     if (c.loadToolBarConfig) f.Main().LoadToolBarConfig();
     for (const Expect& e : c.expect) Check(f.Main(), e, c.what);
@@ -142,7 +141,6 @@ TEST(MainWindowRights, AdministratorHasEveryGovernedEntryButTheUserOneCommands) 
 TEST(MainWindowRights, ToolBarSettingsHideButNeverShowWhatTheRightsHid) {
   MainWindowFixture f;
   f.RegisterEveryTarget();
-  f.EnsureToolBarConfig();
   f.Db().Exec("UPDATE ToolBarConfig SET Visible = 0 WHERE ButtonName IN ('TB_Update', 'TB_Goods')");
   f.Db().Exec("DELETE FROM ToolBarConfig WHERE ButtonName = 'TB_Sale'");
   f.SignIn(5, 1, {2, 28});
@@ -533,10 +531,6 @@ TEST(MainWindowStartup, FormCreateWithoutATemplateEndsWithTheMessage) {
 
 TEST(ReportMenu, DefaultItemFirstThenTheTemplatesOfTheKind) {
   TestDatabase db;
-  db.Exec(
-      "CREATE TABLE IF NOT EXISTS ReportList (ReportID INTEGER PRIMARY KEY AUTOINCREMENT, ReportTypeID INTEGER, "
-      "TwoTypeID INTEGER, ReportName TEXT, ReportFilePath TEXT, AddDate TEXT, ReportContent BLOB, IsDefault INTEGER, "
-      "OrderNo INTEGER, Remark TEXT)");
   db.Exec("INSERT INTO ReportList (ReportTypeID, TwoTypeID, ReportName) VALUES (2, 2, '出库单A'), (2, 3, '别的'), "
           "(2, 2, '出库单B')");
   QMenu menu;
