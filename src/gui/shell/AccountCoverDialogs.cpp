@@ -21,6 +21,7 @@
 #include "core/shell/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/MessageService.h"
+#include "gui/controls/EnterFocusFilter.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TFm_CreateAccountCover::TFm_CreateAccountCover(AccountCoverList& list, QWidget* 
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(360);
+  new TEnterFocusFilter(this);
 }
 
 QString TFm_CreateAccountCover::Password() const { return edtPassWord_->text(); }
@@ -221,6 +223,7 @@ TFm_AccountCoverEdit::TFm_AccountCoverEdit(AccountCoverList& list, QWidget* pare
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(460);
+  new TEnterFocusFilter(this);
 }
 
 void TFm_AccountCoverEdit::BitBtn1Click() {

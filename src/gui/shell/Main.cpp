@@ -480,7 +480,6 @@ void TFm_Main::FillWindowMenu() {
       mdiArea_->setActiveSubWindow(sub);
     });
   }
-  windowMenu_->actions().last()->setVisible(true);
 }
 
 // ---- States ----

@@ -5,11 +5,13 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolBar>
 
 #include "core/shell/Common.h"
 #include "core/shell/Password.h"
 #include "gui/controls/KtComboBox.h"
+#include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/Login.h"
 #include "gui/shell/Main.h"
 #include "support/core/TestDatabase.h"
@@ -142,4 +144,73 @@ TEST_F(SignIn, KeysInTheAccountSetChooserOnlyOpenItsList) {
   EXPECT_EQ(chooser->text(), "默认账套");
   EXPECT_TRUE(chooser->DroppedDown());
   chooser->CloseUp(false);
+}
+
+TEST_F(SignIn, NewSetFromTheChooserBecomesUsableAtOnce) {
+  TFm_Login login(main->AccountCovers());
+  WhenModalShown([](QWidget* w) {
+    auto* d = qobject_cast<TFm_CreateAccountCover*>(w);
+    ASSERT_NE(d, nullptr);
+    d->findChild<QLineEdit*>("Edt_AccountCoverName")->setText("新店");
+    d->findChild<QLineEdit*>("Edt_CorpName")->setText("新店贸易公司");
+    d->findChild<QLineEdit*>("Edt_UserName")->setText("老王");
+    d->findChild<QLineEdit*>("Edt_PassWord")->setText("pw");
+    d->findChild<QLineEdit*>("Edt_ConfirmPass")->setText("pw");
+    d->BitBtn1Click();
+  });
+  login.CBx_AccountCoverButtonClick(0);
+  EXPECT_EQ(login.AccountCoverBox()->text(), "新店");
+  EXPECT_EQ(login.AccountCoverBox()->ItemCount(), 2);
+  EXPECT_EQ(login.UserBox()->currentText(), "老王");
+  EXPECT_EQ(DBPath, AppPath + "Data/新店.MDB");
+  EXPECT_EQ(ScalarSql("SELECT FullName FROM CompanyInfo").toString(), "新店贸易公司");
+  login.PassBox()->setText("pw");
+  login.BitBtn1Click();
+  EXPECT_TRUE(LoggedIn);
+  EXPECT_EQ(UserName, "老王");
+  EXPECT_EQ(AccountCoverName, "新店");
+  AccountCoverList saved;
+  ASSERT_TRUE(saved.LoadFromFile(AccountCoverFileName()));
+  ASSERT_EQ(saved.Count(), 2);
+  EXPECT_EQ(saved.Row(1).IsDefault, 1);
+  EXPECT_EQ(saved.Row(0).IsDefault, 0);
+}
+
+TEST_F(SignIn, FailedNewSetReturnsToTheSetChosenBefore) {
+  TFm_Login login(main->AccountCovers());
+  SetTemplateDBFile(dir.File("no-template.mdb"));
+  MessageRecorder messages;
+  WhenModalShown([](QWidget* w) {
+    auto* d = qobject_cast<TFm_CreateAccountCover*>(w);
+    d->findChild<QLineEdit*>("Edt_AccountCoverName")->setText("新店");
+    d->findChild<QLineEdit*>("Edt_CorpName")->setText("公司");
+    d->findChild<QLineEdit*>("Edt_UserName")->setText("老王");
+    d->BitBtn1Click();
+  });
+  login.CBx_AccountCoverButtonClick(0);
+  SetTemplateDBFile(QString());
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!"});
+  EXPECT_EQ(login.AccountCoverBox()->text(), "默认账套");
+  EXPECT_EQ(DBPath, AppPath + "Data/默认账套.MDB");
+  EXPECT_TRUE(DM_Main->IsConnected());
+  EXPECT_EQ(login.UserBox()->currentText(), "Admin");
+  EXPECT_EQ(main->AccountCovers().Count(), 2);  // the row stays, shown red in the manager
+}
+
+TEST_F(SignIn, EnterInTheUserOrPasswordBoxSignsIn) {
+  for (const char* box : {"Edt_User", "Edt_Pass"}) {
+    LoggedIn = false;
+    WhenModalShown([box](QWidget* w) {
+      auto* login = qobject_cast<TFm_Login*>(w);
+      QWidget* target = login->findChild<QWidget*>(box);
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Return);
+      if (login->isVisible()) login->reject();
+    });
+    MainShown = true;
+    main->LoginAndSetup();
+    EXPECT_TRUE(LoggedIn) << box;
+    LoggedIn = false;
+    main->SetLoggedOutState();
+  }
 }

@@ -553,3 +553,50 @@ TEST(ReportMenu, DefaultItemFirstThenTheTemplatesOfTheKind) {
   EXPECT_EQ(clicked, (std::vector<int>{items[2]->data().toInt(), 0}));
   EXPECT_EQ(items[2]->data().toInt(), 3);
 }
+
+TEST(MainWindowCommands, SqlConsoleOnlyWhereAllowedAndForAnAdministrator) {
+  MainWindowFixture f;
+  RegisterShowProcedure("TFm_ExecSQL", [](int) {});
+  f.registered.push_back("TFm_ExecSQL");
+  IniWrite(IniKeys::AllowSQLConsole, "1");
+  f.SignIn(1, 0);
+  EXPECT_TRUE(f.Main().MenuAction("NExecSQL")->isVisible());
+  EXPECT_TRUE(f.Main().MenuAction("NExecSQL")->isEnabled());
+  f.SignIn(2, 1, {1, 2, 3});
+  EXPECT_FALSE(f.Main().MenuAction("NExecSQL")->isVisible());
+  LoggedIn = false;
+  f.Main().SetLoggedOutState();
+  EXPECT_FALSE(f.Main().MenuAction("NExecSQL")->isVisible());
+}
+
+TEST(MainWindowCommands, CompactionSaysSoOnlyOnSuccess) {
+  MainWindowFixture f;
+  f.SignIn(1, 0);
+  MessageRecorder messages;
+  f.Main().RunCommand("N_DBZip");
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩成功!"});
+  EXPECT_TRUE(DM_Main->IsConnected());
+}
+
+TEST(MainWindowCommands, WindowMenuListsTheOpenWindows) {
+  MainWindowFixture f;
+  f.RegisterChild("TFm_Depositing");
+  f.RegisterChild("TFm_GoodsStock");
+  f.SignIn(1, 0);
+  f.Main().RunCommand("N_Stock");
+  f.Main().RunCommand("N_StockQuery");
+  QMenu* menu = f.Main().Menu("MM_Window");
+  emit menu->aboutToShow();
+  emit menu->aboutToShow();  // filled anew each time
+  QStringList listed;
+  QAction* first = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->isCheckable()) {
+      listed << a->text();
+      if (!first) first = a;
+    }
+  EXPECT_EQ(listed, (QStringList{"&1 TFm_Depositing", "&2 TFm_GoodsStock"}));
+  ASSERT_NE(first, nullptr);
+  first->trigger();
+  EXPECT_EQ(f.Main().MdiArea()->activeSubWindow()->widget()->windowTitle(), "TFm_Depositing");
+}
