@@ -21,6 +21,21 @@ const NumberFormatRuleTable& GridSetupFormatRules() {
   return table;
 }
 
+const NumberFormatRuleTable& PreviewFormatRules() {
+  static const NumberFormatRuleTable table{
+      "PrintPreview",
+      {
+          {{"totalprice", "totalmoney", "cost", "balance", "shouldreceive", "shouldpay", "realpay", "gain",
+            "realreceive", "income", "payout"},
+           {"balancedate", "balancetypename"},
+           FieldNumberKind::Money},
+          {{"price"}, {}, FieldNumberKind::Price},
+          {{"amount", "lowerstorage", "topstorage"}, {}, FieldNumberKind::Quantity},
+      },
+      FieldNumberKind::None};
+  return table;
+}
+
 FieldNumberKind ClassifyFieldName(const NumberFormatRuleTable& table, QStringView fieldName) {
   const QString f = fieldName.toString().toLower();
   for (const NumberFormatRule& rule : table.rules) {

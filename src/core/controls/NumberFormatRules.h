@@ -35,6 +35,8 @@ struct NumberFormatRuleTable {
 
 // The rules of SetupGrid: display and footer formats of grid columns.
 const NumberFormatRuleTable& GridSetupFormatRules();
+// The rules of the print preview: display formats of a report's data fields.
+const NumberFormatRuleTable& PreviewFormatRules();
 
 FieldNumberKind ClassifyFieldName(const NumberFormatRuleTable& table, QStringView fieldName);
 

@@ -372,14 +372,7 @@ ReportDocument LayoutReport(const ReportTemplate& layout, const ReportData& data
   return Layouter(layout, data, options).Run();
 }
 
-QPageLayout ReportDocument::PageLayout() const {
-  const QSizeF sheet = page.PaperSize();
-  const QSizeF portrait = page.orientation == PageOrientation::Landscape ? sheet.transposed() : sheet;
-  const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  const QPageLayout::Orientation orientation =
-      page.orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-  return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
+QPageLayout ReportDocument::PageLayout() const { return page.ToPageLayout(); }
 
 void ReportDocument::PaintPage(QPainter& painter, int index) const {
   if (index < 0 || index >= PageCount()) return;

@@ -143,6 +143,16 @@ QSizeF PageSetup::PaperSize() const {
   return size;
 }
 
+QPageLayout PageSetup::ToPageLayout() const {
+  QPageSize size;
+  for (const PaperName& p : kPapers)
+    if (paper == QLatin1String(p.name)) size = QPageSize(p.id);
+  if (!size.isValid()) size = QPageSize(QSizeF(paperWidth, paperHeight), QPageSize::Millimeter);
+  const QPageLayout::Orientation turn =
+      orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  return QPageLayout(size, turn, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 // ---- Template ----
 
 ReportBand& ReportTemplate::Band(BandKind kind, int group) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -153,6 +154,9 @@ struct PageSetup {
   // Width between the left and right margins, mm.
   double PrintableWidth() const { return PaperSize().width() - marginLeft - marginRight; }
   static bool IsKnownPaper(const QString& paper);
+  // The paper and orientation for a printer or PDF writer, without margins (the report keeps its
+  // own).
+  QPageLayout ToPageLayout() const;
 };
 
 class ReportTemplate {
