@@ -33,12 +33,13 @@ class TrbPrintPreview : public QDialog {
   void PrintReport();
   // Sets each zoom button down exactly when its mode is the viewer's.
   void UpdateZoomButtons();
+  // Esc and the close commands do nothing in the middle of a print.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void reject() override;
 
  private:
   QToolButton* AddButton(const char* objectName, const QString& caption, const QString& hint, int image);

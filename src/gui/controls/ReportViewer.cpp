@@ -51,6 +51,7 @@ int TReportViewer::CurrentPage() const { return PageCount() > 0 ? preview_->curr
 void TReportViewer::SetCurrentPage(int page) {
   if (page < 1 || page > PageCount() || page == CurrentPage()) return;
   preview_->setCurrentPage(page);
+  ShowPageStatus();
 }
 
 void TReportViewer::FirstPage() { SetCurrentPage(1); }
