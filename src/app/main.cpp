@@ -5,6 +5,7 @@
 #include "core/shell/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/MessageService.h"
+#include "gui/controls/PrintPreview.h"
 #include "gui/shell/GuiServices.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("DREVAN"));
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
   InstallGuiMessageHandler();
+  InstallReportPreviewer();
 
   // One instance per machine; nothing else exists yet when a second one ends here.
   SingleInstance instance;

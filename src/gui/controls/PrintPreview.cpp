@@ -5,7 +5,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "core/shell/DataModule.h"
 #include "core/shell/MessageService.h"
 #include "gui/controls/ReportViewer.h"
+#include "gui/shell/AppIcons.h"
 
 namespace {
 
@@ -29,14 +29,6 @@ bool RunPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
 PrintDialogRunner& DialogRunner() {
   static PrintDialogRunner runner;
   return runner;
-}
-
-QIcon ButtonImage(int image) {
-  static const QStyle::StandardPixmap pictures[] = {
-      QStyle::SP_DialogSaveButton, QStyle::SP_TitleBarNormalButton, QStyle::SP_ToolBarHorizontalExtensionButton,
-      QStyle::SP_FileDialogContentsView, QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
-      QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward, QStyle::SP_DialogCloseButton};
-  return QApplication::style()->standardIcon(pictures[std::min(image / 2, 8)]);
 }
 
 }  // namespace
@@ -110,7 +102,8 @@ QToolButton* TrbPrintPreview::AddButton(const char* objectName, const QString& c
   button->setObjectName(QString::fromLatin1(objectName));
   button->setText(caption);
   button->setToolTip(hint);
-  button->setIcon(ButtonImage(image));
+  // The same tiles as the main window's tool buttons, by the position of the designed image.
+  button->setIcon(ToolButtonIcon(image / 2, caption.trimmed()));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
   button->setMinimumSize(49, 35);
