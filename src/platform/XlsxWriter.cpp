@@ -66,9 +66,10 @@ lxw_format* XlsxWriter::Format(const XlsxCellStyle& style) {
   return format;
 }
 
-void XlsxWriter::SetColumnWidth(int column, double width) {
+void XlsxWriter::SetColumnWidth(int column, double width, const XlsxCellStyle& style) {
   if (!sheet_) return;
-  Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr));
+  Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width,
+                             Format(style)));
 }
 
 void XlsxWriter::WriteText(int row, int column, const QString& text, const XlsxCellStyle& style) {

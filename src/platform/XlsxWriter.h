@@ -28,8 +28,9 @@ class XlsxWriter {
 
   // Starts a workbook that Close() writes to fileName. False (with Error()) when it cannot start.
   bool Open(const QString& fileName, const QString& sheetName = QStringLiteral("Sheet1"));
-  // Width of a column in characters of the default font.
-  void SetColumnWidth(int column, double width);
+  // Width of a column in characters of the default font; the style, when given, is that of the
+  // column's cells that have none of their own (empty ones included).
+  void SetColumnWidth(int column, double width, const XlsxCellStyle& style = {});
   void WriteText(int row, int column, const QString& text, const XlsxCellStyle& style = {});
   void WriteNumber(int row, int column, double value, const XlsxCellStyle& style = {});
   // A cell with a style and no value.

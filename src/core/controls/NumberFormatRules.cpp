@@ -36,6 +36,20 @@ const NumberFormatRuleTable& PreviewFormatRules() {
   return table;
 }
 
+const NumberFormatRuleTable& ExcelExportFormatRules() {
+  // First match wins: "balance" before the money words, "totalprice" before "price".
+  static const NumberFormatRuleTable table{
+      "ExportToExcel",
+      {
+          {{"balance"}, {}, FieldNumberKind::Text},
+          {{"totalprice", "cost", "shouldpay", "shouldreceive", "gain", "income", "payout"}, {}, FieldNumberKind::Money},
+          {{"price"}, {}, FieldNumberKind::Price},
+          {{"amount", "lowerstorage", "topstorage"}, {}, FieldNumberKind::Quantity},
+      },
+      FieldNumberKind::Text};
+  return table;
+}
+
 FieldNumberKind ClassifyFieldName(const NumberFormatRuleTable& table, QStringView fieldName) {
   const QString f = fieldName.toString().toLower();
   for (const NumberFormatRule& rule : table.rules) {

@@ -37,6 +37,8 @@ struct NumberFormatRuleTable {
 const NumberFormatRuleTable& GridSetupFormatRules();
 // The rules of the print preview: display formats of a report's data fields.
 const NumberFormatRuleTable& PreviewFormatRules();
+// The rules of the Excel export wizard: the number format of each data cell ("@" for Text).
+const NumberFormatRuleTable& ExcelExportFormatRules();
 
 FieldNumberKind ClassifyFieldName(const NumberFormatRuleTable& table, QStringView fieldName);
 

@@ -1,0 +1,42 @@
+#pragma once
+// What the Excel export wizard does without a window: the number format of each column, the name
+// the workbook is saved under, and writing the ticked columns of every record of a list.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+class GridDataModel;
+
+// One column of the workbook: the model's field and the caption of the header row.
+struct ExcelExportField {
+  QString fieldName;
+  QString caption;
+};
+
+// Number format of the data cells of a field (ExcelExportFormatRules): "@" for text, else
+// GetExcelNumberFormat of the decimals of money, prices or quantities.
+QString ExcelExportNumberFormat(QStringView fieldName);
+
+// The file a name from the wizard's file box is written to: a workbook is always .xlsx, so ".xls"
+// becomes ".xlsx" and a name without ".xlsx" gets it; a relative name is taken inside `folder`.
+QString ExcelExportFileName(const QString& typedName, const QString& folder);
+
+enum class ExcelExportResult {
+  Written,     // the file is in place
+  NotStarted,  // the workbook could not be started; nothing was written
+  Failed,      // writing or saving failed; no file was left behind
+};
+
+struct ExcelExportProgress {
+  std::function<void()> started;            // the workbook is open; records follow
+  std::function<void(int done)> recordDone;  // after each record
+};
+
+// Header row of captions (width 12, centred), then one row per record of the model in its present
+// order, the fields packed left in the order given; every cell in 宋体 10. The model's records are
+// loaded as needed and nothing else of it changes. On a result other than Written, *error holds
+// the reason.
+ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
+                                   GridDataModel& model, const ExcelExportProgress& progress, QString* error);

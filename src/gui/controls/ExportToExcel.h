@@ -1,0 +1,66 @@
+#pragma once
+// The export wizard "导出到Excel": page 1 asks for the workbook's file, page 2 for the columns;
+// finishing writes the ticked columns of every record of a list to a new .xlsx workbook.
+
+#include <QDialog>
+#include <QStringList>
+
+class GridDataModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+// The entry every list window calls: offers the fields (captions shown, in this order) of the
+// model's records, proposes `title` + ".xlsx" as the file name (when the title is not empty) and
+// runs the wizard modally. The model's records, order and the views on it stay as they were.
+void ExportToExcel(const QStringList& fieldNames, const QStringList& captions, GridDataModel& dataSet,
+                   const QString& title);
+
+class TFm_ExportToExcel : public QDialog {
+  Q_OBJECT
+ public:
+  // A missing caption shows the field name.
+  TFm_ExportToExcel(const QStringList& fieldNames, const QStringList& captions, GridDataModel& dataSet,
+                    const QString& title, QWidget* parent = nullptr);
+
+  int CurrentPage() const;  // 0 or 1
+  QString FileName() const;
+  void SetFileName(const QString& fileName);
+  // The name the save dialog proposes.
+  QString ProposedFileName() const { return proposed_; }
+  void SetChecked(int item, bool checked);
+  bool IsChecked(int item) const;
+
+  // The buttons' commands.
+  void BrowseFile();
+  void Next();
+  void Prior();
+  void SelectAll();
+  void ClearAll();
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowPage(int page);
+  void RunExport();
+  void ShowProgressControls(bool on);
+
+  GridDataModel& dataSet_;
+  QString proposed_;
+  QString confirmedFile_;  // the file whose replacing the save dialog has confirmed
+  bool exporting_ = false;
+
+  QStackedWidget* pages_;
+  QLineEdit* edtFileName_;
+  QListWidget* lvFields_;
+  QLabel* lblProgress_;
+  QProgressBar* pbProgress_;
+  QPushButton* btnPrior_;
+  QPushButton* btnNext_;
+  QPushButton* btnCancel_;
+};
