@@ -78,7 +78,8 @@ void TLoginController::SelectIndex(int index) {
   }
   if (index < 0 || index >= static_cast<int>(entries_.size())) index = 0;
   selected_ = index;
-  if (connectedID_ == SelectedID() && connectedID_ != 0) return;
+  // The same set again: nothing to do unless its connect failed.
+  if (connectedID_ == SelectedID() && connectedID_ != 0 && connected_) return;
   Connect();
 }
 

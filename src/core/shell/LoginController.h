@@ -42,7 +42,7 @@ class TLoginController {
   // Rebuilds the entries, selecting the set created last in this run, else the default.
   void ReloadAccountSets();
   // The chooser's selection changed. Reconnects only when the chosen set is another one than the
-  // connected one (the key decides, never the name): moves the list to the row, points DBPath at
+  // connected one (the key decides, never the name), or when its connect failed: moves the list to the row, points DBPath at
   // its file (or at Data/ + its file name when the file is gone) and connects; then reads the users.
   void SelectIndex(int index);
   // Connects to the selected set even when it is the connected one.
