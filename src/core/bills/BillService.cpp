@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include "core/money/Ledger.h"
 #include "core/shell/CommandGuard.h"
+#include "core/shell/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/MessageService.h"
 #include "core/shell/Storage.h"
@@ -12,11 +14,6 @@
 namespace {
 
 bool IsOne(const QVariant& flag) { return !flag.isNull() && flag.toInt() == 1; }
-
-void CommitOrRaise(TransactionGuard& guard) {
-  if (!guard.Commit())
-    throw DbError(guard.LastError().isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : guard.LastError());
-}
 
 // IsSent and the cancel flag of a bill; raises when the bill does not exist.
 std::pair<QVariant, QVariant> ReadFlags(const char* sql, qint64 billId, const QString& missingText) {
@@ -74,7 +71,7 @@ bool TBillService::PostStockIn(qint64 stockBillId) {
     // all documents, so that what was issued meanwhile is counted against the new lots.
     if (IsOne(cancelled) && !engine->RecalcStockOfStockInBill(stockBillId)) throw VarloError(engine->LastError());
     module_->Changes()->Announce(ChangeKind::Bills);
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return true;
   } catch (...) {
     return Fail(QStringLiteral("入库失败!"));
@@ -100,9 +97,77 @@ bool TBillService::PostStockOut(qint64 shipmentBillId) {
       ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"), {shipmentBillId});
     }
     module_->Changes()->Announce(ChangeKind::Bills);
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return true;
   } catch (...) {
     return Fail(QStringLiteral("出库失败!"));
+  }
+}
+
+// ---- Taking back a posting ----
+
+bool TBillService::MayCancelPostings() { return LoggedIn && UserID == 1; }
+
+bool TBillService::CancelStockIn(qint64 stockBillId) {
+  lastError_.clear();
+  try {
+    if (!MayCancelPostings()) throw VarloError(QStringLiteral("您没有取消入库的权限!"));
+    TransactionGuard guard;
+    QSqlQuery bill = ExecSql(QStringLiteral("SELECT IsSent, IsCancelImport, StockBillCode FROM StockBill WHERE StockBillID = ?"),
+                             {stockBillId});
+    if (!bill.next()) throw VarloError(QStringLiteral("入库单不存在!"));
+    if (BillStateOf(bill.value(0), bill.value(1)) != TBillState::Posted)
+      throw VarloError(QStringLiteral("该入库单尚未入库,不能取消入库!"));
+    const QString code = bill.value(2).toString();
+    bill.finish();
+
+    // The rooms of the lots that go are rebuilt too, so none keeps their quantities.
+    std::vector<TGoodsRoom> pairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail WHERE SubDetailID IS NULL AND StockBillID = ?"),
+        {stockBillId});
+    const std::vector<TGoodsRoom> linePairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM StockDetail WHERE StockBillID = ?"), {stockBillId});
+    pairs.insert(pairs.end(), linePairs.begin(), linePairs.end());
+
+    ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE SubDetailID IS NULL AND StockBillID = ?"), {stockBillId});
+    module_->Ledger()->CancelStockBillMoney(stockBillId, code);
+    ExecSql(QStringLiteral("UPDATE StockBill SET IsSent = 0, IsCancelImport = 1 WHERE StockBillID = ?"), {stockBillId});
+    module_->StockEngine()->RecalcStockOfPairs(std::move(pairs));
+    module_->Changes()->Announce(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("取消入库失败!"));
+  }
+}
+
+bool TBillService::CancelStockOut(qint64 shipmentBillId) {
+  lastError_.clear();
+  try {
+    if (!MayCancelPostings()) throw VarloError(QStringLiteral("您没有取消出库的权限!"));
+    TransactionGuard guard;
+    QSqlQuery bill = ExecSql(QStringLiteral("SELECT IsSent, IsCancelUpdate, ShipmentBillCode, CustomerID FROM ShipmentBill "
+                                            "WHERE ShipmentBillID = ?"),
+                             {shipmentBillId});
+    if (!bill.next()) throw VarloError(QStringLiteral("出库单不存在!"));
+    if (BillStateOf(bill.value(0), bill.value(1)) != TBillState::Posted)
+      throw VarloError(QStringLiteral("该出库单尚未出库,不能取消出库!"));
+    const QString code = bill.value(2).toString();
+    const QVariant customer = bill.value(3);
+    bill.finish();
+
+    ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 0, IsCancelUpdate = 1 WHERE ShipmentBillID = ?"),
+            {shipmentBillId});
+    module_->Ledger()->CancelShipmentBillMoney(shipmentBillId, code);
+    // The bill no longer counts as posted: the rebuild gives its quantities back to the lots.
+    module_->StockEngine()->RecalcStockOfPairs(TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM ShipmentDetail WHERE ShipmentBillID = ?"), {shipmentBillId}));
+    module_->Ledger()->CancelShipmentScore(shipmentBillId);
+    if (!customer.isNull()) module_->RecalcMemberScore(customer.toString());
+    module_->Changes()->Announce(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("取消出库失败!"));
   }
 }

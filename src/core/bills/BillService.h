@@ -44,7 +44,25 @@ class TBillService : public QObject {
   // Failure as PostStockIn ("出库失败!").
   bool PostStockOut(qint64 shipmentBillId);
 
-  // Why the last posting failed (empty after a success).
+  // Whether the signed-in user may take back postings (user 1 only). The bill lists show their
+  // cancel commands by it, and the cancellations check it again.
+  static bool MayCancelPostings();
+
+  // Takes back the posting of a posted stock-in bill, in one transaction: the bill's own lots go
+  // (lots transferred from them stay), its payable and payment journal row go, the bill becomes
+  // IsSent 0 and IsCancelImport 1, and the stock of every goods and room of its lines and of the
+  // deleted lots is rebuilt from the remaining documents. Refused when the user may not, when the
+  // bill is not posted, and when the payable has payments registered. True when all of it is
+  // stored; on failure nothing is changed, the error is shown ("取消入库失败!" and the reason) and
+  // kept in LastError().
+  bool CancelStockIn(qint64 stockBillId);
+  // The same for a posted stock-out bill: IsSent 0 and IsCancelUpdate 1, its receivable and receipt
+  // journal row go (refused while receipts are registered), the stock of its goods and rooms is
+  // rebuilt (its lines are consumed no more), its purchase scores go and the member's totals are
+  // recomputed. Failure as CancelStockIn ("取消出库失败!").
+  bool CancelStockOut(qint64 shipmentBillId);
+
+  // Why the last posting or cancellation failed (empty after a success).
   QString LastError() const { return lastError_; }
 
  private:

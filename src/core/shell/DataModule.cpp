@@ -12,6 +12,7 @@
 #include "core/shell/Common.h"
 #include "core/shell/MessageService.h"
 #include "core/shell/SchemaUpgrade.h"
+#include "core/stock/StockEngine.h"
 
 TDM_Main* DM_Main = nullptr;
 
@@ -104,6 +105,14 @@ bool TDM_Main::UpgradeDatabase() {
   services.progress = upgradeProgress_;
   services.reopenGoodFieldCustom = [this] { ReopenGoodFieldCustom(); };
   services.recalcMemberScore = [this](const QString& customerId) { RecalcMemberScore(customerId); };
+  TStockEngine* stock = StockEngine();
+  services.recalcStock = [stock](int goodsId, int storageId) { stock->RecalcStock(goodsId, storageId); };
+  services.rebuildRetainAmount = [stock](int goodsId, int storageId) { stock->RebuildRetainAmount(goodsId, storageId); };
+  services.recalcStockPairs = [stock](const std::vector<std::pair<int, int>>& pairs, const std::function<void()>& pump) {
+    stock->RecalcStockOfPairs(std::vector<TGoodsRoom>(pairs.begin(), pairs.end()), pump);
+  };
+  services.rebuildMoveInLots = [stock] { stock->RebuildMoveInLots(); };
+  services.addMissingMoveInLots = [stock] { stock->AddMissingMoveInLots(); };
   RunSchemaUpgrade(kMainConnection, services);
   return true;
 }

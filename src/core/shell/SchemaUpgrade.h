@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/shell/Storage.h"
@@ -34,14 +35,16 @@ struct UpgradeServices {
   std::function<void(const QString& customerId)> recalcMemberScore;
 
   // The stock engine. While these are empty, the recalculations of the receipt-kind and
-  // cost-column steps are skipped, the transfer-receipt rebuild does not run (its code stays
-  // unlogged, so it runs at a later connect) and the stock history is created empty.
+  // cost-column steps are skipped and the transfer-receipt rebuild does not run (its code stays
+  // unlogged, so it runs at a later connect).
   std::function<void(int goodsId, int storageId)> recalcStock;
   std::function<void(int goodsId, int storageId)> rebuildRetainAmount;
+  // Both of the above for every pair, with the whole-table work done once; used instead of them
+  // when set. `pump` is to be called now and then.
+  std::function<void(const std::vector<std::pair<int, int>>& pairs, const std::function<void()>& pump)>
+      recalcStockPairs;
   std::function<void()> rebuildMoveInLots;
   std::function<void()> addMissingMoveInLots;
-  // Fills the freshly created StockHistory table.
-  std::function<void()> fillStockHistory;
 };
 
 // Column types of the tables and columns the upgrade creates.

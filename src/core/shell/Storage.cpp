@@ -199,6 +199,10 @@ bool TransactionGuard::Commit() {
   return result_;
 }
 
+void TransactionGuard::CommitOrThrow() {
+  if (!Commit()) throw DbError(lastError_.isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : lastError_);
+}
+
 void TransactionGuard::Rollback() { Finish(false); }
 
 bool TransactionGuard::Active(const QString& connection) {

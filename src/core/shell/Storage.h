@@ -110,6 +110,9 @@ class TransactionGuard {
   // Outermost guard: commits unless the action was marked failed; true only when committed.
   // Inner guard: ends its part; true while the action has not failed.
   [[nodiscard]] bool Commit();
+  // Commit(), raising DbError when it returns false (the action was marked failed or the commit
+  // was refused), so that an enclosing action fails too.
+  void CommitOrThrow();
   // Marks the action failed; the outermost guard rolls back at once.
   void Rollback();
 

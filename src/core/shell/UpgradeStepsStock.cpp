@@ -93,11 +93,15 @@ void RepairStorage(UpgradeContext& ctx, const char* table) {
 // Recomputes the stock of every goods-and-room pair of the query through the stock engine.
 void RecalcStockPairs(UpgradeContext& ctx, const QString& pairsSql) {
   const UpgradeServices& services = ctx.Services();
-  if (!services.recalcStock || !services.rebuildRetainAmount) return;
+  if (!services.recalcStockPairs && (!services.recalcStock || !services.rebuildRetainAmount)) return;
   std::vector<std::pair<int, int>> pairs;
   {
     QSqlQuery query = ctx.Exec(pairsSql);
     while (query.next()) pairs.emplace_back(query.value(0).toInt(), query.value(1).toInt());
+  }
+  if (services.recalcStockPairs) {
+    services.recalcStockPairs(pairs, [&ctx] { ctx.Pump(); });
+    return;
   }
   for (const auto& [goodsId, storageId] : pairs) {
     services.recalcStock(goodsId, storageId);
@@ -149,10 +153,10 @@ void Step11ReceiptKind(UpgradeContext& ctx) {
   RepairStorage(ctx, "GoodsStock");
   RepairStorage(ctx, "StockDetail");
   RepairStorage(ctx, "GoodsStockDetail");
-  // Of a pair with several stock rows the one with the highest key goes (one per pair).
+  // Of a pair with several stock rows only the one with the lowest key stays (however many).
   ctx.Exec(QStringLiteral(
-      "DELETE FROM GoodsStock WHERE GoodsStockID IN (SELECT MAX(GoodsStockID) FROM GoodsStock "
-      "GROUP BY GoodsID, StorageID HAVING COUNT(GoodsID) > 1)"));
+      "DELETE FROM GoodsStock WHERE GoodsStockID NOT IN (SELECT MIN(GoodsStockID) FROM GoodsStock "
+      "GROUP BY GoodsID, StorageID)"));
   RecalcStockPairs(ctx, QStringLiteral("SELECT GoodsID, StorageID FROM GoodsStock GROUP BY GoodsID, StorageID"));
 }
 
@@ -222,6 +226,34 @@ void Step25TransferReceipts(UpgradeContext& ctx) {
 }
 
 void Step38StockHistory(UpgradeContext& ctx) {
+  // Created and filled in the step's one transaction: a failure leaves no half-filled table.
   if (!ctx.CreateTableIfMissing(StockHistoryTable)) return;
-  if (ctx.Services().fillStockHistory) ctx.Services().fillStockHistory();
+  const QString insert = QStringLiteral(
+      "INSERT INTO StockHistory (OperDate, OperTypeID, PrikeyID, DetailID, GoodsID, StorageID, Amount, UnitPrice, "
+      "BatchNo, AddDate, UserID) ");
+  // Posted initial stock, with the maker of the record (nobody is signed in while upgrading).
+  ctx.Exec(insert + QStringLiteral(
+      "SELECT InitDate, 1, InitID, 0, GoodsID, StorageID, Amount, Price, '', InitDate, UserID FROM StockInit "
+      "WHERE IsImport = 1 ORDER BY InitID"));
+  ctx.Exec(insert + QStringLiteral(
+      "SELECT A.StockDate, 10 + A.StockTypeID, B.StockBillID, B.DetailID, B.GoodsID, B.StorageID, B.Amount, "
+      "B.UnitPrice, B.BatchNo, A.AddDate, A.UserID FROM StockBill A INNER JOIN StockDetail B "
+      "ON A.StockBillID = B.StockBillID WHERE A.IsSent = 1 ORDER BY B.DetailID"));
+  const QString lineBatch = ctx.ColumnExists(QStringLiteral("ShipmentDetail"), QStringLiteral("BatchNo"))
+                                ? QStringLiteral("B.BatchNo")
+                                : QStringLiteral("''");
+  ctx.Exec(insert + QStringLiteral(
+      "SELECT A.ShipmentDate, 20 + A.ShipmentTypeID, B.ShipmentBillID, B.DetailID, B.GoodsID, B.StorageID, B.Amount, "
+      "B.UnitPrice, %1, A.AddDate, A.UserID FROM ShipmentBill A INNER JOIN ShipmentDetail B "
+      "ON A.ShipmentBillID = B.ShipmentBillID WHERE A.IsSent = 1 ORDER BY B.DetailID").arg(lineBatch));
+  ctx.Exec(insert + QStringLiteral(
+      "SELECT A.CheckDate, 51, A.CheckID, B.DetailID, B.GoodsID, B.StorageID, B.CheckAmount - B.Amount, B.Price, '', "
+      "A.CheckDate, A.UserID FROM StockCheck A INNER JOIN StockCheckDetail B ON A.CheckID = B.CheckID "
+      "WHERE A.IsUpdate = 1 ORDER BY B.CheckDetailID"));
+  // Each transfer line twice: into the destination room, then out of the source room.
+  ctx.Exec(insert + QStringLiteral(
+      "SELECT A.MoveDate, T.OperType, A.MoveID, B.MoveDetailID, B.GoodsID, "
+      "iif(T.OperType = 61, A.DestStorageID, A.SourceStorageID), B.MoveAmount, B.Price, '', A.MoveDate, A.UserID "
+      "FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
+      "CROSS JOIN (SELECT 61 AS OperType UNION ALL SELECT 62) T WHERE A.IsExec = 1 ORDER BY B.MoveDetailID, T.OperType"));
 }

@@ -25,15 +25,6 @@ TPostingHook& PostingHook() {
   return hook;
 }
 
-void RunHook(TPostingStage stage, qint64 billId) {
-  if (PostingHook()) PostingHook()(stage, billId);
-}
-
-void CommitOrRaise(TransactionGuard& guard) {
-  if (!guard.Commit())
-    throw DbError(guard.LastError().isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : guard.LastError());
-}
-
 double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
 
 // The posting state of a document header; raises when the document does not exist.
@@ -83,6 +74,10 @@ TLotOrigin LotOriginOf(qint64 stockBillId) {
   return TLotOrigin::NegativeLot;
 }
 
+void RunPostingHook(TPostingStage stage, qint64 billId) {
+  if (PostingHook()) PostingHook()(stage, billId);
+}
+
 TPostingHook SetPostingHook(TPostingHook hook) {
   TPostingHook previous = PostingHook();
   PostingHook() = std::move(hook);
@@ -106,11 +101,11 @@ bool TStockEngine::PostStockInBill(qint64 stockBillId) {
                                            QStringLiteral("入库单不存在!"));
     if (IsOne(header[0])) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
     PostStockInLines(stockBillId);
-    RunHook(TPostingStage::LotsWritten, stockBillId);
+    RunPostingHook(TPostingStage::LotsWritten, stockBillId);
     PostMoneyOfStockBill(stockBillId);
-    RunHook(TPostingStage::MoneyPosted, stockBillId);
+    RunPostingHook(TPostingStage::MoneyPosted, stockBillId);
     module_->Changes()->Announce(ChangeKind::Stock);
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return true;
   } catch (...) {
     lastError_ = DescribeCurrentException();
@@ -210,11 +205,11 @@ bool TStockEngine::PostShipmentBill(qint64 shipmentBillId) {
     // that its lines never consume lots a second time.
     if (IsOne(header[1])) throw VarloError(QStringLiteral("该出库单曾取消出库,只能重新计算库存后再次出库!"));
     PostShipmentLines(shipmentBillId);
-    RunHook(TPostingStage::LotsWritten, shipmentBillId);
+    RunPostingHook(TPostingStage::LotsWritten, shipmentBillId);
     PostMoneyOfShipmentBill(shipmentBillId);
-    RunHook(TPostingStage::MoneyPosted, shipmentBillId);
+    RunPostingHook(TPostingStage::MoneyPosted, shipmentBillId);
     module_->Changes()->Announce(ChangeKind::Stock);
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return true;
   } catch (...) {
     lastError_ = DescribeCurrentException();
@@ -354,7 +349,7 @@ bool TStockEngine::PostStockCheck(qint64 checkId) {
     ExecQuery(moveRow);
   }
   module_->Changes()->Announce(ChangeKind::Stock);
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   return true;
 }
 
@@ -425,7 +420,7 @@ bool TStockEngine::PostGoodsMove(qint64 moveId) {
     ExecQuery(copy);
   }
   module_->Changes()->Announce(ChangeKind::Stock);
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   return true;
 }
 

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TDM_Main;
 
@@ -30,14 +32,20 @@ TLotOrigin LotOriginOf(qint64 stockBillId);
 // Values of GoodsStockDetail.StockType (set by the schema upgrade; transfer lots copy it).
 enum TLotStockType : int { lstReceipt = 1, lstInitialStock = 2 };
 
+// A goods and a storage room: (GoodsID, StorageID).
+using TGoodsRoom = std::pair<qint64, qint64>;
+
 // Points of a bill posting where a test may inject a failure (the hook raises).
 enum class TPostingStage {
-  LotsWritten,  // the lots, stock rows and line costs are written; the money posting comes next
-  MoneyPosted,  // the money posting is done
+  LotsWritten,       // the lots, stock rows and line costs are written; the money posting comes next
+  MoneyPosted,       // the money posting is done
+  StockRecalculated, // a bill's goods and rooms are rebuilt (re-posting); its money comes next
 };
 using TPostingHook = std::function<void(TPostingStage stage, qint64 billId)>;
 // Installs a hook called at each stage (empty removes it); returns the old one. For tests.
 TPostingHook SetPostingHook(TPostingHook hook);
+// Calls the hook of the stage (the engine's postings and recalculations).
+void RunPostingHook(TPostingStage stage, qint64 billId);
 
 class TStockEngine : public QObject {
  public:
@@ -70,12 +78,43 @@ class TStockEngine : public QObject {
   void EnsureGoodsStockRows(qint64 goodsId);
 
   // ---- Recalculation (core/stock/StockRecalc.cpp) ----
-  // Rebuild the stock of every goods and room of a bill's lines from all posted documents; the
-  // stock-out one then records the bill's receivable and member scores again. Result as the
-  // postings. Until the recalculation is built they refuse (false), so that no re-posting of a
-  // cancelled bill is reported as done.
+  // Stock is rebuilt from the documents in their posted state: imported initial stock, posted
+  // stock-in and stock-out bills, applied counts and executed transfers. A rebuild changes only
+  // what differs, so running it again changes nothing. Each operation is one transaction (joining
+  // the caller's) and announces a stock change; the whole-table deletion of orphan lots (lots of
+  // stock-in bills or initial-stock records that no longer exist, transfer lots excepted) runs
+  // once per operation, and the pairs that lost lots to it are rebuilt as well.
+  //
+  // The GoodsStock row of the pair (when it exists): Amount := initial + in - out - transfers
+  // out + transfers in + count differences, AvePrice := their value over that quantity (the
+  // stock-out lines at their cost), rounded to 3 decimals. Orphan lots go first.
+  void RecalcStock(qint64 goodsId, qint64 storageId);
+  // RetainAmount of the pair's lots and StockPrice2 of its stock-out lines (core/stock/LotRebuild.h).
+  void RebuildRetainAmount(qint64 goodsId, qint64 storageId);
+  // Both, for many pairs in one transaction, reading the documents of many goods per query.
+  // `pump` is called between groups of goods (a splash or progress window repaints).
+  void RecalcStockOfPairs(std::vector<TGoodsRoom> pairs, const std::function<void()>& pump = {});
+  // Both, for every goods and room that has lots.
+  void RecalcAllStock(const std::function<void()>& pump = {});
+  // The missing GoodsStock rows of the goods, then both for every room in which it has lots.
+  void RecalcStockAllStorages(qint64 goodsId);
+  // Both for every goods and room of a bill's lines; the stock-out one then records the bill's
+  // receivable and member scores again (its caller has marked the bill posted). True when all of
+  // it is done; on false the action is marked failed and LastError() says why; nothing is shown.
   bool RecalcStockOfStockInBill(qint64 stockBillId);
   bool RecalcStockOfShipmentBill(qint64 shipmentBillId);
+
+  // ---- Repairs of transfer lots (core/stock/MoveInLots.cpp), run once by the schema upgrade ----
+  // Executed transfer lines whose goods has no lot at all in the destination room get their
+  // destination lot (AddMoveInLot), one line per goods and room; then both rooms are rebuilt.
+  void RebuildMoveInLots();
+  // Lowers the first lot of the goods in the source room by the line's moved quantity and appends
+  // the destination lot, a copy of it that takes the line's transfer keys, origin, date and price
+  // (as PostGoodsMove does). A line that moves nothing is left alone. True.
+  bool AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sourceStorageId, qint64 destStorageId);
+  // Executed transfer lines that have no destination lot get one (from the moved lot, else the
+  // first lot of the source room, else from the line alone); then the destination rooms are rebuilt.
+  void AddMissingMoveInLots();
 
   // Why the last bill posting or bill recalculation returned false (empty after a success).
   QString LastError() const { return lastError_; }
@@ -90,6 +129,8 @@ class TStockEngine : public QObject {
   // Sets Amount of every GoodsStock row of the goods to the sum of RetainAmount of its room's lots
   // (0 for a room without lots); AvePrice stays. Rooms without a row get none.
   static void SetStockRowsFromLots(qint64 goodsId);
+  // The (goods, room) pairs of a query's first two columns; rows without goods or room are left out.
+  static std::vector<TGoodsRoom> GoodsRoomsOf(const QString& sql, const QVariantList& values = {});
   // The name of a goods for messages ("#id" when it has none).
   static QString GoodsNameOf(qint64 goodsId);
 

@@ -155,8 +155,12 @@ TEST(BillPosting, AFailedRepostLeavesTheBillCancelled) {
                     : "UPDATE ShipmentBill SET IsSent = 0, IsCancelUpdate = 1 WHERE ShipmentBillID = ?",
             {bill});
     const QString before = fx.Dump(StockFixture::PostingTables());
+    SetPostingHook([](TPostingStage stage, qint64) {
+      if (stage == TPostingStage::StockRecalculated) throw VarloError(QStringLiteral("磁盘已满"));
+    });
 
     EXPECT_FALSE(PostBill(db, stockIn, bill));
+    SetPostingHook({});
 
     EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
     const TBillState state = stockIn ? db.Module()->Bills()->StockBillState(bill)

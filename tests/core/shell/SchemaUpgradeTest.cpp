@@ -176,7 +176,7 @@ TEST(SchemaUpgrade, StockEngineSeamsRunOnceAndLogTheEighthCode) {
   TemplateCopy db;
   FakeStockEngine engine;
   db.Upgrade(engine.Services());
-  EXPECT_EQ(engine.calls, (QStringList{"moveInLots", "missingMoveInLots", "stockHistory"}));
+  EXPECT_EQ(engine.calls, (QStringList{"moveInLots", "missingMoveInLots"}));
   EXPECT_EQ(LoggedCodes(db).size(), 8);
   EXPECT_EQ(db.Count(QStringLiteral("DBUpdateLog"), QStringLiteral("LogCode = '2012121601' AND LogTitle = '整型字段改为长整型'")), 1);
 

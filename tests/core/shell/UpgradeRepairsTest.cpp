@@ -253,16 +253,15 @@ TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
   EXPECT_EQ(Text(db, QStringLiteral("SELECT group_concat(DetailID || ':' || StockType) FROM "
                                     "(SELECT DetailID, StockType FROM GoodsStockDetail ORDER BY DetailID)")),
             QStringLiteral("1:1,2:2,3:1,6:1"));
-  // The pair without a stock row got one; of duplicate rows the highest key went, once per pair.
+  // The pair without a stock row got one; of duplicate rows only the lowest key stays, even of three.
   EXPECT_EQ(Text(db, QStringLiteral("SELECT group_concat(GoodsStockID || '=' || GoodsID || '/' || StorageID) FROM "
                                     "(SELECT * FROM GoodsStock ORDER BY GoodsStockID)")),
-            QStringLiteral("1=1/3,3=2/3,4=2/3,6=1/5"));
+            QStringLiteral("1=1/3,3=2/3,6=1/5"));
   EXPECT_EQ(db.Scalar(QStringLiteral("SELECT StorageID FROM StockDetail WHERE DetailID = 1")).toInt(), 3);
   // Every pair is recalculated after the receipt kind, and again after the cost columns.
   EXPECT_EQ(engine.calls, (QStringList{"recalc 1/3", "retain 1/3", "recalc 1/5", "retain 1/5", "recalc 2/3",
                                        "retain 2/3", "recalc 1/3", "retain 1/3", "recalc 1/5", "retain 1/5",
-                                       "recalc 2/3", "retain 2/3", "moveInLots", "missingMoveInLots",
-                                       "stockHistory"}));
+                                       "recalc 2/3", "retain 2/3", "moveInLots", "missingMoveInLots"}));
 
   // Up to date: only the always-repairs look at data, and the engine is not called.
   engine.calls.clear();

@@ -93,6 +93,5 @@ UpgradeServices FakeStockEngine::Services() {
   services.rebuildRetainAmount = [this](int g, int s) { calls << QStringLiteral("retain %1/%2").arg(g).arg(s); };
   services.rebuildMoveInLots = [this] { calls << QStringLiteral("moveInLots"); };
   services.addMissingMoveInLots = [this] { calls << QStringLiteral("missingMoveInLots"); };
-  services.fillStockHistory = [this] { calls << QStringLiteral("stockHistory"); };
   return services;
 }

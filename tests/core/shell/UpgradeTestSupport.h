@@ -46,7 +46,7 @@ class TemplateCopy {
 };
 
 // A stock engine that records what the upgrade asks of it ("recalc 1/3", "retain 1/3",
-// "moveInLots", "missingMoveInLots", "stockHistory").
+// "moveInLots", "missingMoveInLots").
 struct FakeStockEngine {
   QStringList calls;
   UpgradeServices Services();

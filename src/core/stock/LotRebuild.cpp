@@ -1,0 +1,158 @@
+#include "core/stock/LotRebuild.h"
+
+#include <cmath>
+
+#include "core/shell/Storage.h"
+#include "core/stock/FifoWalk.h"
+
+namespace {
+
+double Snapped(double retain) { return std::fabs(retain) < RetainSnapTolerance ? 0.0 : retain; }
+
+bool SameStockBill(const QVariant& a, const QVariant& b) {
+  return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
+}
+
+}  // namespace
+
+TLotRebuild::TLotRebuild(TPairDocuments& documents, const QDate& today, bool withCosts)
+    : docs_(documents), lots_(documents.lots), today_(today), withCosts_(withCosts) {
+  byId_.reserve(lots_.size());
+  for (size_t i = 0; i < lots_.size(); ++i) byId_.emplace(lots_[i].id, i);
+}
+
+TPairRebuildResult TLotRebuild::Run() {
+  for (TRebuildLot& lot : lots_) {
+    lot.retain = lot.amount;
+    lot.used = false;
+  }
+  firstOpen_ = 0;
+  ApplyCounts();
+  ApplyTransfersOut();
+  for (const TRebuildShipmentLine& line : docs_.shipmentLines)
+    if (!line.batchNo.isEmpty()) ConsumeBatchLot(line);
+  for (const TRebuildShipmentLine& line : docs_.shipmentLines)
+    if (line.batchNo.isEmpty()) ConsumeLotsFifo(line);
+
+  for (const TRebuildLot& lot : lots_) {
+    const bool empty = !lot.amountNull && lot.amount == 0 && lot.retain == 0 && !lot.used;
+    if (lot.id == 0) {
+      if (!empty) result_.newLots.push_back(lot);
+    } else if (empty) {
+      result_.deletedLots.push_back(lot.id);
+    } else if (lot.storedRetain.isNull() || lot.storedRetain.toDouble() != lot.retain) {
+      result_.retainChanges.emplace_back(lot.id, lot.retain);
+    }
+  }
+  return std::move(result_);
+}
+
+size_t TLotRebuild::AppendLot(double retain, const QDate& date) {
+  TRebuildLot lot;
+  lot.retain = retain;
+  lot.addDate = date.isValid() ? date : today_;
+  lot.stockBillId = 0;
+  lots_.push_back(lot);
+  return lots_.size() - 1;
+}
+
+long TLotRebuild::LotIndex(const QVariant& lotId) {
+  if (lotId.isNull()) return -1;
+  const auto it = byId_.find(lotId.toLongLong());
+  return it == byId_.end() ? -1 : static_cast<long>(it->second);
+}
+
+void TLotRebuild::Reopen(size_t index) {
+  if (index < firstOpen_) firstOpen_ = index;
+}
+
+void TLotRebuild::ApplyCounts() {
+  for (const TRebuildCount& count : docs_.counts) {
+    long index = LotIndex(count.lotId);
+    // The counted lot is gone: the room's first lot takes the difference, or a lot of its own.
+    if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, count.date)) : 0;
+    TRebuildLot& lot = lots_[static_cast<size_t>(index)];
+    lot.retain += count.difference;
+    lot.used = true;
+  }
+}
+
+void TLotRebuild::ApplyTransfersOut() {
+  for (const TRebuildTransferOut& line : docs_.transfersOut) {
+    long index = LotIndex(line.lotId);
+    // The moved lot is gone (a stock-in bill posted again makes new lots): a lot of the same
+    // receipt in this room that is no transfer lot itself, else the room's first lot.
+    if (index < 0 && !line.stockBillId.isNull()) {
+      for (size_t i = 0; i < lots_.size(); ++i)
+        if (!lots_[i].isTransferLot && SameStockBill(lots_[i].stockBillId, line.stockBillId)) {
+          index = static_cast<long>(i);
+          break;
+        }
+    }
+    if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, line.date)) : 0;
+    TRebuildLot& lot = lots_[static_cast<size_t>(index)];
+    lot.retain -= line.moveAmount;
+    lot.used = true;
+  }
+}
+
+void TLotRebuild::ConsumeBatchLot(const TRebuildShipmentLine& line) {
+  for (size_t i = 0; i < lots_.size(); ++i) {
+    if (lots_[i].batchNo.isEmpty() || lots_[i].batchNo.compare(line.batchNo, Qt::CaseInsensitive) != 0) continue;
+    lots_[i].retain = Snapped(lots_[i].retain - line.amount);
+    Reopen(i);
+    return;
+  }
+  // No lot of that batch in the room: the line still leaves the room.
+  ConsumeLotsFifo(line);
+}
+
+void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
+  double remaining = line.amount;
+  TFifoCost cost;
+  if (lots_.empty()) {
+    // A room without any lot: a lot of its own holds the shortage (or the return). Its cost is
+    // written at once, so a second rebuild finds nothing to change.
+    AppendLot(-remaining, today_);
+    SetCost(line, 0);
+    return;
+  }
+
+  size_t i = firstOpen_;
+  while (i < lots_.size() && lots_[i].retain == 0) ++i;
+  firstOpen_ = i;
+  bool done = false;
+  for (; i < lots_.size(); ++i) {
+    TRebuildLot& lot = lots_[i];
+    if (lot.retain == 0) continue;
+    done = TakeFromLot(lot.retain, lot.price, remaining, cost);
+    if (done) {
+      lot.retain = Snapped(lot.retain);
+      break;
+    }
+  }
+
+  if (!done && remaining > 0) {
+    // A shortage: the last lot in order carries it.
+    lots_.back().retain -= remaining;
+    Reopen(lots_.size() - 1);
+  } else if (!done && remaining < 0) {
+    // A return into a room whose lots are all at 0: the first lot that received something
+    // takes it back, else the first lot.
+    size_t target = 0;
+    for (size_t k = 0; k < lots_.size(); ++k)
+      if (!lots_[k].amountNull && lots_[k].amount != 0) {
+        target = k;
+        break;
+      }
+    lots_[target].retain -= remaining;
+    cost.Add(remaining, lots_[target].price);
+    Reopen(target);
+  }
+  SetCost(line, RoundCurrency(cost.Average()));
+}
+
+void TLotRebuild::SetCost(const TRebuildShipmentLine& line, double cost) {
+  if (!withCosts_) return;
+  if (line.storedCost.isNull() || line.storedCost.toDouble() != cost) result_.costChanges.emplace_back(line.detailId, cost);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The rebuild of the lots of one goods in one room from the posted documents, in memory. The
+// stock recalculation (StockRecalc.cpp) reads a pair's lots and documents, runs this, and writes
+// back only what changed, so that a rebuild of a consistent pair writes nothing.
+//
+// Order of work, whatever the documents' dates:
+//  1. every lot starts from what it received (RetainAmount := Amount);
+//  2. applied counts add their difference to the counted lot;
+//  3. executed transfers out subtract the moved quantity from the moved lot;
+//  4. posted stock-out lines that name a batch lower that batch's lot;
+//  5. the other posted stock-out lines, in bill-date order, consume lots first in, first out
+//     (ConsumeLotsFifo) and get their cost;
+//  6. lots that received nothing and hold nothing go, unless a count or transfer line used them.
+// A document whose lot is gone falls back to another lot of the room, and to a new lot when the
+// room has none, so that the stock on hand always equals what the documents give.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct TRebuildLot {
+  qint64 id = 0;               // 0 for a lot appended by the rebuild
+  double amount = 0;           // received; an empty Amount reads as 0
+  bool amountNull = false;     // such a lot is never deleted as empty
+  QVariant storedRetain;       // RetainAmount as stored (null when empty)
+  double price = 0;
+  QVariant stockBillId;
+  bool isTransferLot = false;  // MoveID set
+  QString batchNo;
+  // Filled by the rebuild.
+  double retain = 0;
+  QDate addDate;               // of an appended lot
+  bool used = false;           // a count or transfer line was applied to it
+};
+
+// An applied count line: CheckAmount - Amount of the counted lot.
+struct TRebuildCount {
+  QVariant lotId;
+  double difference = 0;
+  QDate date;
+};
+
+// An executed transfer line out of the room.
+struct TRebuildTransferOut {
+  QVariant lotId;
+  QVariant stockBillId;
+  double moveAmount = 0;
+  QDate date;
+};
+
+// A posted stock-out line of the room (quantity not 0).
+struct TRebuildShipmentLine {
+  qint64 detailId = 0;
+  double amount = 0;
+  QString batchNo;
+  QVariant storedCost;  // StockPrice2 as stored
+};
+
+// What a pair's rebuild reads. Lots in first-in, first-out order (AddDate, DetailID); stock-out
+// lines in (bill date, bill, line) order.
+struct TPairDocuments {
+  std::vector<TRebuildLot> lots;
+  std::vector<TRebuildCount> counts;
+  std::vector<TRebuildTransferOut> transfersOut;
+  std::vector<TRebuildShipmentLine> shipmentLines;
+};
+
+// What a pair's rebuild writes.
+struct TPairRebuildResult {
+  std::vector<std::pair<qint64, double>> retainChanges;  // existing lots whose RetainAmount changes
+  std::vector<qint64> deletedLots;
+  std::vector<TRebuildLot> newLots;                      // lots to append (retain, addDate)
+  std::vector<std::pair<qint64, double>> costChanges;    // StockPrice2 of stock-out lines
+};
+
+// A remainder of a lot within this of 0 is written as 0.
+inline constexpr double RetainSnapTolerance = 0.0001;
+
+class TLotRebuild {
+ public:
+  // `today` dates a negative lot appended for a shortage in a room without lots. Without
+  // `withCosts` no line cost is computed (a database whose lines have no cost column yet).
+  TLotRebuild(TPairDocuments& documents, const QDate& today, bool withCosts);
+
+  TPairRebuildResult Run();
+
+ private:
+  void ApplyCounts();
+  void ApplyTransfersOut();
+  // A line with a batch number lowers the first lot of that batch in the room; without one it is
+  // consumed first in, first out.
+  void ConsumeBatchLot(const TRebuildShipmentLine& line);
+  // One stock-out line over the room's lots, as the posting walks them.
+  void ConsumeLotsFifo(const TRebuildShipmentLine& line);
+  void SetCost(const TRebuildShipmentLine& line, double cost);
+
+  size_t AppendLot(double retain, const QDate& date);
+  // Index of the lot with that id in this room, or -1.
+  long LotIndex(const QVariant& lotId);
+  void Reopen(size_t index);
+
+  TPairDocuments& docs_;
+  std::vector<TRebuildLot>& lots_;
+  QDate today_;
+  bool withCosts_;
+  // Every lot before this index holds exactly 0, so the walk starts here.
+  size_t firstOpen_ = 0;
+  std::unordered_map<qint64, size_t> byId_;
+  TPairRebuildResult result_;
+};
