@@ -104,8 +104,10 @@ class TStockRebuilder {
         if (goods.isEmpty() || goods.last().toInteger() != pair.first) goods.append(pair.first);
       const QString goodsList = QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact));
       const QVariant room = onePair ? QVariant(chunk.front().second) : QVariant();
-      if (stockRows) RecalcStockRows(chunk, goodsList, room);
+      // Lots first: the stock row values the stock-out lines at the costs the rebuild wrote, so
+      // a second run finds nothing to change.
       if (lots) RebuildLots(chunk, goodsList, room);
+      if (stockRows) RecalcStockRows(chunk, goodsList, room);
       if (pump) pump();
       begin = end;
     }

@@ -60,6 +60,54 @@ qint64 StockFixture::AddShipmentBill(int kind, const QString& billDate, const st
   return bill;
 }
 
+qint64 StockFixture::AddReceivedLot(qint64 goods, qint64 room, double amount, double price, const QString& addDate) {
+  const qint64 bill = AddStockBill(1, addDate, {{goods, room, amount, price}});
+  MarkStockBillPosted(bill);
+  const qint64 line = db_.Scalar("SELECT DetailID FROM StockDetail WHERE StockBillID = ?", {bill}).toLongLong();
+  db_.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
+           "StockDetailID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {goods, room, amount, amount, price, addDate, bill, line});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+void StockFixture::MarkStockBillPosted(qint64 stockBillId) {
+  db_.Exec("UPDATE StockBill SET IsSent = 1 WHERE StockBillID = ?", {stockBillId});
+}
+
+void StockFixture::MarkShipmentBillPosted(qint64 shipmentBillId) {
+  db_.Exec("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?", {shipmentBillId});
+}
+
+qint64 StockFixture::AddCount(const QString& checkDate, qint64 room, int isUpdate) {
+  db_.Exec("INSERT INTO StockCheck (CheckCode, CheckDate, StorageID, IsUpdate, UserID) VALUES (?, ?, ?, ?, 1)",
+           {QStringLiteral("PD-%1-%2").arg(QString(checkDate).remove('-')).arg(++serial_, 6, 10, QChar('0')), checkDate,
+            room, isUpdate});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+void StockFixture::AddCountLine(qint64 check, qint64 lot, qint64 goods, qint64 room, double book, double counted,
+                                double price) {
+  db_.Exec("INSERT INTO StockCheckDetail (CheckID, DetailID, GoodsID, StorageID, Amount, CheckAmount, Price) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?)",
+           {check, lot, goods, room, book, counted, price});
+}
+
+qint64 StockFixture::AddMove(const QString& moveDate, qint64 sourceRoom, qint64 destRoom, int isExec) {
+  db_.Exec("INSERT INTO GoodsMove (MoveCode, MoveDate, SourceStorageID, DestStorageID, IsExec, UserID) "
+           "VALUES (?, ?, ?, ?, ?, 1)",
+           {QStringLiteral("DB-%1-%2").arg(QString(moveDate).remove('-')).arg(++serial_, 6, 10, QChar('0')), moveDate,
+            sourceRoom, destRoom, isExec});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
+qint64 StockFixture::AddMoveLine(qint64 move, qint64 lot, double moveAmount) {
+  db_.Exec("INSERT INTO GoodsMoveDetail (MoveID, DetailID, GoodsID, StorageID, Amount, MoveAmount, Price, StockBillID, "
+           "StockDate, StockPrice) SELECT ?, DetailID, GoodsID, StorageID, RetainAmount, ?, Price, StockBillID, AddDate, "
+           "Price FROM GoodsStockDetail WHERE DetailID = ?",
+           {move, moveAmount, lot});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
 std::vector<TestLot> StockFixture::Lots(qint64 goods, qint64 room) const {
   std::vector<TestLot> lots;
   QSqlQuery q = db_.Exec("SELECT DetailID, Amount, RetainAmount, Price, AddDate, StockBillID FROM GoodsStockDetail "

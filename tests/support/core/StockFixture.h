@@ -43,6 +43,19 @@ class StockFixture {
   qint64 AddShipmentBill(int kind, const QString& billDate, const std::vector<TestLine>& lines,
                          double realReceive = 0);
 
+  // A posted stock-in bill of one line together with the lot its posting made; returns the lot.
+  qint64 AddReceivedLot(qint64 goods, qint64 room, double amount, double price, const QString& addDate);
+  // Marks a saved bill posted (IsSent 1), as if its posting had run.
+  void MarkStockBillPosted(qint64 stockBillId);
+  void MarkShipmentBillPosted(qint64 shipmentBillId);
+  // A count (IsUpdate as given) and one line of it: the counted lot with its book and counted quantity.
+  qint64 AddCount(const QString& checkDate, qint64 room, int isUpdate);
+  void AddCountLine(qint64 check, qint64 lot, qint64 goods, qint64 room, double book, double counted, double price = 10);
+  // A transfer (IsExec as given) and one line of it moving part of a source lot; the line records
+  // the source lot's origin, date and price as the transfer window does.
+  qint64 AddMove(const QString& moveDate, qint64 sourceRoom, qint64 destRoom, int isExec);
+  qint64 AddMoveLine(qint64 move, qint64 lot, double moveAmount);
+
   // The lots of a goods in a room, in first-in, first-out order.
   std::vector<TestLot> Lots(qint64 goods, qint64 room) const;
   std::vector<double> Retains(qint64 goods, qint64 room) const;
