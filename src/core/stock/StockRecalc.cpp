@@ -349,7 +349,6 @@ class TStockRebuilder {
 
     QSqlQuery& setRetain = Statement(setRetain_, "UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?");
     QSqlQuery& deleteLot = Statement(deleteLot_, "DELETE FROM GoodsStockDetail WHERE DetailID = ?");
-    QSqlQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
     for (auto& [pair, docs] : documents) {
       const TPairRebuildResult result = TLotRebuild(docs, today_, lineCosts_).Run();
       for (const auto& [lotId, retain] : result.retainChanges) {
@@ -364,6 +363,8 @@ class TStockRebuilder {
       for (const TRebuildLot& lot : result.newLots)
         TStockEngine::AppendUnreceivedLot(pair.first, pair.second, lot.retain, lot.addDate);
       for (const auto& [detailId, cost] : result.costChanges) {
+        // Prepared only when needed: a database from before the cost column has none.
+        QSqlQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
         setCost.bindValue(0, cost);
         setCost.bindValue(1, detailId);
         ExecQuery(setCost);
