@@ -1,5 +1,6 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/ShowRegistry.h"
 
-void RegisterMasterDataWindows() {}
+void RegisterMasterDataWindows() { RegisterChildWindow<TFm_GoodsManage>(); }

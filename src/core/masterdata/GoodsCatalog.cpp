@@ -1,0 +1,147 @@
+#include "core/masterdata/GoodsCatalog.h"
+
+#include <QSqlQuery>
+
+#include "core/shell/DataModule.h"
+#include "core/shell/Storage.h"
+
+namespace {
+
+void AnnounceGoodsChanged() {
+  if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+}
+
+// The columns a quick search looks at, in the order of the design.
+const char* const QuickSearchColumns[] = {"GoodsName", "GoodCode",      "Spec",  "Model",
+                                          "Manufacturer", "ProducingArea", "Color", "Brand"};
+
+QString ContainsTerm(const char* column) {
+  return QStringLiteral("G.") + QLatin1String(column) + QStringLiteral(" LIKE ?") + QLatin1String(LikeEscape);
+}
+
+}  // namespace
+
+SqlStatement GoodsListStatement(const SqlCondition& condition) {
+  return {QStringLiteral("SELECT G.*, T.GoodsTypeName, U.GoodsUnitName FROM GoodsInfo G "
+                         "LEFT JOIN GoodsType T ON T.GoodsTypeID = G.GoodsTypeID "
+                         "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID "
+                         "WHERE G.IsValid = 1") +
+              condition.AndSql(),
+          condition.values};
+}
+
+SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds) {
+  if (typeIds.isEmpty()) return {QStringLiteral("0 = 1"), {}};
+  if (typeIds.size() == 1) return {QStringLiteral("G.GoodsTypeID = ?"), {typeIds.first()}};
+  SqlCondition condition;
+  QStringList marks;
+  for (int id : typeIds) {
+    marks.append(QStringLiteral("?"));
+    condition.values.append(id);
+  }
+  condition.sql = QStringLiteral("G.GoodsTypeID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+  return condition;
+}
+
+QStringList QuickSearchWords(const QString& text) {
+  QString plain = text;
+  plain.replace(QChar(0x3000), QLatin1Char(' '));
+  QStringList words;
+  for (const QString& word : plain.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString trimmed = word.trimmed();
+    if (!trimmed.isEmpty()) words.append(trimmed);
+  }
+  return words;
+}
+
+SqlCondition QuickSearchCondition(const QStringList& words) {
+  SqlCondition all;
+  for (const QString& word : words) {
+    const QString pattern = LikeContainsPattern(word);
+    SqlCondition one;
+    QStringList terms;
+    for (const char* column : QuickSearchColumns) {
+      terms.append(ContainsTerm(column));
+      one.values.append(pattern);
+    }
+    one.sql = terms.join(QStringLiteral(" OR "));
+    all = all.And(one);
+  }
+  return all;
+}
+
+SqlCondition GoodsSearchCondition(const GoodsSearchFields& fields) {
+  const QPair<const char*, const QString*> boxes[] = {{"GoodsName", &fields.goodsName},
+                                                      {"GoodCode", &fields.goodCode},
+                                                      {"Spec", &fields.spec},
+                                                      {"Model", &fields.model},
+                                                      {"ProducingArea", &fields.producingArea}};
+  SqlCondition all;
+  for (const auto& [column, text] : boxes) {
+    if (text->isEmpty()) continue;
+    all = all.And({ContainsTerm(column), {LikeContainsPattern(*text)}});
+  }
+  return all;
+}
+
+QVector<GoodsRef> DeleteGoods(const QVector<GoodsRef>& goods) {
+  QVector<GoodsRef> inUse;
+  if (goods.isEmpty()) return inUse;
+  TransactionGuard guard;
+  QSqlQuery used = PrepareQuery(QStringLiteral("SELECT 1 FROM GoodsStockDetail WHERE GoodsID = ? LIMIT 1"));
+  QSqlQuery update = PrepareQuery(QStringLiteral("UPDATE GoodsInfo SET IsValid = 0 WHERE GoodsID = ?"));
+  bool changed = false;
+  for (const GoodsRef& one : goods) {
+    used.bindValue(0, one.goodsId);
+    ExecQuery(used);
+    const bool isUsed = used.next();
+    used.finish();
+    if (isUsed) {
+      inUse.append(one);
+      continue;
+    }
+    update.bindValue(0, one.goodsId);
+    ExecQuery(update);
+    changed = true;
+  }
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  if (changed) AnnounceGoodsChanged();
+  return inUse;
+}
+
+QString GoodsInUseMessage(const QVector<GoodsRef>& inUse) {
+  QString text;
+  for (const GoodsRef& one : inUse)
+    text += QStringLiteral("商品") + one.goodsName + QStringLiteral("正在使用中，不能被删除;\r\n");
+  return text;
+}
+
+bool MoveGoodsToType(const QVector<int>& goodsIds, int typeId) {
+  if (!ScalarSql(QStringLiteral("SELECT 1 FROM GoodsType WHERE GoodsTypeID = ?"), {typeId}).isValid()) return false;
+  if (goodsIds.isEmpty()) return true;
+  TransactionGuard guard;
+  QSqlQuery update = PrepareQuery(QStringLiteral("UPDATE GoodsInfo SET GoodsTypeID = ? WHERE GoodsID = ?"));
+  for (int id : goodsIds) {
+    update.bindValue(0, typeId);
+    update.bindValue(1, id);
+    ExecQuery(update);
+  }
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  AnnounceGoodsChanged();
+  return true;
+}
+
+QString GoodsMovedMessage(const QString& typeName) {
+  return QStringLiteral("选中商品已移动到类别") + typeName + QStringLiteral("下");
+}
+
+const QVector<QPair<QString, QString>>& GoodsExportColumns() {
+  static const QVector<QPair<QString, QString>> columns{
+      {"RecId", "序号"},          {"GoodsName", "商品名称"},   {"GoodCode", "商品编码"},
+      {"Spec", "商品规格"},       {"Model", "商品型号"},       {"GoodsUnitName", "单位"},
+      {"Color", "颜色"},          {"ProducingArea", "产地"},   {"LowerStorage", "最低库存"},
+      {"TopStorage", "最高库存"}, {"UnitPrice", "单价"},       {"StockPrice", "参考进价"},
+      {"SalePrice", "预设售价"},  {"Brand", "品牌"},           {"Manufacturer", "厂商"},
+      {"BarCode", "条形码"},      {"Remark", "备注"}};
+  return columns;
+}

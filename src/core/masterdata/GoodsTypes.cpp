@@ -1,0 +1,232 @@
+#include "core/masterdata/GoodsTypes.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "core/shell/DataModule.h"
+#include "core/shell/Storage.h"
+
+// ---- The tree ----
+
+GoodsTypeTree::GoodsTypeTree(QVector<GoodsTypeRow> rows) : rows_(std::move(rows)) {
+  std::stable_sort(rows_.begin(), rows_.end(), [](const GoodsTypeRow& a, const GoodsTypeRow& b) {
+    return a.sortNum != b.sortNum ? a.sortNum < b.sortNum : a.id < b.id;
+  });
+  for (int i = 0; i < rows_.size(); ++i) index_.insert(rows_[i].id, i);
+
+  // Children as stored, in display order.
+  QHash<int, QVector<int>> stored;
+  QVector<int> roots;
+  for (const GoodsTypeRow& row : rows_) {
+    if (row.parentId == 0 || row.parentId == row.id || !index_.contains(row.parentId))
+      roots.append(row.id);
+    else
+      stored[row.parentId].append(row.id);
+  }
+
+  // Walk from the top level; what the walk cannot reach hangs in a cycle of parents. The first such
+  // type in display order is shown at the top level, which breaks the cycle, and so on until every
+  // type has its place.
+  QSet<int> placed;
+  const auto place = [&](int rootId) {
+    QVector<int> stack{rootId};
+    placed.insert(rootId);
+    while (!stack.isEmpty()) {
+      const int id = stack.takeLast();
+      for (int child : stored.value(id)) {
+        if (placed.contains(child)) continue;
+        placed.insert(child);
+        children_[id].append(child);
+        shownParent_.insert(child, id);
+        stack.append(child);
+      }
+    }
+  };
+  for (int id : roots) {
+    children_[0].append(id);
+    place(id);
+  }
+  for (const GoodsTypeRow& row : rows_) {
+    if (placed.contains(row.id)) continue;
+    children_[0].append(row.id);
+    place(row.id);
+  }
+}
+
+GoodsTypeTree GoodsTypeTree::Load() {
+  QSqlQuery query = ExecSql(QStringLiteral(
+      "SELECT GoodsTypeID, ParentGoodsTypeID, GoodsTypeName, SortNum FROM GoodsType ORDER BY SortNum, GoodsTypeID"));
+  QVector<GoodsTypeRow> rows;
+  while (query.next())
+    rows.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt()});
+  return GoodsTypeTree(std::move(rows));
+}
+
+const GoodsTypeRow* GoodsTypeTree::Find(int id) const {
+  const auto it = index_.constFind(id);
+  return it == index_.constEnd() ? nullptr : &rows_[*it];
+}
+
+QString GoodsTypeTree::Name(int id) const {
+  const GoodsTypeRow* row = Find(id);
+  return row ? row->name : QString();
+}
+
+QVector<int> GoodsTypeTree::Descendants(int id) const {
+  // The shown tree has no cycle, so a plain depth-first walk ends.
+  QVector<int> result;
+  const auto walk = [&](const auto& self, int parent) -> void {
+    for (int child : children_.value(parent)) {
+      result.append(child);
+      self(self, child);
+    }
+  };
+  walk(walk, id);
+  return result;
+}
+
+QVector<int> CollectSubTypeIDs(int typeId) { return GoodsTypeTree::Load().Descendants(typeId); }
+
+// ---- Defaults ----
+
+namespace {
+
+void AnnounceGoodsChanged() {
+  if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+}
+
+bool TableIsEmpty(const char* sql) { return !ScalarSql(QString::fromLatin1(sql)).isValid(); }
+
+int InsertType(int parentId, const QString& name) {
+  QSqlQuery insert = ExecSql(
+      QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES (?, ?)"), {name, parentId});
+  return insert.lastInsertId().toInt();
+}
+
+// The stored parent of a type; -1 when there is no such type.
+int StoredParent(int typeId) {
+  const QVariant parent = ScalarSql(QStringLiteral("SELECT ParentGoodsTypeID FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
+  return parent.isValid() ? parent.toInt() : -1;
+}
+
+}  // namespace
+
+void RepairGoodsFlags() {
+  TransactionGuard guard;
+  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsWarn = 1 WHERE IsWarn IS NULL"));
+  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsScoreGood = 1 WHERE IsScoreGood IS NULL"));
+  if (!guard.Commit()) throw DbError(guard.LastError());
+}
+
+bool EnsureDefaultGoodsType() {
+  if (!TableIsEmpty("SELECT 1 FROM GoodsType LIMIT 1")) return false;
+  ExecSql(QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID, SortNum) VALUES (?, 0, 1)"),
+          {QString::fromUtf8(NewGoodsTypeName)});
+  return true;
+}
+
+bool InitGoodsUnits() {
+  if (!TableIsEmpty("SELECT 1 FROM GoodsUnit LIMIT 1")) return false;
+  TransactionGuard guard;
+  QSqlQuery insert = PrepareQuery(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"));
+  for (const char* name : {"支", "包", "个", "件", "套"}) {
+    insert.bindValue(0, QString::fromUtf8(name));
+    ExecQuery(insert);
+  }
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  return true;
+}
+
+// ---- Maintenance ----
+
+int AddGoodsType(int parentId) {
+  TransactionGuard guard;
+  const int id = InsertType(parentId, QString::fromUtf8(NewGoodsTypeName));
+  ExecSql(QStringLiteral("UPDATE GoodsType SET SortNum = ? WHERE GoodsTypeID = ?"), {id, id});
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  return id;
+}
+
+bool RenameGoodsType(int typeId, const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return false;
+  QSqlQuery update = ExecSql(QStringLiteral("UPDATE GoodsType SET GoodsTypeName = ? WHERE GoodsTypeID = ?"), {trimmed, typeId});
+  if (update.numRowsAffected() <= 0) return false;
+  AnnounceGoodsChanged();
+  return true;
+}
+
+GoodsTypeDeleteResult DeleteGoodsType(int typeId) {
+  TransactionGuard guard;
+  GoodsTypeDeleteResult result = GoodsTypeDeleteResult::Deleted;
+  if (StoredParent(typeId) < 0)
+    result = GoodsTypeDeleteResult::NotFound;
+  else if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsInfo WHERE GoodsTypeID = ? AND IsValid = 1 LIMIT 1"), {typeId}).isValid())
+    result = GoodsTypeDeleteResult::HasGoods;
+  else if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsType WHERE ParentGoodsTypeID = ? AND GoodsTypeID <> ? LIMIT 1"),
+                     {typeId, typeId})
+               .isValid())
+    result = GoodsTypeDeleteResult::HasChildren;
+  else
+    ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  if (result == GoodsTypeDeleteResult::Deleted) AnnounceGoodsChanged();
+  return result;
+}
+
+QString GoodsTypeDeleteRefusal(GoodsTypeDeleteResult result) {
+  switch (result) {
+    case GoodsTypeDeleteResult::HasGoods: return QStringLiteral("该类别不为空，不能删除！");
+    case GoodsTypeDeleteResult::HasChildren: return QStringLiteral("该类别下有下级分类，不能删除！");
+    case GoodsTypeDeleteResult::Deleted:
+    case GoodsTypeDeleteResult::NotFound: break;
+  }
+  return QString();
+}
+
+bool MoveTypeNode(int typeId, TypeMoveDirection direction) {
+  const int parent = StoredParent(typeId);
+  if (parent < 0) return false;
+  QSqlQuery siblings = ExecSql(QStringLiteral(
+      "SELECT GoodsTypeID, SortNum FROM GoodsType WHERE ParentGoodsTypeID = ? ORDER BY SortNum, GoodsTypeID"), {parent});
+  QVector<QPair<int, int>> rows;  // key, SortNum
+  int at = -1;
+  while (siblings.next()) {
+    if (siblings.value(0).toInt() == typeId) at = rows.size();
+    rows.append({siblings.value(0).toInt(), siblings.value(1).toInt()});
+  }
+  const int neighbour = direction == TypeMoveDirection::Up ? at - 1 : at + 1;
+  if (at < 0 || neighbour < 0 || neighbour >= rows.size()) return false;
+  siblings.finish();
+  TransactionGuard guard;
+  QSqlQuery update = PrepareQuery(QStringLiteral("UPDATE GoodsType SET SortNum = ? WHERE GoodsTypeID = ?"));
+  const auto write = [&](int id, int sortNum) {
+    update.bindValue(0, sortNum);
+    update.bindValue(1, id);
+    ExecQuery(update);
+  };
+  write(typeId, rows[neighbour].second);
+  write(rows[neighbour].first, rows[at].second);
+  if (!guard.Commit()) throw DbError(guard.LastError());
+  return true;
+}
+
+bool MoveTypeUpLevel(int typeId) {
+  const int parent = StoredParent(typeId);
+  if (parent <= 0) return false;
+  int newParent = StoredParent(parent);
+  // A missing parent leaves the type at the top level; so does a cycle of parents that would lead
+  // back to the type itself.
+  QSet<int> seen{typeId};
+  for (int up = newParent; up > 0; up = StoredParent(up)) {
+    if (seen.contains(up)) {
+      newParent = 0;
+      break;
+    }
+    seen.insert(up);
+  }
+  if (newParent < 0) newParent = 0;
+  ExecSql(QStringLiteral("UPDATE GoodsType SET ParentGoodsTypeID = ? WHERE GoodsTypeID = ?"), {newParent, typeId});
+  return true;
+}

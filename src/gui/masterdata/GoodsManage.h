@@ -1,0 +1,167 @@
+#pragma once
+// TFm_GoodsManage "商品管理": the one window in which goods and goods types are kept. The type tree
+// on the left, the goods of the selected type (or of a search) on the right, a quick search, and the
+// commands that open the goods editor and the goods dialogs. Read-only without right 28.
+
+#include <QWidget>
+#include <functional>
+
+#include "core/masterdata/GoodsRecord.h"
+#include "core/masterdata/GoodsTypes.h"
+#include "core/shell/SqlCondition.h"
+
+class DataGrid;
+class QAction;
+class QMenu;
+class QStandardItem;
+class QStandardItemModel;
+class QToolBar;
+class QTreeView;
+class SqlGridModel;
+class TFm_GoodsManage;
+class TKtEdit;
+
+// ---- The dialogs the goods list opens ----
+// Each is set by the part that builds it (in RegisterMasterDataWindows); a command whose dialog is
+// not set stays disabled.
+
+enum class GoodsEditMode { Add, CopyAdd, Edit };
+
+struct GoodsEditRequest {
+  GoodsEditMode mode = GoodsEditMode::Edit;
+  // Add: the presets of a new goods; CopyAdd: every column of the source but GoodsID; Edit: the
+  // stored goods (the list's current row).
+  TGoodsRecord record;
+  // The list the editor was opened from: its current row moves with the editor's previous and next
+  // buttons (MoveCurrentGoods), and it reloads by itself when goods are saved (GoodsChanged).
+  TFm_GoodsManage* list = nullptr;
+};
+
+struct GoodsManageDialogs {
+  // The goods editor, run modally; returns the key of the goods last saved, 0 when nothing was.
+  std::function<int(GoodsEditRequest& request)> editGoods;
+  // "查找(&P)": the search dialog; an empty condition leaves the list as it is.
+  std::function<SqlCondition()> searchGoods;
+  // "商品查重(&R)": the duplicate finder; an empty condition leaves the list as it is.
+  std::function<SqlCondition()> checkRepeat;
+  // "设置(&S)": the goods settings.
+  std::function<void()> goodsSettings;
+  // "商品分类合并": the type merge (it refreshes the open list's tree itself).
+  std::function<void()> mergeGoodsType;
+  // "合并": the goods merge of the first and the second selected goods.
+  std::function<void(int goodsId1, int goodsId2)> mergeGoods;
+  // "导入(&I)": the goods import of a workbook into the type; true when it created goods types.
+  std::function<bool(const QString& fileName, int goodsTypeId)> importGoods;
+};
+
+GoodsManageDialogs& GoodsManageHooks();
+
+class TFm_GoodsManage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Repairs empty goods flags, creates the first type and the units when there are none, loads the
+  // tree, lists the goods of the first type and loads the grid layout.
+  explicit TFm_GoodsManage(QWidget* parent = nullptr);
+  ~TFm_GoodsManage() override;
+
+  // ---- For the goods editor and the goods dialogs ----
+  // Reads the type tree again, keeping the selected type when it still exists.
+  void RefreshGoodsType();
+  // Lists the goods of the selected type (and of its descendants with DisplaySubType).
+  void QueryGoods();
+  // Lists the valid goods that meet the condition, of any type (search results).
+  void ListGoodsWhere(const SqlCondition& condition);
+  // Runs the present statement again and stays on the current goods.
+  void RequeryGoods();
+  int CurrentGoodsID() const;
+  // Makes the goods the current row (loading records as far as needed); false when not listed.
+  bool LocateGoods(int goodsId);
+  // Moves the current row by delta (-1 previous, 1 next); false at either end.
+  bool MoveCurrentGoods(int delta);
+  // The type selected in the tree, 0 when none.
+  int SelectedTypeID() const;
+  // Decided when the window is first shown: true without right 28.
+  bool ReadOnly() const { return readOnly_; }
+
+  DataGrid* Grid() const { return grid_; }
+  SqlGridModel* Model() const { return model_; }
+  QTreeView* TypeTree() const { return tree_; }
+  QMenu* TypeMenu() const { return typeMenu_; }
+  QMenu* GoodsMenu() const { return goodsMenu_; }
+  QMenu* MoveToMenu() const { return moveToMenu_; }
+  TKtEdit* KeyEdit() const { return edtKey_; }
+  // A command by its component name ("TB_Add", "N_CopyAdd", ...); null when none.
+  QAction* Command(const QString& name) const;
+
+  // ---- Commands ----
+  void AddGoods();
+  void CopyAddGoods();
+  void EditGoods();
+  void DeleteGoods();
+  void MoveGoodsToType(int goodsTypeId);
+  void MergeGoods();
+  void QuickSearch();
+  void FindGoods();
+  void CheckRepeat();
+  void ImportGoods();
+  void ExportGoods();
+  void GoodsSettings();
+  void MergeGoodsType();
+  void CloseWindow();
+
+  void AddSiblingType();
+  void AddChildType();
+  void RenameType();
+  void DeleteType();
+  void MoveTypeUp();
+  void MoveTypeDown();
+  void MoveTypeUpLevel();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QAction* AddCommand(const QString& name, const QString& caption, void (TFm_GoodsManage::*slot)());
+  void BuildTypePanel(QWidget* panel);
+  void BuildGoodsPanel(QWidget* panel);
+  void BuildGrid();
+  void ApplyRights();
+  bool ExportAvailable() const;
+  void LoadTree(int selectId);
+  void SelectType(int typeId);
+  QStandardItem* ItemOfType(int typeId) const;
+  void OnTypeSelected();
+  void OnTypeRenamed(QStandardItem* item);
+  void OnGoodsMenuShown();
+  void FillMoveMenu(QMenu* menu, int parentId);
+  void ListStatement(const SqlCondition& condition);
+  void AfterListing();
+  bool HasRows() const;
+  bool SingleSelection(const QString& refusal) const;
+  void OpenEditor(GoodsEditRequest& request);
+  void MoveType(TypeMoveDirection direction);
+
+  bool readOnly_ = false;
+  bool shownOnce_ = false;
+  bool loadingTree_ = false;
+  int listedTypeId_ = 0;   // the type whose goods are listed; 0 after a search
+  QHash<QString, QAction*> commands_;
+
+  QToolBar* mainBar_ = nullptr;
+  QToolBar* typeBar_ = nullptr;
+  QToolBar* goodsBar_ = nullptr;
+  QWidget* typePanel_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QStandardItemModel* treeModel_ = nullptr;
+  QMenu* typeMenu_ = nullptr;
+  TKtEdit* edtKey_ = nullptr;
+  DataGrid* grid_ = nullptr;
+  SqlGridModel* model_ = nullptr;
+  QMenu* goodsMenu_ = nullptr;
+  QMenu* moveToMenu_ = nullptr;
+  GoodsTypeTree types_;  // as shown in the tree
+};
+
+// The open goods list, null when none.
+extern TFm_GoodsManage* Fm_GoodsManage;
