@@ -26,7 +26,7 @@ SqlStatement GoodsListStatement(const SqlCondition& condition) {
                          "LEFT JOIN GoodsType T ON T.GoodsTypeID = G.GoodsTypeID "
                          "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID "
                          "WHERE G.IsValid = 1") +
-              condition.AndSql(),
+              condition.AndSql() + QStringLiteral(" ORDER BY G.GoodsID"),
           condition.values};
 }
 

@@ -12,7 +12,8 @@
 
 // ---- The list ----
 // "SELECT G.*, T.GoodsTypeName, U.GoodsUnitName FROM GoodsInfo G LEFT JOIN ... WHERE G.IsValid = 1"
-// and the condition. Conditions name the goods columns with the alias "G.".
+// and the condition, in the order of entry (GoodsID). Conditions name the goods columns with the
+// alias "G.".
 SqlStatement GoodsListStatement(const SqlCondition& condition = {});
 // The goods of these types (none: the condition finds nothing).
 SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds);

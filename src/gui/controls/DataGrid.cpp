@@ -829,8 +829,18 @@ void DataGrid::SetCurrentRecord(int row) {
   const QModelIndex index = groupModel_->IndexOfSourceRow(row);
   if (!index.isValid()) return;
   for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) mainView_->expand(parent);
-  mainView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  mainView_->scrollTo(index);
+  // The current cell is in the leftmost column shown: the model's first column may be hidden or
+  // shown far to the right, and the view scrolls to the current cell (also when it is shown later).
+  QModelIndex cell = index;
+  const QHeaderView* header = mainView_->header();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (header->isSectionHidden(logical)) continue;
+    cell = index.siblingAtColumn(logical);
+    break;
+  }
+  mainView_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  mainView_->scrollTo(cell);
 }
 
 QList<int> DataGrid::SelectedRecords() const {

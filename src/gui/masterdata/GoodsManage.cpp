@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -200,7 +201,8 @@ void TFm_GoodsManage::BuildGoodsPanel(QWidget* panel) {
   edtKey_ = new TKtEdit(goodsBar_);
   edtKey_->setObjectName(QStringLiteral("EdtKey"));
   edtKey_->setFixedWidth(180);
-  connect(edtKey_, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { QuickSearch(); }); });
+  // Enter in the box searches (the edit hands Enter on to its window).
+  edtKey_->installEventFilter(this);
   goodsBar_->addWidget(edtKey_);
   goodsBar_->addAction(Command(QStringLiteral("TB_Query")));
 
@@ -283,6 +285,17 @@ void TFm_GoodsManage::showEvent(QShowEvent* event) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
   SetupGrid(grid_);
   ApplyRights();
+}
+
+bool TFm_GoodsManage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edtKey_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      RunGuarded([this] { QuickSearch(); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TFm_GoodsManage::ApplyRights() {

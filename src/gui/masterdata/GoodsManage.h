@@ -120,6 +120,7 @@ class TFm_GoodsManage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QAction* AddCommand(const QString& name, const QString& caption, void (TFm_GoodsManage::*slot)());
