@@ -87,11 +87,13 @@ class TStockEngine : public QObject {
   //
   // The GoodsStock row of the pair (when it exists): Amount := initial + in - out - transfers
   // out + transfers in + count differences, AvePrice := their value over that quantity (the
-  // stock-out lines at their cost), rounded to 3 decimals. Orphan lots go first.
+  // stock-out lines at their stored cost), rounded to 3 decimals. Orphan lots go first.
   void RecalcStock(qint64 goodsId, qint64 storageId);
   // RetainAmount of the pair's lots and StockPrice2 of its stock-out lines (core/stock/LotRebuild.h).
   void RebuildRetainAmount(qint64 goodsId, qint64 storageId);
-  // Both, for many pairs in one transaction, reading the documents of many goods per query.
+  // Both, for many pairs in one transaction, reading the documents of many goods per query; the
+  // lots first, so the stock rows value the lines at their new cost. Prefer it to the two calls
+  // above: the orphan check runs once, and a second run changes nothing at all.
   // `pump` is called between groups of goods (a splash or progress window repaints).
   void RecalcStockOfPairs(std::vector<TGoodsRoom> pairs, const std::function<void()>& pump = {});
   // Both, for every goods and room that has lots.

@@ -58,17 +58,24 @@ class TStockRebuilder {
   // Deletes the lots of stock-in bills and initial-stock records that no longer exist (transfer
   // lots stay); returns the pairs that lost lots.
   std::vector<TGoodsRoom> DeleteOrphanLots() {
-    // The distinct origins are read from the origin index, so the check costs one probe per bill
-    // rather than one per lot.
-    static const QString orphanOrigins = QStringLiteral(
-        "SELECT D.Id FROM (SELECT DISTINCT StockBillID AS Id FROM GoodsStockDetail WHERE StockBillID > 0) D "
-        "WHERE NOT EXISTS (SELECT 1 FROM StockBill B WHERE B.StockBillID = D.Id) "
-        "UNION ALL SELECT D.Id FROM (SELECT DISTINCT StockBillID AS Id FROM GoodsStockDetail WHERE StockBillID < 0) D "
-        "WHERE NOT EXISTS (SELECT 1 FROM StockInit I WHERE I.InitID = -D.Id)");
+    // Orphan lots can only point into the gaps between existing keys: the keys are walked once
+    // (the bills, not the lots) and each gap is one range look-up in the lots' origin index
+    // ("+" keeps the planner off the index of transfer lines, which every other lot shares).
+    static const QString orphanLots = QStringLiteral(
+        "SELECT L.DetailID FROM (SELECT MAX(StockBillID + 1, 1) AS Lo, "
+        "IFNULL(LEAD(StockBillID) OVER (ORDER BY StockBillID) - 1, 9223372036854775807) AS Hi FROM StockBill "
+        "UNION ALL SELECT 1, IFNULL((SELECT MIN(StockBillID) FROM StockBill) - 1, 9223372036854775807)) G "
+        "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
+        "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL "
+        "UNION ALL SELECT L.DetailID FROM (SELECT -IFNULL(LEAD(InitID) OVER (ORDER BY InitID) - 1, 9223372036854775807) AS Lo, "
+        "-MAX(InitID + 1, 1) AS Hi FROM StockInit "
+        "UNION ALL SELECT -IFNULL((SELECT MIN(InitID) FROM StockInit) - 1, 9223372036854775807), -1) G "
+        "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
+        "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL");
     std::vector<TGoodsRoom> pairs;
     QSqlQuery q = ExecSql(QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail "
-                                         "WHERE MoveDetailID IS NULL AND StockBillID IN (%1)")
-                              .arg(orphanOrigins));
+                                         "WHERE DetailID IN (%1)")
+                              .arg(orphanLots));
     bool any = false;
     while (q.next()) {
       any = true;
@@ -77,8 +84,7 @@ class TStockRebuilder {
     }
     q.finish();
     if (any)
-      ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE MoveDetailID IS NULL AND StockBillID IN (%1)")
-                  .arg(orphanOrigins));
+      ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE DetailID IN (%1)").arg(orphanLots));
     return pairs;
   }
 

@@ -242,7 +242,12 @@ TEST_F(Recalc, OrphanLotsGoAndTheirRoomsAreRebuilt) {
           "(SELECT MoveDetailID FROM GoodsMoveDetail WHERE MoveID = ?) FROM GoodsStockDetail WHERE DetailID = ?",
           {roomB, move, move, lot});
   db.Exec("UPDATE GoodsStockDetail SET RetainAmount = 3 WHERE DetailID = ?", {lot});
-  fx.AddLot(other, roomB, 7, 7, 1, "2024-02-01", -5);  // initial stock record 5 does not exist
+  // Initial stock records 1 and 3 exist, 2 was deleted and 5 never existed.
+  for (int i = 0; i < 3; ++i)
+    db.Exec("INSERT INTO StockInit (InitDate, GoodsID, StorageID, Amount, Price, IsImport) VALUES ('2024-01-01', ?, ?, 1, 1, 1)",
+            {other, roomB});
+  db.Exec("DELETE FROM StockInit WHERE InitID = 2");
+  for (const int init : {1, 2, 3, 5}) fx.AddLot(other, roomB, init == 2 ? 6 : 1, 1, 1, "2024-02-01", -init);
   fx.AddStockRow(other, roomB, 7, 1);
   fx.AddStockRow(goods, roomA, 5, 10);
   const qint64 unrelated = fx.AddReceivedLot(other, roomA, 1, 1, "2024-03-01");
@@ -252,8 +257,10 @@ TEST_F(Recalc, OrphanLotsGoAndTheirRoomsAreRebuilt) {
 
   Engine().RecalcStock(other, roomA);
 
-  EXPECT_TRUE(fx.Lots(other, roomB).empty());
-  EXPECT_EQ(fx.StockRowAmount(other, roomB).toDouble(), 0);
+  EXPECT_EQ(db.Scalar("SELECT group_concat(StockBillID) FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ?",
+                      {other, roomB}).toString(),
+            QStringLiteral("-1,-3"));
+  EXPECT_EQ(fx.StockRowAmount(other, roomB).toDouble(), 2);
   // The moved lot is gone; room A is rebuilt: the transfer out of it now leaves a lot of its own.
   EXPECT_EQ(fx.OnHand(goods, roomA), -2);
   EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), -2);
