@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -135,7 +136,7 @@ TFm_GoodsManage::TFm_GoodsManage(QWidget* parent) : QWidget(parent) {
   LoadTree(0);
 
   if (DM_Main) {
-    connect(DM_Main->Changes(), &TChangeNotifier::GoodsChanged, this, [this] { RequeryGoods(); });
+    connect(DM_Main->Changes(), &TChangeNotifier::GoodsChanged, this, [this] { OnGoodsChanged(); });
     connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] {
       RunGuarded([this] {
         RefreshGoodsType();
@@ -401,6 +402,7 @@ void TFm_GoodsManage::OnTypeRenamed(QStandardItem* item) {
     loadingTree_ = true;
     item->setText(stored ? types_.Name(id) : oldName);
     loadingTree_ = false;
+    FlushRequery();  // the type names of the list
   });
 }
 
@@ -477,6 +479,7 @@ void TFm_GoodsManage::ListGoodsWhere(const SqlCondition& condition) {
 }
 
 void TFm_GoodsManage::ListStatement(const SqlCondition& condition) {
+  requeryPending_ = false;
   const SqlStatement statement = GoodsListStatement(condition);
   // A failure is shown; the list stays usable for the next listing.
   if (!model_->SetQuery(statement.sql, statement.values)) ShowError(model_->LastError());
@@ -487,7 +490,18 @@ void TFm_GoodsManage::AfterListing() {
   if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
 }
 
+void TFm_GoodsManage::OnGoodsChanged() {
+  if (requeryPending_) return;
+  requeryPending_ = true;
+  QTimer::singleShot(0, this, [this] { FlushRequery(); });
+}
+
+void TFm_GoodsManage::FlushRequery() {
+  if (requeryPending_) RequeryGoods();
+}
+
 void TFm_GoodsManage::RequeryGoods() {
+  requeryPending_ = false;
   if (model_->Sql().isEmpty()) return;
   const int current = CurrentGoodsID();
   const int row = grid_->CurrentRecord();
@@ -549,6 +563,7 @@ bool TFm_GoodsManage::SingleSelection(const QString& refusal) const {
 void TFm_GoodsManage::OpenEditor(GoodsEditRequest& request) {
   request.list = this;
   const int saved = GoodsManageHooks().editGoods(request);
+  FlushRequery();
   if (saved > 0) LocateGoods(saved);
 }
 
@@ -593,8 +608,8 @@ void TFm_GoodsManage::DeleteGoods() {
   QVector<GoodsRef> goods;
   for (int row : rows)
     goods.append({model_->Value(row, QStringLiteral("GoodsID")).toInt(), model_->Value(row, QStringLiteral("GoodsName")).toString()});
-  // The list reloads when the change is announced.
   const QVector<GoodsRef> inUse = ::DeleteGoods(goods);
+  FlushRequery();
   if (!inUse.isEmpty()) ShowInfo(GoodsInUseMessage(inUse));
 }
 
@@ -610,6 +625,7 @@ void TFm_GoodsManage::MoveGoodsToType(int goodsTypeId) {
     return;
   }
   ShowInfo(GoodsMovedMessage(types_.Name(goodsTypeId)));
+  FlushRequery();
 }
 
 void TFm_GoodsManage::MergeGoods() {

@@ -74,6 +74,9 @@ class TFm_GoodsManage : public QWidget {
   void ListGoodsWhere(const SqlCondition& condition);
   // Runs the present statement again and stays on the current goods.
   void RequeryGoods();
+  // Runs the requery that announced goods changes asked for, when one is pending. Changes announced
+  // while a long action runs (an import commits once per goods) reload the list once, after it.
+  void FlushRequery();
   int CurrentGoodsID() const;
   // Makes the goods the current row (loading records as far as needed); false when not listed.
   bool LocateGoods(int goodsId);
@@ -136,6 +139,7 @@ class TFm_GoodsManage : public QWidget {
   void OnTypeRenamed(QStandardItem* item);
   void OnGoodsMenuShown();
   void FillMoveMenu(QMenu* menu, int parentId);
+  void OnGoodsChanged();
   void ListStatement(const SqlCondition& condition);
   void AfterListing();
   bool HasRows() const;
@@ -146,6 +150,7 @@ class TFm_GoodsManage : public QWidget {
   bool readOnly_ = false;
   bool shownOnce_ = false;
   bool loadingTree_ = false;
+  bool requeryPending_ = false;
   int listedTypeId_ = 0;   // the type whose goods are listed; 0 after a search
   QHash<QString, QAction*> commands_;
 

@@ -25,6 +25,7 @@
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/Skin.h"
+#include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"
@@ -245,6 +246,19 @@ TEST(GoodsManage, ListsTheSelectedTypeAndWithDisplaySubTypeItsDescendants) {
   EXPECT_EQ(w.Grid()->CurrentRecord(), 0);
   EXPECT_EQ(w.Model()->Value(0, "GoodsTypeName").toString(), "苹果");
   EXPECT_EQ(w.Model()->Value(0, "GoodsUnitName").toString(), "个");
+
+  // Changes announced elsewhere reload the list once, from the event loop, on the same goods.
+  w.Grid()->SetCurrentRecord(1);
+  f.db.Exec("INSERT INTO GoodsInfo (GoodsName, GoodsTypeID, IsValid) VALUES ('新苹果', 4, 1)");
+  SignalCounter resets(w.Model(), &QAbstractItemModel::modelReset);
+  for (int i = 0; i < 3; ++i) DM_Main->Changes()->Announce(ChangeKind::Goods);
+  EXPECT_EQ(resets.count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(ListedNames(w), (QStringList{"红富士苹果", "青苹果", "新苹果"}));
+  EXPECT_EQ(w.CurrentGoodsID(), GoodsId(f.db, "青苹果"));
+  f.db.Exec("DELETE FROM GoodsInfo WHERE GoodsName = '新苹果'");
+
   SelectType(w, "日用");
   EXPECT_EQ(ListedNames(w), QStringList{"牙刷"});
 
