@@ -326,12 +326,23 @@ TEST(GoodsManage, TypeTreeCommands) {
   EXPECT_EQ(w.TypeTree()->currentIndex().data().toString(), "水果");
 }
 
-TEST(GoodsManage, DeleteAndMoveTheSelectedGoods) {
+TEST(GoodsManage, DeleteMoveAndMergeTheSelectedGoods) {
   WindowFixture f;
+  std::vector<std::pair<int, int>> merged;
+  GoodsManageHooks().mergeGoods = [&merged](int a, int b) { merged.emplace_back(a, b); };
   IniWrite(IniKeys::DisplaySubType, "1");
   TFm_GoodsManage& w = f.Open();
   SelectType(w, "食品");
   ASSERT_EQ(ListedNames(w), (QStringList{"香蕉", "红富士苹果", "青苹果", "橙汁"}));
+
+  // "合并" only with exactly two goods selected.
+  for (const QList<int>& rows : {QList<int>{1}, QList<int>{0, 2, 3}, QList<int>{1, 3}}) {
+    SelectRows(w, rows);
+    emit w.GoodsMenu()->aboutToShow();
+    EXPECT_EQ(w.Command("N_Merge")->isEnabled(), rows.size() == 2) << rows.size();
+  }
+  w.Command("N_Merge")->trigger();
+  EXPECT_EQ(merged, (std::vector<std::pair<int, int>>{{GoodsId(f.db, "红富士苹果"), GoodsId(f.db, "橙汁")}}));
   f.db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount) VALUES (?, 1, 1, 1)",
             {GoodsId(f.db, "红富士苹果")});
 
@@ -379,6 +390,17 @@ TEST(GoodsManage, QuickSearchOverAllTypes) {
   w.QuickSearch();
   EXPECT_EQ(answers.Texts(), (QStringList{"您没有输入任何检索关键字，确认检索所有数据吗？", "您没有输入任何检索关键字，确认检索所有数据吗？"}));
   EXPECT_EQ(ListedNames(w).size(), 5);
+  answers.Clear();
+
+  // A statement the database refuses is shown; the list stays usable.
+  f.db.Exec("ALTER TABLE GoodsUnit RENAME TO GoodsUnitAway");
+  w.KeyEdit()->SetText("苹果");
+  w.QuickSearch();
+  EXPECT_EQ(answers.Texts(MsgKind::Error).size(), 1);
+  EXPECT_EQ(w.Model()->rowCount(), 0);
+  f.db.Exec("ALTER TABLE GoodsUnitAway RENAME TO GoodsUnit");
+  w.QuickSearch();
+  EXPECT_EQ(ListedNames(w), (QStringList{"红富士苹果", "青苹果"}));
 }
 
 TEST(GoodsManage, EditorEntryPoints) {
