@@ -160,6 +160,13 @@ TEST(GoodsManage, OpensOnceFromTheMainWindowMaximisedAndMakesItsDefaults) {
             "11,00");
   EXPECT_EQ(window->SelectedTypeID(), 1);
 
+  // The user's captions, also when they change while the window is open.
+  EXPECT_EQ(window->Grid()->Column("GoodsName")->Caption(), "商品名称");
+  EXPECT_EQ(window->Grid()->Column("CustomField3")->Caption(), "自定义字段三");
+  f.Db().Exec("UPDATE GoodFieldCustom SET GoodsName = '品名'");
+  DM_Main->ReopenGoodFieldCustom();
+  EXPECT_EQ(window->Grid()->Column("GoodsName")->Caption(), "品名");
+
   sub->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Fm_GoodsManage, nullptr);
