@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "VarloVersion.h"
+#include "platform/DecimalRounding.h"
 
 QString AppPath;
 QString DBPath;
@@ -122,19 +123,8 @@ QString GetExcelNumberFormat(int decimals) {
 double RoundTo(double value, int decimals) {
   if (!std::isfinite(value) || decimals > 15) return value;
   if (decimals < 0) decimals = 0;
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1e15) return value;
-  // Round the decimal text of the value (15 significant digits), not its binary image, so that
-  // 2.675 rounds to 2.68 as it reads.
-  const int integerDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
-  const int fractionDigits = std::max(0, 15 - integerDigits);
-  if (fractionDigits <= decimals) return value;
-  const QByteArray text = QByteArray::number(magnitude, 'f', fractionDigits);
-  const int point = text.indexOf('.');
-  qint64 units = (text.left(point) + text.mid(point + 1, decimals)).toLongLong();
-  if (text.at(point + 1 + decimals) >= '5') ++units;
-  if (units == 0) return 0.0;  // no "-0"
-  const double result = static_cast<double>(units) / std::pow(10.0, decimals);
+  const double result = RoundedDecimalDigits(std::fabs(value), decimals).toDouble();
+  if (result == 0.0) return 0.0;  // no "-0"
   return value < 0 ? -result : result;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/controls/ReportViewer.h"
 
+#include "gui/controls/Progress.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -90,7 +92,7 @@ bool TReportViewer::Print(QPrinter* printer) {
     SetStatus(QStringLiteral("正在打印第 %1 页，共 %2 页").arg(page).arg(last));
     emit PagePrinting(page);
     // Let the window repaint, and nothing else: no command may run in the middle of a print.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessPaintEvents();
     return true;
   });
   busy_ = false;

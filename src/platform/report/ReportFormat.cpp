@@ -1,5 +1,7 @@
 #include "platform/report/ReportFormat.h"
 
+#include "platform/DecimalRounding.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -75,35 +77,6 @@ NumberSection ParseSection(const QString& text) {
   return s;
 }
 
-// |value| rounded half away from zero to the decimals, as plain digits with a point: the decimal
-// text of the value (15 significant digits) is rounded, not its binary image.
-QString RoundedDigits(double magnitude, int decimals) {
-  if (!std::isfinite(magnitude) || magnitude >= 1e15)
-    return QString::number(magnitude, 'f', decimals);
-  const int integerDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
-  const int fractionDigits = std::max(0, 15 - integerDigits);
-  if (fractionDigits <= decimals) return QString::number(magnitude, 'f', decimals);
-  const QByteArray text = QByteArray::number(magnitude, 'f', fractionDigits);
-  const int point = static_cast<int>(text.indexOf('.'));
-  QByteArray digits = text.left(point) + text.mid(point + 1, decimals);
-  if (text.at(point + 1 + decimals) >= '5') {
-    int i = static_cast<int>(digits.size()) - 1;
-    for (; i >= 0; --i) {
-      if (digits[i] == '9') {
-        digits[i] = '0';
-      } else {
-        digits[i] = static_cast<char>(digits[i] + 1);
-        break;
-      }
-    }
-    if (i < 0) digits.prepend('1');
-  }
-  const int integerLength = static_cast<int>(digits.size()) - decimals;
-  QString result = QString::fromLatin1(digits.left(integerLength));
-  if (decimals > 0) result += QLatin1Char('.') + QString::fromLatin1(digits.mid(integerLength));
-  return result;
-}
-
 bool IsZeroText(const QString& digits) {
   for (const QChar ch : digits)
     if (ch != QLatin1Char('0') && ch != QLatin1Char('.')) return false;
@@ -168,18 +141,18 @@ QString FormatReportNumber(double value, const QString& format) {
   if (format.isEmpty() || !std::isfinite(value)) return GeneralNumber(value);
   const QStringList texts = SplitSections(format);
   const NumberSection positive = ParseSection(texts.value(0));
-  const QString rounded = RoundedDigits(std::fabs(value), positive.maxDecimals);
+  const QString rounded = RoundedDecimalDigits(std::fabs(value), positive.maxDecimals);
   if (IsZeroText(rounded)) {
     if (texts.size() >= 3 && !texts[2].isEmpty()) {
       const NumberSection zero = ParseSection(texts[2]);
-      return ApplySection(zero, RoundedDigits(0, zero.maxDecimals));
+      return ApplySection(zero, RoundedDecimalDigits(0, zero.maxDecimals));
     }
     return ApplySection(positive, rounded);
   }
   if (value > 0) return ApplySection(positive, rounded);
   if (texts.size() >= 2 && !texts[1].isEmpty()) {
     const NumberSection negative = ParseSection(texts[1]);
-    const QString negativeRounded = RoundedDigits(std::fabs(value), negative.maxDecimals);
+    const QString negativeRounded = RoundedDecimalDigits(std::fabs(value), negative.maxDecimals);
     if (!IsZeroText(negativeRounded)) return ApplySection(negative, negativeRounded);
     return ApplySection(positive, rounded);
   }
