@@ -2,6 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/shell/Storage.h"
 
 TGoodFieldCaptions::TGoodFieldCaptions(QObject* parent) : QObject(parent) {}
 
@@ -58,4 +61,19 @@ QString TGoodFieldCaptions::Caption(const QString& column) const {
       if (row_.fieldName(i).compare(column, Qt::CaseInsensitive) == 0) return row_.value(i).toString();
   }
   return DefaultCaption(column);
+}
+
+QStringList StoredCustomFieldCaptions() {
+  QStringList captions;
+  QSqlDatabase db = MainDatabase();
+  if (!db.isOpen()) return captions;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral("SELECT * FROM CustomField")) || !query.next()) return captions;
+  const QSqlRecord record = query.record();
+  for (int i = 1; i <= 10; ++i) {
+    const int at = record.indexOf(QStringLiteral("FieldName%1").arg(i));
+    captions.append(at >= 0 ? query.value(at).toString() : QString());
+  }
+  return captions;
 }

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class TGoodFieldCaptions : public QObject {
@@ -39,3 +40,7 @@ class TGoodFieldCaptions : public QObject {
   QSqlRecord row_;
   bool hasRow_ = false;
 };
+
+// FieldName1..FieldName10 of the one row of CustomField, the captions of the goods' custom fields;
+// empty when the database is not open or the table has no row.
+QStringList StoredCustomFieldCaptions();

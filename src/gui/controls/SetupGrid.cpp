@@ -1,34 +1,16 @@
 #include "gui/controls/SetupGrid.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include "core/controls/GridColors.h"
 #include "core/controls/NumberFormatRules.h"
 #include "core/shell/Common.h"
 #include "core/shell/DataModule.h"
+#include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/Storage.h"
 #include "gui/controls/DataGrid.h"
 
 namespace {
 
 constexpr int CustomFieldCount = 10;
-
-// FieldName1..FieldName10 of the one row of CustomField; empty when there is no row.
-QStringList CustomFieldCaptions() {
-  QStringList captions;
-  QSqlDatabase db = MainDatabase();
-  if (!db.isOpen()) return captions;
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral("SELECT * FROM CustomField")) || !query.next()) return captions;
-  const QSqlRecord record = query.record();
-  for (int i = 1; i <= CustomFieldCount; ++i) {
-    const int at = record.indexOf(QStringLiteral("FieldName%1").arg(i));
-    captions.append(at >= 0 ? query.value(at).toString() : QString());
-  }
-  return captions;
-}
 
 // 1 to 10 for "customfield1".."customfield10", else 0.
 int CustomFieldNumber(const QString& lowerName) {
@@ -46,7 +28,7 @@ void SetupGrid(DataGrid* grid) {
   if (!grid) return;
   if (const auto colors = GridColorsForScheme(GridColorScheme)) grid->SetColors(*colors);
 
-  const QStringList customCaptions = CustomFieldCaptions();
+  const QStringList customCaptions = StoredCustomFieldCaptions();
   const TGoodFieldCaptions* goodsCaptions = DM_Main ? DM_Main->GoodFieldCustom() : nullptr;
   for (GridColumn* column : grid->Columns()) {
     const QString f = column->FieldName().toLower();

@@ -1,6 +1,15 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
+#include "gui/masterdata/SmallLists.h"
 #include "gui/shell/ShowRegistry.h"
 
-void RegisterMasterDataWindows() { RegisterChildWindow<TFm_GoodsManage>(); }
+void RegisterMasterDataWindows() {
+  RegisterChildWindow<TFm_GoodsManage>();
+  GoodsManageHooks().editGoods = [](GoodsEditRequest& request) { return ShowGoodsInfo(request); };
+  RegisterShowProcedure("ShowDept", [](int) { ShowDept(); });
+  RegisterShowProcedure("ShowStorage", [](int) { ShowStorage(); });
+  RegisterShowProcedure("ShowGoodsUnit", [](int) { ShowGoodsUnit(); });
+  RegisterShowProcedure("ShowBrandList", [](int) { ShowBrandList(); });
+}
