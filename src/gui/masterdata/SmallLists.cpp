@@ -193,10 +193,11 @@ TSmallListDialog::TSmallListDialog(SmallListKind kind, bool selectMode, QWidget*
   model_->SetRowNumberField(QStringLiteral("RecID"));
   grid_ = new DataGrid(this);
   grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  grid_->SetModel(model_);
+  // Columns before the model: a grid given a model without columns makes its own.
   grid_->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
   for (const SmallListColumn& column : spec.columns) grid_->AddColumn(column.field, column.caption, column.width);
   for (const QString& field : spec.hiddenFields) grid_->AddColumn(field, field).SetVisible(false);
+  grid_->SetModel(model_);
   if (spec.popupMenu) {
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -213,7 +214,9 @@ TSmallListDialog::TSmallListDialog(SmallListKind kind, bool selectMode, QWidget*
   layout->setSpacing(0);
   layout->addWidget(bar);
   layout->addWidget(grid_, 1);
-  resize(spec.kind == SmallListKind::Brand ? 760 : 480, 360);
+  int width = 40 + 30;
+  for (const SmallListColumn& column : spec.columns) width += column.width;
+  resize(std::max(width, 480), 360);
 
   Reload(0);
 }
@@ -231,6 +234,10 @@ void TSmallListDialog::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   SetupGrid(grid_);
+  // The brand list's place of origin and manufacturer are the brand's, not goods columns: they keep
+  // their own captions.
+  for (const SmallListColumn& column : SmallListSpecOf(kind_).columns)
+    if (GridColumn* gridColumn = grid_->Column(column.field)) gridColumn->SetCaption(column.caption);
 }
 
 int TSmallListDialog::CurrentID() const { return grid_->CurrentValue(SmallListSpecOf(kind_).keyField).toInt(); }

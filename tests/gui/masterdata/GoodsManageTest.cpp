@@ -178,6 +178,7 @@ TEST(GoodsManage, OpensOnceFromTheMainWindowMaximisedAndMakesItsDefaults) {
 TEST(GoodsManage, WithoutRight28TheWindowIsReadOnly) {
   MainWindowFixture f;
   HooksScope hooks;
+  RegisterMasterDataWindows();
   int edits = 0;
   GoodsManageHooks().editGoods = [&edits](GoodsEditRequest&) {
     ++edits;
@@ -186,7 +187,6 @@ TEST(GoodsManage, WithoutRight28TheWindowIsReadOnly) {
   GoodsManageHooks().mergeGoodsType = [] {};
   GoodsManageHooks().searchGoods = [] { return SqlCondition(); };
   FillCatalogue(f.Db());
-  RegisterMasterDataWindows();
   f.registered.push_back("TFm_GoodsManage");
   // A user whose role holds right 40 only still reaches the list.
   f.Db().Exec("INSERT INTO UserInfo (UserID, UserName, IsValid, UserType) VALUES (5, '李四', 1, 1)");
