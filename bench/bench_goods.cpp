@@ -19,6 +19,8 @@
 #include "core/shell/Storage.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
+#include "core/masterdata/GoodsEditorData.h"
+#include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 
 namespace {
@@ -145,6 +147,28 @@ void BM_MoveToMenu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveToMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The goods editor opened on one goods: brands, the manufacturers of all goods, units, the row.
+void BM_OpenGoodsEditor(benchmark::State& state) {
+  Catalogue();
+  for (auto _ : state) {
+    GoodsEditRequest request{GoodsEditMode::Edit, TGoodsRecord::Load(54321), nullptr};
+    TFm_GoodsInfo editor(request);
+    benchmark::DoNotOptimize(editor.Modified());
+  }
+}
+BENCHMARK(BM_OpenGoodsEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The duplicate test of "确定(&O)": a goods that exists and one that does not.
+void BM_GoodsExists(benchmark::State& state) {
+  Catalogue();
+  const bool twin = state.range(0) != 0;
+  for (auto _ : state)
+    if (GoodsExists(QStringLiteral("白色香蕉12346"), twin ? QStringLiteral("G0012346") : QStringLiteral("X"), 0,
+                    QStringLiteral("M8"), QStringLiteral("S27")) != twin)
+      state.SkipWithError("wrong answer");
+}
+BENCHMARK(BM_GoodsExists)->Arg(1)->Arg(0)->ArgName("twin")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
