@@ -1,6 +1,6 @@
 // The goods list window at the scale of a large catalogue: 100,000 goods in 500 types (50 top-level
 // types with 9 sub-types each). Opening the window, choosing a type (with and without its
-// sub-types), a quick search, and building the "move to type" menu.
+// sub-types), a quick search, building the "move to type" menu, and the goods editor.
 
 #include <benchmark/benchmark.h>
 
