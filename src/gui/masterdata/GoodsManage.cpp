@@ -693,8 +693,9 @@ void TFm_GoodsManage::MergeGoodsType() {
   GoodsManageHooks().mergeGoodsType();
 }
 
-// The export wizard is wired here, the one place of the goods export, as soon as it is part of the
-// program; until then the command stays disabled.
+// The one place of the goods export: the columns of GoodsExportColumns() with the title
+// GoodsExportTitle go to the export wizard (ExportToExcel) as soon as it is part of the program;
+// until then the command stays disabled.
 bool TFm_GoodsManage::ExportAvailable() const { return false; }
 
 void TFm_GoodsManage::ExportGoods() {}

@@ -17,6 +17,7 @@
 #include "gui/shell/MdiWallPaper.h"
 
 #include "core/controls/SqlGridModel.h"
+#include "core/masterdata/GoodsCatalog.h"
 #include "core/shell/Common.h"
 #include "core/shell/IniKeys.h"
 #include "core/shell/Rights.h"
@@ -268,6 +269,8 @@ TEST(GoodsManage, ListsTheSelectedTypeAndWithDisplaySubTypeItsDescendants) {
 
   SelectType(w, "日用");
   EXPECT_EQ(ListedNames(w), QStringList{"牙刷"});
+  // Every exported column is a field of the list.
+  for (const auto& [field, caption] : GoodsExportColumns()) EXPECT_GE(w.Model()->FieldIndex(field), 0) << field.toStdString();
 
   IniWrite(IniKeys::DisplaySubType, "1");
   SelectType(w, "食品");
