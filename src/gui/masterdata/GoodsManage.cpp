@@ -338,9 +338,15 @@ void TFm_GoodsManage::LoadTree(int selectId) {
   if (selectId <= 0) selectId = before;
   const bool firstLoad = treeModel_->rowCount() == 0;
   QSet<int> expanded;
-  for (const QModelIndex& index : treeModel_->match(treeModel_->index(0, 0), TypeIdRole, QVariant(), -1,
-                                                    Qt::MatchWildcard | Qt::MatchRecursive))
-    if (tree_->isExpanded(index)) expanded.insert(index.data(TypeIdRole).toInt());
+  const auto collect = [&](const auto& self, const QStandardItem* parent) -> void {
+    for (int r = 0; r < parent->rowCount(); ++r) {
+      const QStandardItem* item = parent->child(r);
+      if (!item->hasChildren()) continue;
+      if (tree_->isExpanded(item->index())) expanded.insert(item->data(TypeIdRole).toInt());
+      self(self, item);
+    }
+  };
+  collect(collect, treeModel_->invisibleRootItem());
 
   types_ = GoodsTypeTree::Load();
   loadingTree_ = true;

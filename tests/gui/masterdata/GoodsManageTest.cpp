@@ -288,6 +288,12 @@ TEST(GoodsManage, TypeTreeCommands) {
   TFm_GoodsManage& w = f.Open();
   MessageRecorder answers;
 
+  // The tree keeps what the user expanded and collapsed.
+  w.TypeTree()->collapse(TypeItem(w, "水果")->index());
+  w.RefreshGoodsType();
+  EXPECT_TRUE(w.TypeTree()->isExpanded(TypeItem(w, "食品")->index()));
+  EXPECT_FALSE(w.TypeTree()->isExpanded(TypeItem(w, "水果")->index()));
+
   // Added types come last among their siblings and are selected.
   SelectType(w, "水果");
   w.AddSiblingType();
