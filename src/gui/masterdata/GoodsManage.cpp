@@ -1,5 +1,7 @@
 #include "gui/masterdata/GoodsManage.h"
 
+#include "gui/controls/ExportToExcel.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -313,7 +315,6 @@ void TFm_GoodsManage::ApplyRights() {
   Command(QStringLiteral("TB_Find"))->setEnabled(static_cast<bool>(hooks.searchGoods));
   Command(QStringLiteral("TB_CheckRepeat"))->setEnabled(static_cast<bool>(hooks.checkRepeat));
   Command(QStringLiteral("TB_Set"))->setEnabled(static_cast<bool>(hooks.goodsSettings));
-  Command(QStringLiteral("TB_Export"))->setEnabled(ExportAvailable());
   for (const char* name : {"N_AddChild", "N_AddSibling", "N_Rename", "N_DeleteNode", "N_NodeUp", "N_NodeDown", "N_UpLevel"})
     Command(QString::fromLatin1(name))->setEnabled(canEdit);
   grid_->SetUserPopupMenu(readOnly_ ? nullptr : goodsMenu_);
@@ -699,12 +700,17 @@ void TFm_GoodsManage::MergeGoodsType() {
   GoodsManageHooks().mergeGoodsType();
 }
 
-// The one place of the goods export: the columns of GoodsExportColumns() with the title
-// GoodsExportTitle go to the export wizard (ExportToExcel) as soon as it is part of the program;
-// until then the command stays disabled.
-bool TFm_GoodsManage::ExportAvailable() const { return false; }
+// The goods export goes to the export wizard; it stays available without the goods right.
 
-void TFm_GoodsManage::ExportGoods() {}
+void TFm_GoodsManage::ExportGoods() {
+  QStringList fields;
+  QStringList captions;
+  for (const auto& column : GoodsExportColumns()) {
+    fields << column.first;
+    captions << column.second;
+  }
+  ExportToExcel(fields, captions, *model_, QString::fromUtf8(GoodsExportTitle));
+}
 
 void TFm_GoodsManage::CloseWindow() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

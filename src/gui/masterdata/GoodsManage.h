@@ -131,7 +131,6 @@ class TFm_GoodsManage : public QWidget {
   void BuildGoodsPanel(QWidget* panel);
   void BuildGrid();
   void ApplyRights();
-  bool ExportAvailable() const;
   void LoadTree(int selectId);
   void SelectType(int typeId);
   QStandardItem* ItemOfType(int typeId) const;

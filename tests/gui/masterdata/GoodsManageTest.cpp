@@ -22,6 +22,7 @@
 #include "core/shell/IniKeys.h"
 #include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/Main.h"
@@ -29,6 +30,7 @@
 #include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
+#include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
 #include "gui/shell/MainWindowFixture.h"
 
@@ -239,7 +241,43 @@ TEST(GoodsManage, CommandsOfDialogsNotYetBuiltStayDisabled) {
   for (const char* name : {"TB_Add", "TB_Edit", "N_Add", "N_CopyAdd", "N_Edit", "TB_Import", "TB_Find", "TB_CheckRepeat",
                            "TB_MergeType", "TB_Set"})
     EXPECT_FALSE(w.Command(name)->isEnabled()) << name;
-  for (const char* name : {"TB_Delete", "N_Delete", "TB_Query", "TB_Exit", "N_AddChild"}) EXPECT_TRUE(w.Command(name)->isEnabled()) << name;
+  for (const char* name : {"TB_Delete", "N_Delete", "TB_Query", "TB_Exit", "N_AddChild", "TB_Export"})
+    EXPECT_TRUE(w.Command(name)->isEnabled()) << name;
+}
+
+TEST(GoodsManage, ExportWritesTheListedGoodsWithTheSeventeenColumns) {
+  WindowFixture f(true, 1);  // export stays available without the goods right
+  TFm_GoodsManage& w = f.Open();
+  SelectType(w, "苹果");
+  ASSERT_EQ(ListedNames(w), (QStringList{"红富士苹果", "青苹果"}));
+  ASSERT_TRUE(w.Command("TB_Export")->isEnabled());
+
+  MessageRecorder messages;
+  const QString file = f.folder.File("goods.xlsx");
+  WhenModalShown([&](QWidget* modal) {
+    auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
+    ASSERT_NE(wizard, nullptr);
+    wizard->SetFileName(file);
+    wizard->Next();
+    wizard->SelectAll();
+    wizard->Next();
+  });
+  w.Command("TB_Export")->trigger();
+  EXPECT_EQ(messages.Texts(), QStringList{"数据已导出到" + file});
+
+  const XlsxReadBack book = ReadXlsxBack(file);
+  ASSERT_TRUE(book.ok) << book.error.toStdString();
+  ASSERT_EQ(book.rows.size(), 3);
+  QStringList header;
+  for (int c = 0; c < book.rows[0].size(); ++c) header << book.Text(0, c);
+  EXPECT_EQ(header, (QStringList{"序号", "商品名称", "商品编码", "商品规格", "商品型号", "单位", "颜色", "产地", "最低库存",
+                                 "最高库存", "单价", "参考进价", "预设售价", "品牌", "厂商", "条形码", "备注"}));
+  EXPECT_EQ(book.Text(1, 0), "1");
+  EXPECT_EQ(book.Text(1, 1), "红富士苹果");
+  EXPECT_EQ(book.Text(1, 2), "F002");
+  EXPECT_EQ(book.Text(1, 5), "个");
+  EXPECT_EQ(book.Text(1, 12), "8");
+  EXPECT_EQ(book.Text(2, 1), "青苹果");
 }
 
 TEST(GoodsManage, ListsTheSelectedTypeAndWithDisplaySubTypeItsDescendants) {
