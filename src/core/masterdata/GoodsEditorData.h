@@ -10,7 +10,7 @@
 
 // The duplicate test of the editor, by the [Goods] settings (each on when absent): with
 // NotAllowRepeat off nothing is a duplicate; otherwise a valid goods other than goodsId (0 for a
-// goods not yet saved) with the same name is one when its code (GoodsCodeRepeat), specification
+// goods not yet saved) with the same name is one when its code (GoodsCodeRepeat), Spec field
 // (SpecRepeat) and model (ModelRepeat) are the same as well, for the settings that are on. Texts
 // compare as the database compares them (without regard to case); an empty text and a missing
 // one are the same. Values are bound; the name's index finds the candidates.

@@ -52,7 +52,7 @@ const SmallListSpec& SmallListSpecOf(SmallListKind kind);
 // The list's statement: every row of the table in the order of entry.
 QString SmallListStatement(SmallListKind kind);
 
-// A row's edited columns by name (names as in the spec's fields).
+// A row's edited columns by name (names as in the kind's field list).
 using SmallListRow = QHash<QString, QVariant>;
 
 // The edited columns of a stored row; raises VarloError when there is none.
