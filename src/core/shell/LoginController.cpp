@@ -1,8 +1,8 @@
 #include "core/shell/LoginController.h"
 
+#include "core/shell/WaitCursor.h"
+
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSqlQuery>
 
 #include "core/shell/Clock.h"
@@ -12,17 +12,6 @@
 #include "core/shell/Password.h"
 
 namespace {
-
-// The hourglass while the database is opened and upgraded.
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
-  ~WaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
-  }
-};
 
 const QString LoginNameKey = QStringLiteral("LoginName");
 

@@ -1,5 +1,7 @@
 #include "gui/controls/DataGrid.h"
 
+#include "core/shell/WaitCursor.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -734,9 +736,8 @@ void DataGrid::PushOrderToModel() {
   }
   if (sortColumn_ && sortColumn_->modelColumn_ >= 0 && sortColumn_->sortOrder_)
     keys.append({sortColumn_->modelColumn_, *sortColumn_->sortOrder_});
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   groupModel_->SetGrouping(groupColumns, [this, keys]() { model_->SetSortKeys(keys); });
-  QApplication::restoreOverrideCursor();
 }
 
 void DataGrid::SortBy(const QString& fieldName, Qt::SortOrder order) {
@@ -1060,10 +1061,8 @@ bool DataGrid::ExportToFile(const QString& fileName, GridExportKind kind, QStrin
     entry.widthPixels = column->width_;
     columns.append(entry);
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = ExportGridRecords(fileName, kind, columns, *model_, error);
-  QApplication::restoreOverrideCursor();
-  return ok;
+  WaitCursor wait;
+  return ExportGridRecords(fileName, kind, columns, *model_, error);
 }
 
 void DataGrid::ExportWithDialog() {

@@ -1,5 +1,7 @@
 #include "gui/controls/ExportToExcel.h"
 
+#include "core/shell/WaitCursor.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -71,14 +73,6 @@ QString DocumentsFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return documents.isEmpty() ? QDir::homePath() : documents;
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

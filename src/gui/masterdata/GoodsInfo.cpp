@@ -1,5 +1,7 @@
 #include "gui/masterdata/GoodsInfo.h"
 
+#include "core/shell/WaitCursor.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -55,15 +57,6 @@ QString NumberText(const QVariant& value) {
   const double number = value.toDouble(&ok);
   return ok ? QString::number(number, 'g', 15) : value.toString();
 }
-
-// The wait cursor while an object lives.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 TKtEdit* NewEdit(QWidget* parent, const QString& name, int maxLength) {
   auto* edit = new TKtEdit(parent);

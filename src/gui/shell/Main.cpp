@@ -1,5 +1,7 @@
 #include "gui/shell/Main.h"
 
+#include "core/shell/WaitCursor.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -661,9 +663,8 @@ bool TFm_Main::FormCloseQuery() {
   if (IniReadBool(IniKeys::AutoBack)) AutoBackupCopy(Clock::Today());
   // Call site: the mailed backup at shutdown; whatever happens there, shutdown goes on.
   if (IniReadBool(IniKeys::BackByMail) && ShellHooks::MailBackupAtShutdown) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     RunGuarded(ShellHooks::MailBackupAtShutdown);
-    QApplication::restoreOverrideCursor();
   }
   return true;
 }
