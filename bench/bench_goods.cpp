@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchAccountSet.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -32,12 +34,7 @@ constexpr int SubTypesEach = 9;
 class LargeCatalogue {
  public:
   LargeCatalogue() {
-    InitAppPaths(dir_.path());
-    const QString path = dir_.path() + QStringLiteral("/Bench.MDB");
-    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path)) qFatal("template database missing");
-    DBPath = path;
-    module_ = new TDM_Main;
-    if (!module_->Connect()) qFatal("cannot connect");
+    InitAppPaths(set_.Folder());
     LoggedIn = true;
     UserID = 1;
     UserType = 0;
@@ -71,8 +68,7 @@ class LargeCatalogue {
   }
 
  private:
-  QTemporaryDir dir_;
-  TDM_Main* module_ = nullptr;
+  BenchAccountSet set_;
 };
 
 LargeCatalogue& Catalogue() {

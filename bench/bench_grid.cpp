@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchAccountSet.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
@@ -30,11 +32,6 @@ const char* const GoodsListSql =
 class LargeGoods {
  public:
   LargeGoods() {
-    const QString path = dir_.path() + QStringLiteral("/Bench.MDB");
-    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path)) qFatal("template database missing");
-    DBPath = path;
-    module_ = new TDM_Main;
-    if (!module_->Connect()) qFatal("cannot connect");
     TransactionGuard guard;
     ExecSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
@@ -57,8 +54,7 @@ class LargeGoods {
   }
 
  private:
-  QTemporaryDir dir_;
-  TDM_Main* module_ = nullptr;
+  BenchAccountSet set_;
 };
 
 LargeGoods& Database() {

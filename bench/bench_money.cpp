@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchAccountSet.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,11 +25,6 @@ constexpr int Accounts = 5;
 class LargeJournal {
  public:
   LargeJournal() {
-    const QString path = dir_.path() + QStringLiteral("/Bench.MDB");
-    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path)) qFatal("template database missing");
-    DBPath = path;
-    module_ = new TDM_Main;
-    if (!module_->Connect()) qFatal("cannot connect");
     TransactionGuard guard;
     for (int i = 1; i <= Accounts; ++i)
       ExecSql(QStringLiteral("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) "
@@ -39,15 +36,14 @@ class LargeJournal {
         "(abs(random()) % 10000000) / 100.0, 1, 1 + abs(random()) % ?, '日常收支 ' || i, '张三' FROM n"),
         {JournalRows, Accounts});
     if (!guard.Commit()) qFatal("cannot fill the journal");
-    module_->Ledger()->RecalcTotalBalance(QDate(1999, 1, 1));
-    for (int i = 1; i <= Accounts; ++i) module_->Ledger()->RecalcAccountBalance(i, QDate(1999, 1, 1));
+    set_.Module()->Ledger()->RecalcTotalBalance(QDate(1999, 1, 1));
+    for (int i = 1; i <= Accounts; ++i) set_.Module()->Ledger()->RecalcAccountBalance(i, QDate(1999, 1, 1));
   }
 
-  TLedger& Ledger() { return *module_->Ledger(); }
+  TLedger& Ledger() { return *set_.Module()->Ledger(); }
 
  private:
-  QTemporaryDir dir_;
-  TDM_Main* module_ = nullptr;
+  BenchAccountSet set_;
 };
 
 LargeJournal& Journal() {

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchAccountSet.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,16 +30,9 @@ constexpr qint64 HotGoods = 1;
 class BenchDatabase {
  public:
   BenchDatabase() {
-    path_ = dir_.path() + QStringLiteral("/Bench.mdb");
-    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path_))
-      throw std::runtime_error("cannot copy the template");
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
-    DBPath = path_;
-    module_ = std::make_unique<TDM_Main>();
-    if (!module_->Connect()) throw std::runtime_error("cannot connect");
     Fill();
   }
-  TDM_Main* Module() const { return module_.get(); }
+  TDM_Main* Module() const { return set_.Module(); }
 
   // A saved stock-out bill of sales lines, each of a quantity of one goods in its first room.
   qint64 AddShipmentBill(const std::vector<qint64>& goods, double quantity) {
@@ -115,9 +110,7 @@ class BenchDatabase {
     if (!guard.Commit()) throw std::runtime_error("cannot fill the database");
   }
 
-  QTemporaryDir dir_;
-  QString path_;
-  std::unique_ptr<TDM_Main> module_;
+  BenchAccountSet set_;
   int serial_ = 0;
   qint64 next_ = 0;
 };

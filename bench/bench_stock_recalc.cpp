@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchAccountSet.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,13 +35,6 @@ void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::f
 class BenchDatabase {
  public:
   BenchDatabase() {
-    path_ = dir_.path() + QStringLiteral("/Bench.mdb");
-    if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path_))
-      throw std::runtime_error("cannot copy the template");
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
-    DBPath = path_;
-    module_ = std::make_unique<TDM_Main>();
-    if (!module_->Connect()) throw std::runtime_error("cannot connect");
     QElapsedTimer timer;
     timer.start();
     Fill();
@@ -48,8 +43,8 @@ class BenchDatabase {
             ScalarSql("SELECT count(*) FROM StockDetail").toLongLong(),
             ScalarSql("SELECT count(*) FROM ShipmentDetail").toLongLong());
   }
-  TDM_Main* Module() const { return module_.get(); }
-  TStockEngine* Engine() const { return module_->StockEngine(); }
+  TDM_Main* Module() const { return set_.Module(); }
+  TStockEngine* Engine() const { return set_.Module()->StockEngine(); }
 
  private:
   static void Fill() {
@@ -99,9 +94,7 @@ class BenchDatabase {
     if (!guard.Commit()) throw std::runtime_error("cannot fill the database");
   }
 
-  QTemporaryDir dir_;
-  QString path_;
-  std::unique_ptr<TDM_Main> module_;
+  BenchAccountSet set_;
 };
 
 BenchDatabase& Db() {
