@@ -595,8 +595,7 @@ TEST(DataGrid, ExportWritesEveryRecordOfASortedGroupedGrid) {
 }
 
 TEST_F(GridFixture, Screenshot) {
-  const QByteArray dir = qgetenv("VARLO_SCREENSHOT_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "set VARLO_SCREENSHOT_DIR to take it";
+  if (qEnvironmentVariable("VARLO_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "set VARLO_SCREENSHOT_DIR to take it";
   grid_.SetColors(*GridColorsForScheme(1));
   grid_.Column("SalePrice")->SetSummary(GridSummaryKind::Sum);
   grid_.Column("Amount")->SetSummary(GridSummaryKind::Sum);
@@ -609,7 +608,7 @@ TEST_F(GridFixture, Screenshot) {
   grid_.ExpandAll();
   grid_.View()->horizontalScrollBar()->setValue(60);
   QApplication::processEvents();
-  EXPECT_TRUE(SaveScreenshot(&grid_, QString::fromLocal8Bit(dir) + "/grid.png"));
+  KeepScreenshot(&grid_, "grid.png");
 
   // Two levels, no frozen band, the record count, the first colour scheme, a header menu.
   grid_.RemoveFrozenBand();
@@ -619,10 +618,10 @@ TEST_F(GridFixture, Screenshot) {
   grid_.ExpandAll();
   grid_.SetCurrentRecord(3);
   QApplication::processEvents();
-  EXPECT_TRUE(SaveScreenshot(&grid_, QString::fromLocal8Bit(dir) + "/grid2.png"));
+  KeepScreenshot(&grid_, "grid2.png");
   grid_.ShowHeaderMenu(grid_.Column("GoodCode"), grid_.mapToGlobal(QPoint(100, 80)));
   QApplication::processEvents();
-  EXPECT_TRUE(SaveScreenshot(grid_.HeaderMenu(), QString::fromLocal8Bit(dir) + "/menu.png"));
+  KeepScreenshot(grid_.HeaderMenu(), "menu.png");
   grid_.HeaderMenu()->hide();
 }
 

@@ -225,11 +225,10 @@ TEST(PrintPreview, WhileBusyPrintingTheToolBarIsOffAndTheWindowStaysOpen) {
 }
 
 TEST(PrintPreview, Screenshot) {
-  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VARLO_SCREENSHOT_DIR to keep a picture";
+  if (qEnvironmentVariable("VARLO_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "set VARLO_SCREENSHOT_DIR to keep a picture";
   PreviewFixture f;
   f.preview->resize(1100, 800);
   f.preview->setWindowState(Qt::WindowNoState);
   f.Click("ToolButton8");
-  EXPECT_TRUE(SaveScreenshot(f.preview.get(), QDir(folder).filePath(QStringLiteral("print-preview.png"))));
+  KeepScreenshot(f.preview.get(), "print-preview.png");
 }

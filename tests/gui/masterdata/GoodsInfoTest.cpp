@@ -138,13 +138,6 @@ QString WriteFile(const TempFolder& folder, const QString& name, const QByteArra
   return folder.File(name);
 }
 
-void Save(QWidget* widget, const QString& name) {
-  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
-}
-
 }  // namespace
 
 TEST(GoodsInfo, AddEditCopyAndDeleteFromTheList) {
@@ -509,7 +502,7 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
   const QImage tile = editor.PictureList()->item(1)->icon().pixmap(80, 80).toImage();
   EXPECT_EQ(tile.pixelColor(20, 40), QColor(224, 223, 227));
   EXPECT_EQ(tile.pixelColor(26, 12).red() > 200 && tile.pixelColor(26, 12).blue() < 60, true);
-  Save(&editor, "TFm_GoodsInfo_Pictures.png");
+  KeepScreenshot(&editor, "TFm_GoodsInfo_Pictures.png");
 
   editor.PictureList()->setCurrentRow(1);
   editor.SavePicture();
@@ -568,14 +561,14 @@ TEST(GoodsInfoScreenshot, TheEditorOverTheGoodsList) {
     EXPECT_EQ(editor.FieldLabel("GoodsName")->text(), "品名");
     EXPECT_EQ(editor.FieldLabel("Manufacturer")->text(), "厂商");
     EXPECT_EQ(editor.FieldLabel("CustomField3")->text(), "自定义字段三");
-    Save(&editor, "TFm_GoodsInfo.png");
+    KeepScreenshot(&editor, "TFm_GoodsInfo.png");
     editor.Pages()->setCurrentIndex(1);
-    Save(&editor, "TFm_GoodsInfo_Custom.png");
+    KeepScreenshot(&editor, "TFm_GoodsInfo_Custom.png");
     QWidget* dots = editor.findChild<QWidget*>("Btn_SalePrice");
     ASSERT_NE(dots, nullptr);
     TFm_SalePriceSet prices({"8", "", "", "", ""}, &editor);
     prices.show();
-    Save(&prices, "TFm_SalePriceSet.png");
+    KeepScreenshot(&prices, "TFm_SalePriceSet.png");
   });
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
 }

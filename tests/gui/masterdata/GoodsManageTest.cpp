@@ -121,13 +121,6 @@ struct WindowFixture {
   }
 };
 
-void Save(QWidget* widget, const QString& name) {
-  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
-}
-
 }  // namespace
 
 TEST(GoodsManage, OpensOnceFromTheMainWindowMaximisedAndMakesItsDefaults) {
@@ -529,6 +522,6 @@ TEST(GoodsManageScreenshot, SignedInMainWindowWithTheGoodsList) {
   EXPECT_EQ(window->Grid()->Column("GoodsName")->Caption(), "商品名称");
   // The grid shows its first columns (its model's first column, GoodsID, is hidden).
   EXPECT_EQ(window->Grid()->View()->horizontalScrollBar()->value(), 0);
-  Save(&f.Main(), "goods-manage.png");
+  KeepScreenshot(&f.Main(), "goods-manage.png");
   IniWrite(IniKeys::DisplaySubType, "0");
 }

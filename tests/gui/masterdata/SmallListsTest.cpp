@@ -21,13 +21,6 @@
 
 namespace {
 
-void Save(QWidget* widget, const QString& name) {
-  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
-}
-
 QStringList Column(TSmallListDialog& list, const QString& field) {
   QStringList values;
   for (int r = 0; r < list.Model()->rowCount(); ++r) values << list.Model()->Value(r, field).toString();
@@ -96,7 +89,7 @@ TEST(SmallLists, EachListOpensFromTheMainWindow) {
       EXPECT_EQ(headers, c.headers);
       EXPECT_EQ(list->Model()->rowCount(), c.rows);
       EXPECT_FALSE(list->Command("TB_Select")->isVisible());
-      Save(modal, QString::fromLatin1(c.className) + ".png");
+      KeepScreenshot(modal, QString::fromLatin1(c.className) + ".png");
       list->Command("TB_Exit")->trigger();
     });
     f.Main().RunCommand(c.command);
@@ -309,7 +302,7 @@ TEST(SmallLists, SelectDeptReturnsTheChosenDepartment) {
   WhenModalShown([](QWidget* modal) {
     auto* list = qobject_cast<TFm_Dept*>(modal);
     list->Grid()->SetCurrentRecord(1);
-    Save(modal, "SelectDept.png");
+    KeepScreenshot(modal, "SelectDept.png");
     list->Command("TB_Select")->trigger();
   });
   EXPECT_EQ(SelectDept(name), 7);
@@ -329,7 +322,7 @@ TEST(SmallLists, TheBrandEditorShowsItsRowAndSavesIntoGoods) {
   TFm_BrandList list;
   list.show();
   WithEditor(list.Command("TB_Edit"), [](TSmallListEdit& editor) {
-    Save(&editor, "TFm_BrandEdit.png");
+    KeepScreenshot(&editor, "TFm_BrandEdit.png");
     EXPECT_EQ(editor.FieldText("ContactMan"), "王五");
     EXPECT_EQ(editor.FieldText("Remark"), "老品牌");
     editor.SetFieldText("ProducingArea", "北京");

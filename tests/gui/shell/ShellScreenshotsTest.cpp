@@ -21,17 +21,6 @@
 #include "gui/shell/Skin.h"
 #include "support/gui/GuiTestSupport.h"
 
-namespace {
-
-void Save(QWidget* widget, const QString& name) {
-  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
-}
-
-}  // namespace
-
 TEST(ShellScreenshots, SignInDialogAndSignedInMainWindow) {
   SetupApplicationLook();
   MainWindowFixture f;
@@ -44,10 +33,10 @@ TEST(ShellScreenshots, SignInDialogAndSignedInMainWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
     EXPECT_EQ(login.AccountCoverBox()->text(), "默认账套");
     EXPECT_GE(login.AccountCoverBox()->width(), 200);
-    Save(&login, "login.png");
+    KeepScreenshot(&login, "login.png");
     login.AccountCoverBox()->DropDown();
     QCoreApplication::processEvents();
-    Save(login.AccountCoverBox()->DropDownWindow(), "login-chooser.png");
+    KeepScreenshot(login.AccountCoverBox()->DropDownWindow(), "login-chooser.png");
     login.AccountCoverBox()->CloseUp(false);
   }
 
@@ -68,17 +57,17 @@ TEST(ShellScreenshots, SignInDialogAndSignedInMainWindow) {
   EXPECT_GT(f.Main().statusBar()->height(), 0);
   EXPECT_EQ(f.Main().StatusPane("SPLoginTime")->width(), 210);
   EXPECT_EQ(f.Main().StatusPane("SPUser")->width(), 136);
-  Save(&f.Main(), "main.png");
+  KeepScreenshot(&f.Main(), "main.png");
 
   QMenu* depot = f.Main().Menu("MM_Report");
   depot->popup(f.Main().mapToGlobal(QPoint(200, 30)));
   QCoreApplication::processEvents();
-  Save(depot, "menu-report.png");
+  KeepScreenshot(depot, "menu-report.png");
   depot->hide();
   QMenu* base = f.Main().Menu("MM_Base");
   base->popup(f.Main().mapToGlobal(QPoint(300, 30)));
   QCoreApplication::processEvents();
-  Save(base, "menu-base.png");
+  KeepScreenshot(base, "menu-base.png");
   base->hide();
   f.Main().hide();
 }

@@ -1,6 +1,9 @@
 #include "support/gui/GuiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +11,13 @@
 
 bool SaveScreenshot(QWidget* widget, const QString& fileName) {
   return widget->grab().save(fileName);
+}
+
+void KeepScreenshot(QWidget* widget, const QString& name) {
+  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
 }
 
 void WhenModalShown(std::function<void(QWidget*)> action) {

@@ -9,6 +9,10 @@ class QWidget;
 // Saves a picture of the widget as it is drawn now (offscreen), for looking at by hand.
 bool SaveScreenshot(QWidget* widget, const QString& fileName);
 
+// Keeps a picture of the widget under the name in the folder VARLO_SCREENSHOT_DIR names, for
+// looking at by hand; does nothing when the variable is not set.
+void KeepScreenshot(QWidget* widget, const QString& name);
+
 // Runs the action as soon as the next modal dialog's event loop is running (for answering dialogs
 // that a command opens).
 void WhenModalShown(std::function<void(QWidget*)> action);
