@@ -7,9 +7,9 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 class BenchAccountSet {
  public:

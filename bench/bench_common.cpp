@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/shell/Common.h"
-#include "core/shell/Password.h"
+#include "core/base/Common.h"
+#include "core/base/Password.h"
 
 static void BM_FormatDisplayNumber(benchmark::State& state) {
   double v = 1234567.891;

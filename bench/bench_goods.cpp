@@ -14,11 +14,11 @@
 #include <QTreeView>
 
 #include "core/controls/SqlGridModel.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/IniKeys.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Storage.h"
+#include "core/base/IniKeys.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
 #include "core/masterdata/GoodsEditorData.h"

@@ -12,10 +12,10 @@
 #include <QTreeView>
 
 #include "core/controls/SqlGridModel.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Storage.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/SetupGrid.h"
 

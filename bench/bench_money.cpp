@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 
 #include "core/money/Ledger.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Storage.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 
 namespace {
 

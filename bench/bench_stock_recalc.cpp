@@ -17,9 +17,9 @@
 #include <stdexcept>
 
 #include "core/bills/BillService.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "core/stock/StockEngine.h"
 
 namespace {

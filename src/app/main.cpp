@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/shell/GuiServices.h"
 #include "gui/shell/Main.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/shell/CommandGuard.h"
-#include "core/shell/Storage.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Storage.h"
 
 namespace {
 

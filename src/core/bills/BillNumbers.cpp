@@ -1,9 +1,9 @@
 #include "core/bills/BillNumbers.h"
 
 #include "core/bills/BillKinds.h"
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
-#include "core/shell/Storage.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Storage.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 
 #include "core/money/Ledger.h"
-#include "core/shell/CommandGuard.h"
-#include "core/shell/Common.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Storage.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "core/stock/StockEngine.h"
 
 namespace {

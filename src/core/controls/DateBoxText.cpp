@@ -1,6 +1,6 @@
 #include "core/controls/DateBoxText.h"
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 TDateTextState DateBoxTextState(const QString& text) {
   QString rest = text;

@@ -5,7 +5,7 @@
 
 #include "core/controls/GridDataModel.h"
 #include "core/controls/NumberFormatRules.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "platform/XlsxWriter.h"
 
 namespace {

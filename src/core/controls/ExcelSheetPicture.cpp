@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 namespace {
 

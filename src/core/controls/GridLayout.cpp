@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "core/shell/Common.h"
-#include "core/shell/IniFile.h"
+#include "core/base/Common.h"
+#include "core/base/IniFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 const NumberFormatRuleTable& GridSetupFormatRules() {
   static const NumberFormatRuleTable table{

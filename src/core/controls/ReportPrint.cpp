@@ -1,9 +1,9 @@
 #include "core/controls/ReportPrint.h"
 
 #include "core/controls/NumberFormatRules.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/GoodFieldCaptions.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/controls/GridDataModel.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 class QSqlQuery;
 

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

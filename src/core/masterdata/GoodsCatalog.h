@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "core/shell/SqlCondition.h"
+#include "core/base/SqlCondition.h"
 
 // ---- The list ----
 // "SELECT G.*, T.GoodsTypeName, U.GoodsUnitName FROM GoodsInfo G LEFT JOIN ... WHERE G.IsValid = 1"

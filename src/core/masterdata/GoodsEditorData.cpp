@@ -1,7 +1,7 @@
 #include "core/masterdata/GoodsEditorData.h"
 
-#include "core/shell/IniKeys.h"
-#include "core/shell/Storage.h"
+#include "core/base/IniKeys.h"
+#include "core/base/Storage.h"
 
 SqlStatement GoodsExistsStatement(const QString& name, const QString& code, int goodsId, const QString& model,
                                   const QString& spec) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "core/shell/SqlCondition.h"
+#include "core/base/SqlCondition.h"
 
 // The duplicate test of the editor, by the [Goods] settings (each on when absent): with
 // NotAllowRepeat off nothing is a duplicate; otherwise a valid goods other than goodsId (0 for a

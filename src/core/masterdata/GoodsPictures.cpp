@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

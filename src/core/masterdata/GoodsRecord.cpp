@@ -4,9 +4,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 // ---- The tree ----
 

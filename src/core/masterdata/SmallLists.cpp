@@ -4,7 +4,7 @@
 
 #include "core/bills/BillKinds.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

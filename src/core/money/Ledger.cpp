@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/money/MemberScore.h"
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 // Recomputes IncomeScore (sum of the positive rows), PayoutScore (minus the sum of the negative
 // rows) and ScoreSum (their difference) of the member of one customer from every ScoreHistory row

@@ -8,8 +8,8 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QSqlQuery>
 
 #include "core/money/MemberScore.h"
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
-#include "core/shell/MessageService.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
 #include "core/shell/SchemaUpgrade.h"
 #include "core/stock/StockEngine.h"
 

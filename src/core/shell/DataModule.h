@@ -10,9 +10,9 @@
 #include <QVector>
 #include <functional>
 
-#include "core/shell/ChangeNotifier.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/shell/GoodFieldCaptions.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 class TLedger;
 class TStockEngine;

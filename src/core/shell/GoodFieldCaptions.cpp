@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 TGoodFieldCaptions::TGoodFieldCaptions(QObject* parent) : QObject(parent) {}
 

@@ -1,15 +1,15 @@
 #include "core/shell/LoginController.h"
 
-#include "core/shell/WaitCursor.h"
+#include "core/base/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/IniKeys.h"
-#include "core/shell/Password.h"
+#include "core/base/IniKeys.h"
+#include "core/base/Password.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/shell/IniKeys.h"
+#include "core/base/IniKeys.h"
 
 namespace {
 

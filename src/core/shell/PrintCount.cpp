@@ -1,8 +1,8 @@
 #include "core/shell/PrintCount.h"
 
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
-#include "core/shell/Storage.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
+#include "core/base/Storage.h"
 
 QString PrintCountTableName(PrintCountTable table) {
   switch (table) {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "core/money/MemberScore.h"
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 #include "core/shell/UpgradeSteps.h"
 
 namespace {

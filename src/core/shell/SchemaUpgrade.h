@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 // Splash tips shown while the upgrade runs (with their trailing blanks).
 inline constexpr const char* UpgradeStartTip = "正在升级数据库,请稍候...          ";

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QSet>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/UpgradeSteps.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "core/stock/FifoWalk.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "core/stock/StockEngine.h"
 
 namespace {

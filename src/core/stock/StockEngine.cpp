@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/money/Ledger.h"
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "core/stock/FifoWalk.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "core/stock/LotRebuild.h"
 #include "core/stock/StockEngine.h"
 

@@ -1,6 +1,6 @@
 #include "gui/controls/DataGrid.h"
 
-#include "core/shell/WaitCursor.h"
+#include "core/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +19,7 @@
 
 #include "core/controls/GridDataModel.h"
 #include "core/controls/GridGroupModel.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/DataGridParts.h"
 
 using gridparts::GridTreeView;

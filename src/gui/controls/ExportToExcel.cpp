@@ -1,6 +1,6 @@
 #include "gui/controls/ExportToExcel.h"
 
-#include "core/shell/WaitCursor.h"
+#include "core/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +25,7 @@
 
 #include "core/controls/ExcelExport.h"
 #include "core/controls/GridDataModel.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/Progress.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/controls/DateBoxText.h"
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
-#include "core/shell/Storage.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
+#include "core/base/Storage.h"
 #include "gui/controls/DropButton.h"
 
 TMyDBDateTimeEdit::TMyDBDateTimeEdit(QWidget* parent) : QLineEdit(parent) {

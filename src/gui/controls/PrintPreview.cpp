@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "core/controls/ReportPrint.h"
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/ReportViewer.h"
 #include "gui/shell/AppIcons.h"
 

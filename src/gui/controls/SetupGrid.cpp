@@ -2,10 +2,10 @@
 
 #include "core/controls/GridColors.h"
 #include "core/controls/NumberFormatRules.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "gui/controls/DataGrid.h"
 
 namespace {

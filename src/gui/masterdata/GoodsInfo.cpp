@@ -1,6 +1,6 @@
 #include "gui/masterdata/GoodsInfo.h"
 
-#include "core/shell/WaitCursor.h"
+#include "core/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,12 +19,12 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata/GoodsEditorData.h"
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Storage.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"

@@ -8,7 +8,7 @@
 
 #include "core/masterdata/GoodsRecord.h"
 #include "core/masterdata/GoodsTypes.h"
-#include "core/shell/SqlCondition.h"
+#include "core/base/SqlCondition.h"
 
 class DataGrid;
 class QAction;

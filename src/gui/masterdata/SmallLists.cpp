@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "core/controls/SqlGridModel.h"
-#include "core/shell/CommandGuard.h"
-#include "core/shell/MessageService.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"

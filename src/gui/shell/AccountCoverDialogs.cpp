@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
-#include "core/shell/Common.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "gui/controls/EnterFocusFilter.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/shell/CommandGuard.h"
-#include "core/shell/Common.h"
-#include "core/shell/MessageService.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
 
 namespace {
 

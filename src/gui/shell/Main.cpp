@@ -1,6 +1,6 @@
 #include "gui/shell/Main.h"
 
-#include "core/shell/WaitCursor.h"
+#include "core/base/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,14 +23,14 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
-#include "core/shell/MessageService.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
+#include "core/base/MessageService.h"
 #include "core/shell/ShellHooks.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/AppIcons.h"
 #include "gui/shell/Login.h"

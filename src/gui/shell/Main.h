@@ -11,7 +11,7 @@
 #include <map>
 
 #include "core/shell/AccountCover.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/IniKeys.h"
 #include "core/shell/MainCommands.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 namespace {
 

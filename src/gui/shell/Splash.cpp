@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 namespace {
 TFM_Splash* g_splash = nullptr;

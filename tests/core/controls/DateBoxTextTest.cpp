@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/controls/DateBoxText.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 TEST(DateBoxText, StatesOfTheBoxText) {
   struct Case {

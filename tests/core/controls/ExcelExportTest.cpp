@@ -7,7 +7,7 @@
 #include "core/controls/ExcelExport.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "support/core/GridTestData.h"
 #include "support/core/TestSupport.h"
 #include "support/core/XlsxReadBack.h"

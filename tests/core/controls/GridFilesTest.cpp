@@ -8,7 +8,7 @@
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/NumberFormatRules.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "platform/XlsxWriter.h"
 #include "support/core/TestSupport.h"
 #include "support/core/XlsxReadBack.h"

@@ -4,7 +4,7 @@
 
 #include "core/controls/NumberFormatRules.h"
 #include "core/controls/ReportPrint.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "support/core/TestDatabase.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/masterdata/GoodsCatalog.h"
 #include "core/masterdata/GoodsRecord.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 

@@ -9,9 +9,9 @@
 
 #include "core/masterdata/GoodsEditorData.h"
 #include "core/masterdata/GoodsPictures.h"
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
-#include "core/shell/Storage.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
+#include "core/base/Storage.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 

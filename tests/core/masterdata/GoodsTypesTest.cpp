@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 
 #include "core/masterdata/GoodsTypes.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/masterdata/SmallLists.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "core/shell/AccountCover.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "support/core/TestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/shell/Clock.h"
-#include "core/shell/Common.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
 #include "support/core/SignalCounter.h"

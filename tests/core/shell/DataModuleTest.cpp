@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <map>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/SignalCounter.h"

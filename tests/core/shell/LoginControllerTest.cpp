@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 
 #include "core/shell/AccountCover.h"
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "core/shell/LoginController.h"
-#include "core/shell/Password.h"
+#include "core/base/Password.h"
 #include "support/core/TestDatabase.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "core/shell/MainCommands.h"
 #include "support/core/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/PrintCount.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/TestDatabase.h"
 
 TEST(RecordPrint, CountsOnlyTheBillOfItsTableAndLogsEachPrint) {

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <vector>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "support/core/TestDatabase.h"
 #include "core/shell/UpgradeTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include <QSqlQuery>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "core/shell/UpgradeTestSupport.h"
 
 namespace {

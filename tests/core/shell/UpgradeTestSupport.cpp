@@ -5,7 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/TestDatabase.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/controls/ControlFixture.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "support/core/TestSupport.h"

@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/ReportViewer.h"
 #include "platform/report/ListReport.h"

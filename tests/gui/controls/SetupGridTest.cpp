@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/controls/GridColors.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/SetupGrid.h"
 #include "support/core/TestDatabase.h"

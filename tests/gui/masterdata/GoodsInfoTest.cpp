@@ -19,8 +19,8 @@
 #include <QTreeView>
 
 #include "core/controls/SqlGridModel.h"
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"

@@ -18,8 +18,8 @@
 
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/GoodsCatalog.h"
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"

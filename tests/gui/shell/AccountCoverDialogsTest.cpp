@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "support/core/TestDatabase.h"
 #include "support/gui/GuiTestSupport.h"

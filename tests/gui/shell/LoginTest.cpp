@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "core/shell/Common.h"
-#include "core/shell/Password.h"
+#include "core/base/Common.h"
+#include "core/base/Password.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/Login.h"

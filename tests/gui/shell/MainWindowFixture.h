@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
 #include "support/core/TestDatabase.h"

@@ -12,7 +12,7 @@
 #include <QTreeWidgetItem>
 
 #include "MainWindowFixture.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/IniKeys.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/ShellHooks.h"
 #include "gui/shell/MdiWallPaper.h"

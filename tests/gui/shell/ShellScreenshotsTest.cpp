@@ -15,7 +15,7 @@
 #include <QToolBar>
 
 #include "MainWindowFixture.h"
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/shell/Login.h"
 #include "gui/shell/Skin.h"

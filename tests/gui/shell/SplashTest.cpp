@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "gui/shell/Splash.h"
 
 TEST(Splash, TipShowsOnlyWhileASplashExists) {

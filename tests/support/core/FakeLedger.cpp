@@ -1,6 +1,6 @@
 #include "support/core/FakeLedger.h"
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 FakeLedger::FakeLedger(TDM_Main* module) : TLedger(module), previous_(SetLedgerOverride(this)) {}
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSqlError>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 QString TestDatabase::TemplatePath() { return BinDir() + QStringLiteral("VarloNull.mdb"); }
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "core/shell/Password.h"
-#include "core/shell/Storage.h"
+#include "core/base/Password.h"
+#include "core/base/Storage.h"
 
 void PrepareTestEnvironment(QTemporaryDir& sandbox) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

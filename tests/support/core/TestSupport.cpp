@@ -1,6 +1,6 @@
 #include "support/core/TestSupport.h"
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 TempFolder::TempFolder() { dir_.setAutoRemove(true); }
 QString TempFolder::Path() const { return dir_.path() + QLatin1Char('/'); }

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 #include "platform/Launcher.h"
 
 // A fresh folder per test, removed afterwards.

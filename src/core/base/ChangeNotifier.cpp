@@ -1,8 +1,8 @@
-#include "core/shell/ChangeNotifier.h"
+#include "core/base/ChangeNotifier.h"
 
 #include <QPointer>
 
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 TChangeNotifier::TChangeNotifier(QObject* parent) : QObject(parent) {}
 

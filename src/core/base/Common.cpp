@@ -1,4 +1,4 @@
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "core/shell/IniFile.h"
+#include "core/base/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 namespace {
 

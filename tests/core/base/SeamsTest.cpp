@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "core/shell/Clock.h"
-#include "core/shell/CommandGuard.h"
-#include "core/shell/MessageService.h"
-#include "core/shell/Password.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
+#include "core/base/Password.h"
 #include "platform/Launcher.h"
 #include "support/core/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 #include "support/core/TestSupport.h"
 
 TEST(NumberFormats, DisplayAndExcelFormatsByDecimals) {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/shell/ChangeNotifier.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/shell/DataModule.h"
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/SignalCounter.h"
 

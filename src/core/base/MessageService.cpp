@@ -1,4 +1,4 @@
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "core/shell/IniKeys.h"
+#include "core/base/IniKeys.h"
 
 namespace IniKeys {
 const std::vector<IniKey>& All() {

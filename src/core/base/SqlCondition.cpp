@@ -1,4 +1,4 @@
-#include "core/shell/SqlCondition.h"
+#include "core/base/SqlCondition.h"
 
 SqlCondition SqlCondition::And(const SqlCondition& other) const {
   if (other.IsEmpty()) return *this;

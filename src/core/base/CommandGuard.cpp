@@ -1,6 +1,6 @@
-#include "core/shell/CommandGuard.h"
+#include "core/base/CommandGuard.h"
 
-#include "core/shell/MessageService.h"
+#include "core/base/MessageService.h"
 
 VarloError::VarloError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/shell/IniFile.h"
+#include "core/base/IniFile.h"
 
 struct IniKey {
   const char* section;

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "core/shell/Common.h"
-#include "core/shell/IniKeys.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "support/core/TestSupport.h"
 
 namespace {

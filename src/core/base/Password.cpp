@@ -1,4 +1,4 @@
-#include "core/shell/Password.h"
+#include "core/base/Password.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

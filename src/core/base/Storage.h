@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "core/shell/CommandGuard.h"
+#include "core/base/CommandGuard.h"
 
 // Name of the one main connection of the program (the data module's connection).
 inline constexpr const char* MainConnectionName = "ADOC_NSM";

@@ -1,4 +1,4 @@
-#include "core/shell/Storage.h"
+#include "core/base/Storage.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/shell/Common.h"
+#include "core/base/Common.h"
 
 // ---- Dates ----
 
