@@ -4,11 +4,15 @@
 // everything typed is a value.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct SqlCondition {
   QString sql;          // e.g. "G.GoodsName LIKE ? ESCAPE '\\'"; empty: no condition
   QVariantList values;  // one per "?" of sql, in order
+  // Set by And(): sql is "(a) AND (b) AND ...", so a further And() appends instead of nesting
+  // (SQLite's parser refuses deeply nested brackets).
+  bool conjunction = false;
 
   bool IsEmpty() const { return sql.trimmed().isEmpty(); }
   // Both conditions must hold; an empty one adds nothing.
@@ -24,6 +28,18 @@ struct SqlStatement {
 };
 
 // The LIKE pattern that finds the text anywhere in a value: "%", "_" and "\" of the text are
-// taken literally, so the pattern needs LikeEscape after it.
+// taken literally, so the pattern needs LikeEscape after it. Control characters are dropped (a NUL
+// would end the pattern, which would then find every value).
 QString LikeContainsPattern(const QString& text);
 inline constexpr const char* LikeEscape = " ESCAPE '\\'";
+
+// ---- Search boxes ----
+// What one search takes: more words give a statement no one means, a longer text a pattern
+// SQLite refuses.
+inline constexpr int MaxSearchWords = 20;
+inline constexpr int MaxSearchLength = 200;
+// The typed text with each control character (tab, line break, NUL) read as a blank.
+QString SearchText(const QString& typed);
+// The message for a search that goes beyond the limits (its text, and its words when it is split
+// into words), or empty text when the search may run.
+QString SearchLimitMessage(const QString& text, int wordCount = 1);

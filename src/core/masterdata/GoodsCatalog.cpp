@@ -44,7 +44,7 @@ SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds) {
 }
 
 QStringList QuickSearchWords(const QString& text) {
-  QString plain = text;
+  QString plain = SearchText(text);
   plain.replace(QChar(0x3000), QLatin1Char(' '));
   QStringList words;
   for (const QString& word : plain.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

@@ -19,12 +19,13 @@ SqlStatement GoodsListStatement(const SqlCondition& condition = {});
 SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds);
 
 // ---- Searching ----
-// The words of a quick search: the text trimmed, full-width spaces read as blanks, split at blanks,
-// empty words dropped.
+// The words of a quick search: the text trimmed, full-width spaces and control characters read as
+// blanks, split at blanks, empty words dropped. The box checks SearchLimitMessage before it searches.
 QStringList QuickSearchWords(const QString& text);
 // Every word must occur in at least one of the searched columns (GoodsName, GoodCode, Spec,
 // Model, Manufacturer, ProducingArea, Color, Brand). "%" and "_" in a word are plain characters.
-// No words: an empty condition.
+// No words: an empty condition. The words are joined without nesting, so any number of them makes
+// a statement SQLite takes.
 SqlCondition QuickSearchCondition(const QStringList& words);
 
 // The boxes of the goods search dialog; every filled box must match (its text as typed, blanks

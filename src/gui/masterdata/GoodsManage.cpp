@@ -666,7 +666,13 @@ void TFm_GoodsManage::FillMoveMenu(QMenu* menu, int parentId) {
 // ---- Searching and the other commands ----
 
 void TFm_GoodsManage::QuickSearch() {
-  const QStringList words = QuickSearchWords(edtKey_->text());
+  const QString text = SearchText(edtKey_->text());
+  const QStringList words = QuickSearchWords(text);
+  const QString tooMuch = SearchLimitMessage(text, words.size());
+  if (!tooMuch.isEmpty()) {
+    ShowWarning(tooMuch);
+    return;
+  }
   if (words.isEmpty() && !Confirm(QStringLiteral("您没有输入任何检索关键字，确认检索所有数据吗？"))) return;
   ListGoodsWhere(QuickSearchCondition(words));
 }

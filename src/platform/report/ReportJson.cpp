@@ -167,7 +167,12 @@ class Reader {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return fallback;
     if (!v.isString()) Fail(QStringLiteral("“%1”应为文字").arg(QLatin1String(key)));
-    return v.toString(fallback);
+    QString text = v.toString(fallback);
+    if (text.size() > MaxReportTextLength) {
+      Fail(QStringLiteral("“%1”的文字太长").arg(QLatin1String(key)));
+      return fallback;
+    }
+    return text;
   }
 
   bool Bool(const QJsonObject& o, const char* key, bool fallback) {
@@ -313,9 +318,15 @@ class Reader {
         item.pipeline = String(o, "pipeline");
         item.field = String(o, "field");
         item.keepAspect = Bool(o, "keepAspect", true);
-        const auto decoded = QByteArray::fromBase64Encoding(String(o, "data").toLatin1(),
+        const QJsonValue data = o.value(QLatin1String("data"));
+        if (data.isString() && data.toString().size() / 4 * 3 > MaxReportImageBytes) {
+          Fail(QStringLiteral("图片太大"));
+          break;
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) Fail(QStringLiteral("图片数据不对"));
+        if (!data.isUndefined() && !data.isString()) Fail(QStringLiteral("“data”应为文字"));
+        else if (!decoded) Fail(QStringLiteral("图片数据不对"));
         else item.imageData = *decoded;
         break;
       }
@@ -327,7 +338,16 @@ class Reader {
     ReportBand band;
     band.visible = Bool(o, "visible", false);
     band.height = Number(o, "height", 0, 0, kMaxLength);
-    for (const QJsonValue& value : Array(o, "items")) band.items.push_back(Item(value));
+    const QJsonArray items = Array(o, "items");
+    items_ += items.size();
+    if (items_ > MaxReportItems) {
+      Fail(QStringLiteral("项目太多(超过%1个)").arg(MaxReportItems));
+      return band;
+    }
+    for (const QJsonValue& value : items) {
+      band.items.push_back(Item(value));
+      if (!ok_) break;
+    }
     return band;
   }
 
@@ -352,6 +372,7 @@ class Reader {
  private:
   QString* error_;
   bool ok_ = true;
+  qsizetype items_ = 0;
 };
 
 }  // namespace
@@ -387,6 +408,10 @@ QByteArray SaveReportTemplate(const ReportTemplate& layout) {
 bool LoadReportTemplate(const QByteArray& json, ReportTemplate* layout, QString* error) {
   QString ignored;
   if (!error) error = &ignored;
+  if (json.size() > MaxReportTemplateBytes) {
+    *error = QStringLiteral("报表模板已损坏：模板太大");
+    return false;
+  }
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
   if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
@@ -420,7 +445,10 @@ bool LoadReportTemplate(const QByteArray& json, ReportTemplate* layout, QString*
     if (!it.value().isObject()) reader.Fail(QStringLiteral("区域“%1”应为对象").arg(it.key()));
     loaded.Band(*kind) = reader.Band(it.value().toObject());
   }
-  for (const QJsonValue& value : reader.Array(root, "groups")) {
+  const QJsonArray groups = reader.Array(root, "groups");
+  if (groups.size() > MaxReportGroups) reader.Fail(QStringLiteral("分组太多(超过%1个)").arg(MaxReportGroups));
+  for (const QJsonValue& value : groups) {
+    if (!reader.Ok()) break;
     if (!value.isObject()) {
       reader.Fail(QStringLiteral("分组应为对象"));
       break;

@@ -13,5 +13,12 @@
 // gives the same text again.
 QByteArray SaveReportTemplate(const ReportTemplate& layout);
 
+// What a template may hold; a text beyond these is refused as damaged rather than loaded.
+inline constexpr qsizetype MaxReportTemplateBytes = 32 * 1024 * 1024;  // the whole JSON text
+inline constexpr int MaxReportItems = 5000;                            // items of all bands
+inline constexpr int MaxReportGroups = 50;
+inline constexpr qsizetype MaxReportTextLength = 10000;               // characters of one text
+inline constexpr qsizetype MaxReportImageBytes = 8 * 1024 * 1024;     // one picture, decoded
+
 // Reads a template. On failure *layout is left as it was and *error holds a message for the user.
 bool LoadReportTemplate(const QByteArray& json, ReportTemplate* layout, QString* error);

@@ -88,6 +88,48 @@ TEST(GoodsSearch, QuickSearchWordsAreBoundAndAllMustOccur) {
   EXPECT_EQ(Listed(QuickSearchCondition({})).size(), 6);  // every valid goods
 }
 
+// Hostile search text: many words, a very long text, control characters. The statement is always
+// one SQLite takes; control characters are blanks, never the end of a pattern.
+TEST(GoodsSearch, HostileTextGivesAMessageOrTheRightGoods) {
+  TestDatabase db;
+  FillGoods(db);
+  QStringList many;
+  for (int i = 0; i < 200; ++i) many << "汁";
+  EXPECT_EQ(Listed(QuickSearchCondition(many)), (QStringList{"红苹果汁", "100%果汁", "果汁50x"}));  // no driver error
+  EXPECT_EQ(Listed(QuickSearchCondition(many + QStringList{"x"})), QStringList{"果汁50x"});
+
+  struct Case {
+    QString text;
+    QString message;     // of the search box
+    QStringList found;   // when it may run
+  };
+  const QString nul(QChar(0));
+  const Case cases[] = {
+      {many.join(' '), "查询关键字太多,不能超过20个!", {}},
+      {QString(60000, QChar(u'汁')), "查询内容太长,不能超过200个字!", {}},
+      {QStringList(many.mid(0, 20)).join(' '), "", {"红苹果汁", "100%果汁", "果汁50x"}},
+      {"J00" + nul, "", {"红苹果汁", "100%果汁", "果汁50x", "Apple Juice"}},
+      {"红" + nul + "苹果", "", {"红富士苹果", "红苹果汁"}},  // a control character separates words
+      {"青\t苹果\r\n", "", {"青苹果"}},
+  };
+  for (const Case& c : cases) {
+    const QString text = SearchText(c.text);
+    const QStringList words = QuickSearchWords(text);
+    EXPECT_EQ(SearchLimitMessage(text, words.size()), c.message) << c.text.left(20).toStdString();
+    if (c.message.isEmpty()) {
+      EXPECT_EQ(Listed(QuickSearchCondition(words)), c.found) << c.text.left(20).toStdString();
+    }
+  }
+  EXPECT_EQ(QuickSearchWords(nul), QStringList());  // only a NUL: no words, as an empty box
+
+  // A box of the search dialog: a NUL is dropped from the pattern, it never finds everything.
+  GoodsSearchFields fields;
+  fields.goodCode = "A" + nul + "002";
+  EXPECT_EQ(Listed(GoodsSearchCondition(fields)), QStringList{"青苹果"});
+  fields.goodCode = "Z" + nul;
+  EXPECT_TRUE(Listed(GoodsSearchCondition(fields)).isEmpty());
+}
+
 TEST(GoodsSearch, SearchDialogFieldsMustAllMatch) {
   TestDatabase db;
   FillGoods(db);

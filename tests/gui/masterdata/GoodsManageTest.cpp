@@ -439,6 +439,16 @@ TEST(GoodsManage, QuickSearchOverAllTypes) {
   EXPECT_EQ(ListedNames(w).size(), 5);
   answers.Clear();
 
+  // Too many words or too long a text: a message, and the list stays as it was.
+  w.KeyEdit()->SetText(QString("苹果 ").repeated(30));
+  w.QuickSearch();
+  w.KeyEdit()->SetText(QString(300, QChar(u'果')));
+  w.QuickSearch();
+  EXPECT_EQ(answers.Texts(MsgKind::Warning),
+            (QStringList{"查询关键字太多,不能超过20个!", "查询内容太长,不能超过200个字!"}));
+  EXPECT_EQ(ListedNames(w).size(), 5);
+  answers.Clear();
+
   // A statement the database refuses is shown; the list stays usable.
   f.db.Exec("ALTER TABLE GoodsUnit RENAME TO GoodsUnitAway");
   w.KeyEdit()->SetText("苹果");

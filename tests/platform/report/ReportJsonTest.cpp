@@ -77,6 +77,20 @@ TEST(ReportJson, DamagedOrUnknownTemplatesFailWithAMessageAndChangeNothing) {
       root["bands"] = bands;
     });
   };
+  // The page header's first item repeated until the template holds that many items.
+  int itemsOfGood = 0;
+  EveryKind().ForEachItem([&](const ReportItem&) { ++itemsOfGood; });
+  const auto withItems = [&](int count) {
+    return edited([&](QJsonObject& root) {
+      QJsonObject bands = root["bands"].toObject();
+      QJsonObject header = bands["pageHeader"].toObject();
+      QJsonArray items = header["items"].toArray();
+      for (int total = itemsOfGood; total < count; ++total) items.append(items[0]);
+      header["items"] = items;
+      bands["pageHeader"] = header;
+      root["bands"] = bands;
+    });
+  };
   struct Case {
     const char* what;
     QByteArray json;
@@ -84,6 +98,29 @@ TEST(ReportJson, DamagedOrUnknownTemplatesFailWithAMessageAndChangeNothing) {
   };
   const Case cases[] = {
       {"empty", QByteArray(), "报表模板是空的"},
+      {"too many items", withItems(MaxReportItems + 1), "项目太多"},
+      {"too long a text", editFirstItem([](QJsonObject& i) { i["text"] = QString(MaxReportTextLength + 1, 'x'); }),
+       "“text”的文字太长"},
+      {"too large a picture", edited([](QJsonObject& r) {
+         QJsonObject bands = r["bands"].toObject();
+         QJsonObject header = bands["pageHeader"].toObject();
+         QJsonArray items = header["items"].toArray();
+         for (int i = 0; i < items.size(); ++i) {
+           QJsonObject item = items[i].toObject();
+           if (item["type"] != "image" || !item["field"].toString().isEmpty()) continue;
+           item["data"] = QString::fromLatin1(QByteArray(MaxReportImageBytes + 3, 'p').toBase64());
+           items[i] = item;
+         }
+         header["items"] = items;
+         bands["pageHeader"] = header;
+         r["bands"] = bands;
+       }), "图片太大"},
+      {"too many groups", edited([](QJsonObject& r) {
+         QJsonArray groups = r["groups"].toArray();
+         while (groups.size() <= MaxReportGroups) groups.append(groups[0]);
+         r["groups"] = groups;
+       }), "分组太多"},
+      {"too long a text as a whole", good + QByteArray(MaxReportTemplateBytes, ' '), "模板太大"},
       {"cut short", good.left(good.size() / 2), "报表模板已损坏"},
       {"not an object", "[1, 2]", "报表模板已损坏"},
       {"another format", edited([](QJsonObject& r) { r["format"] = "Other"; }), "不是本程序的报表模板"},
@@ -132,4 +169,8 @@ TEST(ReportJson, DamagedOrUnknownTemplatesFailWithAMessageAndChangeNothing) {
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.what << ": " << error.toStdString();
     EXPECT_EQ(report.SaveTemplate(), before) << c.what;
   }
+  // At the limits a template still loads.
+  ReportTemplate loaded;
+  QString error;
+  EXPECT_TRUE(LoadReportTemplate(withItems(MaxReportItems), &loaded, &error)) << error.toStdString();
 }
