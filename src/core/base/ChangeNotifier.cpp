@@ -4,6 +4,25 @@
 
 #include "core/base/Storage.h"
 
+namespace {
+QPointer<TChangeNotifier>& InstalledNotifier() {
+  static QPointer<TChangeNotifier> notifier;
+  return notifier;
+}
+}  // namespace
+
+TChangeNotifier* SetChangeNotifier(TChangeNotifier* notifier) {
+  TChangeNotifier* previous = InstalledNotifier();
+  InstalledNotifier() = notifier;
+  return previous;
+}
+
+TChangeNotifier* CurrentChangeNotifier() { return InstalledNotifier(); }
+
+void AnnounceChange(ChangeKind kind) {
+  if (TChangeNotifier* notifier = InstalledNotifier()) notifier->Announce(kind);
+}
+
 TChangeNotifier::TChangeNotifier(QObject* parent) : QObject(parent) {}
 
 void TChangeNotifier::Announce(ChangeKind kind) {

@@ -29,3 +29,10 @@ class TChangeNotifier : public QObject {
   // Per kind: the transaction whose commit will send its signal (0: none).
   quint64 queuedIn_[5] = {0, 0, 0, 0, 0};
 };
+
+// The notifier of the running program (the data module's, which installs it); engines and rules
+// announce through AnnounceChange without knowing the data module. Returns the one it replaces.
+TChangeNotifier* SetChangeNotifier(TChangeNotifier* notifier);
+TChangeNotifier* CurrentChangeNotifier();
+// Announces a change on the installed notifier; nothing while none is installed.
+void AnnounceChange(ChangeKind kind);

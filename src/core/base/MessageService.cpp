@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "core/base/Storage.h"
+
 namespace {
 
 MsgAnswer DefaultHandler(const MessageRequest& request) {
@@ -20,6 +22,13 @@ MsgAnswer Ask(MsgKind kind, const QString& text, bool withCancel) {
   request.caption = MessageCaption(kind);
   request.text = text;
   request.withCancel = withCancel;
+  // A box shown while the main transaction is open would keep the database locked for as long as
+  // the user reads it: it waits until the outermost guard has committed or rolled back. A
+  // question needs its answer now and is asked at once.
+  if (kind != MsgKind::Confirmation && TransactionGuard::Active()) {
+    RunAfterTransaction([request] { CurrentHandler()(request); });
+    return MsgAnswer::Ok;
+  }
   return CurrentHandler()(request);
 }
 

@@ -23,6 +23,9 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 
 QString MessageCaption(MsgKind kind);
 
+// Information, warnings and errors raised while a transaction of the main connection is open are
+// shown once the outermost guard has committed or rolled back, in the order they were raised.
+
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
 void ShowError(const QString& text);

@@ -169,7 +169,22 @@ struct TransactionState {
   bool failed = false;
   quint64 serial = 0;
   std::vector<std::function<void()>> afterCommit;
+  std::vector<std::function<void()>> afterEnd;
 };
+
+// Runs queued actions; one that raises is logged and the others still run (a guard may end
+// while an exception unwinds).
+void RunActions(std::vector<std::function<void()>>& queued) {
+  std::vector<std::function<void()>> actions;
+  actions.swap(queued);
+  for (auto& action : actions) {
+    try {
+      action();
+    } catch (...) {
+      qWarning().noquote() << "Action after the transaction failed:" << DescribeCurrentException();
+    }
+  }
+}
 
 std::map<QString, TransactionState>& TransactionStates() {
   static std::map<QString, TransactionState> states;
@@ -186,6 +201,7 @@ TransactionGuard::TransactionGuard(const QString& connection) : connection_(conn
     if (!db.transaction()) throw DbError(db.lastError().text());
     state.failed = false;
     state.afterCommit.clear();
+    state.afterEnd.clear();
     ++state.serial;
     outermost_ = true;
   }
@@ -235,10 +251,9 @@ void TransactionGuard::Finish(bool commit) {
   if (!state.failed) {
     if (db.commit()) {
       result_ = true;
-      std::vector<std::function<void()>> actions;
-      actions.swap(state.afterCommit);
       state.failed = false;
-      for (auto& action : actions) action();
+      RunActions(state.afterCommit);
+      RunActions(state.afterEnd);
       return;
     }
     lastError_ = db.lastError().text();
@@ -252,6 +267,7 @@ void TransactionGuard::Finish(bool commit) {
   result_ = false;
   state.failed = false;
   state.afterCommit.clear();
+  RunActions(state.afterEnd);
 }
 
 void RunAfterCommit(std::function<void()> action, const QString& connection) {
@@ -261,6 +277,15 @@ void RunAfterCommit(std::function<void()> action, const QString& connection) {
     return;
   }
   TransactionStates()[connection].afterCommit.push_back(std::move(action));
+}
+
+void RunAfterTransaction(std::function<void()> action, const QString& connection) {
+  if (!action) return;
+  if (!TransactionGuard::Active(connection)) {
+    action();
+    return;
+  }
+  TransactionStates()[connection].afterEnd.push_back(std::move(action));
 }
 
 // ---- Database files ----

@@ -141,6 +141,11 @@ class TransactionGuard {
 // only data that is really stored.
 void RunAfterCommit(std::function<void()> action,
                     const QString& connection = QString::fromLatin1(MainConnectionName));
+// Runs the function once the outermost guard has ended the transaction, whether it committed or
+// rolled back, or at once when no transaction is open. The message service queues its boxes
+// here: a box shown inside a transaction would hold the write lock while the user reads it.
+void RunAfterTransaction(std::function<void()> action,
+                         const QString& connection = QString::fromLatin1(MainConnectionName));
 
 // ---- Database files ----
 // Opens a connection of that name on an existing SQLite file, never creating one, and proves that

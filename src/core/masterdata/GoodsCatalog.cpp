@@ -2,13 +2,13 @@
 
 #include <QSqlQuery>
 
-#include "core/shell/DataModule.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Storage.h"
 
 namespace {
 
 void AnnounceGoodsChanged() {
-  if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+  AnnounceChange(ChangeKind::Goods);
 }
 
 // The columns a quick search looks at, in the order of the design.
@@ -104,7 +104,7 @@ QVector<GoodsRef> DeleteGoods(const QVector<GoodsRef>& goods) {
     ExecQuery(update);
     changed = true;
   }
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   if (changed) AnnounceGoodsChanged();
   return inUse;
 }
@@ -126,7 +126,7 @@ bool MoveGoodsToType(const QVector<int>& goodsIds, int typeId) {
     update.bindValue(1, id);
     ExecQuery(update);
   }
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   AnnounceGoodsChanged();
   return true;
 }

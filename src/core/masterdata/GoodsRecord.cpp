@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 
 #include "core/base/Clock.h"
-#include "core/shell/DataModule.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -126,5 +126,5 @@ void TGoodsRecord::Save() {
     ExecSql(QStringLiteral("UPDATE GoodsInfo SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE GoodsID = ?"),
             values);
   }
-  if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+  AnnounceChange(ChangeKind::Goods);
 }

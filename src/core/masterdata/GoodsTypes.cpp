@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "core/shell/DataModule.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Storage.h"
 
 // ---- The tree ----
@@ -93,7 +93,7 @@ QVector<int> CollectSubTypeIDs(int typeId) { return GoodsTypeTree::Load().Descen
 namespace {
 
 void AnnounceGoodsChanged() {
-  if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+  AnnounceChange(ChangeKind::Goods);
 }
 
 bool TableIsEmpty(const char* sql) { return !ScalarSql(QString::fromLatin1(sql)).isValid(); }
@@ -116,7 +116,7 @@ void RepairGoodsFlags() {
   TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsWarn = 1 WHERE IsWarn IS NULL"));
   ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsScoreGood = 1 WHERE IsScoreGood IS NULL"));
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
 }
 
 bool EnsureDefaultGoodsType() {
@@ -134,7 +134,7 @@ bool InitGoodsUnits() {
     insert.bindValue(0, QString::fromUtf8(name));
     ExecQuery(insert);
   }
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   return true;
 }
 
@@ -144,7 +144,7 @@ int AddGoodsType(int parentId) {
   TransactionGuard guard;
   const int id = InsertType(parentId, QString::fromUtf8(NewGoodsTypeName));
   ExecSql(QStringLiteral("UPDATE GoodsType SET SortNum = ? WHERE GoodsTypeID = ?"), {id, id});
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   return id;
 }
 
@@ -170,7 +170,7 @@ GoodsTypeDeleteResult DeleteGoodsType(int typeId) {
     result = GoodsTypeDeleteResult::HasChildren;
   else
     ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   if (result == GoodsTypeDeleteResult::Deleted) AnnounceGoodsChanged();
   return result;
 }
@@ -208,7 +208,7 @@ bool MoveTypeNode(int typeId, TypeMoveDirection direction) {
   };
   write(typeId, rows[neighbour].second);
   write(rows[neighbour].first, rows[at].second);
-  if (!guard.Commit()) throw DbError(guard.LastError());
+  guard.CommitOrThrow();
   return true;
 }
 

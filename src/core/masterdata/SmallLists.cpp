@@ -3,7 +3,7 @@
 #include <QSqlRecord>
 
 #include "core/bills/BillKinds.h"
-#include "core/shell/DataModule.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -201,7 +201,7 @@ int SaveSmallListRow(SmallListKind kind, int id, const SmallListRow& values) {
              NullIfInvalid(values.value(QStringLiteral("Manufacturer"))), values.value(QStringLiteral("BrandName"))});
   }
   if (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit)
-    if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+    AnnounceChange(ChangeKind::Goods);
   guard.CommitOrThrow();
   return key;
 }
@@ -246,7 +246,7 @@ SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id) {
   if (result == SmallListDeleteResult::Deleted) {
     ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(spec.table, spec.keyField), {id});
     if (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit)
-      if (DM_Main) DM_Main->Changes()->Announce(ChangeKind::Goods);
+      AnnounceChange(ChangeKind::Goods);
   }
   guard.CommitOrThrow();
   return result;

@@ -51,10 +51,12 @@ TDM_Main::TDM_Main(QObject* parent)
   if (!QSqlDatabase::contains(kMainConnection))
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kMainConnection);
   DM_Main = this;
+  SetChangeNotifier(changes_);
 }
 
 TDM_Main::~TDM_Main() {
   if (DM_Main == this) DM_Main = nullptr;
+  if (CurrentChangeNotifier() == changes_) SetChangeNotifier(nullptr);
   RemoveConnection(kMainConnection);
 }
 

@@ -24,5 +24,5 @@ void RecordPrint(const PrintCountTarget& target) {
   ExecSql(QStringLiteral("INSERT INTO PrintHistory (PrintContentCode, PrintDate, PriKeyID, PrintUserNum) "
                          "VALUES (?, ?, ?, ?)"),
           {table, DateToDb(Clock::Today()), target.key, UserID});
-  if (!guard.Commit()) throw DbError(QStringLiteral("打印次数无法记录：%1").arg(guard.LastError()));
+  guard.CommitOrThrow();
 }

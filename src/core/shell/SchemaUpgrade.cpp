@@ -191,6 +191,8 @@ const std::vector<UpgradeStep>& UpgradeStepList() {
       {40, "mailed-backup settings", &Step40DBUpSet},
       {41, "detailed report rights", &Step41ReportRights},
       {42, "tool buttons", &Step42ToolBarConfig},
+      {43, "indexes of lookups", &Step43LookupIndexes},
+      {44, "stock quantities to four decimals", &Step44RoundStockQuantities},
   };
   return steps;
 }

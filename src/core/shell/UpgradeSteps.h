@@ -49,6 +49,8 @@ void Step39BalanceKey(UpgradeContext& ctx);
 void Step40DBUpSet(UpgradeContext& ctx);
 void Step41ReportRights(UpgradeContext& ctx);
 void Step42ToolBarConfig(UpgradeContext& ctx);
+void Step43LookupIndexes(UpgradeContext& ctx);
+void Step44RoundStockQuantities(UpgradeContext& ctx);
 
 // Shared by the steps of several areas.
 

@@ -134,7 +134,15 @@ void Step03TransferLinks(UpgradeContext& ctx) {
 void Step09ShipmentLineRooms(UpgradeContext& ctx) { RepairStorage(ctx, "ShipmentDetail"); }
 
 void Step10EmptyReceipts(UpgradeContext& ctx) {
-  ctx.Exec(QStringLiteral("DELETE FROM GoodsStockDetail WHERE Amount = 0 AND RetainAmount = 0 AND StockBillID = 0"));
+  // Empty lots go, except those an applied count or an executed transfer points to: the rebuild
+  // keeps them, and without them it would move the count to another lot and change the cost of
+  // posted lines.
+  ctx.Exec(QStringLiteral(
+      "DELETE FROM GoodsStockDetail WHERE Amount = 0 AND RetainAmount = 0 AND StockBillID = 0 "
+      "AND NOT EXISTS (SELECT 1 FROM StockCheckDetail C INNER JOIN StockCheck K ON K.CheckID = C.CheckID "
+      "WHERE C.DetailID = GoodsStockDetail.DetailID AND K.IsUpdate = 1) "
+      "AND NOT EXISTS (SELECT 1 FROM GoodsMoveDetail M INNER JOIN GoodsMove V ON V.MoveID = M.MoveID "
+      "WHERE M.DetailID = GoodsStockDetail.DetailID AND V.IsExec = 1)"));
   ctx.Exec(QStringLiteral("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL"));
 }
 
@@ -256,4 +264,22 @@ void Step38StockHistory(UpgradeContext& ctx) {
       "iif(T.OperType = 61, A.DestStorageID, A.SourceStorageID), B.MoveAmount, B.Price, '', A.MoveDate, A.UserID "
       "FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
       "CROSS JOIN (SELECT 61 AS OperType UNION ALL SELECT 62) T WHERE A.IsExec = 1 ORDER BY B.MoveDetailID, T.OperType"));
+}
+
+void Step43LookupIndexes(UpgradeContext& ctx) {
+  // Account sets made before these indexes existed get them; IF NOT EXISTS makes this free on
+  // every later connect. The open lots serve every stock-out line's walk; the makers fill the
+  // goods editor's list.
+  ctx.CreateIndex(QStringLiteral("GoodsStockDetail"),
+                  {"IX_GoodsStockDetail_Open", "GoodsID, StorageID, AddDate", "RetainAmount <> 0"});
+  ctx.CreateIndex(QStringLiteral("GoodsInfo"), {"IX_GoodsInfo_Manufacturer", "Manufacturer"});
+}
+
+void Step44RoundStockQuantities(UpgradeContext& ctx) {
+  // Quantities were once stored unrounded, so binary dust (-2.8e-17) kept used-up lots open.
+  ctx.RunOnce(QStringLiteral("StockQuantities4"), QStringLiteral("库存数量保留四位小数"), [&ctx] {
+    ctx.Exec(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ROUND(RetainAmount, 4) "
+                            "WHERE RetainAmount <> ROUND(RetainAmount, 4)"));
+    ctx.Exec(QStringLiteral("UPDATE GoodsStock SET Amount = ROUND(Amount, 4) WHERE Amount <> ROUND(Amount, 4)"));
+  });
 }

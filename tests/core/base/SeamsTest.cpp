@@ -6,7 +6,9 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/base/Password.h"
+#include "core/base/Storage.h"
 #include "platform/Launcher.h"
+#include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 
 TEST(MessageService, CaptionsAndScriptedAnswers) {
@@ -33,6 +35,39 @@ TEST(MessageService, CaptionsAndScriptedAnswers) {
 TEST(MessageService, DefaultHandlerNeverAgrees) {
   // Without a handler nothing is confirmed unasked.
   EXPECT_FALSE(Confirm("delete everything?"));
+}
+
+// A box shown inside a transaction would hold the write lock while the user reads it: boxes wait
+// for the outermost guard, whichever way it ends; questions are asked at once.
+TEST(MessageService, BoxesRaisedInATransactionWaitForItsEnd) {
+  TestDatabase db;
+  QStringList seen;  // text, and "*" when a transaction was open while it was shown
+  const MessageHandler previous = SetMessageHandler([&seen](const MessageRequest& request) {
+    seen << request.text + (TransactionGuard::Active() ? QStringLiteral("*") : QString());
+    return MsgAnswer::Yes;
+  });
+  {
+    TransactionGuard outer;
+    {
+      TransactionGuard inner;
+      ShowError(QStringLiteral("a"));
+      ShowInfo(QStringLiteral("b"));
+      inner.Rollback();
+    }
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(Confirm(QStringLiteral("q")));
+    EXPECT_FALSE(outer.Commit());  // the inner part failed: rolled back
+  }
+  EXPECT_EQ(seen, (QStringList{"q*", "a", "b"}));
+  seen.clear();
+  {
+    TransactionGuard guard;
+    ShowWarning(QStringLiteral("c"));
+    guard.CommitOrThrow();
+  }
+  ShowInfo(QStringLiteral("d"));  // no transaction: at once
+  EXPECT_EQ(seen, (QStringList{"c", "d"}));
+  SetMessageHandler(previous);
 }
 
 TEST(CommandGuard, ExceptionsBecomeErrorMessages) {

@@ -215,7 +215,8 @@ TEST(Compaction, RefusedInsideATransaction) {
   TransactionGuard guard;
   ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('pending')");
   EXPECT_FALSE(DM_Main->CompactDatabase());
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩失败!"});
+  EXPECT_TRUE(messages.Texts().isEmpty());  // no box while the transaction holds the database
   EXPECT_TRUE(guard.Commit());
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩失败!"});
   EXPECT_EQ(db.Count("DeptInfo"), 1);
 }

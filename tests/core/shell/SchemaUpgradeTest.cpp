@@ -105,6 +105,8 @@ const std::vector<StepExpectation>& Expectations() {
         {"ToolBarConfig", "CfgID = 1 AND ButtonName = 'TB_Stock' AND ButtonTitle = '入库登记'", 1},
         {"ToolBarConfig", "CfgID = 8 AND ButtonName = 'TB_ProduceFormula' AND ButtonTitle = '生产配方'", 1},
         {"ToolBarConfig", "CfgID = 12 AND ButtonName = 'TB_Update' AND ButtonTitle = '在线升级'", 1}}},
+      {43, {}, {}, {"IX_GoodsInfo_Manufacturer"}, {}},
+      {44, {}, {}, {}, {{"DBUpdateLog", "LogCode = 'StockQuantities4'", 1}}},
   };
   return list;
 }
@@ -146,7 +148,7 @@ TEST(SchemaUpgrade, EachStepLeavesItsTablesColumnsIndexesAndRows) {
     db.UpgradeSteps(step.number, step.number);
     if (e) ExpectLeftBehind(db, *e, true);
   }
-  EXPECT_EQ(UpgradeStepList().size(), 42u);
+  EXPECT_EQ(UpgradeStepList().size(), 44u);
 }
 
 TEST(SchemaUpgrade, SecondRunOnAFreshTemplateChangesNothing) {
@@ -161,7 +163,7 @@ TEST(SchemaUpgrade, SecondRunOnAFreshTemplateChangesNothing) {
 
   // Without the stock engine the transfer-receipt rebuild has not run and is not logged.
   EXPECT_EQ(LoggedCodes(db), (QStringList{"2009091601", "2009091105", "20140515", "2009091902", "2010060601",
-                                          "2012050601", "20140305"}));
+                                          "2012050601", "20140305", "StockQuantities4"}));
   // A deleted tool button and report kind are not restored.
   db.Exec(QStringLiteral("DELETE FROM ToolBarConfig WHERE CfgID = 5"));
   db.Exec(QStringLiteral("DELETE FROM ReportType"));
@@ -177,7 +179,7 @@ TEST(SchemaUpgrade, StockEngineSeamsRunOnceAndLogTheEighthCode) {
   FakeStockEngine engine;
   db.Upgrade(engine.Services());
   EXPECT_EQ(engine.calls, (QStringList{"moveInLots", "missingMoveInLots"}));
-  EXPECT_EQ(LoggedCodes(db).size(), 8);
+  EXPECT_EQ(LoggedCodes(db).size(), 9);  // the seven above, this one and the rounding of quantities
   EXPECT_EQ(db.Count(QStringLiteral("DBUpdateLog"), QStringLiteral("LogCode = '2012121601' AND LogTitle = '整型字段改为长整型'")), 1);
 
   // A database upgraded before the engine existed gets the rebuild at its next connect.
@@ -186,7 +188,7 @@ TEST(SchemaUpgrade, StockEngineSeamsRunOnceAndLogTheEighthCode) {
   FakeStockEngine later;
   older.Upgrade(later.Services());
   EXPECT_EQ(later.calls, (QStringList{"moveInLots", "missingMoveInLots"}));
-  EXPECT_EQ(older.Count(QStringLiteral("DBUpdateLog")), 8);
+  EXPECT_EQ(older.Count(QStringLiteral("DBUpdateLog")), 9);
 
   engine.calls.clear();
   const QString done = db.Dump();

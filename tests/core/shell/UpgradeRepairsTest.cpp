@@ -235,6 +235,26 @@ TEST(UpgradeRepairs, WithoutStorageRoomsEmptyRoomsBecomeZero) {
   EXPECT_EQ(db.Dump(), before);
 }
 
+// An account set made before the open-lot and maker indexes gets them; the next connect finds
+// nothing to do.
+TEST(UpgradeRepairs, LookupIndexesAreAddedOnceOnConnect) {
+  TemplateCopy db;
+  db.Exec(QStringLiteral("DROP INDEX IF EXISTS IX_GoodsStockDetail_Open"));
+  db.Exec(QStringLiteral("DROP INDEX IF EXISTS IX_GoodsInfo_Manufacturer"));
+  db.Upgrade();
+  EXPECT_TRUE(db.HasIndex(QStringLiteral("IX_GoodsStockDetail_Open")));
+  EXPECT_TRUE(db.HasIndex(QStringLiteral("IX_GoodsInfo_Manufacturer")));
+  EXPECT_EQ(Text(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'IX_GoodsStockDetail_Open'")),
+            QStringLiteral("CREATE INDEX IX_GoodsStockDetail_Open ON GoodsStockDetail (GoodsID, StorageID, AddDate) "
+                           "WHERE RetainAmount <> 0"));
+  const QVariant schemaVersion = db.Scalar(QStringLiteral("PRAGMA schema_version"));
+  const QString before = db.Dump();
+  db.Reopen();
+  db.Upgrade();
+  EXPECT_EQ(db.Scalar(QStringLiteral("PRAGMA schema_version")), schemaVersion);
+  EXPECT_EQ(db.Dump(), before);
+}
+
 TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
   TemplateCopy db;
   db.Exec(QStringLiteral("INSERT INTO StorageInfo (StorageID, StorageName) VALUES (3, 'A'), (5, 'B')"));

@@ -153,4 +153,49 @@ TEST_F(UpgradeStockSteps, StockHistoryFromThePostedDocuments) {
                 .arg(roomB));
 }
 
+// A negative lot counted back to 0 and then used up by its sale holds nothing, yet the count
+// points to it: the connect's clean-up must spare it, or the next rebuild moves the count to the
+// receipt and the sale's cost changes.
+TEST_F(UpgradeStockSteps, EmptyLotsThatAppliedCountsOrTransfersUseSurviveAConnect) {
+  const qint64 negative = fx.AddLot(goods, roomA, 0, -2, 0, "2024-03-01", 0);
+  const qint64 sale = fx.AddShipmentBill(2, "2024-03-01", {{goods, roomA, 2, 30}});
+  fx.MarkShipmentBillPosted(sale);
+  fx.AddCountLine(fx.AddCount("2024-03-02", roomA, 1), negative, goods, roomA, -2, 0);
+  fx.AddReceivedLot(goods, roomA, 5, 10, "2024-03-03");
+  db.Module()->StockEngine()->RecalcAllStock();
+  ASSERT_EQ(fx.Retains(goods, roomA), (std::vector<double>{0, 5}));
+  ASSERT_EQ(fx.LineCosts(sale), std::vector<QVariant>{0.0});
+  const QString lotsSql = QStringLiteral("SELECT DetailID || ':' || RetainAmount FROM GoodsStockDetail ORDER BY DetailID");
+  const QString before = Column(lotsSql);
+
+  // Empty lots of roomB: one an executed transfer moved from, one only an unapplied count names.
+  const qint64 moved = fx.AddLot(goods, roomB, 0, 0, 0, "2024-03-01", 0);
+  fx.AddMoveLine(fx.AddMove("2024-03-04", roomB, roomA, 1), moved, 1);
+  const qint64 loose = fx.AddLot(goods, roomB, 0, 0, 0, "2024-03-01", 0);
+  fx.AddCountLine(fx.AddCount("2024-03-02", roomB, 0), loose, goods, roomB, 0, 0);
+  ASSERT_TRUE(db.Module()->Connect());
+  EXPECT_TRUE(db.Scalar("SELECT 1 FROM GoodsStockDetail WHERE DetailID = ?", {moved}).isValid());
+  EXPECT_FALSE(db.Scalar("SELECT 1 FROM GoodsStockDetail WHERE DetailID = ?", {loose}).isValid());
+  db.Exec("DELETE FROM GoodsMoveDetail");
+  db.Exec("DELETE FROM GoodsStockDetail WHERE DetailID = ?", {moved});
+  db.Exec("DELETE FROM StockCheckDetail WHERE DetailID = ?", {loose});
+
+  // After the restart a full rebuild changes nothing.
+  db.Module()->StockEngine()->RecalcAllStock();
+  EXPECT_EQ(Column(lotsSql), before);
+  EXPECT_EQ(fx.LineCosts(sale), std::vector<QVariant>{0.0});
+}
+
+// Quantities stored unrounded by earlier versions are rounded once to four decimals.
+TEST_F(UpgradeStockSteps, StoredQuantitiesAreRoundedToFourDecimals) {
+  const qint64 dust = fx.AddLot(goods, roomA, 0.3, 0.3 - 0.1 - 0.2, 10, "2024-03-01");
+  const qint64 moved = fx.AddLot(goods, roomA, 1.2, 1.2 - 0.1, 10, "2024-03-02");
+  fx.AddStockRow(goods, roomA, 0.1 + 0.2, 10);
+  db.Exec("DELETE FROM DBUpdateLog WHERE LogCode = 'StockQuantities4'");
+  ASSERT_TRUE(db.Module()->Connect());
+  EXPECT_EQ(db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {dust}).toDouble(), 0.0);
+  EXPECT_EQ(db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {moved}).toDouble(), 1.1);
+  EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 0.3);
+}
+
 }  // namespace
