@@ -124,12 +124,6 @@ bool RecordsMoney(const QVariant& kind) {
   return !kind.isNull() && (k == 1 || k == 2);
 }
 
-void CommitOrRaise(TransactionGuard& guard) {
-  if (!guard.Commit())
-    throw DbError(guard.LastError().isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。")
-                                              : guard.LastError());
-}
-
 // Per account, the earliest moment from which its running balances must be recomputed.
 using AccountStarts = std::map<qint64, QDateTime>;
 
@@ -214,7 +208,7 @@ void TLedger::RecalcAccountFrom(const QVariant& accountId, const QVariant& bound
       "WHERE AccountID = ? AND BalanceDate <> '' ORDER BY BalanceDate DESC, BalanceID DESC "
       "LIMIT 1), 0) WHERE AccountID = ?"),
       {accountId, accountId});
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   module_->Changes()->Announce(ChangeKind::Money);
 }
 
@@ -258,7 +252,7 @@ void CreateFromBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, 
   const PostingBill bill = ReadPostingBill(side, billId);
   if (!bill.found) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
   if (!RecordsMoney(bill.kind)) {
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return;
   }
   const double should = RoundCurrency(bill.shouldAmount.toDouble());
@@ -281,7 +275,7 @@ void CreateFromBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, 
     ledger.RecalcTotalBalance(postingDay);
     if (!bill.accountId.isNull()) ledger.RecalcAccountBalance(bill.accountId.toLongLong(), postingDay);
   }
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   module->Changes()->Announce(ChangeKind::Money);
 }
 
@@ -327,7 +321,7 @@ void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint
   }
   if (totalFrom.isValid()) ledger.RecalcTotalBalance(totalFrom);
   for (const auto& [accountId, from] : accountFrom) ledger.RecalcAccountBalance(accountId, from);
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   module->Changes()->Announce(ChangeKind::Money);
 }
 
@@ -388,7 +382,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   if (!bill.next()) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
   // A requisition carries a department key in CustomerID: it never earns score.
   if (bill.value(0).toInt() == 3) {
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     return;
   }
   QVariant customer = bill.value(1);
@@ -409,7 +403,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
     }
   }
   if (customer.isNull()) {
-    CommitOrRaise(guard);
+    guard.CommitOrThrow();
     module_->Changes()->Announce(ChangeKind::Partners);
     return;
   }
@@ -452,7 +446,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
               {QString::number(rate, 'g', 15).toDouble(), shipmentBillId});
   }
   for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   module_->Changes()->Announce(ChangeKind::Partners);
 }
 
@@ -461,6 +455,6 @@ void TLedger::CancelShipmentScore(qint64 shipmentBillId) {
   const QSet<qint64> touched = PurchaseScoreCustomers(shipmentBillId);
   DeletePurchaseScores(shipmentBillId);
   for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
-  CommitOrRaise(guard);
+  guard.CommitOrThrow();
   module_->Changes()->Announce(ChangeKind::Partners);
 }
