@@ -292,9 +292,14 @@ void RunAfterTransaction(std::function<void()> action, const QString& connection
 
 namespace {
 bool durableWrites = true;
+int busyTimeoutMs = 5000;
 }
 
 void SetDurableWrites(bool durable) { durableWrites = durable; }
+
+int BusyTimeoutMs() { return busyTimeoutMs; }
+
+void SetBusyTimeoutMs(int milliseconds) { busyTimeoutMs = milliseconds; }
 
 bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error) {
   auto fail = [&](const QString& text) {
@@ -312,7 +317,7 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
   QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
   url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
   db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-  QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
+  QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
   if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
   db.setConnectOptions(options);
   if (!db.open()) return fail(db.lastError().text());

@@ -155,6 +155,10 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
 // turn it off: their databases are thrown away, and a fresh account set commits once per upgrade
 // step.
 void SetDurableWrites(bool durable);
+// How long a statement of OpenDatabaseFile's connections waits for a lock another program holds
+// before it gives up (5000 ms). Tests shorten it; it applies to connections opened afterwards.
+int BusyTimeoutMs();
+void SetBusyTimeoutMs(int milliseconds);
 // Closes and removes a connection opened by OpenDatabaseFile (not the main one).
 void RemoveConnection(const QString& connection);
 // Replaces a file by another in one atomic step (POSIX rename over the target); the source is

@@ -1,7 +1,5 @@
 #include "core/controls/SqlGridModel.h"
 
-#include "core/shell/DataModule.h"
-
 #include <QSet>
 #include <limits>
 #include <QSqlError>
@@ -9,12 +7,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-// Models with state to suspend; main thread only.
-QSet<SqlGridModel*>& LiveModels() {
-  static QSet<SqlGridModel*> models;
-  return models;
-}
 
 QString TrimStatement(QString sql) {
   sql = sql.trimmed();
@@ -24,9 +16,9 @@ QString TrimStatement(QString sql) {
 
 }  // namespace
 
-SqlGridModel::SqlGridModel(QObject* parent) : GridDataModel(parent) { LiveModels().insert(this); }
+SqlGridModel::SqlGridModel(QObject* parent) : GridDataModel(parent) {}
 
-SqlGridModel::~SqlGridModel() { LiveModels().remove(this); }
+SqlGridModel::~SqlGridModel() = default;
 
 QSqlDatabase SqlGridModel::Database() const { return QSqlDatabase::database(connectionName_, false); }
 
@@ -34,46 +26,65 @@ bool SqlGridModel::SetQuery(const QString& sql, const QVariantList& values, cons
   sql_ = TrimStatement(sql);
   values_ = values;
   connectionName_ = connectionName;
-  if (DM_Main && !watchesDataModule_ && connectionName_ == QLatin1String(MainConnectionName)) {
-    watchesDataModule_ = true;
-    connect(DM_Main, &TDM_Main::ConnectionClosing, this, [this]() { Suspend(); });
-  }
   return Requery();
 }
 
 bool SqlGridModel::Requery() {
   beginResetModel();
-  query_.reset();
   cells_.clear();
   rows_ = 0;
   atEnd_ = true;
-  suspended_ = false;
   countCache_ = -1;
   sumCache_.clear();
   lastError_.clear();
-  bool ok = !sql_.isEmpty() && Run();
+  const bool ok = !sql_.isEmpty() && ReadFields() && ReadChunk(ChunkSize);
   if (ok) {
-    QSqlRecord record = query_->record();
-    QStringList fields;
-    for (int i = 0; i < record.count(); ++i) fields.append(record.fieldName(i));
-    SetStoredFields(fields);
-    atEnd_ = false;
-    FetchRows(ChunkSize, false);
+    rows_ = pending_;
   } else {
+    cells_.clear();
     SetStoredFields({});
+    atEnd_ = true;
   }
+  pending_ = 0;
   endResetModel();
   return ok;
 }
 
+QSqlQuery SqlGridModel::RunStatement(const QString& text) {
+  QSqlQuery query(Database());
+  query.setForwardOnly(true);
+  bool ok = query.prepare(text);
+  if (ok) {
+    for (const QVariant& value : values_) query.addBindValue(value);
+    ok = query.exec();
+  }
+  if (!ok) lastError_ = query.lastError().text();
+  return query;
+}
+
+bool SqlGridModel::ReadFields() {
+  if (!Database().isOpen()) {
+    lastError_ = QStringLiteral("数据库未连接");
+    return false;
+  }
+  // The columns of the statement, without reading a record: the order needs their number.
+  QSqlQuery query = RunStatement(QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") LIMIT 0"));
+  if (!query.isActive()) return false;
+  const QSqlRecord record = query.record();
+  QStringList fields;
+  for (int i = 0; i < record.count(); ++i) fields.append(record.fieldName(i));
+  SetStoredFields(fields);
+  sortKeys_ = StoredKeys(sortKeys_);
+  atEnd_ = false;
+  return true;
+}
+
 void SqlGridModel::Close() {
   beginResetModel();
-  query_.reset();
   cells_.clear();
   cells_.shrink_to_fit();
   rows_ = 0;
   atEnd_ = true;
-  suspended_ = false;
   countCache_ = -1;
   sumCache_.clear();
   endResetModel();
@@ -90,88 +101,63 @@ QString SqlGridModel::OrderedSql() const {
   // order refers to result columns by position (names of joined tables may repeat).
   QString text = QStringLiteral("SELECT * FROM (") + sql_ + QLatin1Char(')');
   QStringList terms;
-  for (const GridSortKey& key : sortKeys_)
+  QSet<int> keyed;
+  for (const GridSortKey& key : sortKeys_) {
     terms.append(QString::number(key.column + 1) +
                  (key.order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String("")));
+    keyed.insert(key.column);
+  }
+  // Records equal in the keys are ordered by the other columns, so that every chunk's statement
+  // sees one order (the plan, and with it the order of ties, may change with the LIMIT).
+  if (!terms.isEmpty())
+    for (int column = 0; column < StoredFieldCount(); ++column)
+      if (!keyed.contains(column)) terms.append(QString::number(column + 1));
   if (!terms.isEmpty()) text += QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
   return text;
 }
 
-bool SqlGridModel::Run() {
-  QSqlDatabase db = Database();
-  if (!db.isOpen()) {
+bool SqlGridModel::ReadChunk(int maxRows) {
+  if (!Database().isOpen()) {
     lastError_ = QStringLiteral("数据库未连接");
-    query_.reset();
     return false;
   }
-  query_ = std::make_unique<QSqlQuery>(db);
-  query_->setForwardOnly(true);
-  bool ok = query_->prepare(OrderedSql());
-  if (ok) {
-    for (const QVariant& value : values_) query_->addBindValue(value);
-    ok = query_->exec();
-  }
-  if (!ok) {
-    lastError_ = query_->lastError().text();
-    query_.reset();
-  }
-  return ok;
-}
-
-bool SqlGridModel::Resume(int skip) {
-  suspended_ = false;
-  if (!Run()) return false;
-  // Step over the records already loaded without reading them.
-  for (int i = 0; i < skip; ++i) {
-    if (!query_->next()) {
-      query_.reset();
-      return false;
+  // One statement per chunk, ended before control returns: an open read statement holds SQLite's
+  // read lock, and another program could then not commit until the list closed. The next chunk
+  // resumes by position (the order is total, see OrderedSql); an extra record tells whether more
+  // follow.
+  const bool unlimited = maxRows == std::numeric_limits<int>::max();
+  QString text = OrderedSql();
+  if (!unlimited || rows_ > 0)
+    text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(unlimited ? -1 : qint64(maxRows) + 1).arg(rows_);
+  QSqlQuery query = RunStatement(text);
+  if (!query.isActive()) return false;
+  const int width = StoredFieldCount();
+  // Values go straight behind the loaded ones; views learn of them (rows_) only afterwards.
+  pending_ = 0;
+  atEnd_ = true;
+  while (query.next()) {
+    if (pending_ == maxRows) {
+      atEnd_ = false;
+      break;
     }
+    for (int c = 0; c < width; ++c) cells_.push_back(query.value(c));
+    ++pending_;
+  }
+  if (query.lastError().isValid()) {
+    lastError_ = QStringLiteral("读取数据时出错");
+    atEnd_ = true;
   }
   return true;
 }
 
-void SqlGridModel::Suspend() {
-  if (!query_ || atEnd_) return;
-  query_.reset();
-  suspended_ = true;
-}
-
-void SqlGridModel::SuspendAll() {
-  for (SqlGridModel* model : LiveModels()) model->Suspend();
-}
-
 void SqlGridModel::FetchRows(int maxRows, bool notify) {
   if (atEnd_) return;
-  if (suspended_ && !Resume(rows_)) {
+  if (!ReadChunk(maxRows)) {
     atEnd_ = true;
     return;
   }
-  if (!query_) {
-    atEnd_ = true;
-    return;
-  }
-  const int width = StoredFieldCount();
-  // Values go straight behind the loaded ones; views learn of them (rows_) only afterwards.
-  int fetched = 0;
-  bool retried = false;
-  while (fetched < maxRows) {
-    if (query_->next()) {
-      for (int c = 0; c < width; ++c) cells_.push_back(query_->value(c));
-      ++fetched;
-      continue;
-    }
-    if (query_->lastError().isValid() && !retried) {
-      // The statement was ended under us (a rollback of the shared connection): run it again and
-      // continue after the records already read.
-      retried = true;
-      if (Resume(rows_ + fetched)) continue;
-      lastError_ = QStringLiteral("读取数据时出错");
-    }
-    atEnd_ = true;
-    query_.reset();
-    break;
-  }
+  const int fetched = pending_;
+  pending_ = 0;
   if (fetched == 0) return;
   if (notify) beginInsertRows(QModelIndex(), rows_, rows_ + fetched - 1);
   rows_ += fetched;

@@ -1,17 +1,17 @@
 #pragma once
 // A grid's records read from one SELECT statement. Records are loaded in chunks as the view
 // scrolls; the order is given to the database (ORDER BY on the result columns), so sorting never
-// runs a query per record; count and sums come from one aggregate over the same statement.
+// runs a query per record; count and sums come from one aggregate over the same statement. No
+// statement stays open between chunks (each chunk is read by a statement of its own, resumed by
+// position), so an open list never holds SQLite's read lock while the user looks at it.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariantList>
-#include <memory>
 #include <vector>
 
 #include "core/controls/GridDataModel.h"
 #include "core/base/Storage.h"
-
-class QSqlQuery;
 
 class SqlGridModel : public GridDataModel {
   Q_OBJECT
@@ -22,8 +22,7 @@ class SqlGridModel : public GridDataModel {
   // Runs the statement on the connection (the data module's by default), its "?" bound to the
   // values in turn, and loads the first records. The statement is one SELECT (no trailing ORDER BY
   // is needed: the grid orders). On failure the model is empty and false is returned, with the
-  // reason in LastError(). Before the data module closes its connection the statement is ended
-  // (the records loaded stay until the window reloads).
+  // reason in LastError(). The records loaded stay until the window reloads.
   bool SetQuery(const QString& sql, const QVariantList& values = {},
                 const QString& connectionName = QString::fromLatin1(MainConnectionName));
   // Runs the statement again (same order) and reloads from the first record.
@@ -49,18 +48,16 @@ class SqlGridModel : public GridDataModel {
   // From one GROUP BY over the statement, nothing loaded.
   QList<GridGroupCount> GroupCounts(const QList<int>& columns) override;
 
-  // Ends the open read statement of every model (the records loaded stay; loading resumes later by
-  // running the statement again and skipping what is loaded). A database with an open read
-  // statement refuses VACUUM, so run this before taking a snapshot.
-  static void SuspendAll();
-
  protected:
   QVariant StoredValue(int row, int column) const override;
 
  private:
-  bool Run();
-  bool Resume(int skip);
-  void Suspend();
+  QSqlQuery RunStatement(const QString& text);
+  // Learns the columns of the statement (fields and the order's keys).
+  bool ReadFields();
+  // Reads up to maxRows records after the loaded ones into cells_ (their number in pending_);
+  // false when the statement failed.
+  bool ReadChunk(int maxRows);
   void FetchRows(int maxRows, bool notify = true);
   QString OrderedSql() const;
   QString QuotedField(int column) const;
@@ -70,12 +67,10 @@ class SqlGridModel : public GridDataModel {
   QVariantList values_;
   QString connectionName_;
   QString lastError_;
-  std::unique_ptr<QSqlQuery> query_;
   std::vector<QVariant> cells_;  // row after row, StoredFieldCount() values each
   int rows_ = 0;
+  int pending_ = 0;  // records read by ReadChunk that rows_ does not count yet
   bool atEnd_ = true;
-  bool suspended_ = false;
-  bool watchesDataModule_ = false;
   int countCache_ = -1;
   QHash<int, double> sumCache_;
 };

@@ -8,6 +8,7 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "support/core/GridTestData.h"
+#include "support/core/OtherProgram.h"
 
 namespace {
 
@@ -91,21 +92,47 @@ TEST(SqlGridModel, AFailingStatementLeavesAnEmptyModelAndAReason) {
   EXPECT_EQ(model.rowCount(), 5);
 }
 
-// An open read statement makes SQLite refuse VACUUM (and so the snapshots of backups):
-// suspending ends it, and loading carries on where it stopped.
-TEST(SqlGridModel, SuspendedModelsLetSnapshotsRunAndResumeWithoutLosingRecords) {
+// An open list holds no read lock between chunks: another program's posting commits at once,
+// and the connection of the list may VACUUM. Loading carries on where it stopped.
+TEST(SqlGridModel, AnOpenListBlocksNeitherAnotherProgramNorACompaction) {
   GridTestDatabase db(1000);
-  SqlGridModel model;
-  ASSERT_TRUE(model.SetQuery("SELECT GoodsID FROM Goods", {}, db.ConnectionName()));
-  TempFolder folder;
-  QSqlQuery vacuum(db.Db());
-  EXPECT_FALSE(vacuum.exec("VACUUM INTO '" + folder.File("a.db") + "'"));
+  BusyTimeoutScope shortWait(100);
+  OtherProgram other(db.FileName());
+  for (const bool sorted : {false, true}) {
+    SqlGridModel model;
+    ASSERT_TRUE(model.SetQuery("SELECT GoodsID, SalePrice FROM Goods", {}, db.ConnectionName()));
+    if (sorted) model.SetSortKeys({{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}});
+    ASSERT_EQ(model.rowCount(), SqlGridModel::ChunkSize);
+    model.fetchMore({});
+    ASSERT_TRUE(model.canFetchMore({}));
 
-  SqlGridModel::SuspendAll();
-  EXPECT_TRUE(vacuum.exec("VACUUM INTO '" + folder.File("b.db") + "'")) << vacuum.lastError().text().toStdString();
-  EXPECT_TRUE(model.canFetchMore({}));
-  model.FetchAll();
-  EXPECT_EQ(Column(model, "GoodsID"), FromQuery(db, "SELECT GoodsID FROM Goods"));
+    EXPECT_EQ(other.Exec("BEGIN IMMEDIATE"), "");
+    EXPECT_EQ(other.Exec("UPDATE Goods SET GoodsName = 'changed' WHERE GoodsID = 1"), "");
+    EXPECT_EQ(other.Exec("COMMIT"), "");  // needs the file to itself
+    QSqlQuery vacuum(db.Db());
+    EXPECT_TRUE(vacuum.exec("VACUUM")) << vacuum.lastError().text().toStdString();
+
+    model.FetchAll();
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(Column(model, "GoodsID"),
+              FromQuery(db, sorted ? "SELECT GoodsID FROM Goods ORDER BY SalePrice DESC, GoodsID"
+                                   : "SELECT GoodsID FROM Goods"));
+  }
+}
+
+// Chunks end exactly at the last record, or one short of it: nothing is lost or read twice.
+TEST(SqlGridModel, ChunksResumeByPositionWithoutGapsOrRepeats) {
+  for (const int rows : {0, 1, SqlGridModel::ChunkSize, SqlGridModel::ChunkSize + 1, 2 * SqlGridModel::ChunkSize}) {
+    GridTestDatabase db(rows);
+    SqlGridModel model;
+    ASSERT_TRUE(model.SetQuery("SELECT GoodsID FROM Goods WHERE GoodsID > ?", {0}, db.ConnectionName()));
+    EXPECT_EQ(model.FieldNames(), QStringList{"GoodsID"}) << rows;
+    int steps = 0;
+    while (model.canFetchMore({}) && ++steps < 10) model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), rows);
+    EXPECT_EQ(Column(model, "GoodsID"), FromQuery(db, "SELECT GoodsID FROM Goods")) << rows;
+    EXPECT_EQ(model.RecordCount(), rows);
+  }
 }
 
 TEST(SqlGridModel, RowNumberFieldCountsRecordsInTheirPresentOrder) {
