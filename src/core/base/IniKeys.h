@@ -36,6 +36,8 @@ inline constexpr IniKey ShowTransInfo{"System", "ShowTransInfo", "1"};
 inline constexpr IniKey FirstAdminName{"System", "FirstAdminName", "Admin"};
 inline constexpr IniKey FirstAdminPassword{"System", "FirstAdminPassword", ""};
 inline constexpr IniKey AllowSQLConsole{"System", "AllowSQLConsole", "0"};
+// A CA file the mail sender trusts besides the system's (a company's own mail server).
+inline constexpr IniKey MailCAFile{"System", "MailCAFile", ""};
 inline constexpr IniKey CalcProgram{"System", "CalcProgram", "gnome-calculator"};
 inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", "gedit"};
 inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL",

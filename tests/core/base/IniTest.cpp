@@ -43,6 +43,7 @@ TEST_F(IniTest, EveryKeyReadsItsDefaultWithoutAFile) {
       {IniKeys::DepostingListIndex, "6"}, {IniKeys::ShipmentListIndex, "6"},
       {IniKeys::OverStockAmountAlert, "0"}, {IniKeys::DisplaySubType, "0"}, {IniKeys::ShowTransInfo, "1"},
       {IniKeys::FirstAdminName, "Admin"}, {IniKeys::FirstAdminPassword, ""}, {IniKeys::AllowSQLConsole, "0"},
+      {IniKeys::MailCAFile, ""},
       {IniKeys::NotAllowRepeat, "1"}, {IniKeys::GoodsNameRepeat, "1"}, {IniKeys::GoodsCodeRepeat, "1"},
       {IniKeys::SpecRepeatInEditor, "1"}, {IniKeys::SpecRepeatInSettings, "0"},
       {IniKeys::ModelRepeatInEditor, "1"}, {IniKeys::ModelRepeatInSettings, "0"},

@@ -1,0 +1,201 @@
+#include "core/shell/MailBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
+#include "core/base/IniKeys.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/base/WaitCursor.h"
+#include "core/shell/MailPasswordStore.h"
+#include "platform/SmtpClient.h"
+#include "platform/ZipWriter.h"
+
+namespace {
+
+const QString ConnectFailedText = QStringLiteral("连接邮件服务器失败！");
+
+// The domain of the sender for the Message-ID; a safe stand-in when it has none.
+QString MessageIdDomain(const QString& sender) {
+  static const QRegularExpression plainDomain(QStringLiteral("^[A-Za-z0-9.-]+$"));
+  const QString domain = sender.section(QLatin1Char('@'), 1).trimmed();
+  return plainDomain.match(domain).hasMatch() ? domain : QStringLiteral("localhost");
+}
+
+// Unique for every mail, so that receivers never take a later backup for a duplicate.
+QString NewMessageId(const QString& sender) {
+  const quint64 random = QRandomGenerator::system()->generate64();
+  return QStringLiteral("<%1.%2@%3>")
+      .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
+      .arg(random, 16, 16, QLatin1Char('0'))
+      .arg(MessageIdDomain(sender));
+}
+
+// Blanks a mail password left in the copy's DBUpSet, overwriting the freed bytes.
+void ScrubSnapshot(const QString& snapshot) {
+  const QString connection = QStringLiteral("MailBackupSnapshot");
+  QString error;
+  if (!OpenDatabaseFile(connection, snapshot, false, &error)) throw VarloError(error);
+  try {
+    if (ScalarSql(QStringLiteral("SELECT count(*) FROM DBUpSet WHERE COALESCE(MailPass, '') <> ''"), {}, connection)
+            .toLongLong() > 0) {
+      ExecSql(QStringLiteral("PRAGMA journal_mode = MEMORY"), {}, connection);
+      ExecSql(QStringLiteral("PRAGMA secure_delete = ON"), {}, connection);
+      ExecSql(QStringLiteral("UPDATE DBUpSet SET MailPass = ''"), {}, connection);
+    }
+  } catch (...) {
+    RemoveConnection(connection);
+    throw;
+  }
+  RemoveConnection(connection);
+}
+
+}  // namespace
+
+TMailSettings ReadMailSettings() {
+  TMailSettings settings;
+  QSqlQuery q = ExecSql(QStringLiteral("SELECT SetID, MailServer, MailUser, MailPass, MailAddress, ReceiveMailAddress "
+                                       "FROM DBUpSet ORDER BY SetID LIMIT 1"));
+  if (!q.next()) return settings;
+  settings.setId = q.value(0).toLongLong();
+  settings.mailServer = q.value(1).toString();
+  settings.mailUser = q.value(2).toString();
+  settings.storedMailPass = q.value(3).toString();
+  settings.mailAddress = q.value(4).toString();
+  settings.receiveMailAddress = q.value(5).toString();
+  return settings;
+}
+
+QString MailPasswordOf(const TMailSettings& settings, const QString& databaseFile) {
+  const QString stored = StoredMailPassword(databaseFile);
+  return stored.isEmpty() ? settings.storedMailPass : stored;
+}
+
+bool ParseMailServer(const QString& text, QString* host, int* port) {
+  static const QRegularExpression form(
+      QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))(?::([0-9]{1,5}))?\\z"));
+  // Trimmed of blanks only: a line break inside is refused with the rest.
+  QString plain = text;
+  while (plain.endsWith(QLatin1Char(' '))) plain.chop(1);
+  while (plain.startsWith(QLatin1Char(' '))) plain.remove(0, 1);
+  const QRegularExpressionMatch m = form.match(plain);
+  if (!m.hasMatch()) return false;
+  const int p = m.captured(3).isEmpty() ? 25 : m.captured(3).toInt();
+  if (p < 1 || p > 65535) return false;
+  *host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+  *port = p;
+  return true;
+}
+
+QStringList SplitMailAddresses(const QString& text) {
+  QStringList addresses;
+  for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
+    const QString address = part.trimmed();
+    if (!address.isEmpty()) addresses << address;
+  }
+  return addresses;
+}
+
+QString RFC822Date(const QDateTime& dateTime) {
+  static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QDate date = dateTime.date();
+  const int offsetMinutes = dateTime.offsetFromUtc() / 60;
+  const int absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  return QStringLiteral("%1, %2 %3 %4 %5 %6%7%8")
+      .arg(QLatin1String(days[date.dayOfWeek() - 1]))
+      .arg(date.day())
+      .arg(QLatin1String(months[date.month() - 1]))
+      .arg(date.year())
+      .arg(dateTime.time().toString(QStringLiteral("HH:mm:ss")))
+      .arg(offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+      .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+      .arg(absolute % 60, 2, 10, QLatin1Char('0'));
+}
+
+int GetTimeZoneOffset() { return Clock::Now().offsetFromUtc(); }
+
+void ZipFile(const QString& sourceFile, const QString& zipName, const QString& entryName) {
+  QString error;
+  const QString entry = entryName.isEmpty() ? QFileInfo(sourceFile).fileName() : entryName;
+  if (!WriteSingleFileZip(sourceFile, zipName, entry, &error)) throw VarloError(error);
+}
+
+bool SendMail(const QString& subject, const QStringList& body, const QStringList& attachments) {
+  const TMailSettings settings = ReadMailSettings();
+  SmtpServer server;
+  if (settings.setId == 0 || !ParseMailServer(settings.mailServer, &server.host, &server.port)) {
+    ShowInfo(ConnectFailedText);
+    return false;
+  }
+  SmtpMail mail;
+  mail.from = settings.mailAddress.trimmed();
+  mail.recipients = SplitMailAddresses(settings.receiveMailAddress);
+  // Addresses go into headers and SMTP commands: a line break there could add either.
+  bool addressesUsable = !mail.from.isEmpty() && !mail.recipients.isEmpty() && !HasControlCharacter(mail.from);
+  for (const QString& r : mail.recipients) addressesUsable = addressesUsable && !HasControlCharacter(r);
+  if (!addressesUsable) {
+    ShowError(QStringLiteral("邮件地址有误,请检查发送邮件地址和接收邮件地址!"));
+    return false;
+  }
+  server.user = settings.mailUser;
+  server.password = MailPasswordOf(settings, DBPath);
+  server.extraCaFile = IniRead(IniKeys::MailCAFile).trimmed();
+  mail.subject = subject;
+  mail.date = RFC822Date(Clock::Now());
+  mail.messageId = NewMessageId(mail.from);
+  mail.bodyLines = body;
+  mail.attachments = attachments;
+
+  WaitCursor wait;
+  const SmtpResult result = SendSmtpMail(server, mail);
+  switch (result.status) {
+    case SmtpStatus::Sent:
+      return true;
+    case SmtpStatus::ConnectFailed:
+      ShowInfo(result.reason.isEmpty() ? ConnectFailedText : ConnectFailedText + QLatin1Char('\n') + result.reason);
+      return false;
+    case SmtpStatus::LoginDenied:
+      ShowInfo(QStringLiteral("验证失败"));
+      return false;
+    case SmtpStatus::Failed:
+      ShowError(result.reason);
+      return false;
+  }
+  return false;
+}
+
+QString MailBackupZipName(const QDateTime& now) {
+  return AppPath + QStringLiteral("Temp/Varlo") + now.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".zip");
+}
+
+bool MailDatabaseBackup(QString* zipName) {
+  const QString zip = MailBackupZipName(Clock::Now());
+  if (zipName) *zipName = zip;
+  const QString folder = QFileInfo(zip).absolutePath();
+  if (!QDir().mkpath(folder)) throw VarloError(QStringLiteral("无法创建文件夹: %1").arg(folder));
+
+  // A consistent copy of the open database, zipped under the database file's own name.
+  const QString snapshot = folder + QStringLiteral("/.Varlo-") + QUuid::createUuid().toString(QUuid::Id128) +
+                           QStringLiteral(".snapshot");
+  struct RemoveSnapshot {
+    QString path;
+    ~RemoveSnapshot() { QFile::remove(path); }
+  } removeSnapshot{snapshot};
+  {
+    WaitCursor wait;
+    QString error;
+    if (!SnapshotDatabase(DBPath, snapshot, &error)) throw VarloError(error);
+    ScrubSnapshot(snapshot);
+    ZipFile(snapshot, zip, QFileInfo(DBPath).fileName());
+  }
+  const QString subject = QString::fromUtf8(MailBackupSubject);
+  return SendMail(subject, {subject, Clock::Today().toString(QStringLiteral("yyyy-MM-dd"))}, {zip});
+}

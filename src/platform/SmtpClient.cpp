@@ -1,0 +1,173 @@
+#include "platform/SmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void Append(std::unique_ptr<curl_slist, CurlDeleter>& list, const QString& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.toUtf8().constData());
+  if (grown) {
+    (void)list.release();
+    list.reset(grown);
+  }
+}
+
+SmtpStatus StatusOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OK:
+      return SmtpStatus::Sent;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+      return SmtpStatus::ConnectFailed;
+    case CURLE_LOGIN_DENIED:
+      return SmtpStatus::LoginDenied;
+    default:
+      return SmtpStatus::Failed;
+  }
+}
+
+QString Bracketed(const QString& address) {
+  const QString a = address.trimmed();
+  return a.startsWith(QLatin1Char('<')) ? a : QLatin1Char('<') + a + QLatin1Char('>');
+}
+
+}  // namespace
+
+bool HasControlCharacter(const QString& text) {
+  for (const QChar ch : text)
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch.category() == QChar::Other_Control) return true;
+  return false;
+}
+
+QString EncodeHeaderText(const QString& text) {
+  bool ascii = true;
+  for (const QChar ch : text) ascii = ascii && ch.unicode() < 0x80;
+  if (ascii) return text;
+  // Encoded words of at most 45 bytes of whole characters each (60 base64 characters), so no word
+  // passes the 75 characters the standard allows; adjacent words are joined again by readers.
+  QStringList words;
+  QByteArray chunk;
+  for (int i = 0; i < text.size(); ++i) {
+    const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QByteArray piece = text.mid(i, width).toUtf8();
+    i += width - 1;
+    if (chunk.size() + piece.size() > 45) {
+      words << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?=");
+      chunk.clear();
+    }
+    chunk += piece;
+  }
+  if (!chunk.isEmpty())
+    words << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?=");
+  return words.join(QLatin1Char(' '));
+}
+
+SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail) {
+  InitCurlOnce();
+  SmtpResult result;
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    result.reason = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+    return result;
+  }
+  CURL* h = curl.get();
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+  QUrl url;
+  url.setScheme(QStringLiteral("smtp"));
+  url.setHost(server.host);
+  url.setPort(server.port);
+  const QByteArray urlText = url.toEncoded();
+  const QByteArray from = Bracketed(mail.from).toUtf8();
+  const QByteArray user = server.user.toUtf8();
+  QByteArray password = server.password.toUtf8();
+  const QByteArray caFile = QFile::encodeName(server.extraCaFile);
+
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_URL, urlText.constData());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+  // STARTTLS or nothing: curl stops before the login when the server does not offer it.
+  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server.timeoutSeconds));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(server.timeoutSeconds));
+  if (!user.isEmpty()) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+  }
+  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+
+  std::unique_ptr<curl_slist, CurlDeleter> recipients;
+  for (const QString& r : mail.recipients) Append(recipients, Bracketed(r));
+  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+
+  std::unique_ptr<curl_slist, CurlDeleter> headers;
+  Append(headers, QStringLiteral("Date: ") + mail.date);
+  Append(headers, QStringLiteral("From: ") + QString::fromUtf8(from));
+  QStringList to;
+  for (const QString& r : mail.recipients) to << Bracketed(r);
+  Append(headers, QStringLiteral("To: ") + to.join(QStringLiteral(", ")));
+  Append(headers, QStringLiteral("Subject: ") + EncodeHeaderText(mail.subject));
+  Append(headers, QStringLiteral("Message-ID: ") + mail.messageId);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+  // multipart/mixed is curl's type for a mail with parts.
+  std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(h));
+  const QByteArray bodyText = (mail.bodyLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  curl_mimepart* text = curl_mime_addpart(mime.get());
+  curl_mime_data(text, bodyText.constData(), static_cast<size_t>(bodyText.size()));
+  curl_mime_type(text, "text/plain; charset=UTF-8");
+  curl_mime_encoder(text, "base64");
+  for (const QString& file : mail.attachments) {
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    if (curl_mime_filedata(part, QFile::encodeName(file).constData()) != CURLE_OK) {
+      result.reason = QStringLiteral("无法读取附件: %1").arg(file);
+      return result;
+    }
+    curl_mime_filename(part, QFileInfo(file).fileName().toUtf8().constData());
+    curl_mime_type(part, "application/octet-stream");
+    curl_mime_encoder(part, "base64");
+  }
+  curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+
+  const CURLcode code = curl_easy_perform(h);
+  password.fill('\0');
+  result.status = StatusOf(code);
+  if (code != CURLE_OK)
+    result.reason = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+  return result;
+}
