@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "core/bills/BillService.h"
+#include "core/maintenance/SqlConsole.h"
 #include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
@@ -115,6 +116,49 @@ void BM_RecalcAllStock(benchmark::State& state) {
   for (auto _ : state) db.Engine()->RecalcAllStock();
 }
 BENCHMARK(BM_RecalcAllStock)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Damage the console's stock repair mends: a lot without goods, a lot, a stock-in line and a stock
+// row without a room.
+void BreakSomeRows() {
+  Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount) VALUES (NULL, 1, 1, 1)");
+  Exec("UPDATE GoodsStockDetail SET StorageID = NULL WHERE DetailID = 500001");
+  Exec("UPDATE StockDetail SET StorageID = 0 WHERE DetailID = 500001");
+  Exec("UPDATE GoodsStock SET StorageID = 0 WHERE GoodsID = 50001 AND StorageID = 2");
+}
+
+// The console's stock repair ("BitBtn5"): the repairs, then every goods and room, in one
+// transaction; to be compared with BM_RecalcAllStock.
+void BM_RepairStock(benchmark::State& state) {
+  Db();
+  for (auto _ : state) {
+    state.PauseTiming();
+    BreakSomeRows();
+    state.ResumeTiming();
+    RepairStock();
+  }
+}
+BENCHMARK(BM_RepairStock)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The bare SQL the repair runs besides the rebuild: its deletion, the room, its three updates and
+// the read of every goods and room pair.
+void BM_RepairStockBareSql(benchmark::State& state) {
+  Db();
+  for (auto _ : state) {
+    state.PauseTiming();
+    BreakSomeRows();
+    state.ResumeTiming();
+    TransactionGuard guard;
+    Exec("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL");
+    const QVariant room = ScalarSql(QStringLiteral("SELECT MIN(StorageID) FROM StorageInfo"));
+    Exec("UPDATE GoodsStock SET StorageID = ? WHERE StorageID IS NULL OR StorageID = 0", {room});
+    Exec("UPDATE StockDetail SET StorageID = ? WHERE StorageID IS NULL OR StorageID = 0", {room});
+    Exec("UPDATE GoodsStockDetail SET StorageID = ? WHERE StorageID IS NULL OR StorageID = 0", {room});
+    benchmark::DoNotOptimize(TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT GoodsID, StorageID FROM GoodsStockDetail GROUP BY GoodsID, StorageID")));
+    if (!guard.Commit()) state.SkipWithError("commit failed");
+  }
+}
+BENCHMARK(BM_RepairStockBareSql)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The goods with 100,000 lots and 45,000 sales in its room: RecalcStock (with the whole-table
 // check for orphan lots) and then RebuildRetainAmount, as the designed pair of calls.
