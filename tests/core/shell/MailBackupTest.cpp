@@ -188,6 +188,8 @@ TEST_F(MailTest, BackupMailedOverStartTlsArrivesWhole) {
   ASSERT_TRUE(MailDatabaseBackup(&zip)) << messages.Texts().join("|").toStdString();
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_EQ(zip, AppPath + "Temp/Varlo202402010905.zip");
+  const QByteArray firstZip = ReadFile(zip);
+  // A second backup in the same minute replaces the zip.
   ASSERT_TRUE(MailDatabaseBackup());
 
   const auto mails = server.Messages();
@@ -212,7 +214,7 @@ TEST_F(MailTest, BackupMailedOverStartTlsArrivesWhole) {
   ASSERT_EQ(attachments.size(), 1);
   EXPECT_EQ(attachments[0].toObject()["filename"].toString(), "Varlo202402010905.zip");
   const QByteArray sent = ReadFile(attachments[0].toObject()["file"].toString());
-  EXPECT_EQ(sent, ReadFile(zip));
+  EXPECT_EQ(sent, firstZip);
   const auto entries = ZipEntries(zip);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].first, QFileInfo(DBPath).fileName());
