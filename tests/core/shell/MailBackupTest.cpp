@@ -234,6 +234,32 @@ TEST_F(MailTest, BackupMailedOverStartTlsArrivesWhole) {
   EXPECT_EQ(QDir(AppPath + "Temp").entryList(QDir::Files | QDir::Hidden), QStringList{"Varlo202402010905.zip"});
 }
 
+TEST_F(MailTest, AttachmentsGoInTheOrderGivenWithTheBodyLines) {
+  SmtpTestServer server(SmtpTestServer::Tls::StartTls);
+  ASSERT_EQ(server.Error(), "");
+  UseTestMailServer(server.Address(), Password, "boss@example.com");
+  const QStringList names = {"b-second.txt", "a-first.bin"};
+  QStringList files;
+  for (int i = 0; i < names.size(); ++i) {
+    QFile file(app_.File(names[i]));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000 * (i + 1), char('x' + i)));
+    files << file.fileName();
+  }
+  MessageRecorder messages;
+  ASSERT_TRUE(SendMail("两个附件", {"第一行", "second line", "第三行"}, files)) << messages.Texts().join("|").toStdString();
+  const auto mails = server.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0]["subject"].toString(), "两个附件");
+  EXPECT_EQ(mails[0]["bodyLines"].toArray(), (QJsonArray{"第一行", "second line", "第三行"}));
+  const QJsonArray attachments = mails[0]["attachments"].toArray();
+  ASSERT_EQ(attachments.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(attachments[i].toObject()["filename"].toString(), names[i]);
+    EXPECT_EQ(ReadFile(attachments[i].toObject()["file"].toString()), ReadFile(files[i]));
+  }
+}
+
 TEST_F(MailTest, PasswordLeftInTheSettingsRowIsUsedButNeverMailed) {
   SmtpTestServer server(SmtpTestServer::Tls::StartTls);
   ASSERT_EQ(server.Error(), "");
