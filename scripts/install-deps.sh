@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   qt6-qpa-plugins
+  # Qt's own dialogs and buttons in Chinese
+  qt6-translations-l10n
   # file formats, mail
   libxlsxwriter-dev libzip-dev libfreexl-dev libcurl4-openssl-dev libsqlite3-dev
   # tests and benchmarks
@@ -19,9 +21,14 @@ packages=(
   fonts-wqy-microhei
 )
 
+# One query for all packages: asking dpkg once per package made every start seconds slower.
 missing=()
+declare -A state=()
+while read -r name status; do
+  state["${name%%:*}"]="$status"
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ "${state[$p]:-}" != "ii" ]; then
     missing+=("$p")
   fi
 done

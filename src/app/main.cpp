@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "core/base/Common.h"
+#include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/shell/GuiServices.h"
 #include "gui/shell/Main.h"
+#include "gui/shell/QtTranslations.h"
 #include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Skin.h"
 #include "gui/shell/Splash.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
   VarloApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("DREVAN"));
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
+  InstallQtTranslations();
   InstallGuiMessageHandler();
   InstallReportPreviewer();
 
@@ -27,7 +30,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  InitAppPaths(QCoreApplication::applicationDirPath());
+  // Company data lives in the user's data folder (or VARLO_HOME), never beside the program.
+  const DataHomeSetup home = PrepareDataHome(QCoreApplication::applicationDirPath());
+  if (!home.ok) {
+    ShowError(home.message);
+    return 1;
+  }
+  InitAppPaths(home.folder);
+  if (!home.message.isEmpty()) ShowInfo(home.message);
   SetupApplicationLook();
   RegisterAllWindows();
   ShowSplash();

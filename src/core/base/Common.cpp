@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -53,15 +52,8 @@ bool IsDirWritable(const QString& dir) {
   return probe.open();
 }
 
-QString ResolveAppPath(const QString& programDir) {
-  if (IsDirWritable(programDir)) return WithTrailingSlash(QDir::cleanPath(programDir));
-  QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QDir().mkpath(data);
-  return WithTrailingSlash(QDir::cleanPath(data));
-}
-
-void InitAppPaths(const QString& programDir) {
-  AppPath = ResolveAppPath(programDir);
+void InitAppPaths(const QString& dataFolder) {
+  AppPath = WithTrailingSlash(QDir::cleanPath(dataFolder));
   CfgPath = AppPath + QStringLiteral("Cfg/");
   IniFileName = AppPath + QStringLiteral("Varlo.ini");
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 // ---- Globals (one instance each for the whole process; main thread only) ----
-extern QString AppPath;           // program data folder with a trailing "/"
+extern QString AppPath;           // data folder with a trailing "/" (core/shell/DataHome.h)
 extern QString DBPath;            // full path of the current database file
 extern QString CfgPath;           // AppPath + "Cfg/": grid layout files
 extern QString IniFileName;       // AppPath + "Varlo.ini"
@@ -40,13 +40,10 @@ inline constexpr const char* TimeFormat = "HH:mm:ss";
 inline constexpr const char* DateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 // ---- Paths ----
-// The program's data folder: the program folder when it is writable, else the user's data folder.
-// Returned with a trailing "/".
-QString ResolveAppPath(const QString& programDir);
 // True when a file can be created in the folder (what matters, not the permission bits).
 bool IsDirWritable(const QString& dir);
-// Sets AppPath, CfgPath and IniFileName from the program folder.
-void InitAppPaths(const QString& programDir);
+// Sets AppPath, CfgPath and IniFileName from the data folder.
+void InitAppPaths(const QString& dataFolder);
 // Appends "/" unless the path already ends with one.
 QString WithTrailingSlash(const QString& path);
 // A name typed by a user that may become part of a file name: no separators, no "..".

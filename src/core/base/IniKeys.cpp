@@ -28,3 +28,5 @@ void IniWrite(const IniKey& key, const QString& value) {
 void IniWriteBool(const IniKey& key, bool value) {
   IniWriteBool(QString::fromUtf8(key.section), QString::fromUtf8(key.key), value);
 }
+
+bool IniRemove(const IniKey& key) { return IniRemove(QString::fromUtf8(key.section), QString::fromUtf8(key.key)); }

@@ -60,3 +60,4 @@ QString IniRead(const IniKey& key);
 bool IniReadBool(const IniKey& key);
 void IniWrite(const IniKey& key, const QString& value);
 void IniWriteBool(const IniKey& key, bool value);
+bool IniRemove(const IniKey& key);

@@ -10,6 +10,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/MessageService.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ bool AccountCoverList::SaveToFile(const QString& fileName, QString* error) const
     if (error) *error = file.errorString();
     return false;
   }
+  // Private to the user, like the sets it lists.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QDataStream out(&file);
   out.setVersion(StreamVersion);
   out << ListMagic << ListVersion << static_cast<qint32>(nextID_) << static_cast<qint32>(rows_.size());
@@ -212,7 +215,7 @@ QString FindLegacyDatabase() {
 
 }  // namespace
 
-void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName) {
+void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName, bool keepDefaultDatabase) {
   const QDate today = Clock::Today();
   const QString defaultFile = DataFolder() + DefaultSetName + QStringLiteral(".MDB");
   AccountCoverRow row;
@@ -223,10 +226,10 @@ void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName
   row.UserName = QStringLiteral("Admin");
   row.IsDefault = 1;
   list.Append(row);
-  list.SaveToFile(listFileName);
+  if (!listFileName.isEmpty()) list.SaveToFile(listFileName);
 
   // An earlier default database is set aside under the first free "_bak" name, so none is lost.
-  if (QFileInfo::exists(defaultFile)) {
+  if (!keepDefaultDatabase && QFileInfo::exists(defaultFile)) {
     const QString aside = FirstFreeFileName(DataFolder(), DefaultSetName, QStringLiteral("_bak"), QStringLiteral(".MDB"));
     QFile::rename(defaultFile, aside);
   }
@@ -237,14 +240,32 @@ void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName
   }
 }
 
-QString ChooseAccountSet(AccountCoverList& list) {
+QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
   QDir().mkpath(DataFolder());
-  const QString listFile = AccountCoverFileName();
-  if (!list.LoadFromFile(listFile)) {
-    // Keep an unreadable list instead of writing over it.
-    QFile::rename(listFile, FirstFreeFileName(AppPath, QStringLiteral("AccountCover"), QStringLiteral("_bak"), QStringLiteral(".DB")));
+  QString listFile = AccountCoverFileName();
+  QString error;
+  bool unreadable = false;
+  if (!list.LoadFromFile(listFile, &error)) {
+    // Keep an unreadable list instead of writing over it; the sets' files stay as they are.
+    unreadable = true;
+    const QString aside = FirstFreeFileName(AppPath, QStringLiteral("AccountCover"), QStringLiteral("_bak"), QStringLiteral(".DB"));
+    const bool setAside = QFile::rename(listFile, aside);
+    const QString howBack = QStringLiteral(
+        "各帐套的数据库文件（在 %1 中）没有任何改动，“默认账套”仍使用原来的文件。"
+        "其他帐套可以在登录窗口帐套框的“选择账套”中选中它们的数据库文件重新加入，"
+        "再用“管理帐套”修改名称和默认帐套。").arg(QDir::toNativeSeparators(DataFolder()));
+    const QString text = setAside ? QStringLiteral("帐套列表文件无法读取（%1）：\n%2\n它已改名保存为：\n%3\n\n%4")
+                                        .arg(error, listFile, aside, howBack)
+                                  : QStringLiteral("帐套列表文件无法读取（%1），也无法改名保存：\n%2\n它没有被改写。\n\n%3")
+                                        .arg(error, listFile, howBack);
+    if (notice)
+      *notice = text;
+    else
+      ShowWarning(text);
+    // A list that could not be set aside is never written over.
+    if (!setAside) listFile.clear();
   }
-  if (list.IsEmpty()) CreateDefaultAccountSet(list, listFile);
+  if (list.IsEmpty()) CreateDefaultAccountSet(list, listFile, unreadable);
 
   list.SetCurrentIndex(list.DefaultIndex());
   const AccountCoverRow* row = list.Current();

@@ -98,7 +98,11 @@ QString FirstFreeFileName(const QString& folder, const QString& base, const QStr
 // file of the default set. A set whose file vanished is looked for under Data/ by its file name,
 // and the template is copied there when that is missing too; the row keeps its old path. The
 // list's current row is the default row afterwards.
-QString ChooseAccountSet(AccountCoverList& list);
-// Appends the default row "默认账套" and saves the list; sets an existing default database aside
-// under a free "_bak" name and takes over a legacy "Varlo.mdb" once.
-void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName);
+// A list file that cannot be read is set aside under a free "_bak" name (never written over) and
+// a new list is made that keeps using an existing default database; *notice then tells the user
+// which file was set aside and how to add the other sets back.
+QString ChooseAccountSet(AccountCoverList& list, QString* notice = nullptr);
+// Appends the default row "默认账套" and saves the list (not when the name is empty); sets an
+// existing default database aside under a free "_bak" name, unless told to keep it, and takes over
+// a legacy "Varlo.mdb" once.
+void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName, bool keepDefaultDatabase = false);

@@ -126,6 +126,8 @@ void TLoginController::EnsureFirstAdministrator() {
   ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES (?, ?, ?, 0, 1)"),
           {QStringLiteral("系统管理员"), IniRead(IniKeys::FirstAdminName).trimmed(),
            HashPassword(IniRead(IniKeys::FirstAdminPassword).trimmed())});
+  // The password has done its work: it is a clear text at rest, and the set keeps its hash.
+  IniRemove(IniKeys::FirstAdminPassword);
   ReadUsers();
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -579,7 +580,16 @@ void TFm_Main::ColourGroupBar() {
 
 // ---- Start-up and shutdown ----
 
-QString TFm_Main::ChooseAccountSet() { return ::ChooseAccountSet(dxMAccountCover_); }
+QString TFm_Main::ChooseAccountSet() {
+  QString notice;
+  const QString path = ::ChooseAccountSet(dxMAccountCover_, &notice);
+  if (!notice.isEmpty()) {
+    // Shown above everything: the splash would hide it.
+    CloseSplash();
+    ShowWarning(notice);
+  }
+  return path;
+}
 
 void TFm_Main::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
@@ -673,9 +683,15 @@ void TFm_Main::LoadAutoBackPath() {
   if (!DM_Main || !DM_Main->IsConnected()) return;
   RunGuarded([] {
     const QString name = QStringLiteral("AutoBackPath");
+    // An earlier start kept its backups beside the program; they go to the data folder now.
+    const QString programDir = QCoreApplication::applicationDirPath();
     AutoBackPath = DM_Main->GetSysParam(name);
-    if (!AutoBackPath.isEmpty()) return;
-    const QString fromIni = IniRead(IniKeys::AutoBackPath);
+    if (!AutoBackPath.isEmpty()) {
+      const QString moved = PathMovedToDataHome(AutoBackPath, programDir);
+      if (moved != AutoBackPath && DM_Main->SetSysParam(name, moved)) AutoBackPath = moved;
+      return;
+    }
+    const QString fromIni = PathMovedToDataHome(IniRead(IniKeys::AutoBackPath), programDir);
     if (!fromIni.isEmpty()) {
       AutoBackPath = fromIni;
       DM_Main->SetSysParam(name, fromIni);

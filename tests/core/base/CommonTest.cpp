@@ -99,24 +99,12 @@ TEST(Registry, LoginNameRoundTripInPrivateSettings) {
   EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/DREVAN/VARLO.conf"));
 }
 
-TEST(AppPaths, ProgramFolderWhenWritableElseUserDataFolder) {
+TEST(AppPaths, FollowTheDataFolder) {
   TempFolder folder;
-  const QString program = folder.Path() + "prog";
-  QDir().mkpath(program);
-  EXPECT_EQ(ResolveAppPath(program), program + "/");
-
-  // /proc cannot take a new file, not even for root; a missing folder neither.
-  for (const QString& unwritable : {QString("/proc"), folder.Path() + "missing"}) {
-    const QString resolved = ResolveAppPath(unwritable);
-    EXPECT_TRUE(resolved.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << resolved.toStdString();
-    EXPECT_TRUE(resolved.endsWith("/"));
-    EXPECT_TRUE(QDir(resolved).exists());
-  }
-
-  InitAppPaths(program);
-  EXPECT_EQ(AppPath, program + "/");
-  EXPECT_EQ(CfgPath, program + "/Cfg/");
-  EXPECT_EQ(IniFileName, program + "/Varlo.ini");
+  InitAppPaths(folder.Path() + "home");
+  EXPECT_EQ(AppPath, folder.Path() + "home/");
+  EXPECT_EQ(CfgPath, folder.Path() + "home/Cfg/");
+  EXPECT_EQ(IniFileName, folder.Path() + "home/Varlo.ini");
 }
 
 TEST(AppPaths, SafeFileNames) {

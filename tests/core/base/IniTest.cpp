@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include "core/base/Common.h"
@@ -98,3 +99,61 @@ TEST_F(IniTest, WriteFailureIsSwallowed) {
   EXPECT_EQ(IniRead(IniKeys::ExitTip), "0");
 }
 
+
+TEST_F(IniTest, LinesInAnotherEncodingSurviveAWriteByteForByte) {
+  // Settings carried over from an older installation: GBK text, Windows line ends, a comment.
+  const QByteArray gbkShop = QByteArray::fromHex("c9cce6ea");  // "商店" in GBK: not UTF-8
+  const QByteArray before = "[System]\r\nProgramName=" + gbkShop + "\r\n; " + gbkShop + "\r\nExitTip=0\r\n" +
+                            "[Goods]\r\nRemark=" + gbkShop + "\r\n";
+  {
+    QFile f(IniFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+  }
+  IniWrite(IniKeys::ExitTip, "1");
+  IniWrite(IniKeys::GoodsCodeRepeat, "0");
+  QFile f(IniFileName);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray after = f.readAll();
+  EXPECT_EQ(after, "[System]\r\nProgramName=" + gbkShop + "\r\n; " + gbkShop + "\r\nExitTip=1\r\n" +
+                       "[Goods]\r\nRemark=" + gbkShop + "\r\nGoodsCodeRepeat=0\r\n");
+  EXPECT_TRUE(IniReadBool(IniKeys::ExitTip));
+  // Private to the user, like the account sets.
+  EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+TEST_F(IniTest, RemovingAKeyKeepsTheRest) {
+  WriteFile("[System]\nFirstAdminName=Admin\nFirstAdminPassword=geheim\n; note\n");
+  EXPECT_TRUE(IniRemove(IniKeys::FirstAdminPassword));
+  EXPECT_EQ(ReadFile(), "[System]\nFirstAdminName=Admin\n; note\n");
+  EXPECT_TRUE(IniRemove(IniKeys::FirstAdminPassword));  // nothing left to remove
+  EXPECT_EQ(IniRead(IniKeys::FirstAdminPassword), "");
+}
+
+TEST_F(IniTest, AChangeOnDiskIsSeenAtOnceAlsoWithTheSameSizeAndTime) {
+  // The file is parsed once and kept; whatever changes it on disk is read again.
+  const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+  auto writeAged = [&](const char* text, const QDateTime& time) {
+    QFile f(IniFileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));  // in place: same inode
+    f.resize(0);
+    f.write(text);
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+  };
+  writeAged("[System]\nExitTip=0\n", old);
+  EXPECT_FALSE(IniReadBool(IniKeys::ExitTip));
+  writeAged("[System]\nExitTip=1\n", old.addSecs(1));     // same size, another time
+  EXPECT_TRUE(IniReadBool(IniKeys::ExitTip));
+  writeAged("[System]\nExitTip=0\nX=1\n", old.addSecs(1));  // same time, another size
+  EXPECT_FALSE(IniReadBool(IniKeys::ExitTip));
+  // A file changed just now is read again until its time has settled, even when nothing else
+  // tells the change apart.
+  const QDateTime now = QDateTime::currentDateTime();
+  writeAged("[System]\nExitTip=1\n", now);
+  EXPECT_TRUE(IniReadBool(IniKeys::ExitTip));
+  writeAged("[System]\nExitTip=0\n", now);
+  EXPECT_FALSE(IniReadBool(IniKeys::ExitTip));
+  QFile::remove(IniFileName);
+  EXPECT_EQ(IniRead(IniKeys::ExitTip), "0");
+  EXPECT_EQ(IniRead(IniKeys::PreAlert), "1");
+}

@@ -190,12 +190,47 @@ TEST_F(AccountSetFiles, MissingTemplateLeavesNoDatabase) {
   EXPECT_EQ(list.Count(), 1);
 }
 
-TEST_F(AccountSetFiles, UnreadableListIsKeptAsideAndADefaultMade) {
+TEST_F(AccountSetFiles, UnreadableListIsKeptAsideWithAMessageAndTheSetsStayAsTheyAre) {
   WriteFile(AccountCoverFileName(), "garbage");
+  WriteFile(dir.File("AccountCover_bak.DB"), "an older one");
+  WriteFile(dir.File("Data/默认账套.MDB"), "the default set");
+  WriteFile(dir.File("Data/分店.MDB"), "another set");
+  AccountCoverList list;
+  MessageRecorder messages;
+  const QString path = ChooseAccountSet(list);
+
+  EXPECT_EQ(ReadAll(dir.File("AccountCover_bak1.DB")), "garbage");
+  EXPECT_EQ(ReadAll(dir.File("AccountCover_bak.DB")), "an older one");
+  // The new list keeps using the default set's file; no database is moved or changed.
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(path, dir.File("Data/默认账套.MDB"));
+  EXPECT_EQ(ReadAll(path), "the default set");
+  EXPECT_EQ(ReadAll(dir.File("Data/分店.MDB")), "another set");
+  EXPECT_FALSE(QFileInfo::exists(dir.File("Data/默认账套_bak.MDB")));
+
+  // The user is told which file was set aside, that the sets are untouched and how to add them.
+  ASSERT_EQ(messages.Texts(MsgKind::Warning).size(), 1);
+  const QString text = messages.Texts(MsgKind::Warning)[0];
+  EXPECT_TRUE(text.contains(dir.File("AccountCover_bak1.DB"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("没有任何改动"));
+  EXPECT_TRUE(text.contains("选择账套"));
+  EXPECT_TRUE(text.contains("管理帐套"));
+
+  // The caller may show it itself, later.
+  WriteFile(AccountCoverFileName(), "garbage again");
+  QString notice;
+  AccountCoverList again;
+  ChooseAccountSet(again, &notice);
+  EXPECT_TRUE(notice.contains(dir.File("AccountCover_bak2.DB")));
+  EXPECT_EQ(messages.Texts(MsgKind::Warning).size(), 1);
+}
+
+TEST_F(AccountSetFiles, TheListIsPrivateToTheUser) {
   AccountCoverList list;
   ChooseAccountSet(list);
-  EXPECT_EQ(ReadAll(dir.File("AccountCover_bak.DB")), "garbage");
-  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(QFile::permissions(AccountCoverFileName()) &
+                (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+            0);
 }
 
 TEST(AccountSetNames, UnsafeNamesAreRefusedAndMadeSafe) {

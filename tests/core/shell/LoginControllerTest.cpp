@@ -70,6 +70,7 @@ class LoginTest : public ::testing::Test {
 
 TEST_F(LoginTest, DatabaseWithoutUsersGetsTheConfiguredFirstAdministrator) {
   AddSet("默认账套", 1);
+  IniWrite(IniKeys::FirstAdminName, "Admin");
   IniWrite(IniKeys::FirstAdminPassword, "start123");
   TLoginController login(list);
   login.FillAccountSets(0);
@@ -80,6 +81,14 @@ TEST_F(LoginTest, DatabaseWithoutUsersGetsTheConfiguredFirstAdministrator) {
   EXPECT_EQ(login.Users()[0].userName, "系统管理员");
   EXPECT_EQ(login.Users()[0].userType, 0);
   EXPECT_NE(login.Users()[0].passWord, "start123");  // stored as a hash
+  // The clear password leaves the settings once it has been used; the other keys stay.
+  QFile ini(IniFileName);
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray settings = ini.readAll();
+  EXPECT_FALSE(settings.contains("start123"));
+  EXPECT_FALSE(settings.contains("FirstAdminPassword"));
+  EXPECT_TRUE(settings.contains("FirstAdminName=Admin"));
+  EXPECT_EQ(ini.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
   EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::WrongPassword);
   EXPECT_FALSE(LoggedIn);
