@@ -1,5 +1,9 @@
 #include "support/core/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/base/Clock.h"
 
 TempFolder::TempFolder() { dir_.setAutoRemove(true); }
@@ -61,4 +65,15 @@ void PrintTo(const QStringList& texts, std::ostream* os) {
     PrintTo(texts.at(i), os);
   }
   *os << '}';
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -71,6 +71,11 @@ class FakeLauncher : public Launcher {
   std::vector<QUrl> urls;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Writes a whole file, making its folder first; false when it cannot.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
 // The folder of the built executables and the template database beside them.
 QString BinDir();
 QString SourceDir();
