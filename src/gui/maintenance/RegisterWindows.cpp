@@ -2,11 +2,17 @@
 
 #include "core/shell/MailBackup.h"
 #include "core/shell/ShellHooks.h"
+#include "gui/maintenance/Backup.h"
 #include "gui/maintenance/DBUpSet.h"
+#include "gui/maintenance/DataInit.h"
 #include "gui/maintenance/ExecSQL.h"
+#include "gui/maintenance/Restore.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterMaintenanceWindows() {
+  RegisterShowProcedure("ShowBackup", [](int) { ShowBackup(); });
+  RegisterShowProcedure("ShowRestore", [](int) { ShowRestore(); });
+  RegisterShowProcedure("ShowDataInit", [](int) { ShowDataInit(); });
   RegisterShowProcedure("ShowDBUpSet", [](int) { ShowDBUpSet(); });
   RegisterShowProcedure("TFm_ExecSQL", [](int) { ShowExecSQL(); });
   // The shutdown mails a backup with the same settings; its own messages tell of a failure.

@@ -43,8 +43,8 @@ class Maintenance : public ::testing::Test {
  protected:
   Maintenance() {
     RegisterMaintenanceWindows();
-    f.registered.push_back("ShowDBUpSet");
-    f.registered.push_back("TFm_ExecSQL");
+    for (const char* key : {"ShowDBUpSet", "TFm_ExecSQL", "ShowBackup", "ShowRestore", "ShowDataInit"})
+      f.registered.push_back(key);
   }
   ~Maintenance() override { ShellHooks::MailBackupAtShutdown = nullptr; }
 

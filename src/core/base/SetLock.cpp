@@ -1,0 +1,52 @@
+#include "core/base/SetLock.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/base/Storage.h"
+
+namespace {
+
+// SQLite's primary result codes for a lock another connection holds.
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+
+}  // namespace
+
+bool ExclusiveSetLock::Acquire(const QString& path, QString* reason) {
+  Release();
+  static int serial = 0;
+  const QString connection = QStringLiteral("SetLock%1").arg(++serial);
+  QString error;
+  if (!OpenDatabaseFile(connection, path, false, &error)) {
+    // Opening reads the schema, which another program's exclusive lock forbids too.
+    if (reason) *reason = error.contains(QStringLiteral("locked")) ? QString::fromUtf8(SetInUseMessage) : error;
+    RemoveConnection(connection);
+    return false;
+  }
+  QSqlError failure;
+  {
+    QSqlQuery begin(QSqlDatabase::database(connection, false));
+    if (!begin.exec(QStringLiteral("BEGIN EXCLUSIVE"))) failure = begin.lastError();
+  }
+  if (failure.isValid()) {
+    const int code = failure.nativeErrorCode().toInt() & 0xff;
+    if (reason)
+      *reason = code == SqliteBusy || code == SqliteLocked ? QString::fromUtf8(SetInUseMessage) : failure.text();
+    RemoveConnection(connection);
+    return false;
+  }
+  connection_ = connection;
+  return true;
+}
+
+void ExclusiveSetLock::Release() {
+  if (connection_.isEmpty()) return;
+  {
+    QSqlQuery end(QSqlDatabase::database(connection_, false));
+    end.exec(QStringLiteral("ROLLBACK"));
+  }
+  RemoveConnection(connection_);
+  connection_.clear();
+}

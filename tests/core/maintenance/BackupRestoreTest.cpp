@@ -1,0 +1,394 @@
+// Backup and restore without their dialogs: the proposed and listed files, a backup that replaces
+// an old one only when complete, and a restore that never leaves a half-replaced database.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <cstdio>
+
+#include "core/base/Common.h"
+#include "core/base/SetLock.h"
+#include "core/base/Storage.h"
+#include "core/maintenance/BackupRestore.h"
+#include "core/shell/DataModule.h"
+#include "support/core/OtherProgram.h"
+#include "support/core/StockFixture.h"
+#include "support/core/TestDatabase.h"
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(bytes);
+}
+
+// Every table of a database file with its row count, and the result of its integrity check.
+struct FileContents {
+  QStringList counts;
+  QString integrity;
+};
+FileContents ReadContents(const QString& path) {
+  static int serial = 0;
+  const QString connection = QStringLiteral("Contents%1").arg(++serial);
+  FileContents contents;
+  QString error;
+  if (!OpenDatabaseFile(connection, path, true, &error)) {
+    contents.integrity = error;
+  } else {
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QStringList tables;
+    QSqlQuery names(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), db);
+    while (names.next()) tables << names.value(0).toString();
+    for (const QString& table : tables) {
+      QSqlQuery count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table), db);
+      count.next();
+      contents.counts << table + QLatin1Char('=') + count.value(0).toString();
+    }
+    QSqlQuery check(QStringLiteral("PRAGMA integrity_check"), db);
+    check.next();
+    contents.integrity = check.value(0).toString();
+  }
+  RemoveConnection(connection);
+  return contents;
+}
+
+// Names in a folder, hidden ones included.
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class BackupRestore : public ::testing::Test {
+ protected:
+  BackupRestore() : savedAppPath_(AppPath), savedSetName_(AccountCoverName) {
+    AppPath = app_.Path();
+    AccountCoverName = QStringLiteral("默认账套");
+    const qint64 goods = fx.AddGoods("螺丝");
+    const qint64 room = fx.AddRoom("一号库");
+    fx.AddReceivedLot(goods, room, 10, 2.5, "2024-03-01");
+    fx.AddShipmentBill(2, "2024-03-02", {{goods, room, 3, 4}});
+  }
+  ~BackupRestore() override {
+    SetFileReplacer({});
+    SetRestoreFileCopier({});
+    AppPath = savedAppPath_;
+    AccountCoverName = savedSetName_;
+  }
+
+  // An account set of the template's (older) shape with one goods of that name: a backup made by
+  // an earlier version.
+  QString OldShapedBackup(const QString& name, const QString& goodsName) {
+    const QString path = AppPath + QStringLiteral("Backup/") + name;
+    QDir().mkpath(AppPath + QStringLiteral("Backup"));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(TestDatabase::TemplatePath(), path));
+    MakeFilePrivate(path);
+    OtherProgram writer(path);
+    EXPECT_EQ(writer.Exec("INSERT INTO GoodsInfo (GoodsName, IsValid) VALUES (?, 1)", {goodsName}), "");
+    return path;
+  }
+
+  TempFolder app_;
+  QString savedAppPath_;
+  QString savedSetName_;
+  TestDatabase db;
+  StockFixture fx{db};
+  MessageRecorder messages;
+};
+
+}  // namespace
+
+// ---- Backup files ----
+
+TEST_F(BackupRestore, TheBackupIsProposedInTheBackupFolderUnderTheSetAndTheDay) {
+  const struct {
+    const char* set;
+    QDate day;
+    const char* file;
+  } cases[] = {
+      {"默认账套", QDate(2024, 3, 5), "Backup/默认账套20240305.MDB"},
+      {"分店", QDate(2023, 12, 31), "Backup/分店20231231.MDB"},
+      {"a/../b", QDate(2024, 1, 2), "Backup/a___b20240102.MDB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProposedBackupFile(QString::fromUtf8(c.set), c.day), AppPath + QString::fromUtf8(c.file));
+  EXPECT_EQ(BackupFolder(), AppPath + "Backup");
+}
+
+TEST_F(BackupRestore, TheListHoldsEveryMdbFileInAnyCaseByName) {
+  for (const char* name : {"b.MDB", "a.mdb", "c.Mdb", "notes.txt", "d.MDB.bak"}) WriteFile(AppPath + "Backup/" + name, "x");
+  QDir().mkpath(AppPath + "Backup/folder.MDB");
+  const QString folder = AppPath + "Backup";
+  EXPECT_EQ(ListBackupFiles(folder), (QStringList{folder + "/a.mdb", folder + "/b.MDB", folder + "/c.Mdb"}));
+  EXPECT_TRUE(ListBackupFiles(AppPath + "Missing").isEmpty());
+}
+
+// ---- Backup ----
+
+TEST_F(BackupRestore, ABackupMadeWhileAnotherProgramReadsIsACompleteDatabase) {
+  OtherProgram reader(db.Path());
+  ASSERT_EQ(reader.Exec("BEGIN"), "");
+  ASSERT_EQ(reader.Scalar("SELECT count(*) FROM GoodsInfo").toInt(), 1);
+
+  const QString target = ProposedBackupFile(AccountCoverName, QDate(2024, 3, 5));
+  ASSERT_FALSE(QFileInfo::exists(AppPath + "Backup"));
+  const TBackupResult result = BackupDatabaseTo(target);
+  EXPECT_EQ(result.outcome, TBackupOutcome::Done) << result.reason.toStdString();
+  EXPECT_EQ(messages.Texts(), QStringList{"文件备份成功!"});
+  reader.Exec("ROLLBACK");
+
+  const FileContents copy = ReadContents(target);
+  EXPECT_EQ(copy.integrity, "ok");
+  EXPECT_EQ(copy.counts, ReadContents(db.Path()).counts);
+  EXPECT_TRUE(copy.counts.contains("ShipmentDetail=1"));
+  EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+  // Only the backup is left in the folder.
+  EXPECT_EQ(Entries(AppPath + "Backup"), QStringList{"默认账套20240305.MDB"});
+}
+
+TEST_F(BackupRestore, AnExistingBackupIsReplacedOnlyAfterYesAndOnlyByACompleteCopy) {
+  const QString target = AppPath + "Backup/默认账套20240305.MDB";
+  const QByteArray old = "an older backup";
+  const struct {
+    const char* name;
+    MsgAnswer answer;
+    bool failRename;
+    TBackupOutcome outcome;
+  } cases[] = {
+      {"No", MsgAnswer::No, false, TBackupOutcome::Declined},
+      {"Yes, the rename fails", MsgAnswer::Yes, true, TBackupOutcome::Failed},
+      {"Yes", MsgAnswer::Yes, false, TBackupOutcome::Done},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(target, old);
+    messages.Clear();
+    messages.QueueAnswer(c.answer);
+    SetFileReplacer(c.failRename ? FileReplacer([](const QString&, const QString&, QString* error) {
+      *error = "disk gone";
+      return false;
+    })
+                                 : FileReplacer());
+    EXPECT_EQ(BackupDatabaseTo(target).outcome, c.outcome);
+    SetFileReplacer({});
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(messages.Messages()[0].text, "文件名为\"默认账套20240305.MDB\"的备份文件已经存在,是否覆盖?");
+    if (c.outcome == TBackupOutcome::Done) {
+      EXPECT_EQ(ReadContents(target).integrity, "ok");
+      EXPECT_TRUE(messages.Texts().contains("文件备份成功!"));
+    } else {
+      EXPECT_EQ(Bytes(target), old);
+      EXPECT_FALSE(messages.Texts().contains("文件备份成功!"));
+    }
+    if (c.failRename) {
+      EXPECT_EQ(messages.Texts(MsgKind::Error), QStringList{"数据库备份失败:disk gone"});
+    }
+    EXPECT_EQ(Entries(AppPath + "Backup"), QStringList{"默认账套20240305.MDB"});
+  }
+}
+
+TEST_F(BackupRestore, TheCurrentDatabaseFileIsRefusedAsTarget) {
+  const QString folder = db.Folder().Path();
+  QFile::link(db.Path(), AppPath + "link.MDB");
+  ASSERT_TRUE(QFile::link(db.Path(), AppPath + "link.MDB") || QFileInfo(AppPath + "link.MDB").isSymLink());
+  const QByteArray before = Bytes(db.Path());
+  for (const QString& target : {db.Path(), folder + "./Test.MDB", QString("  %1  ").arg(db.Path()), AppPath + "link.MDB"}) {
+    messages.Clear();
+    EXPECT_EQ(BackupDatabaseTo(target).outcome, TBackupOutcome::Refused) << target.toStdString();
+    EXPECT_EQ(messages.Texts(), QStringList{"不能备份到当前数据库文件!"});
+  }
+  messages.Clear();
+  EXPECT_EQ(BackupDatabaseTo("  ").outcome, TBackupOutcome::Refused);
+  EXPECT_EQ(messages.Texts(), QStringList{"请输入备份文件名!"});
+  EXPECT_EQ(Bytes(db.Path()), before);
+  EXPECT_TRUE(db.Module()->IsConnected());
+}
+
+TEST_F(BackupRestore, ADamagedSetIsBackedUpOnlyWhenTheUserStillWantsIt) {
+  // A table of many pages, one of whose pages is then overwritten on disk.
+  db.Exec("CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Text TEXT)");
+  db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+          "INSERT INTO Filler (Text) SELECT printf('%0200d', i) FROM n");
+  const qint64 root = db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'").toLongLong();
+  const qint64 pageSize = db.Scalar("PRAGMA page_size").toLongLong();
+  {
+    QFile file(db.Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((root - 1) * pageSize + 8);
+    file.write(QByteArray(64, '\x7f'));
+  }
+  const QString target = AppPath + "Backup/damaged.MDB";
+  messages.QueueAnswer(MsgAnswer::No);
+  EXPECT_EQ(BackupDatabaseTo(target).outcome, TBackupOutcome::Declined);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Confirmation);
+  EXPECT_TRUE(messages.Messages()[0].text.startsWith("当前数据库未通过完整性检查:")) << messages.Messages()[0].text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target));
+
+  // Yes: the copy is tried; what cannot be read makes it fail, never a silent success.
+  messages.Clear();
+  messages.QueueAnswer(MsgAnswer::Yes);
+  const TBackupOutcome outcome = BackupDatabaseTo(target).outcome;
+  EXPECT_TRUE(outcome == TBackupOutcome::Done || outcome == TBackupOutcome::Failed);
+  EXPECT_EQ(messages.Texts().contains("文件备份成功!"), outcome == TBackupOutcome::Done);
+  EXPECT_EQ(QFileInfo::exists(target), outcome == TBackupOutcome::Done);
+}
+
+// ---- Restore ----
+
+TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
+  WriteFile(AppPath + "Backup/text.MDB", "这不是数据库\n");
+  const struct {
+    QString file;
+    const char* message;
+  } cases[] = {
+      {"", "请选择备份文件!"},
+      {"   ", "请选择备份文件!"},
+      {AppPath + "Backup/missing.MDB", "您输入的备份文件不存在,请重新选择!"},
+      {AppPath + "Backup", "您输入的备份文件不存在,请重新选择!"},
+      {AppPath + "Backup/text.MDB", "该数据库无法正确连接!"},
+      {db.Path(), "不能用当前数据库文件恢复!"},
+  };
+  const QByteArray before = Bytes(db.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    messages.Clear();
+    const TRestoreResult result = RestoreDatabaseFrom(c.file);
+    EXPECT_EQ(result.outcome, TRestoreOutcome::Refused);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(messages.Texts()[0].section('\n', 0, 0), QString::fromUtf8(c.message));
+    EXPECT_EQ(Bytes(db.Path()), before);
+    EXPECT_TRUE(db.Module()->IsConnected());
+  }
+  EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
+}
+
+TEST_F(BackupRestore, ARestoreSetsTheFormerFileAsideAndPutsTheBackupInItsPlace) {
+  const QString backup = OldShapedBackup("old.MDB", "恢复的商品");
+  const QByteArray before = Bytes(db.Path());
+  const QByteArray backupBytes = Bytes(backup);
+
+  const TRestoreResult result = RestoreDatabaseFrom(backup);
+  ASSERT_EQ(result.outcome, TRestoreOutcome::Restored) << result.reason.toStdString();
+  EXPECT_EQ(messages.Texts(), QStringList{"数据恢复完毕,请重新登录系统!"});
+  EXPECT_TRUE(QRegularExpression("^Varlo([0-9]|[1-9][0-9]{1,2})\\.MDB$").match(QFileInfo(result.setAside).fileName()).hasMatch())
+      << result.setAside.toStdString();
+  EXPECT_EQ(QFileInfo(result.setAside).absolutePath() + "/", AppPath);
+  EXPECT_EQ(Bytes(result.setAside), before);
+  EXPECT_EQ(Bytes(db.Path()), backupBytes);
+  EXPECT_EQ(Bytes(backup), backupBytes);
+  EXPECT_FALSE(db.Module()->IsConnected());
+  EXPECT_EQ(QFile::permissions(db.Path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+  // Nothing of the copy is left beside the database.
+  EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
+
+  // Connecting upgrades the restored file.
+  ASSERT_TRUE(db.Module()->Connect());
+  EXPECT_EQ(db.Scalar("SELECT GoodsName FROM GoodsInfo").toString(), "恢复的商品");
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'StockInit'").toInt(), 1);
+}
+
+TEST_F(BackupRestore, TheSetAsideNameIsNeverOneThatIsTaken) {
+  for (int n = 0; n < 1000; ++n)
+    if (n != 417) WriteFile(AppPath + QString("Varlo%1.MDB").arg(n), "taken");
+  EXPECT_EQ(FreeSetAsideName(), AppPath + "Varlo417.MDB");
+  WriteFile(AppPath + "Varlo417.MDB", "taken");
+  EXPECT_EQ(FreeSetAsideName(), "");
+
+  const QString backup = OldShapedBackup("old.MDB", "x");
+  const QByteArray before = Bytes(db.Path());
+  const TRestoreResult result = RestoreDatabaseFrom(backup);
+  EXPECT_EQ(result.outcome, TRestoreOutcome::Failed);
+  EXPECT_EQ(Bytes(db.Path()), before);
+  EXPECT_EQ(Bytes(AppPath + "Varlo417.MDB"), "taken");
+}
+
+TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
+  const QString backup = OldShapedBackup("old.MDB", "x");
+  const QString database = QFileInfo(db.Path()).absoluteFilePath();
+  const struct {
+    const char* step;
+    bool failCopy;
+    std::function<bool(const QString&, const QString&)> failRename;
+  } cases[] = {
+      {"copy", true, {}},
+      {"set-aside", false, [&](const QString& from, const QString&) { return from == database; }},
+      // Not the put-back of the set-aside file, which goes to the same name.
+      {"final rename", false,
+       [&](const QString& from, const QString& to) { return to == database && from.endsWith(".restoring"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    ASSERT_TRUE(db.Module()->Connect());
+    const QByteArray before = Bytes(database);
+    messages.Clear();
+    SetRestoreFileCopier(c.failCopy ? RestoreFileCopier([](const QString&, const QString& to, QString* error) {
+      // A part of the file written, then the disk fails.
+      QFile partial(to);
+      partial.open(QIODevice::WriteOnly);
+      partial.write("SQLite format 3");
+      *error = "injected";
+      return false;
+    })
+                                    : RestoreFileCopier());
+    if (c.failRename) {
+      SetFileReplacer([when = c.failRename](const QString& from, const QString& to, QString* error) {
+        if (!when(from, to)) return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        *error = "injected";
+        return false;
+      });
+    }
+    const TRestoreResult result = RestoreDatabaseFrom(backup);
+    SetFileReplacer({});
+    SetRestoreFileCopier({});
+    EXPECT_EQ(result.outcome, TRestoreOutcome::Failed);
+    EXPECT_EQ(Bytes(database), before);
+    ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1);
+    EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].startsWith("数据恢复失败:")) << messages.Texts().join("|").toStdString();
+    EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].endsWith("injected"));
+    EXPECT_FALSE(messages.Texts().contains("数据恢复完毕,请重新登录系统!"));
+    EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
+    EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
+    EXPECT_EQ(result.setAside, "");
+  }
+}
+
+TEST_F(BackupRestore, ARestoreWaitsForNoOtherProgramButIsRefusedWhileOneHoldsTheSet) {
+  BusyTimeoutScope shortWait(50);
+  const QString backup = OldShapedBackup("old.MDB", "x");
+  const QByteArray before = Bytes(db.Path());
+  for (const char* hold : {"reads", "writes"}) {
+    SCOPED_TRACE(hold);
+    OtherProgram other(db.Path());
+    ASSERT_EQ(other.Exec("BEGIN"), "");
+    if (QByteArray(hold) == "reads")
+      ASSERT_TRUE(other.Scalar("SELECT count(*) FROM GoodsInfo").isValid());
+    else
+      ASSERT_EQ(other.Exec("UPDATE GoodsInfo SET GoodsName = GoodsName"), "");
+    messages.Clear();
+    EXPECT_EQ(RestoreDatabaseFrom(backup).outcome, TRestoreOutcome::Refused);
+    EXPECT_EQ(messages.Texts(), QStringList{SetInUseMessage});
+    other.Exec("ROLLBACK");
+    EXPECT_EQ(Bytes(db.Path()), before);
+    EXPECT_TRUE(db.Module()->IsConnected());
+  }
+  // The program's own idle connection does not hold the set.
+  OtherProgram other(db.Path());
+  ExclusiveSetLock lock;
+  QString reason;
+  EXPECT_TRUE(lock.Acquire(db.Path(), &reason)) << reason.toStdString();
+  EXPECT_NE(other.Exec("SELECT count(*) FROM GoodsInfo"), "");
+  lock.Release();
+  EXPECT_EQ(other.Exec("SELECT count(*) FROM GoodsInfo"), "");
+}
