@@ -21,18 +21,6 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  file.write(bytes);
-}
-
 // Every table of a database file with its row count, and the result of its integrity check.
 struct FileContents {
   QStringList counts;
@@ -126,7 +114,8 @@ TEST_F(BackupRestore, TheBackupIsProposedInTheBackupFolderUnderTheSetAndTheDay) 
 }
 
 TEST_F(BackupRestore, TheListHoldsEveryMdbFileInAnyCaseByName) {
-  for (const char* name : {"b.MDB", "a.mdb", "c.Mdb", "notes.txt", "d.MDB.bak"}) WriteFile(AppPath + "Backup/" + name, "x");
+  for (const char* name : {"b.MDB", "a.mdb", "c.Mdb", "notes.txt", "d.MDB.bak"})
+    ASSERT_TRUE(WriteFileBytes(AppPath + "Backup/" + name, "x"));
   QDir().mkpath(AppPath + "Backup/folder.MDB");
   const QString folder = AppPath + "Backup";
   EXPECT_EQ(ListBackupFiles(folder), (QStringList{folder + "/a.mdb", folder + "/b.MDB", folder + "/c.Mdb"}));
@@ -171,7 +160,7 @@ TEST_F(BackupRestore, AnExistingBackupIsReplacedOnlyAfterYesAndOnlyByACompleteCo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(target, old);
+    ASSERT_TRUE(WriteFileBytes(target, old));
     messages.Clear();
     messages.QueueAnswer(c.answer);
     SetFileReplacer(c.failRename ? FileReplacer([](const QString&, const QString&, QString* error) {
@@ -188,7 +177,7 @@ TEST_F(BackupRestore, AnExistingBackupIsReplacedOnlyAfterYesAndOnlyByACompleteCo
       EXPECT_EQ(ReadContents(target).integrity, "ok");
       EXPECT_TRUE(messages.Texts().contains("文件备份成功!"));
     } else {
-      EXPECT_EQ(Bytes(target), old);
+      EXPECT_EQ(ReadFileBytes(target), old);
       EXPECT_FALSE(messages.Texts().contains("文件备份成功!"));
     }
     if (c.failRename) {
@@ -202,7 +191,7 @@ TEST_F(BackupRestore, TheCurrentDatabaseFileIsRefusedAsTarget) {
   const QString folder = db.Folder().Path();
   QFile::link(db.Path(), AppPath + "link.MDB");
   ASSERT_TRUE(QFile::link(db.Path(), AppPath + "link.MDB") || QFileInfo(AppPath + "link.MDB").isSymLink());
-  const QByteArray before = Bytes(db.Path());
+  const QByteArray before = ReadFileBytes(db.Path());
   for (const QString& target : {db.Path(), folder + "./Test.MDB", QString("  %1  ").arg(db.Path()), AppPath + "link.MDB"}) {
     messages.Clear();
     EXPECT_EQ(BackupDatabaseTo(target).outcome, TBackupOutcome::Refused) << target.toStdString();
@@ -211,7 +200,7 @@ TEST_F(BackupRestore, TheCurrentDatabaseFileIsRefusedAsTarget) {
   messages.Clear();
   EXPECT_EQ(BackupDatabaseTo("  ").outcome, TBackupOutcome::Refused);
   EXPECT_EQ(messages.Texts(), QStringList{"请输入备份文件名!"});
-  EXPECT_EQ(Bytes(db.Path()), before);
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
   EXPECT_TRUE(db.Module()->IsConnected());
 }
 
@@ -248,7 +237,7 @@ TEST_F(BackupRestore, ADamagedSetIsBackedUpOnlyWhenTheUserStillWantsIt) {
 // ---- Restore ----
 
 TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
-  WriteFile(AppPath + "Backup/text.MDB", "这不是数据库\n");
+  ASSERT_TRUE(WriteFileBytes(AppPath + "Backup/text.MDB", "这不是数据库\n"));
   const struct {
     QString file;
     const char* message;
@@ -260,7 +249,7 @@ TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
       {AppPath + "Backup/text.MDB", "该数据库无法正确连接!"},
       {db.Path(), "不能用当前数据库文件恢复!"},
   };
-  const QByteArray before = Bytes(db.Path());
+  const QByteArray before = ReadFileBytes(db.Path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.toStdString());
     messages.Clear();
@@ -268,7 +257,7 @@ TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
     EXPECT_EQ(result.outcome, TRestoreOutcome::Refused);
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_EQ(messages.Texts()[0].section('\n', 0, 0), QString::fromUtf8(c.message));
-    EXPECT_EQ(Bytes(db.Path()), before);
+    EXPECT_EQ(ReadFileBytes(db.Path()), before);
     EXPECT_TRUE(db.Module()->IsConnected());
   }
   EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
@@ -276,8 +265,8 @@ TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
 
 TEST_F(BackupRestore, ARestoreSetsTheFormerFileAsideAndPutsTheBackupInItsPlace) {
   const QString backup = OldShapedBackup("old.MDB", "恢复的商品");
-  const QByteArray before = Bytes(db.Path());
-  const QByteArray backupBytes = Bytes(backup);
+  const QByteArray before = ReadFileBytes(db.Path());
+  const QByteArray backupBytes = ReadFileBytes(backup);
 
   const TRestoreResult result = RestoreDatabaseFrom(backup);
   ASSERT_EQ(result.outcome, TRestoreOutcome::Restored) << result.reason.toStdString();
@@ -285,9 +274,9 @@ TEST_F(BackupRestore, ARestoreSetsTheFormerFileAsideAndPutsTheBackupInItsPlace) 
   EXPECT_TRUE(QRegularExpression("^Varlo([0-9]|[1-9][0-9]{1,2})\\.MDB$").match(QFileInfo(result.setAside).fileName()).hasMatch())
       << result.setAside.toStdString();
   EXPECT_EQ(QFileInfo(result.setAside).absolutePath() + "/", AppPath);
-  EXPECT_EQ(Bytes(result.setAside), before);
-  EXPECT_EQ(Bytes(db.Path()), backupBytes);
-  EXPECT_EQ(Bytes(backup), backupBytes);
+  EXPECT_EQ(ReadFileBytes(result.setAside), before);
+  EXPECT_EQ(ReadFileBytes(db.Path()), backupBytes);
+  EXPECT_EQ(ReadFileBytes(backup), backupBytes);
   EXPECT_FALSE(db.Module()->IsConnected());
   EXPECT_EQ(QFile::permissions(db.Path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
   // Nothing of the copy is left beside the database.
@@ -300,18 +289,20 @@ TEST_F(BackupRestore, ARestoreSetsTheFormerFileAsideAndPutsTheBackupInItsPlace) 
 }
 
 TEST_F(BackupRestore, TheSetAsideNameIsNeverOneThatIsTaken) {
-  for (int n = 0; n < 1000; ++n)
-    if (n != 417) WriteFile(AppPath + QString("Varlo%1.MDB").arg(n), "taken");
+  for (int n = 0; n < 1000; ++n) {
+    if (n == 417) continue;
+    ASSERT_TRUE(WriteFileBytes(AppPath + QString("Varlo%1.MDB").arg(n), "taken"));
+  }
   EXPECT_EQ(FreeSetAsideName(), AppPath + "Varlo417.MDB");
-  WriteFile(AppPath + "Varlo417.MDB", "taken");
+  ASSERT_TRUE(WriteFileBytes(AppPath + "Varlo417.MDB", "taken"));
   EXPECT_EQ(FreeSetAsideName(), "");
 
   const QString backup = OldShapedBackup("old.MDB", "x");
-  const QByteArray before = Bytes(db.Path());
+  const QByteArray before = ReadFileBytes(db.Path());
   const TRestoreResult result = RestoreDatabaseFrom(backup);
   EXPECT_EQ(result.outcome, TRestoreOutcome::Failed);
-  EXPECT_EQ(Bytes(db.Path()), before);
-  EXPECT_EQ(Bytes(AppPath + "Varlo417.MDB"), "taken");
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
+  EXPECT_EQ(ReadFileBytes(AppPath + "Varlo417.MDB"), "taken");
 }
 
 TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
@@ -331,7 +322,7 @@ TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     ASSERT_TRUE(db.Module()->Connect());
-    const QByteArray before = Bytes(database);
+    const QByteArray before = ReadFileBytes(database);
     messages.Clear();
     SetRestoreFileCopier(c.failCopy ? RestoreFileCopier([](const QString&, const QString& to, QString* error) {
       // A part of the file written, then the disk fails.
@@ -353,7 +344,7 @@ TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
     SetFileReplacer({});
     SetRestoreFileCopier({});
     EXPECT_EQ(result.outcome, TRestoreOutcome::Failed);
-    EXPECT_EQ(Bytes(database), before);
+    EXPECT_EQ(ReadFileBytes(database), before);
     ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1);
     EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].startsWith("数据恢复失败:")) << messages.Texts().join("|").toStdString();
     EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].endsWith("injected"));
@@ -367,7 +358,7 @@ TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
 TEST_F(BackupRestore, ARestoreWaitsForNoOtherProgramButIsRefusedWhileOneHoldsTheSet) {
   BusyTimeoutScope shortWait(50);
   const QString backup = OldShapedBackup("old.MDB", "x");
-  const QByteArray before = Bytes(db.Path());
+  const QByteArray before = ReadFileBytes(db.Path());
   for (const char* hold : {"reads", "writes"}) {
     SCOPED_TRACE(hold);
     OtherProgram other(db.Path());
@@ -380,7 +371,7 @@ TEST_F(BackupRestore, ARestoreWaitsForNoOtherProgramButIsRefusedWhileOneHoldsThe
     EXPECT_EQ(RestoreDatabaseFrom(backup).outcome, TRestoreOutcome::Refused);
     EXPECT_EQ(messages.Texts(), QStringList{SetInUseMessage});
     other.Exec("ROLLBACK");
-    EXPECT_EQ(Bytes(db.Path()), before);
+    EXPECT_EQ(ReadFileBytes(db.Path()), before);
     EXPECT_TRUE(db.Module()->IsConnected());
   }
   // The program's own idle connection does not hold the set.

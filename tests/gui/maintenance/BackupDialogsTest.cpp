@@ -43,11 +43,6 @@ void Click(QWidget* parent, const char* name) {
   button->click();
 }
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Runs a show procedure or command; the action gets the modal dialog it opens, which is closed
 // afterwards when the action left it open. The class name of what opened, empty when nothing did.
 QString RunModal(const std::function<void()>& open, const std::function<void(QDialog&)>& action = {}) {
@@ -134,7 +129,7 @@ TEST_F(BackupDialogs, TheBackupDialogProposesTheDaysFileAndAsksBeforeReplacingIt
                      }),
             "TFm_BackUp");
   EXPECT_EQ(messages.Texts(), QStringList{"文件备份成功!"});
-  const QByteArray first = Bytes(proposed);
+  const QByteArray first = ReadFileBytes(proposed);
   ASSERT_TRUE(first.startsWith("SQLite format 3"));
 
   // The same day again: "否" keeps the first copy and the dialog.
@@ -146,7 +141,7 @@ TEST_F(BackupDialogs, TheBackupDialogProposesTheDaysFileAndAsksBeforeReplacingIt
   Click(&again, "BitBtn1");
   EXPECT_TRUE(again.isVisible());
   EXPECT_EQ(messages.Texts(), QStringList{"文件名为\"默认账套20240305.MDB\"的备份文件已经存在,是否覆盖?"});
-  EXPECT_EQ(Bytes(proposed), first);
+  EXPECT_EQ(ReadFileBytes(proposed), first);
 
   // The browse button puts the chosen file into the box.
   const QString chosen = AppPath + "Elsewhere/copy.MDB";
@@ -255,7 +250,7 @@ TEST(RestoreFromTheMainWindow, TheUserSignsInAgainOnTheRestoredData) {
   ASSERT_TRUE(signIn());
   ASSERT_TRUE(LoggedIn);
   const QString database = DBPath;
-  const QByteArray before = Bytes(database);
+  const QByteArray before = ReadFileBytes(database);
   main->show();
   for (const char* caption : {"一", "二"}) {
     auto* child = new QWidget;
@@ -292,7 +287,7 @@ TEST(RestoreFromTheMainWindow, TheUserSignsInAgainOnTheRestoredData) {
   EXPECT_FALSE(main->MenuAction("M_DBRestore")->isEnabled());
   const QStringList aside = QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
-  EXPECT_EQ(Bytes(AppPath + aside[0]), before);
+  EXPECT_EQ(ReadFileBytes(AppPath + aside[0]), before);
   // Connected again, and upgraded.
   ASSERT_TRUE(DM_Main->IsConnected());
   EXPECT_EQ(DBPath, database);
