@@ -1,0 +1,136 @@
+// The backup of a large account set (1,000,000 bill lines and 1,000,000 stock lots, about 1 GB),
+// beside a plain copy of its file and beside the bare SQL the backup runs (the quick check and
+// `VACUUM INTO` on a connection of their own).
+
+#include <benchmark/benchmark.h>
+
+#include "BenchAccountSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/maintenance/BackupRestore.h"
+
+namespace {
+
+constexpr int BillLines = 1000000;
+constexpr int Lots = 1000000;
+constexpr int LinesPerBill = 10;
+
+class LargeSet {
+ public:
+  LargeSet() {
+    TransactionGuard guard;
+    ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO ShipmentBill (ShipmentTypeID, ShipmentBillCode, ShipmentDate, CustomerID, CustomerName, "
+        "ShouldReceive, RealReceive, IsSent, Remark) "
+        "SELECT 2, printf('CK-02-%08d', i), date('2020-01-01', '+' || (i / 50) || ' days'), 1 + i % 10000, "
+        "'客户' || (i % 10000), 100, 100, 1, '送货上门' FROM n"),
+        {BillLines / LinesPerBill});
+    // Lines with the remarks and batch numbers a busy shop writes.
+    ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, StockPrice, "
+        "StockPrice2, BatchNo, Remark) "
+        "SELECT 1 + (i - 1) / ?, 1 + i % 100000, 1 + i % 5, 1 + i % 7, 12.5, 8.25, 8.25, printf('B%010d', i), "
+        "printf('%s %0400d', '客户要求分批送货,请注意包装', i) FROM n"),
+        {BillLines, LinesPerBill});
+    ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
+        "StockDetailID, StockType, BatchNo, ProduceDate, PeriodOfValidity) "
+        "SELECT 1 + i % 100000, 1 + i % 5, 10, i % 11, 8.25, date('2020-01-01', '+' || (i / 500) || ' days'), "
+        "1 + i / 10, i, 1, printf('B%010d', i), '2019-12-01', printf('%0200d', i) FROM n"),
+        {Lots});
+    if (!guard.Commit()) qFatal("cannot fill the account set");
+    target_ = set_.Folder() + QStringLiteral("/Backup/Large.MDB");
+    QDir().mkpath(set_.Folder() + QStringLiteral("/Backup"));
+  }
+
+  const QString& Target() const { return target_; }
+  qint64 Size() const { return QFileInfo(DBPath).size(); }
+
+ private:
+  BenchAccountSet set_;
+  QString target_;
+};
+
+LargeSet& Set() {
+  static LargeSet set;
+  return set;
+}
+
+void Label(benchmark::State& state) {
+  state.SetLabel(QStringLiteral("%1 MB").arg(Set().Size() / 1000000).toStdString());
+  state.SetBytesProcessed(state.iterations() * Set().Size());
+}
+
+// The backup as the dialog's "确定(&O)" makes it: quick check, snapshot, rename into place.
+void BM_Backup(benchmark::State& state) {
+  LargeSet& set = Set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(set.Target());
+    state.ResumeTiming();
+    if (BackupDatabaseTo(set.Target()).outcome != TBackupOutcome::Done) state.SkipWithError("backup failed");
+  }
+  Label(state);
+}
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare SQL of the backup on a connection of its own.
+void BM_Backup_BareSql(benchmark::State& state) {
+  LargeSet& set = Set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(set.Target());
+    state.ResumeTiming();
+    {
+      QString error;
+      if (!OpenDatabaseFile(QStringLiteral("Bare"), DBPath, true, &error)) state.SkipWithError("cannot open");
+      QSqlQuery query(QSqlDatabase::database(QStringLiteral("Bare"), false));
+      query.exec(QStringLiteral("PRAGMA quick_check(5)"));
+      while (query.next()) {
+      }
+      query.prepare(QStringLiteral("VACUUM INTO ?"));
+      query.addBindValue(set.Target());
+      if (!query.exec()) state.SkipWithError("VACUUM INTO failed");
+    }
+    RemoveConnection(QStringLiteral("Bare"));
+  }
+  Label(state);
+}
+BENCHMARK(BM_Backup_BareSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A plain copy of the database file, what the backup is measured against.
+void BM_PlainFileCopy(benchmark::State& state) {
+  LargeSet& set = Set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(set.Target());
+    state.ResumeTiming();
+    if (!QFile::copy(DBPath, set.Target())) state.SkipWithError("copy failed");
+  }
+  Label(state);
+}
+BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SetMessageHandler([](const MessageRequest&) { return MsgAnswer::Ok; });
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
