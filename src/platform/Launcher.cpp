@@ -4,7 +4,12 @@
 #include <QProcess>
 
 bool Launcher::StartProgram(const QString& program, const QStringList& arguments) {
-  return QProcess::startDetached(program, arguments);
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  const bool started = process.startDetached();
+  lastError_ = started ? QString() : process.errorString();
+  return started;
 }
 
 bool Launcher::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

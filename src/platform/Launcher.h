@@ -13,6 +13,11 @@ class Launcher {
   virtual bool StartProgram(const QString& program, const QStringList& arguments);
   // Opens an http/https page, a mailto address or a local file with the desktop.
   virtual bool OpenUrl(const QUrl& url);
+  // Why the last StartProgram failed, as the system said it.
+  QString LastError() const { return lastError_; }
+
+ protected:
+  QString lastError_;
 };
 
 Launcher& AppLauncher();

@@ -6,7 +6,7 @@ const std::vector<IniKey>& All() {
       ExitTip, TrayOn, ProgramName, ShipmentAmount, AutoBackPath, AutoBack, BackByMail, PreAlert,
       BackGroundFile, BackGroundMode, ShowLeftBar, ShowStyle, DepostingListIndex, ShipmentListIndex,
       OverStockAmountAlert, DisplaySubType, ShowTransInfo, FirstAdminName, FirstAdminPassword,
-      AllowSQLConsole, MailCAFile, CalcProgram, NotepadProgram, UpdateServiceURL, NotAllowRepeat,
+      AllowSQLConsole, MailCAFile, CalcProgram, NotepadProgram, UpdateServiceURL, UpdateCAFile, NotAllowRepeat,
       GoodsNameRepeat, GoodsCodeRepeat, SpecRepeatInEditor, SpecRepeatInSettings,
       ModelRepeatInEditor, ModelRepeatInSettings};
   return all;

@@ -42,6 +42,8 @@ inline constexpr IniKey CalcProgram{"System", "CalcProgram", "gnome-calculator"}
 inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", "gedit"};
 inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL",
                                          "https://update.kestrin-soft.com/VarloUpdate/Service.asmx"};
+// An extra CA certificate file (PEM) trusted for the update service and its downloads.
+inline constexpr IniKey UpdateCAFile{"System", "UpdateCAFile", ""};
 // [Goods]
 inline constexpr IniKey NotAllowRepeat{"Goods", "NotAllowRepeat", "1"};
 inline constexpr IniKey GoodsNameRepeat{"Goods", "GoodsNameRepeat", "1"};

@@ -1,11 +1,13 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "core/maintenance/OnlineUpdate.h"
 #include "core/shell/MailBackup.h"
 #include "core/shell/ShellHooks.h"
 #include "gui/maintenance/Backup.h"
 #include "gui/maintenance/DBUpSet.h"
 #include "gui/maintenance/DataInit.h"
 #include "gui/maintenance/ExecSQL.h"
+#include "gui/maintenance/OnlineUpdate.h"
 #include "gui/maintenance/Restore.h"
 #include "gui/shell/ShowRegistry.h"
 
@@ -17,4 +19,6 @@ void RegisterMaintenanceWindows() {
   RegisterShowProcedure("TFm_ExecSQL", [](int) { ShowExecSQL(); });
   // The shutdown mails a backup with the same settings; its own messages tell of a failure.
   ShellHooks::MailBackupAtShutdown = [] { MailDatabaseBackup(); };
+  RegisterShowProcedure("ShowOnlineUpdate", [](int) { ShowOnlineUpdate(); });
+  ShellHooks::ExtractUpdater = [] { ExtractUpdater(UpdateProgramFolder()); };
 }

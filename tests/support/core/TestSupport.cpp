@@ -47,6 +47,7 @@ FakeLauncher::~FakeLauncher() { SetLauncher(nullptr); }
 bool FakeLauncher::StartProgram(const QString& program, const QStringList& args) {
   programs << program;
   arguments.push_back(args);
+  lastError_ = succeed ? QString() : failureText;
   return succeed;
 }
 

@@ -66,6 +66,7 @@ class FakeLauncher : public Launcher {
   bool OpenUrl(const QUrl& url) override;
 
   bool succeed = true;
+  QString failureText = QStringLiteral("execv: Permission denied");  // LastError() of a failed start
   QStringList programs;                 // program names started
   std::vector<QStringList> arguments;   // their arguments
   std::vector<QUrl> urls;
