@@ -179,7 +179,9 @@ TEST(UpdateInstall, TheBuiltUpdaterReplacesFilesAndStartsTheProgram) {
   UpdateFolders f;
   const QString marker = f.root.File("started marker");
   Write(f.target + "Varlo", "#!/bin/sh\necho old > \"" + marker.toUtf8() + "\"\n");
-  const QByteArray newProgram = "#!/bin/sh\necho \"new $#\" > \"" + marker.toUtf8() + "\"\n";
+  // The marker appears whole: written aside, then renamed.
+  const QByteArray newProgram =
+      "#!/bin/sh\necho \"new $#\" > \"" + marker.toUtf8() + ".part\" && mv \"" + marker.toUtf8() + ".part\" \"" + marker.toUtf8() + "\"\n";
   ASSERT_TRUE(QFile::setPermissions(f.target + "Varlo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   Write(f.source + "Varlo", newProgram);
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"Varlo", Sha(newProgram)}}));

@@ -101,12 +101,13 @@ TFm_OnlineUpdate::TFm_OnlineUpdate(QWidget* parent) : QDialog(parent), client_(n
   dxMFileList->SetRowNumberField(QStringLiteral("RecId"));
   grid_ = new DataGrid(step2);
   grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  grid_->SetModel(dxMFileList);
+  // The columns come first: a grid given a model without them would show every field.
   grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("FileName"), QStringLiteral("文件名"), 110);
+  grid_->AddColumn(QStringLiteral("FileName"), QStringLiteral("文件名"), 120);
   grid_->AddColumn(QStringLiteral("Description"), QStringLiteral("描述"), 180);
-  grid_->AddColumn(QStringLiteral("UpdateDate"), QStringLiteral("更新时间"), 80);
+  grid_->AddColumn(QStringLiteral("UpdateDate"), QStringLiteral("更新时间"), 90);
   grid_->AddColumn(QStringLiteral("UpdateName"), QStringLiteral("是否更新"), 70);
+  grid_->SetModel(dxMFileList);
   SetupGrid(grid_);
   step2Layout->addWidget(grid_, 1);
   LblDownTip = new QLabel(QStringLiteral("下载进度："), step2);

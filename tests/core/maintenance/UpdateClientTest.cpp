@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -15,19 +14,10 @@
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
 #include "core/maintenance/UpdateClient.h"
-#include "support/core/HttpsTestServer.h"
+#include "support/core/UpdateServerTest.h"
 #include "support/core/TestSupport.h"
 
 namespace {
-
-QByteArray Sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
-
-QByteArray Envelope(const QString& updateList) {
-  QString escaped = updateList.toHtmlEscaped();
-  return ("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-          "<soap:Body><GetUpdateListResponse xmlns=\"" + UpdateServiceNamespace + "\"><GetUpdateListResult>1</GetUpdateListResult>"
-          "<UpdateList>" + escaped + "</UpdateList></GetUpdateListResponse></soap:Body></soap:Envelope>").toUtf8();
-}
 
 // What a run of the client ended with.
 struct Outcome {
@@ -36,23 +26,8 @@ struct Outcome {
   QStringList events;
 };
 
-class UpdateClientTest : public testing::Test {
+class UpdateClientTest : public UpdateServerTest {
  protected:
-  static void SetUpTestSuite() { server = new HttpsTestServer; }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(server->Started()) << server->Error().toStdString();
-    savedIni_ = IniFileName;
-    IniFileName = folder_.File("Varlo.ini");
-    IniWrite(IniKeys::UpdateCAFile, server->CaFile());
-    server->ClearRequests();
-  }
-  void TearDown() override { IniFileName = savedIni_; }
-
   // Runs the event loop until the client's work ends (at most 20 s).
   static Outcome Run(UpdateClient& client, const std::function<void()>& start) {
     Outcome outcome;
@@ -84,13 +59,7 @@ class UpdateClientTest : public testing::Test {
     file.isUpdate = isUpdate;
     return file;
   }
-
-  static HttpsTestServer* server;
-  TempFolder folder_;
-  QString savedIni_;
 };
-
-HttpsTestServer* UpdateClientTest::server = nullptr;
 
 QByteArray Read(const QString& fileName) {
   QFile file(fileName);
@@ -164,7 +133,7 @@ TEST_F(UpdateClientTest, AServiceThatNeverAnswersFailsAfterTheTimeOut) {
 }
 
 TEST_F(UpdateClientTest, DownloadsAreVerifiedSavedAndListedInTheManifest) {
-  const QString update = folder_.File("Update/");
+  const QString update = data_.File("Update/");
   QDir().mkpath(update);
   server->PutFile("Varlo", "program bytes");
   server->PutFile("help.html", "<html>help</html>");
