@@ -50,7 +50,12 @@ void SetUpdateProgramFolder(const QString& folder, const QString& programFile) {
                                                                    : programFile;
 }
 
-QString UpdateDownloadFolder() { return AppPath + QStringLiteral("Update/"); }
+QString UpdateDownloadFolder() {
+  // When the data folder is the program folder (a portable copy), "Update" there is the updater
+  // itself, so the downloads wait in a folder of another name.
+  if (QDir(AppPath) == QDir(UpdateProgramFolder())) return AppPath + QStringLiteral("UpdateFiles/");
+  return AppPath + QStringLiteral("Update/");
+}
 
 QString UpdaterFile() { return UpdateProgramFolder() + QLatin1String(UpdaterName); }
 

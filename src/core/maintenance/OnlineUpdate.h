@@ -30,7 +30,8 @@ QString UpdateProgramFolder();
 QString UpdateProgramFile();
 // Tests put the program elsewhere; empty restores the real one.
 void SetUpdateProgramFolder(const QString& folder, const QString& programFile = {});
-// AppPath + "Update/": where the downloads wait for the updater.
+// AppPath + "Update/": where the downloads wait for the updater ("UpdateFiles/" when AppPath is the
+// program folder, where "Update" names the updater).
 QString UpdateDownloadFolder();
 // UpdateProgramFolder() + "Update".
 QString UpdaterFile();

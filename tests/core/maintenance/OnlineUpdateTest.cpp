@@ -244,6 +244,11 @@ TEST(OnlineUpdate, FoldersOfTheUpdate) {
   EXPECT_EQ(UpdateProgramFolder(), "/opt/varlo/");
   EXPECT_EQ(UpdaterFile(), "/opt/varlo/Update");
   EXPECT_EQ(UpdateProgramFile(), "/opt/varlo/Varlo");
+  // A portable copy keeping its data in the program folder: the updater has the name "Update".
+  TempFolder portable;
+  AppPath = portable.Path();
+  SetUpdateProgramFolder(portable.Path().chopped(1));
+  EXPECT_EQ(UpdateDownloadFolder(), portable.File("UpdateFiles/"));
   SetUpdateProgramFolder({});
   EXPECT_EQ(UpdaterFile(), BinDir() + "Update");
   AppPath = savedAppPath;

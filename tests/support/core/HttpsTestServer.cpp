@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpServer>
+
+#include "support/core/SmtpTestServer.h"
 
 namespace {
 bool WriteFile(const QString& fileName, const QByteArray& bytes) {
@@ -14,19 +15,17 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes) {
 }  // namespace
 
 HttpsTestServer::HttpsTestServer() {
-  QProcess openssl;
-  openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                            "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                            "-keyout", folder_.File("key.pem"), "-out", CaFile()});
-  if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-    error_ = "openssl: " + QString::fromLocal8Bit(openssl.readAllStandardError());
+  // The mail tests' certificates: a CA, and a certificate for 127.0.0.1 signed by it.
+  const TestCertificates& certificates = SharedTestCertificates();
+  if (!certificates.error.isEmpty()) {
+    error_ = certificates.error;
     return;
   }
   QDir().mkpath(folder_.File("files"));
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // The Debian interpreter, as the install script provides it (not a shim found first in PATH).
-  process_.start("/usr/bin/python3", {SourceDir() + "tests/support/update_server.py", folder_.Path(), CaFile(),
-                             folder_.File("key.pem")});
+  process_.start("/usr/bin/python3", {SourceDir() + "tests/support/core/update_server.py", folder_.Path(),
+                                      certificates.serverCert, certificates.serverKey});
   // The script prints its port as soon as it listens.
   QDeadlineTimer deadline(30000);
   while (process_.state() != QProcess::NotRunning && !process_.canReadLine() && !deadline.hasExpired())
@@ -74,10 +73,7 @@ QJsonObject HttpsTestServer::LastServiceRequest() const {
 }
 
 QString HttpsTestServer::RefusedUrl(const QString& path) {
-  // A port that was just free: listening and closing again leaves nobody there.
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path);
+  return QStringLiteral("https://127.0.0.1:%1%2").arg(SmtpTestServer::FreePort()).arg(path);
 }
+
+QString HttpsTestServer::CaFile() const { return SharedTestCertificates().caFile; }

@@ -1,6 +1,6 @@
 #pragma once
-// A real https server on 127.0.0.1 (tests/support/update_server.py) with a certificate made by
-// openssl for this run; clients trust it through CaFile(). See the script for what it answers.
+// A real https server on 127.0.0.1 (tests/support/core/update_server.py) with the tests' server
+// certificate; clients trust it through CaFile(). See the script for what it answers.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -21,7 +21,7 @@ class HttpsTestServer {
   bool Started() const { return port_ > 0; }
   QString Error() const { return error_; }
   QString Url(const QString& path) const;  // "https://127.0.0.1:<port>" + path
-  QString CaFile() const { return folder_.File("cert.pem"); }
+  QString CaFile() const;
 
   void SetServiceResponse(const QByteArray& body, int status = 200);
   void PutFile(const QString& name, const QByteArray& bytes);
