@@ -19,18 +19,6 @@
 
 namespace {
 
-void Write(const QString& fileName, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(fileName).path());
-  QFile file(fileName);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-QByteArray Read(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QByteArray Sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
 int Mode(const QString& fileName) {
@@ -62,7 +50,7 @@ struct UpdateFolders {
     };
     return job;
   }
-  QString Log() const { return QString::fromUtf8(Read(source + UpdateLogName)); }
+  QString Log() const { return QString::fromUtf8(ReadFileBytes(source + UpdateLogName)); }
 };
 
 }  // namespace
@@ -77,21 +65,19 @@ TEST(UpdateInstall, PlainFileNames) {
 
 TEST(UpdateInstall, OnlyVerifiedFilesOfTheManifestReplaceTheOldOnes) {
   UpdateFolders f;
-  Write(f.target + "Varlo", "old program");
+  ASSERT_TRUE(WriteFileBytes(f.target + "Varlo", "old program"));
   ASSERT_TRUE(QFile::setPermissions(f.target + "Varlo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                             QFile::ReadGroup | QFile::ExeGroup));
-  Write(f.target + "tampered.dat", "old tampered");
-  Write(f.target + "notes.txt", "old notes");
-  Write(f.target + "blocked", "");
-  QFile::remove(f.target + "blocked");
-  QDir().mkpath(f.target + "blocked");  // a folder where a file should go: its copy fails
+  ASSERT_TRUE(WriteFileBytes(f.target + "tampered.dat", "old tampered"));
+  ASSERT_TRUE(WriteFileBytes(f.target + "notes.txt", "old notes"));
+  ASSERT_TRUE(QDir().mkpath(f.target + "blocked"));  // a folder where a file should go: its copy fails
 
-  Write(f.source + "Varlo", "new program");
-  Write(f.source + "help 帮助.html", "new help");
-  Write(f.source + "tampered.dat", "changed after the download");
-  Write(f.source + "blocked", "new blocked");
-  Write(f.source + "notes.txt", "not in the manifest");
-  Write(f.source + "sub/Varlo", "in a subfolder");
+  ASSERT_TRUE(WriteFileBytes(f.source + "Varlo", "new program"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "help 帮助.html", "new help"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "tampered.dat", "changed after the download"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "blocked", "new blocked"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "notes.txt", "not in the manifest"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "sub/Varlo", "in a subfolder"));
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"blocked", Sha("new blocked")},
                                              {"Varlo", Sha("new program")},
                                              {"tampered.dat", Sha("as downloaded")},
@@ -100,11 +86,11 @@ TEST(UpdateInstall, OnlyVerifiedFilesOfTheManifestReplaceTheOldOnes) {
 
   const UpdateInstallResult result = RunUpdateInstall(f.Job());
   EXPECT_EQ(result.installed, QStringList({"Varlo", "help 帮助.html"}));
-  EXPECT_EQ(Read(f.target + "Varlo"), "new program");
+  EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "new program");
   EXPECT_EQ(Mode(f.target + "Varlo"), 0750);  // the old file's mode
-  EXPECT_EQ(Read(f.target + "help 帮助.html"), "new help");
-  EXPECT_EQ(Read(f.target + "tampered.dat"), "old tampered");
-  EXPECT_EQ(Read(f.target + "notes.txt"), "old notes");
+  EXPECT_EQ(ReadFileBytes(f.target + "help 帮助.html"), "new help");
+  EXPECT_EQ(ReadFileBytes(f.target + "tampered.dat"), "old tampered");
+  EXPECT_EQ(ReadFileBytes(f.target + "notes.txt"), "old notes");
   EXPECT_FALSE(QFile::exists(f.target + "sub"));
   EXPECT_TRUE(QFileInfo(f.target + "blocked").isDir());
   // Nothing half-written is left beside the program files.
@@ -118,16 +104,16 @@ TEST(UpdateInstall, OnlyVerifiedFilesOfTheManifestReplaceTheOldOnes) {
   EXPECT_TRUE(result.programEnded);
   EXPECT_EQ(f.started, QStringList{f.target + "Varlo"});
   // The downloads stay where they were.
-  EXPECT_EQ(Read(f.source + "Varlo"), "new program");
+  EXPECT_EQ(ReadFileBytes(f.source + "Varlo"), "new program");
 }
 
 TEST(UpdateInstall, WithoutManifestOrDownloadFolderNothingIsCopied) {
   UpdateFolders f;
-  Write(f.target + "Varlo", "old");
-  Write(f.source + "Varlo", "new");
+  ASSERT_TRUE(WriteFileBytes(f.target + "Varlo", "old"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "Varlo", "new"));
   UpdateInstallResult result = RunUpdateInstall(f.Job());
   EXPECT_TRUE(result.installed.isEmpty());
-  EXPECT_EQ(Read(f.target + "Varlo"), "old");
+  EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "old");
   EXPECT_TRUE(f.Log().contains("没有升级清单"));
   EXPECT_EQ(f.started.size(), 1);
 
@@ -145,8 +131,8 @@ TEST(UpdateInstall, WithoutManifestOrDownloadFolderNothingIsCopied) {
 
 TEST(UpdateInstall, WaitsWhileTheProgramHoldsItsLock) {
   UpdateFolders f;
-  Write(f.target + "Varlo", "old");
-  Write(f.source + "Varlo", "new");
+  ASSERT_TRUE(WriteFileBytes(f.target + "Varlo", "old"));
+  ASSERT_TRUE(WriteFileBytes(f.source + "Varlo", "new"));
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"Varlo", Sha("new")}}));
   QLockFile program(f.lock);
   ASSERT_TRUE(program.tryLock(0));
@@ -155,13 +141,13 @@ TEST(UpdateInstall, WaitsWhileTheProgramHoldsItsLock) {
   int waits = 0;
   job.sleep = [&](int ms) {
     EXPECT_EQ(ms, 100);
-    EXPECT_EQ(Read(f.target + "Varlo"), "old");  // nothing is touched while the program runs
+    EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "old");  // nothing is touched while the program runs
     if (++waits == 3) program.unlock();
   };
   UpdateInstallResult result = RunUpdateInstall(job);
   EXPECT_EQ(waits, 3);
   EXPECT_TRUE(result.programEnded);
-  EXPECT_EQ(Read(f.target + "Varlo"), "new");
+  EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "new");
   EXPECT_FALSE(QFile::exists(f.lock));  // released for the program's new start
 
   // A program that does not end within the limit: the update goes on and says so in the log.
@@ -178,12 +164,12 @@ TEST(UpdateInstall, WaitsWhileTheProgramHoldsItsLock) {
 TEST(UpdateInstall, TheBuiltUpdaterReplacesFilesAndStartsTheProgram) {
   UpdateFolders f;
   const QString marker = f.root.File("started marker");
-  Write(f.target + "Varlo", "#!/bin/sh\necho old > \"" + marker.toUtf8() + "\"\n");
+  ASSERT_TRUE(WriteFileBytes(f.target + "Varlo", "#!/bin/sh\necho old > \"" + marker.toUtf8() + "\"\n"));
   // The marker appears whole: written aside, then renamed.
   const QByteArray newProgram =
       "#!/bin/sh\necho \"new $#\" > \"" + marker.toUtf8() + ".part\" && mv \"" + marker.toUtf8() + ".part\" \"" + marker.toUtf8() + "\"\n";
   ASSERT_TRUE(QFile::setPermissions(f.target + "Varlo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  Write(f.source + "Varlo", newProgram);
+  ASSERT_TRUE(WriteFileBytes(f.source + "Varlo", newProgram));
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"Varlo", Sha(newProgram)}}));
 
   QFileSystemWatcher watcher({f.root.Path()});
@@ -199,12 +185,12 @@ TEST(UpdateInstall, TheBuiltUpdaterReplacesFilesAndStartsTheProgram) {
   updater.start(BinDir() + "Update", {f.source, f.target, f.target + "Varlo"});
   ASSERT_TRUE(updater.waitForFinished(30000));
   EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
-  EXPECT_EQ(Read(f.target + "Varlo"), newProgram);
+  EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), newProgram);
   if (!QFile::exists(marker)) {
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // an upper bound, not a pause
     loop.exec();
   }
-  EXPECT_EQ(Read(marker), "new 0\n");  // the new program, without arguments
+  EXPECT_EQ(ReadFileBytes(marker), "new 0\n");  // the new program, without arguments
 
   updater.start(BinDir() + "Update", {f.source, f.target});
   ASSERT_TRUE(updater.waitForFinished(30000));

@@ -61,11 +61,6 @@ class UpdateClientTest : public UpdateServerTest {
   }
 };
 
-QByteArray Read(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 }  // namespace
 
 TEST_F(UpdateClientTest, TheListRequestCarriesItsParametersInOrder) {
@@ -146,8 +141,8 @@ TEST_F(UpdateClientTest, DownloadsAreVerifiedSavedAndListedInTheManifest) {
   const Outcome outcome = Run(client, [&] { client.DownloadFiles(files, update); });
   ASSERT_EQ(outcome.signal, "DownloadsFinished") << outcome.text.toStdString();
   EXPECT_EQ(outcome.events, QStringList({"start Varlo", "done Varlo", "start help.html", "done help.html"}));
-  EXPECT_EQ(Read(update + "Varlo"), "program bytes");
-  EXPECT_EQ(Read(update + "help.html"), "<html>help</html>");
+  EXPECT_EQ(ReadFileBytes(update + "Varlo"), "program bytes");
+  EXPECT_EQ(ReadFileBytes(update + "help.html"), "<html>help</html>");
   EXPECT_FALSE(QFile::exists(update + "current.txt"));
   EXPECT_FALSE(server->Requests().contains("GET /files/current.txt"));
 

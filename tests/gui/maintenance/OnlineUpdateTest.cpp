@@ -36,19 +36,11 @@ QString Entry(const QString& name, const QString& date, const QString& address, 
 }
 
 void Write(const QString& fileName, const QByteArray& bytes, const QDateTime& modified = {}) {
-  QDir().mkpath(QFileInfo(fileName).path());
+  ASSERT_TRUE(WriteFileBytes(fileName, bytes));
+  if (!modified.isValid()) return;
   QFile file(fileName);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-  ASSERT_TRUE(file.flush());
-  if (modified.isValid()) {
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-  }
-}
-
-QByteArray Read(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 QStringList Files(const QString& folder) {
@@ -141,9 +133,9 @@ TEST_F(OnlineUpdateWizard, ListDownloadAndHandOver) {
   EXPECT_EQ(w.findChild<QLabel*>("LblDownTip")->text(), "文件:help.html下载完成");
   EXPECT_EQ(w.findChild<QProgressBar*>("PB_Down")->value(), 0);
   EXPECT_EQ(Files(UpdateFolder()), QStringList({"Varlo", "help.html", "update.manifest"}));
-  EXPECT_EQ(Read(UpdateFolder() + "Varlo"), ProgramBytes);
+  EXPECT_EQ(ReadFileBytes(UpdateFolder() + "Varlo"), ProgramBytes);
   EXPECT_FALSE(server->Requests().contains("GET /files/readme.txt"));
-  EXPECT_EQ(Read(program_.File("Varlo")), "old program");  // the updater replaces it, not the wizard
+  EXPECT_EQ(ReadFileBytes(program_.File("Varlo")), "old program");  // the updater replaces it, not the wizard
   KeepScreenshot(&w, "OnlineUpdate_Step3.png");
 
   ASSERT_TRUE(ExtractUpdater(program_.Path()));
