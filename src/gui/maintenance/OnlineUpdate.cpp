@@ -16,6 +16,7 @@
 #include "core/maintenance/UpdateClient.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/SetupGrid.h"
+#include "gui/maintenance/MaintenanceRights.h"
 #include "platform/Launcher.h"
 
 namespace {
@@ -59,6 +60,7 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
 }  // namespace
 
 void ShowOnlineUpdate() {
+  if (!MaintenanceCommandAllowed(QStringLiteral("N14"))) return;
   TFm_OnlineUpdate dialog(QApplication::activeWindow());
   dialog.exec();
 }
