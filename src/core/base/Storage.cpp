@@ -124,6 +124,23 @@ bool IsZeroAmount(double value) { return std::fabs(value) < AmountTolerance; }
 
 // ---- Queries ----
 
+int SqliteCodeOf(const QSqlError& error) { return error.nativeErrorCode().toInt(); }
+
+namespace {
+
+QString UserText(const QSqlError& error) {
+  switch (SqliteCodeOf(error)) {
+    case SqliteBusy:
+    case SqliteLocked: return QString::fromUtf8(DbBusyMessage);
+    case SqliteReadOnly: return QString::fromUtf8(DbReadOnlyMessage);
+    default: return error.text();
+  }
+}
+
+}  // namespace
+
+DbError::DbError(const QSqlError& error) : DbError(UserText(error), SqliteCodeOf(error)) {}
+
 QSqlDatabase MainDatabase() {
   return QSqlDatabase::database(QString::fromLatin1(MainConnectionName), false);
 }
@@ -135,7 +152,7 @@ QSqlQuery PrepareQuery(const QString& sql, const QString& connection) {
   query.setForwardOnly(true);
   if (!query.prepare(sql)) {
     qWarning().noquote() << "SQL prepare failed:" << sql << query.lastError().text();
-    throw DbError(query.lastError().text());
+    throw DbError(query.lastError());
   }
   return query;
 }
@@ -143,7 +160,7 @@ QSqlQuery PrepareQuery(const QString& sql, const QString& connection) {
 void ExecQuery(QSqlQuery& query) {
   if (!query.exec()) {
     qWarning().noquote() << "SQL failed:" << query.lastQuery() << query.lastError().text();
-    throw DbError(query.lastError().text());
+    throw DbError(query.lastError());
   }
 }
 
@@ -301,9 +318,11 @@ int BusyTimeoutMs() { return busyTimeoutMs; }
 
 void SetBusyTimeoutMs(int milliseconds) { busyTimeoutMs = milliseconds; }
 
-bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error) {
+bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error, int* code) {
+  int failureCode = 0;
   auto fail = [&](const QString& text) {
     if (error) *error = text;
+    if (code) *code = failureCode;
     return false;
   };
   const QFileInfo info(path);
@@ -320,13 +339,18 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
   QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
   if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
   db.setConnectOptions(options);
-  if (!db.open()) return fail(db.lastError().text());
+  if (!db.open()) {
+    failureCode = SqliteCodeOf(db.lastError());
+    return fail(db.lastError().text());
+  }
   QString probeError;
   {
     // Opening succeeds on any file; reading the schema proves it is a database.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
       probeError = probe.lastError().text();
+      failureCode = SqliteCodeOf(probe.lastError());
+    }
   }
   if (probeError.isEmpty() && !durableWrites && !readOnly) {
     QSqlQuery pragma(db);
@@ -373,6 +397,25 @@ FileReplacer SetFileReplacer(FileReplacer replacer) {
   return previous;
 }
 
+bool IsReadOnlyDatabaseFile(const QString& path) {
+  const QFileInfo info(path);
+  // The owner's bit counts even for a user who could write anyway: it is how a file is marked
+  // read-only.
+  if (!info.permission(QFile::WriteOwner) || !info.isWritable()) return true;
+  return !QFileInfo(info.absolutePath()).isWritable();
+}
+
+QString QuickCheckDatabase(const QString& connection) {
+  QSqlQuery check(QSqlDatabase::database(connection, false));
+  check.setForwardOnly(true);
+  if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) return check.lastError().text();
+  QStringList problems;
+  while (check.next()) problems << check.value(0).toString();
+  if (check.lastError().isValid()) problems << check.lastError().text();
+  if (problems == QStringList{QStringLiteral("ok")}) return QString();
+  return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(QLatin1Char('\n'));
+}
+
 bool MakeFilePrivate(const QString& path) {
   return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -385,6 +428,13 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
   static int serial = 0;
   const QString connection = QStringLiteral("Snapshot%1").arg(++serial);
   bool copied = OpenDatabaseFile(connection, source, true, error);
+  if (copied) {
+    const QString problems = QuickCheckDatabase(connection);
+    if (!problems.isEmpty()) {
+      copied = false;
+      if (error) *error = QStringLiteral("账套文件已损坏,不能备份:") + problems;
+    }
+  }
   if (copied) {
     QSqlQuery vacuum(QSqlDatabase::database(connection, false));
     vacuum.prepare(QStringLiteral("VACUUM INTO ?"));

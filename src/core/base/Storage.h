@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -70,10 +71,36 @@ bool IsZeroAmount(double value);
 inline constexpr double AmountTolerance = 0.00005;
 
 // ---- Queries ----
-// A database failure, carrying the driver's text for the user.
+// SQLite's result codes that the program tells apart (the driver gives the primary code).
+enum SqliteCode : int {
+  SqliteBusy = 5,       // another connection holds the lock the statement needs
+  SqliteLocked = 6,
+  SqliteReadOnly = 8,   // the file (or the connection) is read-only
+  SqliteIoError = 10,
+  SqliteCorrupt = 11,   // "database disk image is malformed"
+  SqliteFull = 13,
+  SqliteCantOpen = 14,
+  SqliteNotADb = 26,
+};
+// The SQLite result code of a driver error (0 when it has none).
+int SqliteCodeOf(const QSqlError& error);
+
+// What the user reads when the database is busy with another program's saving, and when the
+// account set is read-only.
+inline constexpr const char* DbBusyMessage = "其他用户正在保存数据,请稍后再试!";
+inline constexpr const char* DbReadOnlyMessage = "账套文件是只读的,不能保存数据!";
+
+// A database failure, carrying the text for the user and SQLite's result code.
 class DbError : public VarloError {
  public:
-  using VarloError::VarloError;
+  explicit DbError(const QString& message, int code = 0) : VarloError(message), code_(code) {}
+  // The failure of a statement: the busy and read-only texts above for those codes, else the
+  // driver's text.
+  explicit DbError(const QSqlError& error);
+  int Code() const { return code_; }
+
+ private:
+  int code_ = 0;
 };
 
 // The main connection (closed when the data module has not connected yet).
@@ -149,8 +176,10 @@ void RunAfterTransaction(std::function<void()> action,
 
 // ---- Database files ----
 // Opens a connection of that name on an existing SQLite file, never creating one, and proves that
-// it is a database. On failure the connection is closed and the reason is in *error.
-bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error);
+// it is a database. On failure the connection is closed, the reason is in *error and SQLite's
+// result code (0 when it gave none) in *code.
+bool OpenDatabaseFile(const QString& connection, const QString& path, bool readOnly, QString* error,
+                      int* code = nullptr);
 // Whether OpenDatabaseFile's connections wait for the disk at every commit (the default). Tests
 // turn it off: their databases are thrown away, and a fresh account set commits once per upgrade
 // step.
@@ -167,9 +196,17 @@ bool ReplaceFileAtomically(const QString& from, const QString& to, QString* erro
 using FileReplacer = std::function<bool(const QString& from, const QString& to, QString* error)>;
 // Installs a replacement for ReplaceFileAtomically (empty restores the real one); returns the old.
 FileReplacer SetFileReplacer(FileReplacer replacer);
+// Whether a database file can only be read: its owner's write permission is off (a file marked
+// read-only, an archive copy), or the file or its folder (where the journal goes) cannot be written
+// (a read-only share).
+bool IsReadOnlyDatabaseFile(const QString& path);
+// `PRAGMA quick_check` on an open connection: empty text when the file is sound, else the first
+// problems it names (a check that cannot run at all is a problem too).
+QString QuickCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
 // A consistent copy of a database file (`VACUUM INTO`, read on a connection of its own) at a path
-// where no file is yet; the copy is private to the user. On failure no copy is left and the reason
+// where no file is yet; the copy is private to the user. A file that fails the quick check is not
+// copied (a damaged backup would replace a sound one). On failure no copy is left and the reason
 // is in *error.
 bool SnapshotDatabase(const QString& source, const QString& target, QString* error);

@@ -6,11 +6,14 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "core/money/MemberScore.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/WaitCursor.h"
+#include "core/shell/AccountSetCheck.h"
 #include "core/shell/SchemaUpgrade.h"
 #include "core/stock/StockEngine.h"
 
@@ -56,6 +59,7 @@ TDM_Main::TDM_Main(QObject* parent)
 
 TDM_Main::~TDM_Main() {
   if (DM_Main == this) DM_Main = nullptr;
+  if (!markedPath_.isEmpty()) ClearSessionMarker(markedPath_);
   if (CurrentChangeNotifier() == changes_) SetChangeNotifier(nullptr);
   RemoveConnection(kMainConnection);
 }
@@ -66,39 +70,82 @@ bool TDM_Main::IsConnected() const { return ADOC_NSM().isOpen(); }
 
 QString TDM_Main::GetConnectionString() const { return DBPath; }
 
-bool TDM_Main::OpenMain(QString* error) {
-  return OpenDatabaseFile(kMainConnection, DBPath, false, error);
-}
-
 void TDM_Main::CloseMain() {
   QSqlDatabase db = ADOC_NSM();
   if (!db.isOpen()) return;
   emit ConnectionClosing();
   db.close();
   goodFieldCustom_->Clear();
+  // A clean close: the next connect need not check the file.
+  if (!markedPath_.isEmpty()) ClearSessionMarker(markedPath_);
+  markedPath_.clear();
+  readOnly_ = false;
 }
 
 void TDM_Main::Disconnect() { CloseMain(); }
 
 bool TDM_Main::Connect() {
   CloseMain();
-  QString error;
-  bool ok = OpenMain(&error);
-  if (ok) {
-    try {
-      ok = UpgradeDatabase();
-    } catch (...) {
-      error = DescribeCurrentException();
-      ok = false;
-    }
-  }
-  if (!ok) {
-    if (!error.isEmpty()) qWarning().noquote() << "Connect" << DBPath << "failed:" << error;
-    ShowInfo(QStringLiteral("数据库无法连接!"));
+  QString reason;
+  if (!OpenChecked(&reason)) {
+    qWarning().noquote() << "Connect" << DBPath << "failed:" << reason;
+    ShowInfo(QString::fromUtf8(ConnectFailedText) + QLatin1Char('\n') + reason);
     return false;
   }
   ReopenGoodFieldCustom();
   emit ConnectionReopened();
+  if (readOnly_) ShowInfo(QString::fromUtf8(ReadOnlyNotice));
+  return true;
+}
+
+bool TDM_Main::OpenChecked(QString* reason) {
+  const QFileInfo file(DBPath);
+  // SQLite would create a missing file; opening never does.
+  if (DBPath.isEmpty() || !file.isFile()) {
+    *reason = MissingFileReason(DBPath);
+    return false;
+  }
+  const bool readOnly = IsReadOnlyDatabaseFile(DBPath);
+  QString error;
+  int code = 0;
+  if (!OpenDatabaseFile(kMainConnection, DBPath, readOnly, &error, &code)) {
+    *reason = ReasonOfCode(code, error);
+    return false;
+  }
+  // Until the upgrade starts nothing has been written: a refused file is closed untouched.
+  const auto refuse = [&](const QString& text) {
+    *reason = text;
+    ADOC_NSM().close();
+    return false;
+  };
+  try {
+    const QStringList missing = MissingBaseTables(kMainConnection);
+    if (!missing.isEmpty()) return refuse(NotAccountSetReason(file.size(), missing));
+    if (SessionMarkerExists(DBPath)) {
+      const QString problems = QuickCheckDatabase(kMainConnection);
+      if (!problems.isEmpty()) return refuse(DamagedReason(problems));
+    }
+  } catch (const DbError& e) {
+    return refuse(ReasonOfCode(e.Code(), e.Message()));
+  }
+  readOnly_ = readOnly;
+  if (!readOnly) {
+    SetSessionMarker(DBPath);
+    markedPath_ = DBPath;
+  }
+  try {
+    UpgradeDatabase();
+  } catch (const UpgradeError& e) {
+    if (readOnly && e.Code() == SqliteReadOnly) return refuse(ReadOnlyUpgradeReason(e.Step(), e.What()));
+    *reason = UpgradeFailedReason(e.Step(), e.What(), ReasonOfCode(e.Code(), e.Failure()));
+    // Nothing is to be posted into a damaged set; after another failure the connection stays as
+    // the upgrade left it, and the next connect runs the failed step again.
+    if (e.Code() == SqliteCorrupt) ADOC_NSM().close();
+    return false;
+  } catch (...) {
+    *reason = DescribeCurrentException();
+    return false;
+  }
   return true;
 }
 
@@ -129,73 +176,85 @@ void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnectio
 
 // ---- Test connection ----
 
+namespace {
+
+// Whether a crash left a journal beside the file that SQLite must play back before reading.
+bool HasHotJournal(const QString& fileName) { return QFileInfo(fileName + QStringLiteral("-journal")).size() > 0; }
+
+}  // namespace
+
 bool TDM_Main::TestConnect(const QString& fileName) {
-  QString error;
-  bool ok = OpenDatabaseFile(kTestConnection, fileName, true, &error);
-  if (ok) {
-    QSqlQuery probe(QSqlDatabase::database(kTestConnection, false));
-    ok = probe.exec(QStringLiteral("SELECT * FROM GoodsInfo LIMIT 1"));
-    if (!ok) error = probe.lastError().text();
+  QString reason;
+  {
+    QTemporaryDir copyFolder;
+    QString error;
+    int code = 0;
+    bool ok = QFileInfo(fileName).isFile();
+    if (!ok) reason = MissingFileReason(fileName);
+    if (ok) ok = OpenDatabaseFile(kTestConnection, fileName, true, &error, &code);
+    if (!ok && reason.isEmpty() && HasHotJournal(fileName) && copyFolder.isValid()) {
+      // A read-only connection cannot play the journal back, as connect will: the test reads a
+      // copy of both after playing it back there, so that the file itself stays as it is.
+      const QString copy = copyFolder.filePath(QStringLiteral("Test.MDB"));
+      ok = QFile::copy(fileName, copy) &&
+           QFile::copy(fileName + QStringLiteral("-journal"), copy + QStringLiteral("-journal")) &&
+           OpenDatabaseFile(kTestConnection, copy, false, &error, &code);
+    }
+    if (!ok && reason.isEmpty()) reason = ReasonOfCode(code, error);
+    if (ok) {
+      try {
+        const QStringList missing = MissingBaseTables(kTestConnection);
+        if (!missing.isEmpty()) {
+          ok = false;
+          reason = NotAccountSetReason(QFileInfo(fileName).size(), missing);
+        } else {
+          ExecSql(QStringLiteral("SELECT * FROM GoodsInfo LIMIT 1"), {}, kTestConnection);
+        }
+      } catch (const DbError& e) {
+        ok = false;
+        reason = ReasonOfCode(e.Code(), e.Message());
+      }
+    }
+    // Closed again, so that no handle stays on a file a restore may replace.
+    RemoveConnection(kTestConnection);
+    if (ok) return true;
   }
-  // Closed again, so that no handle stays on a file a restore may replace.
-  RemoveConnection(kTestConnection);
-  if (!ok) {
-    qWarning().noquote() << "TestConnect" << fileName << "failed:" << error;
-    ShowInfo(QStringLiteral("该数据库无法正确连接!"));
-  }
-  return ok;
+  qWarning().noquote() << "TestConnect" << fileName << "failed:" << reason;
+  ShowInfo(QStringLiteral("该数据库无法正确连接!") + QLatin1Char('\n') + reason);
+  return false;
 }
 
 // ---- Compaction ----
 
 bool TDM_Main::CompactDatabase() {
-  return CompactTo(QStringLiteral("Corvane") + Clock::Today().toString(QStringLiteral("yyyyMMdd")) +
-                   QStringLiteral(".Mdb"));
-}
+  const auto fail = [](const QString& why) {
+    ShowInfo(QStringLiteral("数据库压缩失败!") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+    return false;
+  };
+  // VACUUM cannot run inside a transaction, and would end this program's own action.
+  if (TransactionGuard::Active()) return fail(QString());
+  if (!IsConnected()) return fail(QStringLiteral("数据库未连接!"));
+  if (readOnly_) return fail(QString::fromUtf8(DbReadOnlyMessage));
+  WaitCursor wait;
+  // Compacting copies every page; a damaged set would be rewritten from what can still be read.
+  const QString problems = QuickCheckDatabase(kMainConnection);
+  if (!problems.isEmpty()) return fail(DamagedReason(problems));
 
-bool TDM_Main::CompactTo(const QString& tempName) {
-  if (!IsSafeFileName(tempName)) return false;
-  if (TransactionGuard::Active()) {
-    ShowInfo(QStringLiteral("数据库压缩失败!"));
-    return false;
+  // In place, under SQLite's own locking: a second program on the file either finishes first or
+  // waits, and reads the compacted file afterwards. While it holds a lock longer than the busy
+  // timeout, VACUUM gives up and changes nothing. Open windows drop their statements first (VACUUM
+  // refuses to run beside one) and reload afterwards.
+  emit ConnectionClosing();
+  QSqlError error;
+  {
+    QSqlQuery vacuum(ADOC_NSM());
+    if (!vacuum.exec(QStringLiteral("VACUUM"))) error = vacuum.lastError();
   }
-  const QFileInfo dbFile(DBPath);
-  const QString tempPath = dbFile.absolutePath() + QLatin1Char('/') + tempName;
-
-  // 1. A compacted copy beside the database, read from a connection of its own.
-  QFile::remove(tempPath);
-  QString error;
-  if (!SnapshotDatabase(DBPath, tempPath, &error)) {
-    qWarning().noquote() << "Compaction of" << DBPath << "failed:" << error;
-    ShowInfo(error);
-    return false;
-  }
-
-  // 2. Close, replace in one step, reopen. The original stays whole until the rename succeeds.
-  const bool wasOpen = IsConnected();
-  CloseMain();
-  QString renameError;
-  const bool replaced = ReplaceFileAtomically(tempPath, dbFile.absoluteFilePath(), &renameError);
-  if (!replaced) QFile::remove(tempPath);
-  bool reopened = true;
-  if (wasOpen) {
-    QString openError;
-    reopened = OpenMain(&openError);
-    if (reopened) {
-      ReopenGoodFieldCustom();
-      emit ConnectionReopened();
-    } else {
-      qWarning().noquote() << "Reopen after compaction failed:" << openError;
-    }
-  }
-  if (!replaced) {
-    qWarning().noquote() << "Compaction could not replace" << DBPath << ":" << renameError;
-    ShowInfo(QStringLiteral("数据库压缩失败!") + QLatin1Char('\n') + renameError);
-    return false;
-  }
-  if (!reopened) {
-    ShowInfo(QStringLiteral("数据库无法连接!"));
-    return false;
+  ReopenGoodFieldCustom();
+  emit ConnectionReopened();
+  if (error.isValid()) {
+    qWarning().noquote() << "Compaction of" << DBPath << "failed:" << error.text();
+    return fail(ReasonOfCode(SqliteCodeOf(error), error.text()));
   }
   return true;
 }

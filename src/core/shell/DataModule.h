@@ -42,9 +42,16 @@ class TDM_Main : public QObject {
   QString GetConnectionString() const;
 
   // (Re)opens the main connection on DBPath and upgrades the schema. Never creates a missing
-  // file. On failure shows "数据库无法连接!" and returns false; upgrade steps done before a failure
-  // stay done, and the connection stays open when the failure came from the upgrade.
+  // file. Before anything is written the file must be an account set (the template's tables are
+  // there) and, when the last session on it did not end cleanly, pass the quick check. A file that
+  // can only be read opens read-only, with a notice, when it needs no upgrade. On failure shows
+  // "数据库无法连接!" with the reason on the next line (missing, locked by another program, not an
+  // account set, damaged, which upgrade step failed) and returns false; upgrade steps done before a
+  // failure stay done, and the connection stays open when the failure came from the upgrade (unless
+  // the file is damaged).
   bool Connect();
+  // True while the connected account set can only be read.
+  bool IsReadOnly() const { return readOnly_; }
   // Closes the main connection (announced by ConnectionClosing first).
   void Disconnect();
   // Brings the schema of the connected database up to date (core/shell/SchemaUpgrade.h): every
@@ -55,17 +62,20 @@ class TDM_Main : public QObject {
   // sets it while the splash is shown and clears it with an empty function.
   void SetUpgradeProgress(std::function<void(const QString& tip)> progress);
 
-  // Checks that a database file can be opened and holds the goods table, on a connection of its
-  // own (`ADOCTest`, closed again afterwards); never touches the main connection and never
-  // creates a file. On failure shows "该数据库无法正确连接!" and returns false.
+  // Checks that a database file can be opened and is an account set (the template's tables are
+  // there, the goods table can be read), on a connection of its own (`ADOCTest`, closed again
+  // afterwards); never touches the main connection, never creates a file and changes nothing in it
+  // (a journal a crash left beside it is played back on a copy). On failure shows
+  // "该数据库无法正确连接!" with the reason on the next line and returns false.
   bool TestConnect(const QString& fileName);
 
-  // Compacts the current database file: a `VACUUM INTO` copy "Corvane" + yyyyMMdd + ".Mdb" beside
-  // it, then the main connection closes, the copy replaces the file by an atomic rename and the
-  // connection reopens. On any failure the original file stays as it was, the user is told, and
-  // the result is false.
+  // Compacts the current database file in place (`VACUUM` on the main connection, under SQLite's
+  // own locking, so a second program on the file never loses a commit). Refused inside a
+  // transaction, on a read-only or damaged set (the quick check runs first), and when another
+  // program holds the file longer than the busy timeout; the file then stays as it was, the user
+  // is told, and the result is false. Open windows are told before (ConnectionClosing) and after
+  // (ConnectionReopened).
   bool CompactDatabase();
-  bool CompactTo(const QString& tempName);
 
   // Rereads the goods field captions (the row of GoodFieldCustom).
   void ReopenGoodFieldCustom();
@@ -114,13 +124,14 @@ class TDM_Main : public QObject {
   TBillService* Bills();
 
  signals:
-  // Before the main connection closes: open windows drop their queries.
+  // Before the main connection closes or is compacted: open windows drop their queries.
   void ConnectionClosing();
-  // After the main connection has (re)opened: open windows reload their queries.
+  // After the main connection has (re)opened or was compacted: open windows reload their queries.
   void ConnectionReopened();
 
  private:
-  bool OpenMain(QString* error);
+  // Opens DBPath with the checks of Connect; the reason of a failure in *reason.
+  bool OpenChecked(QString* reason);
   void CloseMain();
 
   TGoodFieldCaptions* goodFieldCustom_;
@@ -129,6 +140,8 @@ class TDM_Main : public QObject {
   std::function<void(const QString&)> upgradeProgress_;
   TStockEngine* stockEngine_ = nullptr;  // child object, made on first use
   TBillService* bills_ = nullptr;        // child object, made on first use
+  bool readOnly_ = false;
+  QString markedPath_;  // the set whose session marker this module set
 };
 
 // The one instance, created at start after the main window; null before.

@@ -32,6 +32,12 @@ constexpr int PumpEvery = 200;
 
 }  // namespace
 
+UpgradeError::UpgradeError(int step, const QString& what, const QString& failure, int code)
+    : DbError(QStringLiteral("Upgrade step %1 (%2) failed: %3").arg(step).arg(what, failure), code),
+      step_(step),
+      what_(what),
+      failure_(failure) {}
+
 UpgradeStatementHook SetUpgradeStatementHook(UpgradeStatementHook hook) {
   UpgradeStatementHook previous = std::move(StatementHook());
   StatementHook() = std::move(hook);
@@ -212,6 +218,7 @@ void RunUpgradeSteps(const QString& connection, const UpgradeServices& services,
     context.SetStep(step.number);
     bool failed = false;
     QString failure;
+    int code = 0;
     {
       TransactionGuard guard(connection);
       try {
@@ -220,6 +227,11 @@ void RunUpgradeSteps(const QString& connection, const UpgradeServices& services,
           failed = true;
           failure = guard.LastError();
         }
+      } catch (const DbError& error) {
+        guard.Rollback();
+        failed = true;
+        failure = error.Message();
+        code = error.Code();
       } catch (const VarloError& error) {
         guard.Rollback();
         failed = true;
@@ -230,11 +242,7 @@ void RunUpgradeSteps(const QString& connection, const UpgradeServices& services,
         failure = QString::fromLocal8Bit(error.what());
       }
     }
-    if (failed) {
-      throw DbError(QStringLiteral("Upgrade step %1 (%2) failed: %3")
-                        .arg(step.number)
-                        .arg(QLatin1String(step.what), failure));
-    }
+    if (failed) throw UpgradeError(step.number, QLatin1String(step.what), failure, code);
     if (effective.progress) effective.progress(QString::fromUtf8(UpgradeStartTip));
   }
 }

@@ -136,9 +136,23 @@ struct UpgradeStep {
 // The steps in the order they run.
 const std::vector<UpgradeStep>& UpgradeStepList();
 
+// The failure of one step: which step, what SQLite or the step said, and SQLite's result code.
+class UpgradeError : public DbError {
+ public:
+  UpgradeError(int step, const QString& what, const QString& failure, int code);
+  int Step() const { return step_; }
+  QString What() const { return what_; }
+  QString Failure() const { return failure_; }
+
+ private:
+  int step_;
+  QString what_;
+  QString failure_;
+};
+
 // Runs the whole upgrade on an open connection, one transaction per step, with the splash tips.
-// Raises DbError (naming the step) when a step fails; that step is rolled back and the later ones
-// do not run.
+// Raises UpgradeError (naming the step) when a step fails; that step is rolled back and the later
+// ones do not run.
 void RunSchemaUpgrade(const QString& connection, const UpgradeServices& services);
 // Runs the steps numbered first..last only (tests build databases of an older shape with it).
 void RunUpgradeSteps(const QString& connection, const UpgradeServices& services, int first, int last);

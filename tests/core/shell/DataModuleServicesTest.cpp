@@ -133,17 +133,17 @@ TEST(TestConnect, ProvesAFileWithoutTouchingTheMainConnection) {
   text.close();
   const QByteArray goodBytes = FileBytes(good);
 
-  struct Case { QString path; bool ok; };
+  struct Case { QString path; bool ok; QString message; };
   const Case cases[] = {
-      {good, true},
-      {noGoods, false},
-      {other.File("text.MDB"), false},
-      {other.File("missing.MDB"), false},
+      {good, true, ""},
+      {noGoods, false, "该数据库无法正确连接!\n该文件不是完整的账套文件,缺少数据表:GoodsInfo。"},
+      {other.File("text.MDB"), false, "该数据库无法正确连接!\n该文件不是账套文件。"},
+      {other.File("missing.MDB"), false, "该数据库无法正确连接!\n账套文件不存在:" + other.File("missing.MDB")},
   };
   for (const auto& c : cases) {
     messages.Clear();
     EXPECT_EQ(DM_Main->TestConnect(c.path), c.ok) << c.path.toStdString();
-    EXPECT_EQ(messages.Texts(), c.ok ? QStringList() : QStringList{"该数据库无法正确连接!"}) << c.path.toStdString();
+    EXPECT_EQ(messages.Texts(), c.ok ? QStringList() : QStringList{c.message}) << c.path.toStdString();
     // The main connection still reaches the main database.
     EXPECT_TRUE(DM_Main->IsConnected());
     EXPECT_EQ(DM_Main->LookupValue("SELECT DeptName FROM DeptInfo"), "main");
@@ -153,70 +153,3 @@ TEST(TestConnect, ProvesAFileWithoutTouchingTheMainConnection) {
   EXPECT_FALSE(QSqlDatabase::contains("ADOCTest"));  // closed again
 }
 
-TEST(Compaction, KeepsEveryRowShrinksAndReplacesAnOldCopy) {
-  TestDatabase db;
-  MessageRecorder messages;
-  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-  const QString tempPath = db.Folder().File("Corvane20240305.Mdb");
-  QFile old(tempPath);
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("an old copy of the same day");
-  old.close();
-
-  {
-    TransactionGuard guard;
-    for (int i = 0; i < 2000; ++i)
-      ExecSql("INSERT INTO TBGoodsPicture (GoodsID, Picture) VALUES (?, zeroblob(2000))", {i});
-    ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('留下')");
-    ASSERT_TRUE(guard.Commit());
-  }
-  ExecSql("DELETE FROM TBGoodsPicture WHERE GoodsID >= 10");
-  const qint64 sizeBefore = QFileInfo(db.Path()).size();
-  SignalCounter closing(DM_Main, &TDM_Main::ConnectionClosing);
-  SignalCounter reopened(DM_Main, &TDM_Main::ConnectionReopened);
-
-  EXPECT_TRUE(DM_Main->CompactDatabase());
-  EXPECT_TRUE(messages.Texts().isEmpty());
-  EXPECT_LT(QFileInfo(db.Path()).size(), sizeBefore);
-  EXPECT_FALSE(QFileInfo::exists(tempPath));  // the copy became the database
-  EXPECT_EQ(closing.count(), 1);
-  EXPECT_EQ(reopened.count(), 1);
-  EXPECT_TRUE(DM_Main->IsConnected());
-  EXPECT_EQ(db.Count("TBGoodsPicture"), 10);
-  EXPECT_EQ(DM_Main->LookupValue("SELECT DeptName FROM DeptInfo"), "留下");
-  EXPECT_EQ(db.Count("SysRight"), 45);  // the template's 30 rights and the 15 the upgrade adds
-  EXPECT_EQ(QFileInfo(db.Path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-}
-
-TEST(Compaction, FailedRenameLeavesTheOriginalByteIdentical) {
-  TestDatabase db;
-  MessageRecorder messages;
-  ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('原样')");
-  const QByteArray before = FileBytes(db.Path());
-  const FileReplacer previous = SetFileReplacer([](const QString&, const QString&, QString* error) {
-    *error = "Permission denied";
-    return false;
-  });
-  const bool ok = DM_Main->CompactTo("Corvane20240305.Mdb");
-  SetFileReplacer(previous);
-
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩失败!\nPermission denied"});
-  EXPECT_FALSE(messages.Texts().contains("数据库压缩成功!"));
-  EXPECT_EQ(FileBytes(db.Path()), before);
-  EXPECT_EQ(QDir(db.Folder().Path()).entryList(QDir::Files), QStringList{"Test.MDB"});  // no copy left
-  EXPECT_TRUE(DM_Main->IsConnected());
-  EXPECT_EQ(DM_Main->LookupValue("SELECT DeptName FROM DeptInfo"), "原样");
-}
-
-TEST(Compaction, RefusedInsideATransaction) {
-  TestDatabase db;
-  MessageRecorder messages;
-  TransactionGuard guard;
-  ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('pending')");
-  EXPECT_FALSE(DM_Main->CompactDatabase());
-  EXPECT_TRUE(messages.Texts().isEmpty());  // no box while the transaction holds the database
-  EXPECT_TRUE(guard.Commit());
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩失败!"});
-  EXPECT_EQ(db.Count("DeptInfo"), 1);
-}

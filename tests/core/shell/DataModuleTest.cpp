@@ -178,7 +178,8 @@ TEST(DataModule, ConnectFailuresCreateNothing) {
     messages.Clear();
     DBPath = c.path;
     EXPECT_FALSE(dm.Connect()) << c.name;
-    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"数据库无法连接!"}) << c.name;
+    ASSERT_EQ(messages.Texts(MsgKind::Information).size(), 1) << c.name;
+    EXPECT_TRUE(messages.Texts(MsgKind::Information).first().startsWith("数据库无法连接!\n")) << c.name;
     EXPECT_FALSE(dm.IsConnected()) << c.name;
   }
   EXPECT_FALSE(QFileInfo::exists(folder.File("Data/默认账套.MDB")));

@@ -200,7 +200,7 @@ TEST_F(LoginTest, FailedConnectReadsNoUsersAndMakesNoAdministrator) {
   TLoginController login(list);
   login.FillAccountSets(0);
   EXPECT_FALSE(login.Connected());
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!"});
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!\n该文件不是账套文件。"});
   login.EnsureFirstAdministrator();
   EXPECT_TRUE(login.Users().empty());
   EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::UnknownUser);
@@ -219,7 +219,7 @@ TEST_F(LoginTest, AddingAnExistingFile) {
   bad.write("text");
   bad.close();
   EXPECT_FALSE(login.AddExistingFile(dir.File("other.db")));
-  EXPECT_EQ(messages.Texts(), QStringList{"该数据库无法正确连接!"});
+  EXPECT_EQ(messages.Texts(), QStringList{"该数据库无法正确连接!\n该文件不是账套文件。"});
   EXPECT_EQ(list.Count(), 1);
 
   const QString shop = TestDatabase::CopyTemplate(dir, "Shop.2024.sqlite");

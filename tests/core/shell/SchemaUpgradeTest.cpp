@@ -284,7 +284,8 @@ TEST(SchemaUpgrade, ConnectReportsAFailedStepOnceAndTheNextConnectCompletes) {
   });
   EXPECT_FALSE(module.Connect());
   SetUpgradeStatementHook(previous);
-  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("数据库无法连接!")});
+  // The message names the step.
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("数据库无法连接!\n数据库升级失败(第36步:print counters and print log):disk full")});
   EXPECT_TRUE(module.IsConnected());  // the failure came from the upgrade
   EXPECT_EQ(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ShipmentBill') WHERE name = 'PrintNum'")).toInt(), 0);
   EXPECT_EQ(ScalarSql(QStringLiteral("SELECT COUNT(*) FROM SysRight WHERE RightID = 40")).toInt(), 1);

@@ -111,7 +111,8 @@ TEST_F(AccountCoverDialogs, NewSetWithoutATemplateIsReportedAndNotCreated) {
     d->BitBtn1Click();
   });
   EXPECT_EQ(ShowCreateAccountCover(list), -1);
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!"});
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().first().startsWith("数据库无法连接!\n账套文件不存在:")) << messages.Texts().first().toStdString();
   EXPECT_FALSE(QFileInfo::exists(DataFolder() + "新店.MDB"));
   EXPECT_EQ(list.Count(), 1);  // the row stays in the list
 }

@@ -189,7 +189,8 @@ TEST_F(SignIn, FailedNewSetReturnsToTheSetChosenBefore) {
   });
   login.CBx_AccountCoverButtonClick(0);
   SetTemplateDBFile(QString());
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!"});
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().first().startsWith("数据库无法连接!\n账套文件不存在:")) << messages.Texts().first().toStdString();
   EXPECT_EQ(login.AccountCoverBox()->text(), "默认账套");
   EXPECT_EQ(DBPath, AppPath + "Data/默认账套.MDB");
   EXPECT_TRUE(DM_Main->IsConnected());

@@ -1,0 +1,309 @@
+// Account-set files the data module meets besides healthy ones: damaged, foreign, empty, locked or
+// read-only files, journals left by a crash, and a second program on the same file.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "core/base/Common.h"
+#include "core/shell/AccountSetCheck.h"
+#include "core/shell/DataModule.h"
+#include "support/core/DamagedFiles.h"
+#include "support/core/OtherProgram.h"
+#include "support/core/SignalCounter.h"
+#include "support/core/TestDatabase.h"
+
+namespace {
+
+// An account set as users have it: the template upgraded by a connect and closed cleanly.
+QString UpgradedSet(const TempFolder& folder, const QString& name) {
+  const QString saved = DBPath;
+  DBPath = TestDatabase::CopyTemplate(folder, name);
+  {
+    TDM_Main module;
+    MessageRecorder quiet;
+    EXPECT_TRUE(module.Connect());
+    ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('销售部')");
+  }
+  const QString path = DBPath;
+  DBPath = saved;
+  return path;
+}
+
+// DBPath for the lifetime of the object.
+class DbPathScope {
+ public:
+  DbPathScope() : saved_(DBPath) {}
+  ~DbPathScope() { DBPath = saved_; }
+
+ private:
+  QString saved_;
+};
+
+}  // namespace
+
+TEST(AccountSetOpen, BaseTablesAreTheTemplatesTables) {
+  const QString connection = "TemplateTables";
+  QString error;
+  ASSERT_TRUE(OpenDatabaseFile(connection, TestDatabase::TemplatePath(), true, &error)) << error.toStdString();
+  QStringList tables;
+  {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid");
+    while (q.next()) tables << q.value(0).toString();
+  }
+  RemoveConnection(connection);
+  EXPECT_EQ(tables, AccountSetBaseTables());
+}
+
+// Each file is refused before anything is written into it, with a message that says why.
+TEST(AccountSetOpen, ConnectRefusesWhatIsNoSoundAccountSetAndChangesNothing) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  BusyTimeoutScope shortWait(100);
+  const QString good = UpgradedSet(folder, "好账套.MDB");
+  const auto copyOf = [&](const QString& name) {
+    const QString path = folder.File(name);
+    EXPECT_TRUE(QFile::copy(good, path));
+    return path;
+  };
+
+  QFile(folder.File("empty.MDB")).open(QIODevice::WriteOnly);
+  {
+    QFile text(folder.File("notes.MDB"));
+    text.open(QIODevice::WriteOnly);
+    text.write(QByteArray("This is a text file that happens to end in .MDB\n").repeated(100));
+  }
+  {
+    OtherProgram other(copyOf("foreign.MDB"));
+    other.Exec("CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY, Body TEXT)");
+    other.Exec("CREATE TABLE GoodsInfo (Name TEXT)");  // a name alone does not make an account set
+    for (const QString& table : AccountSetBaseTables()) other.Exec("DROP TABLE " + table);
+    other.Exec("CREATE TABLE GoodsInfo (Name TEXT)");
+    OtherProgram noBalance(copyOf("noBalance.MDB"));
+    noBalance.Exec("DROP TABLE Balance");
+  }
+  const QString truncated = copyOf("truncated.MDB");
+  QFile::resize(truncated, QFileInfo(truncated).size() / 2);
+  const QString corrupt = copyOf("corrupt.MDB");
+  CorruptTablePage(corrupt, "DeptInfo");
+  SetSessionMarker(corrupt);  // the last session on it ended in a crash
+  const QString locked = copyOf("locked.MDB");
+  OtherProgram holder(locked);
+
+  struct Case {
+    const char* name;
+    QString path;
+    QString reason;  // the line after "数据库无法连接!" starts with it
+  };
+  const Case cases[] = {
+      {"zero-length file", folder.File("empty.MDB"), "该文件是空的,不是账套文件。"},
+      {"text file", folder.File("notes.MDB"), "该文件不是账套文件。"},
+      {"foreign SQLite file", folder.File("foreign.MDB"), "该文件不是完整的账套文件,缺少数据表:UserInfo, RoleInfo"},
+      {"missing base table", folder.File("noBalance.MDB"), "该文件不是完整的账套文件,缺少数据表:Balance。"},
+      {"truncated", truncated, "账套文件已损坏(database disk image is malformed"},
+      {"corrupt page after a crash", corrupt, "账套文件已损坏("},
+      {"locked by another program", locked, "账套文件正被其他程序使用,请稍后再试。"},
+      {"missing", folder.File("absent.MDB"), "账套文件不存在:"},
+  };
+  TDM_Main module;
+  for (const Case& c : cases) {
+    const QByteArray before = FileBytes(c.path);
+    const bool lock = c.path == locked;
+    if (lock) {
+      ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), "");
+    }
+    MessageRecorder messages;
+    DBPath = c.path;
+    EXPECT_FALSE(module.Connect()) << c.name;
+    if (lock) holder.Exec("ROLLBACK");
+    ASSERT_EQ(messages.Texts().size(), 1) << c.name;
+    const QStringList lines = messages.Texts().first().split('\n');
+    EXPECT_EQ(lines.first(), "数据库无法连接!") << c.name;
+    EXPECT_TRUE(lines.value(1).startsWith(c.reason)) << c.name << ": " << messages.Texts().first().toStdString();
+    EXPECT_FALSE(module.IsConnected()) << c.name;
+    EXPECT_EQ(FileBytes(c.path), before) << c.name;
+    EXPECT_FALSE(QFileInfo::exists(c.path + "-journal")) << c.name;
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder.File("absent.MDB")));
+  // A damaged file says where the backups are, and is checked again next time.
+  MessageRecorder messages;
+  DBPath = corrupt;
+  EXPECT_FALSE(module.Connect());
+  EXPECT_TRUE(messages.Texts().value(0).contains("请用备份恢复账套")) << messages.Texts().value(0).toStdString();
+  EXPECT_TRUE(SessionMarkerExists(corrupt));
+  ClearSessionMarker(corrupt);
+
+  // The good set opens, and the other program's lock did not harm the locked copy.
+  for (const QString& path : {good, locked}) {
+    DBPath = path;
+    EXPECT_TRUE(module.Connect());
+    EXPECT_EQ(module.LookupValue("SELECT DeptName FROM DeptInfo"), "销售部");
+    module.Disconnect();
+  }
+}
+
+// A marker left by a session that did not end cleanly makes the next connect check the file; a
+// clean close removes it.
+TEST(AccountSetOpen, SessionMarkerLivesFromConnectToACleanClose) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  DBPath = UpgradedSet(folder, "账套.MDB");
+  EXPECT_FALSE(SessionMarkerExists(DBPath));
+  MessageRecorder messages;
+  {
+    TDM_Main module;
+    ASSERT_TRUE(module.Connect());
+    EXPECT_TRUE(SessionMarkerExists(DBPath));
+    module.Disconnect();
+    EXPECT_FALSE(SessionMarkerExists(DBPath));
+    ASSERT_TRUE(module.Connect());
+  }
+  EXPECT_FALSE(SessionMarkerExists(DBPath));  // the module's end is a clean close too
+
+  // After a crash the file is checked; a sound one opens.
+  SetSessionMarker(DBPath);
+  TDM_Main module;
+  EXPECT_TRUE(module.Connect());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  // The same file damaged meanwhile while the program was away is refused.
+  module.Disconnect();
+  SetSessionMarker(DBPath);
+  CorruptTablePage(DBPath, "GoodsInfo");
+  EXPECT_FALSE(module.Connect());
+  EXPECT_TRUE(messages.Texts().value(0).contains("账套文件已损坏")) << messages.Texts().value(0).toStdString();
+}
+
+// The restore and the account-set list test a file before they use it.
+TEST(AccountSetOpen, TestConnectAcceptsAJournalLeftByACrashAndChangesNothing) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  const QString good = UpgradedSet(folder, "好账套.MDB");
+  const QString crashed = folder.File("crashed.MDB");
+  CrashInTheMiddleOfACommit(good, crashed);
+  const QByteArray before = FileBytes(crashed);
+  const QByteArray journal = FileBytes(crashed + "-journal");
+  ASSERT_FALSE(journal.isEmpty());
+
+  TDM_Main module;
+  MessageRecorder messages;
+  EXPECT_TRUE(module.TestConnect(crashed));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(' ').toStdString();
+  EXPECT_EQ(FileBytes(crashed), before);
+  EXPECT_EQ(FileBytes(crashed + "-journal"), journal);
+
+  // Connecting plays the journal back: the unfinished rows are gone, the committed one is there.
+  DBPath = crashed;
+  ASSERT_TRUE(module.Connect());
+  EXPECT_EQ(module.LookupValue("SELECT group_concat(DeptName) FROM DeptInfo"), "销售部");
+  EXPECT_FALSE(QFileInfo::exists(crashed + "-journal"));
+}
+
+TEST(Compaction, KeepsEveryRowShrinksInPlace) {
+  TestDatabase db;
+  MessageRecorder messages;
+  {
+    TransactionGuard guard;
+    for (int i = 0; i < 2000; ++i)
+      ExecSql("INSERT INTO TBGoodsPicture (GoodsID, Picture) VALUES (?, zeroblob(2000))", {i});
+    ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('留下')");
+    ASSERT_TRUE(guard.Commit());
+  }
+  ExecSql("DELETE FROM TBGoodsPicture WHERE GoodsID >= 10");
+  const qint64 sizeBefore = QFileInfo(db.Path()).size();
+  SignalCounter closing(DM_Main, &TDM_Main::ConnectionClosing);
+  SignalCounter reopened(DM_Main, &TDM_Main::ConnectionReopened);
+
+  EXPECT_TRUE(DM_Main->CompactDatabase());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  EXPECT_LT(QFileInfo(db.Path()).size(), sizeBefore);
+  EXPECT_EQ(QDir(db.Folder().Path()).entryList(QDir::Files), QStringList{"Test.MDB"});  // no copy beside it
+  EXPECT_EQ(closing.count(), 1);
+  EXPECT_EQ(reopened.count(), 1);
+  EXPECT_TRUE(DM_Main->IsConnected());
+  EXPECT_EQ(db.Count("TBGoodsPicture"), 10);
+  EXPECT_EQ(DM_Main->LookupValue("SELECT DeptName FROM DeptInfo"), "留下");
+  EXPECT_EQ(QFileInfo(db.Path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+// Two programs on one file: compaction never takes the file from under the other program. While
+// the other holds a write or a read, compaction is refused and changes nothing; the other's commit
+// stands. An idle second program goes on working on the compacted file.
+TEST(Compaction, ASecondProgramNeverLosesACommit) {
+  BusyTimeoutScope shortWait(100);
+  TestDatabase db;
+  OtherProgram other(db.Path());
+  MessageRecorder messages;
+  const QString locked = "数据库压缩失败!\n账套文件正被其他程序使用,请稍后再试。";
+
+  // A write pending in the other program.
+  ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), "");
+  ASSERT_EQ(other.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('另一台电脑')"), "");
+  EXPECT_FALSE(DM_Main->CompactDatabase());
+  EXPECT_EQ(other.Exec("COMMIT"), "");
+  EXPECT_EQ(messages.Texts(), QStringList{locked});
+
+  // A read in progress in the other program (a statement not yet at its end).
+  messages.Clear();
+  {
+    QSqlQuery reading(other.Db());
+    reading.setForwardOnly(true);
+    ASSERT_TRUE(reading.exec("SELECT * FROM SysRight"));
+    ASSERT_TRUE(reading.next());
+    EXPECT_FALSE(DM_Main->CompactDatabase());
+  }
+  EXPECT_EQ(messages.Texts(), QStringList{locked});
+
+  // The other program idle: compaction runs; both go on and see each other's rows.
+  messages.Clear();
+  EXPECT_TRUE(DM_Main->CompactDatabase());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  EXPECT_EQ(other.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('压缩以后')"), "");
+  ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('本机')");
+  EXPECT_EQ(DM_Main->LookupValue("SELECT group_concat(DeptName) FROM (SELECT DeptName FROM DeptInfo ORDER BY DeptID)"),
+            "另一台电脑,压缩以后,本机");
+  EXPECT_EQ(other.Scalar("SELECT count(*) FROM DeptInfo").toInt(), 3);
+  EXPECT_EQ(QuickCheckDatabase(QString::fromLatin1(MainConnectionName)), "");
+}
+
+TEST(Compaction, RefusedInsideATransactionAndOnADamagedSet) {
+  TestDatabase db;
+  MessageRecorder messages;
+  {
+    TransactionGuard guard;
+    ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('pending')");
+    EXPECT_FALSE(DM_Main->CompactDatabase());
+    EXPECT_TRUE(guard.Commit());
+  }
+  EXPECT_EQ(messages.Texts(), QStringList{"数据库压缩失败!"});
+  EXPECT_EQ(db.Count("DeptInfo"), 1);
+
+  messages.Clear();
+  CorruptTablePage(db.Path(), "DeptInfo");
+  const QByteArray before = FileBytes(db.Path());
+  EXPECT_FALSE(DM_Main->CompactDatabase());
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().first().startsWith("数据库压缩失败!\n账套文件已损坏(")) << messages.Texts().first().toStdString();
+  EXPECT_EQ(FileBytes(db.Path()), before);
+}
+
+// A backup of a damaged set would push a sound backup out of the folder: it is refused.
+TEST(Backup, SnapshotOfADamagedSetIsRefusedAndLeavesNoCopy) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  const QString set = UpgradedSet(folder, "账套.MDB");
+  QString error;
+  ASSERT_TRUE(SnapshotDatabase(set, folder.File("sound.MDB"), &error)) << error.toStdString();
+  {
+    TDM_Main module;
+    MessageRecorder messages;
+    EXPECT_TRUE(module.TestConnect(folder.File("sound.MDB")));
+  }
+  CorruptTablePage(set, "DeptInfo");
+  EXPECT_FALSE(SnapshotDatabase(set, folder.File("damaged.MDB"), &error));
+  EXPECT_TRUE(error.startsWith("账套文件已损坏,不能备份:")) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(folder.File("damaged.MDB")));
+}
