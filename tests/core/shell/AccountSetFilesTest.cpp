@@ -111,7 +111,7 @@ TEST(AccountSetOpen, ConnectRefusesWhatIsNoSoundAccountSetAndChangesNothing) {
   };
   TDM_Main module;
   for (const Case& c : cases) {
-    const QByteArray before = FileBytes(c.path);
+    const QByteArray before = ReadFileBytes(c.path);
     const bool lock = c.path == locked;
     if (lock) {
       ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), "");
@@ -125,7 +125,7 @@ TEST(AccountSetOpen, ConnectRefusesWhatIsNoSoundAccountSetAndChangesNothing) {
     EXPECT_EQ(lines.first(), "数据库无法连接!") << c.name;
     EXPECT_TRUE(lines.value(1).startsWith(c.reason)) << c.name << ": " << messages.Texts().first().toStdString();
     EXPECT_FALSE(module.IsConnected()) << c.name;
-    EXPECT_EQ(FileBytes(c.path), before) << c.name;
+    EXPECT_EQ(ReadFileBytes(c.path), before) << c.name;
     EXPECT_FALSE(QFileInfo::exists(c.path + "-journal")) << c.name;
   }
   EXPECT_FALSE(QFileInfo::exists(folder.File("absent.MDB")));
@@ -184,16 +184,16 @@ TEST(AccountSetOpen, TestConnectAcceptsAJournalLeftByACrashAndChangesNothing) {
   const QString good = UpgradedSet(folder, "好账套.MDB");
   const QString crashed = folder.File("crashed.MDB");
   CrashInTheMiddleOfACommit(good, crashed);
-  const QByteArray before = FileBytes(crashed);
-  const QByteArray journal = FileBytes(crashed + "-journal");
+  const QByteArray before = ReadFileBytes(crashed);
+  const QByteArray journal = ReadFileBytes(crashed + "-journal");
   ASSERT_FALSE(journal.isEmpty());
 
   TDM_Main module;
   MessageRecorder messages;
   EXPECT_TRUE(module.TestConnect(crashed));
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(' ').toStdString();
-  EXPECT_EQ(FileBytes(crashed), before);
-  EXPECT_EQ(FileBytes(crashed + "-journal"), journal);
+  EXPECT_EQ(ReadFileBytes(crashed), before);
+  EXPECT_EQ(ReadFileBytes(crashed + "-journal"), journal);
 
   // Connecting plays the journal back: the unfinished rows are gone, the committed one is there.
   DBPath = crashed;
@@ -283,11 +283,11 @@ TEST(Compaction, RefusedInsideATransactionAndOnADamagedSet) {
 
   messages.Clear();
   CorruptTablePage(db.Path(), "DeptInfo");
-  const QByteArray before = FileBytes(db.Path());
+  const QByteArray before = ReadFileBytes(db.Path());
   EXPECT_FALSE(DM_Main->CompactDatabase());
   ASSERT_EQ(messages.Texts().size(), 1);
   EXPECT_TRUE(messages.Texts().first().startsWith("数据库压缩失败!\n账套文件已损坏(")) << messages.Texts().first().toStdString();
-  EXPECT_EQ(FileBytes(db.Path()), before);
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
 }
 
 // A backup of a damaged set would push a sound backup out of the folder: it is refused.

@@ -9,11 +9,6 @@
 
 #include "core/base/Storage.h"
 
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void CorruptTablePage(const QString& path, const QString& table) {
   const QString connection = QStringLiteral("CorruptTablePage");
   QString error;

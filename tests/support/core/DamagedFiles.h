@@ -1,11 +1,8 @@
 #pragma once
 // Account-set files as users meet them after a crash, a failing disk or a mix-up: damaged pages,
-// journals left by a crash, and their bytes for comparing before and after.
+// journals left by a crash. (ReadFileBytes in TestSupport.h compares their bytes before and after.)
 
-#include <QByteArray>
 #include <QString>
-
-QByteArray FileBytes(const QString& path);
 
 // Overwrites the first page of the table's b-tree with bytes no page holds, and counts a change in
 // the file header so that open connections read the file again.
