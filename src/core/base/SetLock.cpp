@@ -6,14 +6,6 @@
 
 #include "core/base/Storage.h"
 
-namespace {
-
-// SQLite's primary result codes for a lock another connection holds.
-constexpr int SqliteBusy = 5;
-constexpr int SqliteLocked = 6;
-
-}  // namespace
-
 bool ExclusiveSetLock::Acquire(const QString& path, QString* reason) {
   Release();
   static int serial = 0;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Common.h"
+#include "core/base/SetLock.h"
 #include "core/base/Storage.h"
 
 const QStringList& AccountSetBaseTables() {
@@ -57,7 +58,7 @@ void ClearSessionMarker(const QString& databasePath) { QFile::remove(SessionMark
 
 QString MissingFileReason(const QString& path) { return QStringLiteral("账套文件不存在:%1").arg(QDir::toNativeSeparators(path)); }
 
-QString LockedReason() { return QStringLiteral("账套文件正被其他程序使用,请稍后再试。"); }
+QString LockedReason() { return QString::fromUtf8(SetInUseMessage); }
 
 QString NotAccountSetReason(qint64 fileSize, const QStringList& missingTables) {
   if (fileSize == 0) return QStringLiteral("该文件是空的,不是账套文件。");
