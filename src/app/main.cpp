@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
   InstallQtTranslations();
   InstallGuiMessageHandler();
+  InstallGuiFileChooser();
   InstallReportPreviewer();
 
   // One instance per machine; nothing else exists yet when a second one ends here.

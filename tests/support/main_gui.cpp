@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "gui/shell/GuiServices.h"
 #include "support/core/TestMain.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   PrepareTestEnvironment(sandbox);
   QApplication app(argc, argv);
   FinishTestEnvironment();
+  // Window tests meet the real file dialog unless they script the answers (FileChooserRecorder).
+  InstallGuiFileChooser();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

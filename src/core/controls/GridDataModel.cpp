@@ -1,8 +1,6 @@
 #include "core/controls/GridDataModel.h"
 
-namespace {
-
-bool IsNumeric(const QVariant& v) {
+bool IsNumberValue(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -21,19 +19,17 @@ bool IsNumeric(const QVariant& v) {
   }
 }
 
-}  // namespace
-
 int CompareGridValues(const QVariant& a, const QVariant& b) {
   const bool aNull = a.isNull() || !a.isValid();
   const bool bNull = b.isNull() || !b.isValid();
   if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
-  if (IsNumeric(a) && IsNumeric(b)) {
+  if (IsNumberValue(a) && IsNumberValue(b)) {
     const double x = a.toDouble();
     const double y = b.toDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   // As the database orders mixed values: numbers before texts.
-  if (IsNumeric(a) != IsNumeric(b)) return IsNumeric(a) ? -1 : 1;
+  if (IsNumberValue(a) != IsNumberValue(b)) return IsNumberValue(a) ? -1 : 1;
   const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -22,6 +22,9 @@ struct GridGroupCount {
   int count = 0;
 };
 
+// True for a value held as a number (not a text that reads as one).
+bool IsNumberValue(const QVariant& value);
+
 // Order of two values as the grid sorts them: empty first, numbers by value, texts ignoring case.
 int CompareGridValues(const QVariant& a, const QVariant& b);
 

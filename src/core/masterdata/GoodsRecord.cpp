@@ -1,38 +1,8 @@
 #include "core/masterdata/GoodsRecord.h"
 
-#include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
-#include "core/base/Clock.h"
 #include "core/base/ChangeNotifier.h"
+#include "core/base/Clock.h"
 #include "core/base/Storage.h"
-
-namespace {
-
-bool IsCurrencyColumn(const QString& column) {
-  static const QSet<QString> currency{"stockprice", "saleprice",  "saleprice1", "saleprice2", "saleprice3",
-                                      "saleprice4", "saleprice5", "unitprice"};
-  return currency.contains(column.toLower());
-}
-
-// The value as stored: currency rounded, dates and date-times in their stored text.
-QVariant ToDb(const QString& column, const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return QVariant();
-  switch (value.typeId()) {
-    case QMetaType::QDate: return DateToDb(value.toDate());
-    case QMetaType::QDateTime: return DateTimeToDb(value.toDateTime());
-    default: break;
-  }
-  if (IsCurrencyColumn(column)) {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (ok) return RoundCurrency(number);
-  }
-  return value;
-}
-
-}  // namespace
 
 const QStringList& TGoodsRecord::Columns() {
   static const QStringList columns = [] {
@@ -49,38 +19,20 @@ const QStringList& TGoodsRecord::Columns() {
   return columns;
 }
 
-int TGoodsRecord::ColumnIndex(const QString& column) {
-  static const QHash<QString, int> index = [] {
-    QHash<QString, int> map;
-    for (int i = 0; i < Columns().size(); ++i) map.insert(Columns()[i].toLower(), i);
-    return map;
-  }();
-  return index.value(column.toLower(), -1);
+const EditTable& TGoodsRecord::Table() {
+  static const EditTable table{QStringLiteral("GoodsInfo"), QStringLiteral("GoodsID"), Columns().mid(1),
+                               {QStringLiteral("StockPrice"), QStringLiteral("SalePrice"), QStringLiteral("SalePrice1"),
+                                QStringLiteral("SalePrice2"), QStringLiteral("SalePrice3"), QStringLiteral("SalePrice4"),
+                                QStringLiteral("SalePrice5"), QStringLiteral("UnitPrice")},
+                               QStringLiteral("该商品不存在!")};
+  return table;
 }
 
-QVariant TGoodsRecord::Value(const QString& column) const {
-  const int at = ColumnIndex(column);
-  if (at == 0) return goodsId_ > 0 ? QVariant(goodsId_) : QVariant();
-  return at < 0 ? QVariant() : values_.value(at);
-}
-
-bool TGoodsRecord::SetValue(const QString& column, const QVariant& value) {
-  const int at = ColumnIndex(column);
-  if (at <= 0) return false;
-  values_.insert(at, value);
-  return true;
-}
+TGoodsRecord::TGoodsRecord() : EditRecord(Table()) {}
 
 TGoodsRecord TGoodsRecord::Load(int goodsId) {
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT * FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
-  if (!query.next()) throw VarloError(QStringLiteral("该商品不存在!"));
   TGoodsRecord record;
-  record.goodsId_ = goodsId;
-  const QSqlRecord fields = query.record();
-  for (int i = 0; i < fields.count(); ++i) {
-    const int at = ColumnIndex(fields.fieldName(i));
-    if (at > 0 && !query.isNull(i)) record.values_.insert(at, query.value(i));
-  }
+  record.EditRecord::Load(goodsId);
   return record;
 }
 
@@ -97,34 +49,12 @@ TGoodsRecord TGoodsRecord::ForAdd(int goodsTypeId) {
 
 TGoodsRecord TGoodsRecord::CopyOf(int goodsId) {
   TGoodsRecord copy = Load(goodsId);
-  copy.goodsId_ = 0;
+  copy.MakeNew();
   return copy;
 }
 
-void TGoodsRecord::Save() {
-  // Only the columns the table has are written.
-  const QSqlRecord table = MainDatabase().record(QStringLiteral("GoodsInfo"));
-  QStringList names;
-  QVariantList values;
-  for (int at = 1; at < Columns().size(); ++at) {
-    const QString& column = Columns()[at];
-    if (table.indexOf(column) < 0) continue;
-    names.append(column);
-    values.append(ToDb(column, values_.value(at)));
-  }
-  if (IsNew()) {
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
-    QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO GoodsInfo (") + names.join(QLatin1Char(',')) +
-                                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                               values);
-    goodsId_ = insert.lastInsertId().toInt();
-  } else {
-    QStringList sets;
-    for (const QString& name : names) sets.append(name + QStringLiteral(" = ?"));
-    values.append(goodsId_);
-    ExecSql(QStringLiteral("UPDATE GoodsInfo SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE GoodsID = ?"),
-            values);
-  }
-  AnnounceChange(ChangeKind::Goods);
+bool TGoodsRecord::Save() {
+  const bool written = EditRecord::Save();
+  if (written) AnnounceChange(ChangeKind::Goods);
+  return written;
 }

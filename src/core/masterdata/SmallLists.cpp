@@ -111,6 +111,14 @@ SmallListSpec MakeBrand() {
   return s;
 }
 
+// The table of the edit dialog, from the kind's fields.
+SmallListSpec Finished(SmallListSpec s) {
+  s.editTable.table = s.table;
+  s.editTable.keyColumn = s.keyField;
+  for (const SmallListField& field : s.fields) s.editTable.columns.append(field.field);
+  return s;
+}
+
 // A missing value is written as NULL text.
 QVariant NullIfInvalid(const QVariant& value) { return value.isValid() ? value : QVariant(QMetaType(QMetaType::QString)); }
 
@@ -141,10 +149,10 @@ QVariantList ToVariants(const QVector<int>& kinds) {
 }  // namespace
 
 const SmallListSpec& SmallListSpecOf(SmallListKind kind) {
-  static const SmallListSpec dept = MakeDept();
-  static const SmallListSpec storage = MakeStorage();
-  static const SmallListSpec unit = MakeGoodsUnit();
-  static const SmallListSpec brand = MakeBrand();
+  static const SmallListSpec dept = Finished(MakeDept());
+  static const SmallListSpec storage = Finished(MakeStorage());
+  static const SmallListSpec unit = Finished(MakeGoodsUnit());
+  static const SmallListSpec brand = Finished(MakeBrand());
   switch (kind) {
     case SmallListKind::Dept: return dept;
     case SmallListKind::Storage: return storage;
@@ -159,51 +167,44 @@ QString SmallListStatement(SmallListKind kind) {
   return QStringLiteral("SELECT * FROM %1").arg(spec.table);
 }
 
-SmallListRow LoadSmallListRow(SmallListKind kind, int id) {
+EditRecord SmallListRecord(SmallListKind kind, int id) {
+  EditRecord record(SmallListSpecOf(kind).editTable);
+  if (id > 0) record.Load(id);
+  return record;
+}
+
+int SaveSmallListRecord(SmallListKind kind, EditRecord& record) {
   const SmallListSpec& spec = SmallListSpecOf(kind);
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(spec.table, spec.keyField), {id});
-  if (!query.next()) throw VarloError(QStringLiteral("该记录已不存在!"));
+  if (record.Value(spec.nameField).toString().trimmed().isEmpty()) throw VarloError(spec.requiredMessage);
+  // The record takes what was written only once it is committed.
+  EditRecord saving = record;
+  TransactionGuard guard;
+  bool written = saving.Save();
+  if (kind == SmallListKind::Brand) {
+    // The brand's data flows into every goods carrying its name.
+    ExecSql(QStringLiteral("UPDATE GoodsInfo SET ProducingArea = ?, Manufacturer = ? WHERE Brand = ?"),
+            {NullIfInvalid(saving.Value(QStringLiteral("ProducingArea"))),
+             NullIfInvalid(saving.Value(QStringLiteral("Manufacturer"))), saving.Value(QStringLiteral("BrandName"))});
+    written = true;
+  }
+  if (written && (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit)) AnnounceChange(ChangeKind::Goods);
+  guard.CommitOrThrow();
+  record = saving;
+  return record.Key();
+}
+
+SmallListRow LoadSmallListRow(SmallListKind kind, int id) {
+  const EditRecord record = SmallListRecord(kind, id);
   SmallListRow row;
-  for (const SmallListField& field : spec.fields) row.insert(field.field, query.value(field.field));
+  for (const SmallListField& field : SmallListSpecOf(kind).fields) row.insert(field.field, record.Value(field.field));
   return row;
 }
 
 int SaveSmallListRow(SmallListKind kind, int id, const SmallListRow& values) {
   const SmallListSpec& spec = SmallListSpecOf(kind);
-  if (values.value(spec.nameField).toString().trimmed().isEmpty()) throw VarloError(spec.requiredMessage);
-  QStringList names;
-  QVariantList bound;
-  for (const SmallListField& field : spec.fields) {
-    names.append(field.field);
-    const QVariant value = values.value(field.field);
-    bound.append(NullIfInvalid(value));
-  }
-
-  TransactionGuard guard;
-  int key = id;
-  if (id <= 0) {
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
-    QSqlQuery insert = ExecSql(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(spec.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        bound);
-    key = insert.lastInsertId().toInt();
-  } else {
-    QStringList sets;
-    for (const QString& name : names) sets.append(name + QStringLiteral(" = ?"));
-    bound.append(id);
-    ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(spec.table, sets.join(QLatin1Char(',')), spec.keyField), bound);
-  }
-  if (kind == SmallListKind::Brand) {
-    // The brand's data flows into every goods carrying its name.
-    ExecSql(QStringLiteral("UPDATE GoodsInfo SET ProducingArea = ?, Manufacturer = ? WHERE Brand = ?"),
-            {NullIfInvalid(values.value(QStringLiteral("ProducingArea"))),
-             NullIfInvalid(values.value(QStringLiteral("Manufacturer"))), values.value(QStringLiteral("BrandName"))});
-  }
-  if (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit)
-    AnnounceChange(ChangeKind::Goods);
-  guard.CommitOrThrow();
-  return key;
+  EditRecord record = SmallListRecord(kind, id);
+  for (const SmallListField& field : spec.fields) record.SetValue(field.field, values.value(field.field));
+  return SaveSmallListRecord(kind, record);
 }
 
 bool StorageInUse(int storageId) {

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/controls/EditRecord.h"
+
 enum class SmallListKind { Dept, Storage, GoodsUnit, Brand };
 
 // A grid column of a list after "序号".
@@ -45,6 +47,7 @@ struct SmallListSpec {
   QString requiredMessage;
   bool focusNameAfterMessage = true;
   bool saveAndAdd = false;           // "保存并添加(&A)"
+  EditTable editTable;               // the table, its key and the edited fields
 };
 
 const SmallListSpec& SmallListSpecOf(SmallListKind kind);
@@ -52,16 +55,24 @@ const SmallListSpec& SmallListSpecOf(SmallListKind kind);
 // The list's statement: every row of the table in the order of entry.
 QString SmallListStatement(SmallListKind kind);
 
+// The row the edit dialog works on: a new row for id 0, else the stored one (VarloError when there
+// is none).
+EditRecord SmallListRecord(SmallListKind kind, int id);
+
+// Stores the record (a new row, or the changed fields of a stored one); returns its key. A blank
+// name raises VarloError with the kind's message and writes nothing. Saving a brand also gives
+// every goods of that brand name, valid or not, the brand's place of origin and manufacturer (also
+// when empty), in the same transaction. Units and brands announce a change of the goods.
+int SaveSmallListRecord(SmallListKind kind, EditRecord& record);
+
 // A row's edited columns by name (names as in the kind's field list).
 using SmallListRow = QHash<QString, QVariant>;
 
 // The edited columns of a stored row; raises VarloError when there is none.
 SmallListRow LoadSmallListRow(SmallListKind kind, int id);
 
-// Stores a new row (id 0) or changes a stored one; returns its key. A blank name raises VarloError
-// with the kind's message and writes nothing. Saving a brand also gives every goods of that brand
-// name, valid or not, the brand's place of origin and manufacturer (also when empty), in the same
-// transaction. Units and brands announce a change of the goods.
+// SaveSmallListRecord with every field of the kind set from the values (a field missing from them
+// is emptied).
 int SaveSmallListRow(SmallListKind kind, int id, const SmallListRow& values);
 
 // What refuses deleting a row still in use.

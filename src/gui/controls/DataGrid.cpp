@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 
 #include "core/controls/GridDataModel.h"
 #include "core/controls/GridGroupModel.h"
+#include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/DataGridParts.h"
 
@@ -1068,17 +1068,10 @@ bool DataGrid::ExportToFile(const QString& fileName, GridExportKind kind, QStrin
 void DataGrid::ExportWithDialog() {
   const QString excel = QStringLiteral("EXCEL(*.xlsx)");
   const QString html = QStringLiteral("HTML(*.htm)");
-  QFileDialog dialog(window(), QString(), QString(), excel + QStringLiteral(";;") + html);
-  dialog.setObjectName(QStringLiteral("ExportDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-  dialog.selectFile(QStringLiteral("Data"));
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, html](const QString& filter) {
-    dialog.setDefaultSuffix(filter == html ? QStringLiteral("htm") : QStringLiteral("xlsx"));
-  });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString fileName = dialog.selectedFiles().first();
-  const GridExportKind byFilter = dialog.selectedNameFilter() == html ? GridExportKind::Html : GridExportKind::Xlsx;
+  QString filter;
+  const QString fileName = ChooseSaveFile(QString(), QString(), QStringLiteral("Data"), {excel, html}, QStringLiteral("xlsx"), &filter);
+  if (fileName.isEmpty()) return;
+  const GridExportKind byFilter = filter == html ? GridExportKind::Html : GridExportKind::Xlsx;
   QString error;
   if (!ExportToFile(fileName, ExportKindOfFile(fileName, byFilter), &error))
     ShowError(QStringLiteral("输出失败：") + error);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/FileChooser.h"
 #include "core/controls/ExcelExport.h"
 #include "core/controls/GridDataModel.h"
 #include "core/base/MessageService.h"
@@ -236,13 +236,9 @@ void TFm_ExportToExcel::ShowProgressControls(bool on) {
 }
 
 void TFm_ExportToExcel::BrowseFile() {
-  QFileDialog dialog(this, QString(), DocumentsFolder(), QStringLiteral("Excel文件(*.xlsx)"));
-  dialog.setObjectName(QStringLiteral("SaveDialog1"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-  if (!proposed_.isEmpty()) dialog.selectFile(proposed_);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString chosen = dialog.selectedFiles().first();
+  const QString chosen =
+      ChooseSaveFile(QString(), DocumentsFolder(), proposed_, {QStringLiteral("Excel文件(*.xlsx)")}, QStringLiteral("xlsx"));
+  if (chosen.isEmpty()) return;
   // The dialog has asked about replacing that file already.
   confirmedFile_ = ExcelExportFileName(chosen, DocumentsFolder());
   proposed_ = chosen;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "core/masterdata/GoodsEditorData.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/FileChooser.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
 #include "core/base/MessageService.h"
@@ -37,26 +37,6 @@
 namespace {
 
 constexpr int PicIdRole = Qt::UserRole + 1;
-
-PictureFileChooser& Chooser() {
-  static PictureFileChooser chooser;
-  return chooser;
-}
-
-QString ChooseFile(QWidget* parent, bool save, const QString& proposed) {
-  if (Chooser()) return Chooser()(parent, save, proposed);
-  if (save) return QFileDialog::getSaveFileName(parent, QString(), proposed);
-  return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                      QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG);;所有文件 (*)"));
-}
-
-// A stored number as the edits show it: empty for none, else its shortest text.
-QString NumberText(const QVariant& value) {
-  if (!value.isValid() || value.isNull() || value.toString().isEmpty()) return QString();
-  bool ok = false;
-  const double number = value.toDouble(&ok);
-  return ok ? QString::number(number, 'g', 15) : value.toString();
-}
 
 TKtEdit* NewEdit(QWidget* parent, const QString& name, int maxLength) {
   auto* edit = new TKtEdit(parent);
@@ -94,12 +74,6 @@ QToolButton* NewDotsButton(QWidget* parent, const QString& name, const QString& 
 const char* const ExtraPriceColumns[] = {"SalePrice2", "SalePrice3", "SalePrice4", "SalePrice5"};
 
 }  // namespace
-
-PictureFileChooser SetPictureFileChooser(PictureFileChooser chooser) {
-  PictureFileChooser old = Chooser();
-  Chooser() = std::move(chooser);
-  return old;
-}
 
 int ShowGoodsInfo(GoodsEditRequest& request) {
   TFm_GoodsInfo dialog(request, QApplication::activeWindow());
@@ -218,14 +192,11 @@ TFm_GoodsInfo::TFm_GoodsInfo(GoodsEditRequest& request, QWidget* parent)
 
 TFm_GoodsInfo::~TFm_GoodsInfo() = default;
 
-void TFm_GoodsInfo::AddField(const QString& column, FieldKind kind, QWidget* control, const QString& caption) {
-  fields_.append({column, kind, control, caption});
-}
-
 QLabel* TFm_GoodsInfo::CaptionLabel(const QString& column, const QString& fixedText, QWidget* parent) {
   auto* label = new QLabel(fixedText, parent);
   label->setObjectName(QStringLiteral("Lbl_") + column);
   labels_.insert(column.toLower(), label);
+  binder_.SetLabel(column, label);
   return label;
 }
 
@@ -254,13 +225,13 @@ void TFm_GoodsInfo::BuildBasicPage(QWidget* page) {
   };
   auto text = [&](const QString& column, int maxLength) {
     TKtEdit* edit = NewEdit(page, QStringLiteral("Edt_") + column, maxLength);
-    AddField(column, FieldKind::Text, edit, TGoodFieldCaptions::DefaultCaption(column));
+    binder_.Bind(column, FieldKind::Text, edit, TGoodFieldCaptions::DefaultCaption(column));
     return edit;
   };
   auto number = [&](const QString& column, FieldKind kind, const QString& caption) {
     TStyleEdit* edit = NewNumberEdit(page, QStringLiteral("Edt_") + column,
                                      kind == FieldKind::Integer ? TSetInputStyles::stInteger : TSetInputStyles::stFloat);
-    AddField(column, kind, edit, caption);
+    binder_.Bind(column, kind, edit, caption);
     return edit;
   };
   auto caption = [&](const QString& column) { return CaptionLabel(column, QString(), page); };
@@ -274,20 +245,20 @@ void TFm_GoodsInfo::BuildBasicPage(QWidget* page) {
   put(3, 0, caption(QStringLiteral("Model")), text(QStringLiteral("Model"), 120));
   auto* color = NewCombo(page, QStringLiteral("DBCbxColor"), 50, TComboBoxStyle::cbDropDown);
   color->SetItems(GoodsColors());
-  AddField(QStringLiteral("Color"), FieldKind::Text, color, QString());
+  binder_.Bind(QStringLiteral("Color"), FieldKind::Text, color);
   put(4, 0, caption(QStringLiteral("Color")), color);
   cbxBrand_ = NewCombo(page, QStringLiteral("DBCbxBrand"), 50, TComboBoxStyle::cbDropDown);
-  AddField(QStringLiteral("Brand"), FieldKind::Text, cbxBrand_, QString());
+  binder_.Bind(QStringLiteral("Brand"), FieldKind::Text, cbxBrand_);
   connect(cbxBrand_, &TKtEdit::OnChange, this, [this] { BrandTextChanged(); });
   put(5, 0, caption(QStringLiteral("Brand")), cbxBrand_);
   cbxManufacturer_ = NewCombo(page, QStringLiteral("CbxManufacturer"), 120, TComboBoxStyle::cbDropDown);
-  AddField(QStringLiteral("Manufacturer"), FieldKind::Text, cbxManufacturer_, QString());
+  binder_.Bind(QStringLiteral("Manufacturer"), FieldKind::Text, cbxManufacturer_);
   put(6, 0, caption(QStringLiteral("Manufacturer")), cbxManufacturer_);
   edtProducingArea_ = text(QStringLiteral("ProducingArea"), 50);
   put(7, 0, caption(QStringLiteral("ProducingArea")), edtProducingArea_);
   auto* produceDate = new TMyDBDateTimeEdit(page);
   produceDate->setObjectName(QStringLiteral("Edt_ProduceDate"));
-  AddField(QStringLiteral("ProduceDate"), FieldKind::Date, produceDate, QString());
+  binder_.Bind(QStringLiteral("ProduceDate"), FieldKind::Date, produceDate);
   put(8, 0, caption(QStringLiteral("ProduceDate")), produceDate);
   put(9, 0, caption(QStringLiteral("KeepQualityTerm")),
       number(QStringLiteral("KeepQualityTerm"), FieldKind::Integer, TGoodFieldCaptions::DefaultCaption(QStringLiteral("KeepQualityTerm"))),
@@ -295,16 +266,16 @@ void TFm_GoodsInfo::BuildBasicPage(QWidget* page) {
 
   // Right half.
   cbxUnit_ = NewCombo(page, QStringLiteral("DBCbxUnit"), 0, TComboBoxStyle::cbDropDownList);
-  AddField(QStringLiteral("GoodsUnitID"), FieldKind::Unit, cbxUnit_, QStringLiteral("基本单位"));
+  binder_.Bind(QStringLiteral("GoodsUnitID"), FieldKind::Item, cbxUnit_, QStringLiteral("基本单位"));
   QToolButton* unitDots = NewDotsButton(page, QStringLiteral("Btn_GoodsUnit"), QStringLiteral("商品单位维护"));
   connect(unitDots, &QToolButton::clicked, this, [this] { RunGuarded([this] { EditUnits(); }); });
   put(0, 1, CaptionLabel(QStringLiteral("GoodsUnitID"), QStringLiteral("基本单位"), page), cbxUnit_, unitDots);
   cbxHasSubUnit_ = new QCheckBox(QStringLiteral("子单位"), page);
   cbxHasSubUnit_->setObjectName(QStringLiteral("DBCbxHasSubUnit"));
-  AddField(QStringLiteral("HasSubUnit"), FieldKind::Check, cbxHasSubUnit_, QString());
+  binder_.Bind(QStringLiteral("HasSubUnit"), FieldKind::Check, cbxHasSubUnit_);
   connect(cbxHasSubUnit_, &QCheckBox::toggled, this, [this] { UpdateSubUnitState(); });
   cbxSubUnit_ = NewCombo(page, QStringLiteral("DBCbxSubUnit"), 0, TComboBoxStyle::cbDropDownList);
-  AddField(QStringLiteral("SubUnitID"), FieldKind::Unit, cbxSubUnit_, QStringLiteral("子单位"));
+  binder_.Bind(QStringLiteral("SubUnitID"), FieldKind::Item, cbxSubUnit_, QStringLiteral("子单位"));
   put(1, 1, nullptr, cbxSubUnit_);
   grid->addWidget(cbxHasSubUnit_, 1, 4);
   edtSubUnitRate_ = number(QStringLiteral("SubUnitRate"), FieldKind::Number, QStringLiteral("换算比例"));
@@ -338,8 +309,8 @@ void TFm_GoodsInfo::BuildBasicPage(QWidget* page) {
   flagsLayout->addWidget(scoreGood);
   flagsLayout->addWidget(warn);
   flagsLayout->addStretch();
-  AddField(QStringLiteral("IsScoreGood"), FieldKind::Check, scoreGood, QString());
-  AddField(QStringLiteral("IsWarn"), FieldKind::Check, warn, QString());
+  binder_.Bind(QStringLiteral("IsScoreGood"), FieldKind::Check, scoreGood);
+  binder_.Bind(QStringLiteral("IsWarn"), FieldKind::Check, warn);
   put(9, 1, nullptr, flags);
 
   // The remark across both halves.
@@ -347,12 +318,14 @@ void TFm_GoodsInfo::BuildBasicPage(QWidget* page) {
   remark->setObjectName(QStringLiteral("DBMemo_Remark"));
   remark->SetMaxLength(255);
   remark->setFixedHeight(60);
-  AddField(QStringLiteral("Remark"), FieldKind::Text, remark, QString());
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark);
   grid->addWidget(CaptionLabel(QStringLiteral("Remark"), QStringLiteral("备注"), page), 10, 0, Qt::AlignTop);
   grid->addWidget(remark, 10, 1, 1, 6);
   grid->setRowStretch(11, 1);
 
-  for (const char* column : ExtraPriceColumns) AddField(QString::fromLatin1(column), FieldKind::Extra, nullptr, QString());
+  // The other preset prices are typed in their own dialog.
+  for (const char* column : ExtraPriceColumns)
+    binder_.BindText(QString::fromLatin1(column), FieldKind::Number, QStringLiteral("预设售价%1").arg(QLatin1Char(column[9])));
 }
 
 void TFm_GoodsInfo::BuildCustomPage(QWidget* page) {
@@ -364,7 +337,7 @@ void TFm_GoodsInfo::BuildCustomPage(QWidget* page) {
     const QString column = QStringLiteral("CustomField%1").arg(i);
     TKtEdit* edit = NewEdit(page, QStringLiteral("Edt_") + column, 50);
     QLabel* label = CaptionLabel(column, QString(), page);
-    AddField(column, FieldKind::Text, edit, column);
+    binder_.Bind(column, FieldKind::Text, edit, column);
     const int row = (i - 1) % 5;
     const int at = (i - 1) / 5 * 3;
     grid->addWidget(label, row, at);
@@ -418,129 +391,23 @@ void TFm_GoodsInfo::BuildPicturePage(QWidget* page) {
 }
 
 void TFm_GoodsInfo::FillUnits() {
-  QHash<TKtComboBox*, QVariant> chosen;
-  for (TKtComboBox* combo : {cbxUnit_, cbxSubUnit_})
-    chosen.insert(combo, combo->ItemIndex() >= 0 ? combo->ItemData(combo->ItemIndex()) : QVariant());
   const QVector<GoodsUnitRow> units = LoadGoodsUnits();
-  for (TKtComboBox* combo : {cbxUnit_, cbxSubUnit_}) {
-    const bool wasShowing = showing_;
-    showing_ = true;
+  for (const char* column : {"GoodsUnitID", "SubUnitID"}) {
+    auto* combo = static_cast<TKtComboBox*>(FieldControl(QString::fromLatin1(column)));
+    const QVariant chosen = combo->ItemIndex() >= 0 ? combo->ItemData(combo->ItemIndex()) : QVariant();
     combo->ClearItems();
     for (const GoodsUnitRow& row : units) combo->AddItem(row.name, row.id);
-    for (const Field& field : fields_)
-      if (field.control == combo) SetControl(field, chosen.value(combo));
-    showing_ = wasShowing;
+    binder_.ShowValue(QString::fromLatin1(column), chosen);
   }
 }
 
 // ---- Showing and reading the goods ----
 
-QWidget* TFm_GoodsInfo::FieldControl(const QString& column) const {
-  for (const Field& field : fields_)
-    if (field.column.compare(column, Qt::CaseInsensitive) == 0) return field.control;
-  return nullptr;
-}
-
-QString TFm_GoodsInfo::ControlText(const Field& field) const {
-  switch (field.kind) {
-    case FieldKind::Text:
-      if (auto* memo = qobject_cast<TMemoEdit*>(field.control)) return memo->Text();
-      return static_cast<TKtEdit*>(field.control)->Text();
-    case FieldKind::Integer:
-    case FieldKind::Number: return static_cast<TStyleEdit*>(field.control)->text();
-    case FieldKind::Date: {
-      const QDate date = static_cast<TMyDBDateTimeEdit*>(field.control)->Date();
-      return date.isValid() ? date.toString(QString::fromLatin1(DbDateFormat)) : QString();
-    }
-    case FieldKind::Unit: {
-      auto* combo = static_cast<TKtComboBox*>(field.control);
-      return combo->ItemIndex() >= 0 ? combo->ItemData(combo->ItemIndex()).toString() : QString();
-    }
-    case FieldKind::Check: return static_cast<QCheckBox*>(field.control)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldKind::Extra: return extraTexts_.value(field.column);
-  }
-  return QString();
-}
-
-void TFm_GoodsInfo::SetControl(const Field& field, const QVariant& value) {
-  const bool none = !value.isValid() || value.isNull();
-  switch (field.kind) {
-    case FieldKind::Text:
-      if (auto* memo = qobject_cast<TMemoEdit*>(field.control))
-        memo->SetText(value.toString());
-      else
-        static_cast<TKtEdit*>(field.control)->SetText(value.toString());
-      break;
-    case FieldKind::Integer:
-    case FieldKind::Number: static_cast<TStyleEdit*>(field.control)->setText(NumberText(value)); break;
-    case FieldKind::Date: static_cast<TMyDBDateTimeEdit*>(field.control)->SetDate(DbToDate(value)); break;
-    case FieldKind::Unit: {
-      auto* combo = static_cast<TKtComboBox*>(field.control);
-      int index = -1;
-      for (int i = 0; !none && i < combo->ItemCount(); ++i)
-        if (combo->ItemData(i).toInt() == value.toInt()) index = i;
-      if (combo->ItemIndex() != index) combo->SetItemIndex(index);
-      break;
-    }
-    case FieldKind::Check: static_cast<QCheckBox*>(field.control)->setChecked(!none && value.toString() == QLatin1String("1")); break;
-    case FieldKind::Extra: extraTexts_.insert(field.column, NumberText(value)); break;
-  }
-}
-
-QStringList TFm_GoodsInfo::Snapshot() const {
-  QStringList texts;
-  for (const Field& field : fields_) texts.append(ControlText(field));
-  return texts;
-}
-
-bool TFm_GoodsInfo::Modified() const { return Snapshot() != shown_; }
+bool TFm_GoodsInfo::Modified() const { return binder_.Modified(); }
 
 void TFm_GoodsInfo::ShowRecord() {
-  showing_ = true;
-  for (const Field& field : fields_) SetControl(field, record_.Value(field.column));
-  showing_ = false;
+  binder_.Show(record_);
   UpdateSubUnitState();
-  shown_ = Snapshot();
-}
-
-bool TFm_GoodsInfo::ReadRecord(TGoodsRecord& record) const {
-  for (int i = 0; i < fields_.size(); ++i) {
-    const Field& field = fields_[i];
-    const QString text = ControlText(field);
-    // What was not touched keeps its stored value exactly (NULL stays NULL).
-    if (text == shown_.value(i)) continue;
-    QVariant value;
-    const QString trimmed = text.trimmed();
-    switch (field.kind) {
-      case FieldKind::Text: value = text.isEmpty() ? QVariant() : QVariant(text); break;
-      case FieldKind::Date: value = static_cast<TMyDBDateTimeEdit*>(field.control)->Date(); break;
-      case FieldKind::Unit:
-      case FieldKind::Check: value = text.isEmpty() ? QVariant() : QVariant(text.toInt()); break;
-      case FieldKind::Integer:
-      case FieldKind::Number:
-      case FieldKind::Extra: {
-        if (trimmed.isEmpty()) break;
-        bool ok = false;
-        const double number = trimmed.toDouble(&ok);
-        const bool integer = field.kind == FieldKind::Integer;
-        if (!ok || (integer && number != static_cast<double>(static_cast<long long>(number)))) {
-          QString caption = field.caption;
-          if (QLabel* label = labels_.value(field.column.toLower()); label && !label->text().isEmpty()) caption = label->text();
-          if (field.kind == FieldKind::Extra) caption = QStringLiteral("预设售价%1").arg(field.column.right(1));
-          ShowInfo(QStringLiteral("“%1”不是有效的数值,请重新输入!").arg(caption));
-          if (field.control) {
-            pages_->setCurrentIndex(0);
-            field.control->setFocus();
-          }
-          return false;
-        }
-        value = integer ? QVariant(static_cast<long long>(number)) : QVariant(number);
-        break;
-      }
-    }
-    record.SetValue(field.column, value);
-  }
-  return true;
 }
 
 bool TFm_GoodsInfo::NameGiven() {
@@ -555,11 +422,11 @@ bool TFm_GoodsInfo::SavePending(bool alwaysWhenNew) {
   if (!((alwaysWhenNew && record_.IsNew()) || Modified())) return false;
   if (!NameGiven()) return false;
   TGoodsRecord record = record_;
-  if (!ReadRecord(record)) return false;
+  if (!binder_.Read(record)) return false;
   record.Save();
   record_ = record;
   savedId_ = record_.GoodsID();
-  shown_ = Snapshot();
+  binder_.Show(record_);
   return true;
 }
 
@@ -570,7 +437,7 @@ void TFm_GoodsInfo::UpdateSubUnitState() {
 }
 
 void TFm_GoodsInfo::BrandTextChanged() {
-  if (showing_) return;
+  if (binder_.Showing()) return;
   const QString name = cbxBrand_->Text();
   if (!brandArea_.contains(name)) return;
   // The brand's data, also when empty.
@@ -583,7 +450,7 @@ void TFm_GoodsInfo::BrandTextChanged() {
 void TFm_GoodsInfo::SaveAndClose() {
   if (!NameGiven()) return;
   TGoodsRecord record = record_;
-  if (!ReadRecord(record)) return;
+  if (!binder_.Read(record)) return;
   if (GoodsExists(record.Value(QStringLiteral("GoodsName")).toString(), record.Value(QStringLiteral("GoodCode")).toString(),
                   record.IsNew() ? 0 : record.GoodsID(), record.Value(QStringLiteral("Model")).toString(),
                   record.Value(QStringLiteral("Spec")).toString())) {
@@ -643,14 +510,14 @@ void TFm_GoodsInfo::EditUnits() {
 
 void TFm_GoodsInfo::EditSalePrices() {
   QStringList prices{edtSalePrice_->text()};
-  for (const char* column : ExtraPriceColumns) prices.append(extraTexts_.value(QString::fromLatin1(column)));
+  for (const char* column : ExtraPriceColumns) prices.append(binder_.Text(QString::fromLatin1(column)));
   TFm_SalePriceSet dialog(prices, this);
   dialog.exec();
   // What was typed stays with the goods whichever way the dialog closed.
   const QStringList typed = dialog.Prices();
   edtSalePrice_->setText(typed.value(0));
   int level = 1;
-  for (const char* column : ExtraPriceColumns) extraTexts_.insert(QString::fromLatin1(column), typed.value(level++));
+  for (const char* column : ExtraPriceColumns) binder_.SetText(QString::fromLatin1(column), typed.value(level++));
 }
 
 // ---- Pictures ----
@@ -708,7 +575,8 @@ bool TFm_GoodsInfo::AddPictureFromFile(const QString& fileName) {
 
 void TFm_GoodsInfo::AddPicture() {
   if (picturesOf_ <= 0) return;
-  const QString fileName = ChooseFile(this, false, QString());
+  const QString fileName =
+      ChooseOpenFile(QString(), QString(), {QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"), QStringLiteral("所有文件 (*)")});
   if (!fileName.isEmpty()) AddPictureFromFile(fileName);
 }
 
@@ -729,7 +597,7 @@ void TFm_GoodsInfo::SavePicture() {
   if (!item) return;
   const int picId = item->data(PicIdRole).toInt();
   const GoodsPicture picture = LoadGoodsPicture(picId);
-  const QString fileName = ChooseFile(this, true, ProposedPictureFileName(picture.fileName));
+  const QString fileName = ChooseSaveFile(QString(), QString(), ProposedPictureFileName(picture.fileName), {});
   if (fileName.isEmpty()) return;
   SavePictureToFile(picId, fileName);
   ShowInfo(QStringLiteral("图片保存完毕!"));

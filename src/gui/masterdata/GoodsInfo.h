@@ -11,10 +11,10 @@
 #include <QHash>
 #include <QImage>
 #include <QVector>
-#include <functional>
 
 #include "core/masterdata/GoodsPictures.h"
 #include "core/masterdata/GoodsRecord.h"
+#include "gui/controls/FieldBinder.h"
 #include "gui/masterdata/GoodsManage.h"
 
 class QCheckBox;
@@ -31,12 +31,6 @@ class TStyleEdit;
 // The show procedure the goods list calls: runs the editor on the request; returns the key of the
 // goods saved last, 0 when none was.
 int ShowGoodsInfo(GoodsEditRequest& request);
-
-// Asks for a picture file to add (save false) or for the file to write a picture to (save true,
-// proposing a file name); an empty text when the user cancels. Tests put their own in place.
-using PictureFileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposedName)>;
-// Installs a chooser (empty: the file dialogs); returns the one it replaces.
-PictureFileChooser SetPictureFileChooser(PictureFileChooser chooser);
 
 class TFm_SalePriceSet : public QDialog {
   Q_OBJECT
@@ -71,7 +65,7 @@ class TFm_GoodsInfo : public QDialog {
   QListWidget* PictureList() const { return listView_; }
   QLabel* PreviewImage() const { return image_; }
   // The control of a GoodsInfo column (its objectName is the component's name).
-  QWidget* FieldControl(const QString& column) const;
+  QWidget* FieldControl(const QString& column) const { return binder_.Control(column); }
   // The caption label of a column; null when it has none.
   QLabel* FieldLabel(const QString& column) const { return labels_.value(column.toLower()); }
 
@@ -94,7 +88,7 @@ class TFm_GoodsInfo : public QDialog {
   // Stores the file for the goods shown and selects its thumbnail; false when nothing was stored
   // (a file of another kind).
   bool AddPictureFromFile(const QString& fileName);
-  // The tool bar's commands: they ask for files through the PictureFileChooser.
+  // The tool bar's commands: they ask for files through the file chooser (core/base/FileChooser.h).
   void AddPicture();
   void DeletePicture();
   void SavePicture();
@@ -105,27 +99,13 @@ class TFm_GoodsInfo : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class FieldKind { Text, Integer, Number, Date, Unit, Check, Extra };
-  struct Field {
-    QString column;
-    FieldKind kind;
-    QWidget* control = nullptr;  // null for Extra (kept in extraTexts_)
-    QString caption;             // for messages
-  };
-
   void BuildBasicPage(QWidget* page);
   void BuildCustomPage(QWidget* page);
   void BuildPicturePage(QWidget* page);
-  void AddField(const QString& column, FieldKind kind, QWidget* control, const QString& caption);
   QLabel* CaptionLabel(const QString& column, const QString& fixedText, QWidget* parent);
   void ApplyCaptions();
   void FillUnits();
   void ShowRecord();
-  QString ControlText(const Field& field) const;
-  void SetControl(const Field& field, const QVariant& value);
-  QStringList Snapshot() const;
-  // Copies what changed into the record; false (with a message) for a bad number.
-  bool ReadRecord(TGoodsRecord& record) const;
   bool NameGiven();
   // Saves the goods shown when it is new or changed; false when refused or nothing to save.
   bool SavePending(bool alwaysWhenNew);
@@ -139,11 +119,8 @@ class TFm_GoodsInfo : public QDialog {
   TGoodsRecord record_;
   int savedId_ = 0;
   int picturesOf_ = 0;
-  bool showing_ = false;
-  QStringList shown_;
-  QVector<Field> fields_;
-  QHash<QString, QString> extraTexts_;  // SalePrice2..SalePrice5 as typed
-  QHash<QString, QLabel*> labels_;      // by lower-case column
+  FieldBinder binder_;
+  QHash<QString, QLabel*> labels_;  // by lower-case column
   QHash<QString, QString> brandArea_, brandMaker_;
 
   QTabWidget* pages_ = nullptr;

@@ -1,12 +1,7 @@
 #include "gui/masterdata/GoodsManage.h"
 
-#include "gui/controls/ExportToExcel.h"
-
 #include <QAction>
-#include <QFileDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -14,30 +9,24 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "core/controls/GridLayout.h"
-#include "core/controls/SqlGridModel.h"
-#include "core/masterdata/GoodsCatalog.h"
 #include "core/base/CommandGuard.h"
-#include "core/shell/DataModule.h"
+#include "core/base/FileChooser.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/masterdata/GoodsCatalog.h"
+#include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
-#include "gui/controls/SetupGrid.h"
+#include "gui/controls/ListWindow.h"
 #include "gui/shell/AppIcons.h"
 
 TFm_GoodsManage* Fm_GoodsManage = nullptr;
-
-GoodsManageDialogs& GoodsManageHooks() {
-  static GoodsManageDialogs hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -55,13 +44,8 @@ class TypeNameDelegate : public QStyledItemDelegate {
   }
 };
 
-QToolBar* MakeToolBar(const QString& name, QWidget* parent) {
-  auto* bar = new QToolBar(parent);
-  bar->setObjectName(name);
-  bar->setIconSize(QSize(16, 16));
-  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  return bar;
-}
+// The commands that write, enabled with right 28.
+const QStringList TypeCommands{"N_AddChild", "N_AddSibling", "N_Rename", "N_DeleteNode", "N_NodeUp", "N_NodeDown", "N_UpLevel"};
 
 }  // namespace
 
@@ -70,34 +54,39 @@ QToolBar* MakeToolBar(const QString& name, QWidget* parent) {
 TFm_GoodsManage::TFm_GoodsManage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Fm_GoodsManage"));
   setWindowTitle(QStringLiteral("商品管理"));
+  list_ = new ListWindow(this, QStringLiteral("GoodsID"));
 
   // Commands. Tool bar captions and menu captions differ, so each place has its own action.
-  AddCommand("TB_Find", "查找(&P)", &TFm_GoodsManage::FindGoods);
-  AddCommand("TB_CheckRepeat", "商品查重(&R)", &TFm_GoodsManage::CheckRepeat);
-  AddCommand("TB_MergeType", "商品分类合并", &TFm_GoodsManage::MergeGoodsType);
-  AddCommand("TB_Export", "导出(&E)", &TFm_GoodsManage::ExportGoods);
-  AddCommand("TB_Set", "设置(&S)", &TFm_GoodsManage::GoodsSettings);
-  AddCommand("TB_Exit", "退出(&X)", &TFm_GoodsManage::CloseWindow);
-  AddCommand("TB_Add", " 添加(&A)", &TFm_GoodsManage::AddGoods);
-  AddCommand("TB_Delete", "删除(&D)", &TFm_GoodsManage::DeleteGoods);
-  AddCommand("TB_Edit", "修改(&E)", &TFm_GoodsManage::EditGoods);
-  AddCommand("TB_Import", "导入(&I)", &TFm_GoodsManage::ImportGoods);
-  AddCommand("TB_Query", "查询(F)", &TFm_GoodsManage::QuickSearch);
-  AddCommand("TB_AddSibling", "添加同级节点", &TFm_GoodsManage::AddSiblingType);
-  AddCommand("TB_AddChild", "添加子节点", &TFm_GoodsManage::AddChildType);
-  AddCommand("TB_DeleteNode", "删除当前节点", &TFm_GoodsManage::DeleteType);
-  AddCommand("N_AddChild", "添加子节点", &TFm_GoodsManage::AddChildType);
-  AddCommand("N_AddSibling", "添加同级节点", &TFm_GoodsManage::AddSiblingType);
-  AddCommand("N_Rename", "重命名", &TFm_GoodsManage::RenameType);
-  AddCommand("N_DeleteNode", "删除节点", &TFm_GoodsManage::DeleteType);
-  AddCommand("N_NodeUp", "节点上移", &TFm_GoodsManage::MoveTypeUp);
-  AddCommand("N_NodeDown", "节点下移", &TFm_GoodsManage::MoveTypeDown);
-  AddCommand("N_UpLevel", "上移一级", &TFm_GoodsManage::MoveTypeUpLevel);
-  AddCommand("N_Add", "添加", &TFm_GoodsManage::AddGoods);
-  AddCommand("N_CopyAdd", "复制添加", &TFm_GoodsManage::CopyAddGoods);
-  AddCommand("N_Delete", "删除", &TFm_GoodsManage::DeleteGoods);
-  AddCommand("N_Edit", "修改", &TFm_GoodsManage::EditGoods);
-  AddCommand("N_Merge", "合并", &TFm_GoodsManage::MergeGoods);
+  const auto command = [this](const char* name, const char* caption, void (TFm_GoodsManage::*slot)(), const char* procedure = "") {
+    list_->AddCommand(QString::fromLatin1(name), QString::fromUtf8(caption), [this, slot] { (this->*slot)(); });
+    if (*procedure) list_->NeedsProcedure(QString::fromLatin1(name), QString::fromLatin1(procedure));
+  };
+  command("TB_Find", "查找(&P)", &TFm_GoodsManage::FindGoods, SearchGoodsProcedure.name);
+  command("TB_CheckRepeat", "商品查重(&R)", &TFm_GoodsManage::CheckRepeat, CheckRepeatProcedure.name);
+  command("TB_MergeType", "商品分类合并", &TFm_GoodsManage::MergeGoodsType, MergeGoodsTypeProcedure.name);
+  command("TB_Export", "导出(&E)", &TFm_GoodsManage::ExportGoods);
+  command("TB_Set", "设置(&S)", &TFm_GoodsManage::GoodsSettings, GoodsSettingsProcedure.name);
+  command("TB_Exit", "退出(&X)", &TFm_GoodsManage::CloseWindow);
+  command("TB_Add", " 添加(&A)", &TFm_GoodsManage::AddGoods, EditGoodsProcedure.name);
+  command("TB_Delete", "删除(&D)", &TFm_GoodsManage::DeleteGoods);
+  command("TB_Edit", "修改(&E)", &TFm_GoodsManage::EditGoods, EditGoodsProcedure.name);
+  command("TB_Import", "导入(&I)", &TFm_GoodsManage::ImportGoods, ImportGoodsProcedure.name);
+  command("TB_Query", "查询(F)", &TFm_GoodsManage::QuickSearch);
+  command("TB_AddSibling", "添加同级节点", &TFm_GoodsManage::AddSiblingType);
+  command("TB_AddChild", "添加子节点", &TFm_GoodsManage::AddChildType);
+  command("TB_DeleteNode", "删除当前节点", &TFm_GoodsManage::DeleteType);
+  command("N_AddChild", "添加子节点", &TFm_GoodsManage::AddChildType);
+  command("N_AddSibling", "添加同级节点", &TFm_GoodsManage::AddSiblingType);
+  command("N_Rename", "重命名", &TFm_GoodsManage::RenameType);
+  command("N_DeleteNode", "删除节点", &TFm_GoodsManage::DeleteType);
+  command("N_NodeUp", "节点上移", &TFm_GoodsManage::MoveTypeUp);
+  command("N_NodeDown", "节点下移", &TFm_GoodsManage::MoveTypeDown);
+  command("N_UpLevel", "上移一级", &TFm_GoodsManage::MoveTypeUpLevel);
+  command("N_Add", "添加", &TFm_GoodsManage::AddGoods, EditGoodsProcedure.name);
+  command("N_CopyAdd", "复制添加", &TFm_GoodsManage::CopyAddGoods, EditGoodsProcedure.name);
+  command("N_Delete", "删除", &TFm_GoodsManage::DeleteGoods);
+  command("N_Edit", "修改", &TFm_GoodsManage::EditGoods, EditGoodsProcedure.name);
+  command("N_Merge", "合并", &TFm_GoodsManage::MergeGoods, MergeGoodsProcedure.name);
   // The tree's tool buttons show pictures with the names as hints.
   int picture = 0;
   for (const char* name : {"TB_AddSibling", "TB_AddChild", "TB_DeleteNode"}) {
@@ -106,19 +95,17 @@ TFm_GoodsManage::TFm_GoodsManage(QWidget* parent) : QWidget(parent) {
     action->setIcon(ToolButtonIcon(picture++, action->text()));
   }
 
-  mainBar_ = MakeToolBar(QStringLiteral("ToolBarMain"), this);
-  for (const char* name : {"TB_Find", "TB_CheckRepeat", "TB_MergeType", "TB_Export", "TB_Set", "TB_Exit"})
-    mainBar_->addAction(Command(QString::fromLatin1(name)));
+  QToolBar* mainBar = list_->MakeToolBar(QStringLiteral("ToolBarMain"), {"TB_Find", "TB_CheckRepeat", "TB_MergeType", "TB_Export", "TB_Set", "TB_Exit"});
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName(QStringLiteral("Splitter1"));
-  typePanel_ = new QWidget(splitter);
-  typePanel_->setObjectName(QStringLiteral("Panel_Type"));
+  auto* typePanel = new QWidget(splitter);
+  typePanel->setObjectName(QStringLiteral("Panel_Type"));
   auto* goodsPanel = new QWidget(splitter);
   goodsPanel->setObjectName(QStringLiteral("Panel_Goods"));
-  BuildTypePanel(typePanel_);
+  BuildTypePanel(typePanel);
   BuildGoodsPanel(goodsPanel);
-  splitter->addWidget(typePanel_);
+  splitter->addWidget(typePanel);
   splitter->addWidget(goodsPanel);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
@@ -127,26 +114,22 @@ TFm_GoodsManage::TFm_GoodsManage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(mainBar_);
+  layout->addWidget(mainBar);
   layout->addWidget(splitter, 1);
 
   // Creating: repairs, the first type and the units, the layout, the tree and its first listing.
   RepairGoodsFlags();
   EnsureDefaultGoodsType();
   InitGoodsUnits();
-  grid_->UseLayoutFile(GridLayoutFileName(QStringLiteral("Fm_GoodsManage")));
+  list_->UseLayoutFile(QStringLiteral("Fm_GoodsManage"));
   LoadTree(0);
 
-  if (DM_Main) {
-    connect(DM_Main->Changes(), &TChangeNotifier::GoodsChanged, this, [this] { OnGoodsChanged(); });
-    connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] {
-      RunGuarded([this] {
-        RefreshGoodsType();
-        QueryGoods();
-      });
-    });
-    connect(DM_Main->GoodFieldCustom(), &TGoodFieldCaptions::Changed, this, [this] { SetupGrid(grid_); });
-  }
+  list_->RequeryOnChanges(ChangeKind::Goods);
+  list_->SetReload([this] {
+    RefreshGoodsType();
+    QueryGoods();
+  });
+  connect(list_, &ListWindow::FirstShown, this, [this] { FirstShown(); });
   Fm_GoodsManage = this;
 }
 
@@ -154,20 +137,13 @@ TFm_GoodsManage::~TFm_GoodsManage() {
   if (Fm_GoodsManage == this) Fm_GoodsManage = nullptr;
 }
 
-QAction* TFm_GoodsManage::AddCommand(const QString& name, const QString& caption, void (TFm_GoodsManage::*slot)()) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  commands_.insert(name, action);
-  if (slot) connect(action, &QAction::triggered, this, [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
-  return action;
-}
-
-QAction* TFm_GoodsManage::Command(const QString& name) const { return commands_.value(name); }
+DataGrid* TFm_GoodsManage::Grid() const { return list_->Grid(); }
+SqlGridModel* TFm_GoodsManage::Model() const { return list_->Model(); }
+QAction* TFm_GoodsManage::Command(const QString& name) const { return list_->Command(name); }
 
 void TFm_GoodsManage::BuildTypePanel(QWidget* panel) {
-  typeBar_ = MakeToolBar(QStringLiteral("ToolBarType"), panel);
-  typeBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (const char* name : {"TB_AddSibling", "TB_AddChild", "TB_DeleteNode"}) typeBar_->addAction(Command(QString::fromLatin1(name)));
+  typeBar_ = list_->MakeToolBar(QStringLiteral("ToolBarType"), {"TB_AddSibling", "TB_AddChild", "TB_DeleteNode"}, Qt::ToolButtonIconOnly);
+  typeBar_->setParent(panel);
 
   treeModel_ = new QStandardItemModel(this);
   tree_ = new QTreeView(panel);
@@ -181,10 +157,7 @@ void TFm_GoodsManage::BuildTypePanel(QWidget* panel) {
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnTypeSelected(); });
   connect(treeModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) { OnTypeRenamed(item); });
 
-  typeMenu_ = new QMenu(this);
-  typeMenu_->setObjectName(QStringLiteral("PM_GoodsType"));
-  for (const char* name : {"N_AddChild", "N_AddSibling", "N_Rename", "N_DeleteNode", "N_NodeUp", "N_NodeDown", "N_UpLevel"})
-    typeMenu_->addAction(Command(QString::fromLatin1(name)));
+  typeMenu_ = list_->MakeMenu(QStringLiteral("PM_GoodsType"), TypeCommands);
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     if (readOnly_) return;
     typeMenu_->popup(tree_->viewport()->mapToGlobal(pos));
@@ -198,42 +171,37 @@ void TFm_GoodsManage::BuildTypePanel(QWidget* panel) {
 }
 
 void TFm_GoodsManage::BuildGoodsPanel(QWidget* panel) {
-  goodsBar_ = MakeToolBar(QStringLiteral("ToolBarGoods"), panel);
-  for (const char* name : {"TB_Add", "TB_Delete", "TB_Edit", "TB_Import"}) goodsBar_->addAction(Command(QString::fromLatin1(name)));
-  goodsBar_->addSeparator();
-  edtKey_ = new TKtEdit(goodsBar_);
+  QToolBar* goodsBar = list_->MakeToolBar(QStringLiteral("ToolBarGoods"), {"TB_Add", "TB_Delete", "TB_Edit", "TB_Import", "-"});
+  goodsBar->setParent(panel);
+  edtKey_ = new TKtEdit(goodsBar);
   edtKey_->setObjectName(QStringLiteral("EdtKey"));
   edtKey_->setFixedWidth(180);
   // Enter in the box searches (the edit hands Enter on to its window).
   edtKey_->installEventFilter(this);
-  goodsBar_->addWidget(edtKey_);
-  goodsBar_->addAction(Command(QStringLiteral("TB_Query")));
+  goodsBar->addWidget(edtKey_);
+  goodsBar->addAction(Command(QStringLiteral("TB_Query")));
 
   BuildGrid();
-  grid_->setParent(panel);
+  Grid()->setParent(panel);
 
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(goodsBar_);
-  layout->addWidget(grid_, 1);
+  layout->addWidget(goodsBar);
+  layout->addWidget(Grid(), 1);
 }
 
 void TFm_GoodsManage::BuildGrid() {
-  model_ = new SqlGridModel(this);
-  model_->SetRowNumberField(QStringLiteral("RecID"));
-  grid_ = new DataGrid(this);
-  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  grid_->SetModel(model_);
-  grid_->SetMultiSelect(true);
-  const auto text = [this](const char* field, const char* caption, int width) {
-    return &grid_->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
+  DataGrid* grid = Grid();
+  grid->SetMultiSelect(true);
+  const auto text = [grid](const char* field, const char* caption, int width) {
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
   };
-  const auto number = [this](const char* field, const char* caption, int width) {
-    return &grid_->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width, GridColumnKind::Number);
+  const auto number = [grid](const char* field, const char* caption, int width) {
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width, GridColumnKind::Number);
   };
-  const auto hidden = [this](const char* field, const char* caption, GridColumnKind kind = GridColumnKind::Text) {
-    grid_->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 70, kind).SetVisible(false);
+  const auto hidden = [grid](const char* field, const char* caption, GridColumnKind kind = GridColumnKind::Text) {
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 70, kind).SetVisible(false);
   };
   number("RecID", "序号", 40);
   text("GoodsName", "商品名称", 130);
@@ -266,27 +234,21 @@ void TFm_GoodsManage::BuildGrid() {
   hidden("ProviderID", "ProviderID", GridColumnKind::Number);
   text("BarCode", "条形码", 100);
   text("GoodsTypeName", "商品分类", 80);
-  grid_->AddColumn(QStringLiteral("IsWarn"), QStringLiteral("是否预警提醒"), 80, GridColumnKind::Check);
-  for (int i = 1; i <= 10; ++i) grid_->AddColumn(QStringLiteral("CustomField%1").arg(i), QStringLiteral("CustomField%1").arg(i), 90);
+  grid->AddColumn(QStringLiteral("IsWarn"), QStringLiteral("是否预警提醒"), 80, GridColumnKind::Check);
+  for (int i = 1; i <= 10; ++i) grid->AddColumn(QStringLiteral("CustomField%1").arg(i), QStringLiteral("CustomField%1").arg(i), 90);
 
-  goodsMenu_ = new QMenu(this);
-  goodsMenu_->setObjectName(QStringLiteral("PM_Goods"));
-  for (const char* name : {"N_Add", "N_CopyAdd", "N_Delete", "N_Edit", "N_Merge"}) goodsMenu_->addAction(Command(QString::fromLatin1(name)));
+  goodsMenu_ = list_->MakeMenu(QStringLiteral("PM_Goods"), {"N_Add", "N_CopyAdd", "N_Delete", "N_Edit", "N_Merge"});
   moveToMenu_ = goodsMenu_->addMenu(QStringLiteral("将商品移动到"));
   moveToMenu_->setObjectName(QStringLiteral("N_MoveTo"));
   connect(goodsMenu_, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { OnGoodsMenuShown(); }); });
-  grid_->SetUserPopupMenu(goodsMenu_);
-  connect(grid_, &DataGrid::RecordActivated, this, [this] {
+  grid->SetUserPopupMenu(goodsMenu_);
+  connect(grid, &DataGrid::RecordActivated, this, [this] {
     if (!readOnly_) RunGuarded([this] { EditGoods(); });
   });
 }
 
-void TFm_GoodsManage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (shownOnce_) return;
-  shownOnce_ = true;
+void TFm_GoodsManage::FirstShown() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
-  SetupGrid(grid_);
   ApplyRights();
 }
 
@@ -303,21 +265,12 @@ bool TFm_GoodsManage::eventFilter(QObject* watched, QEvent* event) {
 
 void TFm_GoodsManage::ApplyRights() {
   readOnly_ = !(DM_Main && DM_Main->HasRight(RightGoodsManage));
-  const GoodsManageDialogs& hooks = GoodsManageHooks();
-  const bool canEdit = !readOnly_;
-  const bool editor = canEdit && static_cast<bool>(hooks.editGoods);
-  typeBar_->setEnabled(canEdit);
-  for (const char* name : {"TB_Add", "N_Add", "TB_Edit", "N_Edit", "N_CopyAdd"}) Command(QString::fromLatin1(name))->setEnabled(editor);
-  for (const char* name : {"TB_Delete", "N_Delete"}) Command(QString::fromLatin1(name))->setEnabled(canEdit);
-  Command(QStringLiteral("TB_Import"))->setEnabled(canEdit && hooks.importGoods);
+  typeBar_->setEnabled(!readOnly_);
   // The type merge writes to the database, so it needs the right like every other writing command.
-  Command(QStringLiteral("TB_MergeType"))->setEnabled(canEdit && hooks.mergeGoodsType);
-  Command(QStringLiteral("TB_Find"))->setEnabled(static_cast<bool>(hooks.searchGoods));
-  Command(QStringLiteral("TB_CheckRepeat"))->setEnabled(static_cast<bool>(hooks.checkRepeat));
-  Command(QStringLiteral("TB_Set"))->setEnabled(static_cast<bool>(hooks.goodsSettings));
-  for (const char* name : {"N_AddChild", "N_AddSibling", "N_Rename", "N_DeleteNode", "N_NodeUp", "N_NodeDown", "N_UpLevel"})
-    Command(QString::fromLatin1(name))->setEnabled(canEdit);
-  grid_->SetUserPopupMenu(readOnly_ ? nullptr : goodsMenu_);
+  list_->EnableCommands(QStringList{"TB_Add", "N_Add", "TB_Edit", "N_Edit", "N_CopyAdd", "TB_Delete", "N_Delete", "TB_Import",
+                                    "TB_MergeType"} + TypeCommands,
+                        !readOnly_);
+  Grid()->SetUserPopupMenu(readOnly_ ? nullptr : goodsMenu_);
 }
 
 // ---- The type tree ----
@@ -486,96 +439,27 @@ void TFm_GoodsManage::ListGoodsWhere(const SqlCondition& condition) {
 }
 
 void TFm_GoodsManage::ListStatement(const SqlCondition& condition) {
-  requeryPending_ = false;
   const SqlStatement statement = GoodsListStatement(condition);
-  // A failure is shown; the list stays usable for the next listing.
-  if (!model_->SetQuery(statement.sql, statement.values)) ShowError(model_->LastError());
-  AfterListing();
+  list_->SetQuery(statement.sql, statement.values);
 }
 
-void TFm_GoodsManage::AfterListing() {
-  if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
-}
-
-void TFm_GoodsManage::OnGoodsChanged() {
-  if (requeryPending_) return;
-  requeryPending_ = true;
-  QTimer::singleShot(0, this, [this] { FlushRequery(); });
-}
-
-void TFm_GoodsManage::FlushRequery() {
-  if (requeryPending_) RequeryGoods();
-}
-
-void TFm_GoodsManage::RequeryGoods() {
-  requeryPending_ = false;
-  if (model_->Sql().isEmpty()) return;
-  const int current = CurrentGoodsID();
-  const int row = grid_->CurrentRecord();
-  if (!model_->Requery()) {
-    ShowError(model_->LastError());
-    return;
-  }
-  // Stay on the goods when it is still listed among the records loaded before.
-  if (row >= 0) model_->EnsureFetched(row);
-  const int column = model_->FieldIndex(QStringLiteral("GoodsID"));
-  for (int r = 0; current > 0 && column >= 0 && r < model_->rowCount(); ++r) {
-    if (model_->Value(r, column).toInt() == current) {
-      grid_->SetCurrentRecord(r);
-      return;
-    }
-  }
-  AfterListing();
-}
-
-bool TFm_GoodsManage::HasRows() const { return model_->rowCount() > 0; }
-
-int TFm_GoodsManage::CurrentGoodsID() const { return grid_->CurrentValue(QStringLiteral("GoodsID")).toInt(); }
-
-bool TFm_GoodsManage::LocateGoods(int goodsId) {
-  const int column = model_->FieldIndex(QStringLiteral("GoodsID"));
-  if (goodsId <= 0 || column < 0) return false;
-  int from = 0;
-  for (;;) {
-    for (int r = from; r < model_->rowCount(); ++r) {
-      if (model_->Value(r, column).toInt() == goodsId) {
-        grid_->SetCurrentRecord(r);
-        return true;
-      }
-    }
-    if (model_->AllFetched()) return false;
-    from = model_->rowCount();
-    model_->EnsureFetched(from);
-    if (model_->rowCount() == from) return false;
-  }
-}
-
-bool TFm_GoodsManage::MoveCurrentGoods(int delta) {
-  const int target = grid_->CurrentRecord() + delta;
-  if (target < 0) return false;
-  model_->EnsureFetched(target);
-  if (target >= model_->rowCount()) return false;
-  grid_->SetCurrentRecord(target);
-  return true;
-}
-
-bool TFm_GoodsManage::SingleSelection(const QString& refusal) const {
-  if (grid_->SelectedRecords().size() <= 1) return true;
-  ShowWarning(refusal);
-  return false;
-}
+void TFm_GoodsManage::FlushRequery() { list_->FlushRequery(); }
+void TFm_GoodsManage::RequeryGoods() { list_->Requery(); }
+int TFm_GoodsManage::CurrentGoodsID() const { return list_->CurrentKey(); }
+bool TFm_GoodsManage::LocateGoods(int goodsId) { return list_->Locate(goodsId); }
+bool TFm_GoodsManage::MoveCurrentGoods(int delta) { return list_->MoveCurrent(delta); }
 
 // ---- Goods commands ----
 
 void TFm_GoodsManage::OpenEditor(GoodsEditRequest& request) {
   request.list = this;
-  const int saved = GoodsManageHooks().editGoods(request);
+  const int saved = ShowProcedureOf(EditGoodsProcedure)(request);
   FlushRequery();
   if (saved > 0) LocateGoods(saved);
 }
 
 void TFm_GoodsManage::AddGoods() {
-  if (readOnly_ || !GoodsManageHooks().editGoods) return;
+  if (readOnly_ || !ShowProcedureOf(EditGoodsProcedure)) return;
   const int typeId = SelectedTypeID();
   if (typeId <= 0) {
     ShowInfo(QStringLiteral("请先添加分类！"));
@@ -586,8 +470,8 @@ void TFm_GoodsManage::AddGoods() {
 }
 
 void TFm_GoodsManage::CopyAddGoods() {
-  if (readOnly_ || !GoodsManageHooks().editGoods || !HasRows()) return;
-  if (!SingleSelection(QStringLiteral("请选择单条记录复制添加!"))) return;
+  if (readOnly_ || !ShowProcedureOf(EditGoodsProcedure) || !list_->HasRecords()) return;
+  if (!list_->SingleSelection(QStringLiteral("请选择单条记录复制添加!"))) return;
   if (types_.IsEmpty()) {
     ShowInfo(QStringLiteral("请先添加分类！"));
     return;
@@ -599,8 +483,8 @@ void TFm_GoodsManage::CopyAddGoods() {
 }
 
 void TFm_GoodsManage::EditGoods() {
-  if (readOnly_ || !GoodsManageHooks().editGoods || !HasRows()) return;
-  if (!SingleSelection(QStringLiteral("请选择单条记录进行修改!"))) return;
+  if (readOnly_ || !ShowProcedureOf(EditGoodsProcedure) || !list_->HasRecords()) return;
+  if (!list_->SingleSelection(QStringLiteral("请选择单条记录进行修改!"))) return;
   const int id = CurrentGoodsID();
   if (id <= 0) return;
   GoodsEditRequest request{GoodsEditMode::Edit, TGoodsRecord::Load(id), this};
@@ -608,25 +492,19 @@ void TFm_GoodsManage::EditGoods() {
 }
 
 void TFm_GoodsManage::DeleteGoods() {
-  if (readOnly_ || !HasRows()) return;
+  if (readOnly_ || !list_->HasRecords()) return;
   if (!Confirm(QStringLiteral("您确认要删除所选记录吗?"))) return;
-  QList<int> rows = grid_->SelectedRecords();
-  if (rows.isEmpty() && grid_->CurrentRecord() >= 0) rows.append(grid_->CurrentRecord());
   QVector<GoodsRef> goods;
-  for (int row : rows)
-    goods.append({model_->Value(row, QStringLiteral("GoodsID")).toInt(), model_->Value(row, QStringLiteral("GoodsName")).toString()});
+  for (int row : list_->SelectedOrCurrentRows())
+    goods.append({Model()->Value(row, QStringLiteral("GoodsID")).toInt(), Model()->Value(row, QStringLiteral("GoodsName")).toString()});
   const QVector<GoodsRef> inUse = ::DeleteGoods(goods);
   FlushRequery();
   if (!inUse.isEmpty()) ShowInfo(GoodsInUseMessage(inUse));
 }
 
 void TFm_GoodsManage::MoveGoodsToType(int goodsTypeId) {
-  if (readOnly_ || !HasRows()) return;
-  QList<int> rows = grid_->SelectedRecords();
-  if (rows.isEmpty() && grid_->CurrentRecord() >= 0) rows.append(grid_->CurrentRecord());
-  QVector<int> ids;
-  for (int row : rows) ids.append(model_->Value(row, QStringLiteral("GoodsID")).toInt());
-  if (!::MoveGoodsToType(ids, goodsTypeId)) {
+  if (readOnly_ || !list_->HasRecords()) return;
+  if (!::MoveGoodsToType(list_->SelectedOrCurrentKeys(), goodsTypeId)) {
     // The type went away meanwhile.
     RefreshGoodsType();
     return;
@@ -636,17 +514,16 @@ void TFm_GoodsManage::MoveGoodsToType(int goodsTypeId) {
 }
 
 void TFm_GoodsManage::MergeGoods() {
-  const QList<int> rows = grid_->SelectedRecords();
-  if (readOnly_ || rows.size() != 2 || !GoodsManageHooks().mergeGoods) return;
-  GoodsManageHooks().mergeGoods(model_->Value(rows[0], QStringLiteral("GoodsID")).toInt(),
-                                model_->Value(rows[1], QStringLiteral("GoodsID")).toInt());
+  const QList<int> rows = Grid()->SelectedRecords();
+  const auto merge = ShowProcedureOf(MergeGoodsProcedure);
+  if (readOnly_ || rows.size() != 2 || !merge) return;
+  merge(Model()->Value(rows[0], QStringLiteral("GoodsID")).toInt(), Model()->Value(rows[1], QStringLiteral("GoodsID")).toInt());
 }
 
 void TFm_GoodsManage::OnGoodsMenuShown() {
-  Command(QStringLiteral("N_Merge"))
-      ->setEnabled(!readOnly_ && GoodsManageHooks().mergeGoods && grid_->SelectedRecords().size() == 2);
+  list_->EnableCommands({QStringLiteral("N_Merge")}, !readOnly_ && Grid()->SelectedRecords().size() == 2);
   moveToMenu_->clear();
-  if (!HasRows()) return;
+  if (!list_->HasRecords()) return;
   // Built from the tree as loaded: no query per type.
   FillMoveMenu(moveToMenu_, 0);
 }
@@ -678,49 +555,38 @@ void TFm_GoodsManage::QuickSearch() {
 }
 
 void TFm_GoodsManage::FindGoods() {
-  if (!GoodsManageHooks().searchGoods) return;
-  const SqlCondition condition = GoodsManageHooks().searchGoods();
+  const auto search = ShowProcedureOf(SearchGoodsProcedure);
+  if (!search) return;
+  const SqlCondition condition = search();
   if (!condition.IsEmpty()) ListGoodsWhere(condition);
 }
 
 void TFm_GoodsManage::CheckRepeat() {
-  if (!GoodsManageHooks().checkRepeat) return;
-  const SqlCondition condition = GoodsManageHooks().checkRepeat();
+  const auto checkRepeat = ShowProcedureOf(CheckRepeatProcedure);
+  if (!checkRepeat) return;
+  const SqlCondition condition = checkRepeat();
   if (!condition.IsEmpty()) ListGoodsWhere(condition);
 }
 
 void TFm_GoodsManage::ImportGoods() {
-  if (readOnly_ || !GoodsManageHooks().importGoods) return;
-  const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Excel文件(*.xls *.xlsx)"));
+  const auto import = ShowProcedureOf(ImportGoodsProcedure);
+  if (readOnly_ || !import) return;
+  const QString fileName = ChooseOpenFile(QString(), QString(), {QStringLiteral("Excel文件(*.xls *.xlsx)")});
   if (fileName.isEmpty()) return;
-  if (GoodsManageHooks().importGoods(fileName, SelectedTypeID())) RefreshGoodsType();
+  if (import(fileName, SelectedTypeID())) RefreshGoodsType();
   QueryGoods();
 }
 
 void TFm_GoodsManage::GoodsSettings() {
-  if (GoodsManageHooks().goodsSettings) GoodsManageHooks().goodsSettings();
+  if (const auto settings = ShowProcedureOf(GoodsSettingsProcedure)) settings();
 }
 
 void TFm_GoodsManage::MergeGoodsType() {
-  if (readOnly_ || !GoodsManageHooks().mergeGoodsType) return;
-  GoodsManageHooks().mergeGoodsType();
+  const auto merge = ShowProcedureOf(MergeGoodsTypeProcedure);
+  if (!readOnly_ && merge) merge();
 }
 
 // The goods export goes to the export wizard; it stays available without the goods right.
+void TFm_GoodsManage::ExportGoods() { list_->Export(GoodsExportColumns(), QString::fromUtf8(GoodsExportTitle)); }
 
-void TFm_GoodsManage::ExportGoods() {
-  QStringList fields;
-  QStringList captions;
-  for (const auto& column : GoodsExportColumns()) {
-    fields << column.first;
-    captions << column.second;
-  }
-  ExportToExcel(fields, captions, *model_, QString::fromUtf8(GoodsExportTitle));
-}
-
-void TFm_GoodsManage::CloseWindow() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
-}
+void TFm_GoodsManage::CloseWindow() { list_->CloseOwner(); }

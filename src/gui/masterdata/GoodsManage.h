@@ -4,13 +4,14 @@
 // commands that open the goods editor and the goods dialogs. Read-only without right 28.
 
 #include <QWidget>
-#include <functional>
 
 #include "core/masterdata/GoodsRecord.h"
 #include "core/masterdata/GoodsTypes.h"
 #include "core/base/SqlCondition.h"
+#include "gui/shell/ShowRegistry.h"
 
 class DataGrid;
+class ListWindow;
 class QAction;
 class QMenu;
 class QStandardItem;
@@ -21,9 +22,9 @@ class SqlGridModel;
 class TFm_GoodsManage;
 class TKtEdit;
 
-// ---- The dialogs the goods list opens ----
-// Each is set by the part that builds it (in RegisterMasterDataWindows); a command whose dialog is
-// not set stays disabled.
+// ---- The windows the goods list opens ----
+// Show procedures registered by the parts that build them (in RegisterMasterDataWindows); a command
+// whose procedure is not registered stays disabled.
 
 enum class GoodsEditMode { Add, CopyAdd, Edit };
 
@@ -37,24 +38,20 @@ struct GoodsEditRequest {
   TFm_GoodsManage* list = nullptr;
 };
 
-struct GoodsManageDialogs {
-  // The goods editor, run modally; returns the key of the goods last saved, 0 when nothing was.
-  std::function<int(GoodsEditRequest& request)> editGoods;
-  // "查找(&P)": the search dialog; an empty condition leaves the list as it is.
-  std::function<SqlCondition()> searchGoods;
-  // "商品查重(&R)": the duplicate finder; an empty condition leaves the list as it is.
-  std::function<SqlCondition()> checkRepeat;
-  // "设置(&S)": the goods settings.
-  std::function<void()> goodsSettings;
-  // "商品分类合并": the type merge (it refreshes the open list's tree itself).
-  std::function<void()> mergeGoodsType;
-  // "合并": the goods merge of the first and the second selected goods.
-  std::function<void(int goodsId1, int goodsId2)> mergeGoods;
-  // "导入(&I)": the goods import of a workbook into the type; true when it created goods types.
-  std::function<bool(const QString& fileName, int goodsTypeId)> importGoods;
-};
-
-GoodsManageDialogs& GoodsManageHooks();
+// The goods editor, run modally; returns the key of the goods last saved, 0 when nothing was.
+inline constexpr ShowProcedureName<int(GoodsEditRequest& request)> EditGoodsProcedure{"ShowGoodsInfo"};
+// "查找(&P)": the search dialog; an empty condition leaves the list as it is.
+inline constexpr ShowProcedureName<SqlCondition()> SearchGoodsProcedure{"TFm_GoodsSearch"};
+// "商品查重(&R)": the duplicate finder; an empty condition leaves the list as it is.
+inline constexpr ShowProcedureName<SqlCondition()> CheckRepeatProcedure{"TFm_CheckRepeat"};
+// "设置(&S)": the goods settings.
+inline constexpr ShowProcedureName<void()> GoodsSettingsProcedure{"TFm_GoodsSet"};
+// "商品分类合并": the type merge (it refreshes the open list's tree itself).
+inline constexpr ShowProcedureName<void()> MergeGoodsTypeProcedure{"TFm_MergeGoodsType"};
+// "合并": the goods merge of the first and the second selected goods.
+inline constexpr ShowProcedureName<void(int goodsId1, int goodsId2)> MergeGoodsProcedure{"ShowMergeGoods"};
+// "导入(&I)": the goods import of a workbook into the type; true when it created goods types.
+inline constexpr ShowProcedureName<bool(const QString& fileName, int goodsTypeId)> ImportGoodsProcedure{"ShowGoodMapField"};
 
 class TFm_GoodsManage : public QWidget {
   Q_OBJECT
@@ -87,8 +84,8 @@ class TFm_GoodsManage : public QWidget {
   // Decided when the window is first shown: true without right 28.
   bool ReadOnly() const { return readOnly_; }
 
-  DataGrid* Grid() const { return grid_; }
-  SqlGridModel* Model() const { return model_; }
+  DataGrid* Grid() const;
+  SqlGridModel* Model() const;
   QTreeView* TypeTree() const { return tree_; }
   QMenu* TypeMenu() const { return typeMenu_; }
   QMenu* GoodsMenu() const { return goodsMenu_; }
@@ -96,6 +93,7 @@ class TFm_GoodsManage : public QWidget {
   TKtEdit* KeyEdit() const { return edtKey_; }
   // A command by its component name ("TB_Add", "N_CopyAdd", ...); null when none.
   QAction* Command(const QString& name) const;
+  ListWindow* List() const { return list_; }
 
   // ---- Commands ----
   void AddGoods();
@@ -122,14 +120,13 @@ class TFm_GoodsManage : public QWidget {
   void MoveTypeUpLevel();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QAction* AddCommand(const QString& name, const QString& caption, void (TFm_GoodsManage::*slot)());
   void BuildTypePanel(QWidget* panel);
   void BuildGoodsPanel(QWidget* panel);
   void BuildGrid();
+  void FirstShown();
   void ApplyRights();
   void LoadTree(int selectId);
   void SelectType(int typeId);
@@ -138,31 +135,20 @@ class TFm_GoodsManage : public QWidget {
   void OnTypeRenamed(QStandardItem* item);
   void OnGoodsMenuShown();
   void FillMoveMenu(QMenu* menu, int parentId);
-  void OnGoodsChanged();
   void ListStatement(const SqlCondition& condition);
-  void AfterListing();
-  bool HasRows() const;
-  bool SingleSelection(const QString& refusal) const;
   void OpenEditor(GoodsEditRequest& request);
   void MoveType(TypeMoveDirection direction);
 
+  ListWindow* list_ = nullptr;
   bool readOnly_ = false;
-  bool shownOnce_ = false;
   bool loadingTree_ = false;
-  bool requeryPending_ = false;
   int listedTypeId_ = 0;   // the type whose goods are listed; 0 after a search
-  QHash<QString, QAction*> commands_;
 
-  QToolBar* mainBar_ = nullptr;
   QToolBar* typeBar_ = nullptr;
-  QToolBar* goodsBar_ = nullptr;
-  QWidget* typePanel_ = nullptr;
   QTreeView* tree_ = nullptr;
   QStandardItemModel* treeModel_ = nullptr;
   QMenu* typeMenu_ = nullptr;
   TKtEdit* edtKey_ = nullptr;
-  DataGrid* grid_ = nullptr;
-  SqlGridModel* model_ = nullptr;
   QMenu* goodsMenu_ = nullptr;
   QMenu* moveToMenu_ = nullptr;
   GoodsTypeTree types_;  // as shown in the tree

@@ -7,7 +7,7 @@
 
 void RegisterMasterDataWindows() {
   RegisterChildWindow<TFm_GoodsManage>();
-  GoodsManageHooks().editGoods = [](GoodsEditRequest& request) { return ShowGoodsInfo(request); };
+  RegisterShowProcedure(EditGoodsProcedure, [](GoodsEditRequest& request) { return ShowGoodsInfo(request); });
   RegisterShowProcedure("ShowDept", [](int) { ShowDept(); });
   RegisterShowProcedure("ShowStorage", [](int) { ShowStorage(); });
   RegisterShowProcedure("ShowGoodsUnit", [](int) { ShowGoodsUnit(); });

@@ -15,6 +15,7 @@
 #include "core/base/MessageService.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/SetupGrid.h"
 
@@ -65,7 +66,8 @@ TSmallListEdit* TSmallListEdit::Create(SmallListKind kind, int id, QWidget* pare
   return new TSmallListEdit(kind, id, parent);
 }
 
-TSmallListEdit::TSmallListEdit(SmallListKind kind, int id, QWidget* parent) : QDialog(parent), kind_(kind), id_(id) {
+TSmallListEdit::TSmallListEdit(SmallListKind kind, int id, QWidget* parent)
+    : QDialog(parent), kind_(kind), record_(SmallListRecord(kind, id)) {
   const SmallListSpec& spec = SmallListSpecOf(kind);
   setObjectName(ObjectNameOfClass(spec.editClass));
   setWindowTitle(spec.editCaption);
@@ -85,7 +87,7 @@ TSmallListEdit::TSmallListEdit(SmallListKind kind, int id, QWidget* parent) : QD
       edit = line;
     }
     edit->setObjectName(QStringLiteral("Edt_") + field.field);
-    edits_.insert(field.field, edit);
+    binder_.Bind(field.field, FieldKind::Text, edit, field.label);
     form->addRow(field.label, edit);
   }
 
@@ -113,24 +115,15 @@ TSmallListEdit::TSmallListEdit(SmallListKind kind, int id, QWidget* parent) : QD
   layout->addLayout(form);
   layout->addLayout(buttons);
 
-  if (id_ > 0) ShowRow(LoadSmallListRow(kind_, id_));
+  binder_.Show(record_);
 }
 
-QString TSmallListEdit::FieldText(const QString& field) const {
-  QWidget* edit = FieldEdit(field);
-  if (auto* line = qobject_cast<TKtEdit*>(edit)) return line->Text();
-  if (auto* memo = qobject_cast<TMemoEdit*>(edit)) return memo->Text();
-  return QString();
-}
+QString TSmallListEdit::FieldText(const QString& field) const { return binder_.Text(field); }
 
 void TSmallListEdit::SetFieldText(const QString& field, const QString& text) {
   QWidget* edit = FieldEdit(field);
   if (auto* line = qobject_cast<TKtEdit*>(edit)) line->SetText(text);
   if (auto* memo = qobject_cast<TMemoEdit*>(edit)) memo->SetText(text);
-}
-
-void TSmallListEdit::ShowRow(const SmallListRow& row) {
-  for (const SmallListField& field : SmallListSpecOf(kind_).fields) SetFieldText(field.field, row.value(field.field).toString());
 }
 
 bool TSmallListEdit::Save() {
@@ -140,10 +133,10 @@ bool TSmallListEdit::Save() {
     if (spec.focusNameAfterMessage) FieldEdit(spec.nameField)->setFocus();
     return false;
   }
-  SmallListRow row;
-  for (const SmallListField& field : spec.fields) row.insert(field.field, FieldText(field.field));
-  id_ = SaveSmallListRow(kind_, id_, row);
-  savedId_ = id_;
+  // Only what was typed is written: a change made meanwhile to another field survives.
+  if (!binder_.Read(record_)) return false;
+  savedId_ = SaveSmallListRecord(kind_, record_);
+  binder_.Show(record_);
   return true;
 }
 
@@ -153,8 +146,8 @@ void TSmallListEdit::Ok() {
 
 void TSmallListEdit::SaveAndAdd() {
   if (!Save()) return;
-  id_ = 0;
-  ShowRow({});
+  record_ = SmallListRecord(kind_, 0);
+  binder_.Show(record_);
   FieldEdit(SmallListSpecOf(kind_).nameField)->setFocus();
 }
 
@@ -175,45 +168,42 @@ TSmallListDialog::TSmallListDialog(SmallListKind kind, bool selectMode, QWidget*
   const SmallListSpec& spec = SmallListSpecOf(kind);
   setObjectName(ObjectNameOfClass(spec.listClass));
   setWindowTitle(spec.listCaption);
+  list_ = new ListWindow(this, spec.keyField);
 
-  AddCommand("TB_Add", " 添加(&A) ", &TSmallListDialog::AddRow);
-  AddCommand("TB_Delete", "删除(&D)", &TSmallListDialog::DeleteRow);
-  AddCommand("TB_Edit", "修改(&E)", &TSmallListDialog::EditRow);
-  AddCommand("TB_Select", "选择(&S)", &TSmallListDialog::SelectRow);
-  AddCommand("TB_Exit", "退出(&X)", nullptr);
-  connect(Command("TB_Exit"), &QAction::triggered, this, &QDialog::reject);
+  list_->AddCommand("TB_Add", " 添加(&A) ", [this] { AddRow(); });
+  list_->AddCommand("TB_Delete", "删除(&D)", [this] { DeleteRow(); });
+  list_->AddCommand("TB_Edit", "修改(&E)", [this] { EditRow(); });
+  list_->AddCommand("TB_Select", "选择(&S)", [this] { SelectRow(); });
+  list_->AddCommand("TB_Exit", "退出(&X)", [this] { reject(); });
   Command("TB_Select")->setVisible(selectMode_);
+  QToolBar* bar = list_->MakeToolBar("ToolBar1", {"TB_Add", "TB_Delete", "TB_Edit", "TB_Select", "TB_Exit"}, Qt::ToolButtonTextOnly);
 
-  auto* bar = new QToolBar(this);
-  bar->setObjectName(QStringLiteral("ToolBar1"));
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (const char* name : {"TB_Add", "TB_Delete", "TB_Edit", "TB_Select", "TB_Exit"}) bar->addAction(Command(QString::fromLatin1(name)));
-
-  model_ = new SqlGridModel(this);
-  model_->SetRowNumberField(QStringLiteral("RecID"));
-  grid_ = new DataGrid(this);
-  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  // Columns before the model: a grid given a model without columns makes its own.
-  grid_->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  for (const SmallListColumn& column : spec.columns) grid_->AddColumn(column.field, column.caption, column.width);
-  for (const QString& field : spec.hiddenFields) grid_->AddColumn(field, field).SetVisible(false);
-  grid_->SetModel(model_);
+  DataGrid* grid = Grid();
+  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  QStringList ownCaptions;
+  for (const SmallListColumn& column : spec.columns) {
+    grid->AddColumn(column.field, column.caption, column.width);
+    ownCaptions << column.field;
+  }
+  for (const QString& field : spec.hiddenFields) grid->AddColumn(field, field).SetVisible(false);
+  // A brand's place of origin and manufacturer are the brand's, not goods columns: the goods
+  // captions do not apply.
+  list_->KeepCaptions(ownCaptions);
   if (spec.popupMenu) {
-    popupMenu_ = new QMenu(this);
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-    popupMenu_->addAction(AddCommand("N_Add", "添加", &TSmallListDialog::AddRow));
-    popupMenu_->addAction(AddCommand("N_Delete", "删除", &TSmallListDialog::DeleteRow));
-    popupMenu_->addAction(AddCommand("N_Edit", "修改", &TSmallListDialog::EditRow));
-    grid_->SetUserPopupMenu(popupMenu_);
+    list_->AddCommand("N_Add", "添加", [this] { AddRow(); });
+    list_->AddCommand("N_Delete", "删除", [this] { DeleteRow(); });
+    list_->AddCommand("N_Edit", "修改", [this] { EditRow(); });
+    popupMenu_ = list_->MakeMenu("PopupMenu1", {"N_Add", "N_Delete", "N_Edit"});
+    grid->SetUserPopupMenu(popupMenu_);
   }
   if (spec.doubleClickEdits)
-    connect(grid_, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditRow(); }); });
+    connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditRow(); }); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
-  layout->addWidget(grid_, 1);
+  layout->addWidget(grid, 1);
   int width = 40 + 30;
   for (const SmallListColumn& column : spec.columns) width += column.width;
   resize(std::max(width, 480), 360);
@@ -221,42 +211,14 @@ TSmallListDialog::TSmallListDialog(SmallListKind kind, bool selectMode, QWidget*
   Reload(0);
 }
 
-QAction* TSmallListDialog::AddCommand(const QString& name, const QString& caption, void (TSmallListDialog::*slot)()) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  commands_.insert(name, action);
-  if (slot) connect(action, &QAction::triggered, this, [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
-  return action;
-}
-
-void TSmallListDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shownOnce_) return;
-  shownOnce_ = true;
-  SetupGrid(grid_);
-  // The brand list's place of origin and manufacturer are the brand's, not goods columns: they keep
-  // their own captions.
-  for (const SmallListColumn& column : SmallListSpecOf(kind_).columns)
-    if (GridColumn* gridColumn = grid_->Column(column.field)) gridColumn->SetCaption(column.caption);
-}
-
-int TSmallListDialog::CurrentID() const { return grid_->CurrentValue(SmallListSpecOf(kind_).keyField).toInt(); }
+DataGrid* TSmallListDialog::Grid() const { return list_->Grid(); }
+SqlGridModel* TSmallListDialog::Model() const { return list_->Model(); }
+QAction* TSmallListDialog::Command(const QString& name) const { return list_->Command(name); }
 
 void TSmallListDialog::Reload(int currentId) {
-  if (!model_->SetQuery(SmallListStatement(kind_))) {
-    ShowError(model_->LastError());
-    return;
-  }
-  model_->FetchAll();
-  const QString key = SmallListSpecOf(kind_).keyField;
-  int row = model_->rowCount() > 0 ? 0 : -1;
-  for (int r = 0; currentId > 0 && r < model_->rowCount(); ++r) {
-    if (model_->Value(r, key).toInt() == currentId) {
-      row = r;
-      break;
-    }
-  }
-  if (row >= 0) grid_->SetCurrentRecord(row);
+  if (!list_->SetQuery(SmallListStatement(kind_))) return;
+  Model()->FetchAll();
+  list_->Locate(currentId);
 }
 
 void TSmallListDialog::RunEditor(int id) {
@@ -269,20 +231,20 @@ void TSmallListDialog::RunEditor(int id) {
 void TSmallListDialog::AddRow() { RunEditor(0); }
 
 void TSmallListDialog::EditRow() {
-  if (model_->rowCount() == 0) {
+  if (!list_->HasRecords()) {
     if (!SmallListSpecOf(kind_).editNeedsRow) RunEditor(0);
     return;
   }
-  const int id = CurrentID();
+  const int id = list_->CurrentKey();
   if (id > 0) RunEditor(id);
 }
 
 void TSmallListDialog::DeleteRow() {
-  if (model_->rowCount() == 0) return;
-  const int id = CurrentID();
+  if (!list_->HasRecords()) return;
+  const int id = list_->CurrentKey();
   if (id <= 0) return;
   if (!Confirm(SmallListSpecOf(kind_).deleteQuestion)) return;
-  const int row = grid_->CurrentRecord();
+  const int row = Grid()->CurrentRecord();
   const SmallListDeleteResult result = DeleteSmallListRow(kind_, id);
   if (result == SmallListDeleteResult::InUse) {
     ShowInfo(QString::fromUtf8(RecordInUseMessage));
@@ -290,14 +252,14 @@ void TSmallListDialog::DeleteRow() {
   }
   // The row that took the deleted one's place becomes current.
   Reload(0);
-  if (row >= 0 && model_->rowCount() > 0) grid_->SetCurrentRecord(std::min(row, model_->rowCount() - 1));
+  if (row >= 0 && Model()->rowCount() > 0) Grid()->SetCurrentRecord(std::min(row, Model()->rowCount() - 1));
 }
 
 void TSmallListDialog::SelectRow() {
-  if (!selectMode_ || model_->rowCount() == 0) return;
-  const int id = CurrentID();
+  if (!selectMode_ || !list_->HasRecords()) return;
+  const int id = list_->CurrentKey();
   if (id <= 0) return;
   selectedId_ = id;
-  selectedName_ = grid_->CurrentValue(SmallListSpecOf(kind_).nameField).toString();
+  selectedName_ = Grid()->CurrentValue(SmallListSpecOf(kind_).nameField).toString();
   accept();
 }

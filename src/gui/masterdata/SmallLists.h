@@ -8,8 +8,10 @@
 #include <QHash>
 
 #include "core/masterdata/SmallLists.h"
+#include "gui/controls/FieldBinder.h"
 
 class DataGrid;
+class ListWindow;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -35,11 +37,11 @@ class TSmallListEdit : public QDialog {
 
   SmallListKind Kind() const { return kind_; }
   // The row shown: 0 while it is new.
-  int RowID() const { return id_; }
+  int RowID() const { return record_.Key(); }
   // Key of the row saved last; 0 when nothing was saved.
   int SavedID() const { return savedId_; }
   // The edit of a column (a TKtEdit or a TMemoEdit).
-  QWidget* FieldEdit(const QString& field) const { return edits_.value(field); }
+  QWidget* FieldEdit(const QString& field) const { return binder_.Control(field); }
   QString FieldText(const QString& field) const;
   void SetFieldText(const QString& field, const QString& text);
 
@@ -50,12 +52,11 @@ class TSmallListEdit : public QDialog {
 
  private:
   bool Save();
-  void ShowRow(const SmallListRow& row);
 
   SmallListKind kind_;
-  int id_;
+  EditRecord record_;
   int savedId_ = 0;
-  QHash<QString, QWidget*> edits_;
+  FieldBinder binder_;
 };
 
 class TFm_DeptInfo : public TSmallListEdit {
@@ -88,12 +89,12 @@ class TSmallListDialog : public QDialog {
   static TSmallListDialog* Create(SmallListKind kind, bool selectMode, QWidget* parent);
 
   SmallListKind Kind() const { return kind_; }
-  DataGrid* Grid() const { return grid_; }
-  SqlGridModel* Model() const { return model_; }
+  DataGrid* Grid() const;
+  SqlGridModel* Model() const;
   QMenu* PopupMenu() const { return popupMenu_; }
   // A command by its component name ("TB_Add", "TB_Delete", "TB_Edit", "TB_Select", "TB_Exit",
   // "N_Add", "N_Delete", "N_Edit"); null when none.
-  QAction* Command(const QString& name) const { return commands_.value(name); }
+  QAction* Command(const QString& name) const;
 
   // The row chosen by "选择(&S)": -1 and an empty name until then.
   int SelectedID() const { return selectedId_; }
@@ -108,23 +109,15 @@ class TSmallListDialog : public QDialog {
   // Reads the rows again and makes the row of the key current (the first row when it is gone).
   void Reload(int currentId);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  QAction* AddCommand(const QString& name, const QString& caption, void (TSmallListDialog::*slot)());
-  int CurrentID() const;
   void RunEditor(int id);
 
   SmallListKind kind_;
   bool selectMode_;
-  bool shownOnce_ = false;
   int selectedId_ = -1;
   QString selectedName_;
-  DataGrid* grid_ = nullptr;
-  SqlGridModel* model_ = nullptr;
+  ListWindow* list_ = nullptr;
   QMenu* popupMenu_ = nullptr;
-  QHash<QString, QAction*> commands_;
 };
 
 class TFm_Dept : public TSmallListDialog {

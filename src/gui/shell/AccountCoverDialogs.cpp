@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/FileChooser.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
@@ -53,7 +53,7 @@ bool CheckSetName(const QString& name) {
 
 }  // namespace
 
-QString DatabaseFileFilter() { return QStringLiteral("Access数据库文件(*.MDB *.mdb);;所有文件(*)"); }
+QStringList DatabaseFileFilters() { return {QStringLiteral("Access数据库文件(*.MDB *.mdb)"), QStringLiteral("所有文件(*)")}; }
 
 // ---- TAccountCoverModel ----
 
@@ -206,7 +206,7 @@ TFm_AccountCoverEdit::TFm_AccountCoverEdit(AccountCoverList& list, QWidget* pare
     edtRemark_->setText(row->Remark);
   }
   connect(browse, &QToolButton::clicked, this, [this] {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("选择数据库文件"), edtFilePath_->text(), DatabaseFileFilter());
+    const QString chosen = ChooseOpenFile(QStringLiteral("选择数据库文件"), edtFilePath_->text(), DatabaseFileFilters());
     if (!chosen.isEmpty()) edtFilePath_->setText(QDir::fromNativeSeparators(chosen));
   });
   auto* pathRow = new QHBoxLayout;

@@ -80,8 +80,8 @@ class TFm_AccountCoverMamage : public QDialog {
   QTableView* grid_;
 };
 
-// The filter of the file dialogs that choose a database file.
-QString DatabaseFileFilter();
+// The filters of the file dialogs that choose a database file.
+QStringList DatabaseFileFilters();
 
 // Runs the new-set dialog on the row the caller appended; on anything but success the pending row
 // is taken out again unless it was already saved. The typed password goes to *password.

@@ -14,6 +14,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 
 namespace {
@@ -44,9 +45,49 @@ MsgAnswer ShowBox(const MessageRequest& request) {
   return MsgAnswer::No;
 }
 
+// The suffix of a filter's first pattern: "xlsx" for "Excel文件(*.xlsx)"; empty for "(*)".
+QString SuffixOfFilter(const QString& filter) {
+  const int star = filter.indexOf(QStringLiteral("*."));
+  if (star < 0) return QString();
+  QString suffix;
+  for (int i = star + 2; i < filter.size() && filter[i].isLetterOrNumber(); ++i) suffix += filter[i];
+  return suffix;
+}
+
+FileAnswer ShowFileDialog(const FileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filters.join(QStringLiteral(";;")));
+  switch (request.kind) {
+    case FileChoice::Open:
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      break;
+    case FileChoice::Save:
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setDefaultSuffix(request.defaultSuffix);
+      if (!request.defaultSuffix.isEmpty() && !request.filters.isEmpty()) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+          const QString suffix = SuffixOfFilter(filter);
+          dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+        });
+      }
+      if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
+      break;
+    case FileChoice::Folder:
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly, true);
+      break;
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return {dialog.selectedFiles().first(), request.filters.isEmpty() ? QString() : dialog.selectedNameFilter()};
+}
+
 }  // namespace
 
 void InstallGuiMessageHandler() { SetMessageHandler(ShowBox); }
+
+void InstallGuiFileChooser() { SetFileChooser(ShowFileDialog); }
 
 VarloApplication::VarloApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -86,8 +127,9 @@ bool InputQueryEx(const QString& caption, const QString& prompt, QString& value,
 }
 
 bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root, QString& folder) {
+  Q_UNUSED(owner);
   const QString start = root.isEmpty() ? QDir::homePath() : root;
-  const QString chosen = QFileDialog::getExistingDirectory(owner, caption, start, QFileDialog::ShowDirsOnly);
+  const QString chosen = ChooseFolder(caption, start);
   if (chosen.isEmpty()) {
     folder.clear();
     return false;

@@ -1,6 +1,6 @@
 #pragma once
-// What the GUI puts behind the core's seams: real message boxes, and an application object that
-// stops exceptions at the event loop.
+// What the GUI puts behind the core's seams: real message boxes, the file dialog, and an
+// application object that stops exceptions at the event loop.
 
 #include <QApplication>
 #include <QString>
@@ -10,6 +10,8 @@ class QWidget;
 
 // Installs the message-box handler that shows real boxes (captions "信息", "警告", "错误", "确认").
 void InstallGuiMessageHandler();
+// Installs the file chooser that shows the file dialog (core/base/FileChooser.h).
+void InstallGuiFileChooser();
 
 class VarloApplication : public QApplication {
  public:

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/FileChooser.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
@@ -172,7 +172,7 @@ void TFm_Login::CBx_AccountCoverButtonClick(int index) {
       break;
     }
     case 1: {
-      const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("选择账套"), DataFolder(), DatabaseFileFilter());
+      const QString fileName = ChooseOpenFile(QStringLiteral("选择账套"), DataFolder(), DatabaseFileFilters());
       if (fileName.isEmpty()) return;
       AddAccountSetFile(QDir::fromNativeSeparators(fileName));
       return;

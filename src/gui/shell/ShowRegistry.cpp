@@ -7,23 +7,39 @@ ShowRegistry& ShowRegistry::Instance() {
 
 void ShowRegistry::RegisterChild(const QString& className, ChildFactory factory) {
   procedures_.erase(className);
+  typed_.erase(className);
   children_[className] = std::move(factory);
   emit Changed();
 }
 
 void ShowRegistry::RegisterModal(const QString& name, ShowProcedure procedure) {
   children_.erase(name);
+  typed_.erase(name);
   procedures_[name] = std::move(procedure);
   emit Changed();
 }
 
+void ShowRegistry::RegisterTyped(const QString& name, std::any procedure) {
+  children_.erase(name);
+  procedures_.erase(name);
+  typed_[name] = std::move(procedure);
+  emit Changed();
+}
+
 void ShowRegistry::Unregister(const QString& key) {
-  const bool removed = children_.erase(key) + procedures_.erase(key) > 0;
+  const bool removed = children_.erase(key) + procedures_.erase(key) + typed_.erase(key) > 0;
   if (removed) emit Changed();
 }
 
+void ShowRegistry::RestoreState(const State& state) {
+  children_ = state.children;
+  procedures_ = state.procedures;
+  typed_ = state.typed;
+  emit Changed();
+}
+
 bool ShowRegistry::IsRegistered(const QString& key) const {
-  return children_.count(key) > 0 || procedures_.count(key) > 0;
+  return children_.count(key) > 0 || procedures_.count(key) > 0 || typed_.count(key) > 0;
 }
 
 bool ShowRegistry::IsChildWindow(const QString& key) const { return children_.count(key) > 0; }
@@ -36,6 +52,11 @@ ShowRegistry::ChildFactory ShowRegistry::Factory(const QString& key) const {
 ShowRegistry::ShowProcedure ShowRegistry::Procedure(const QString& key) const {
   const auto it = procedures_.find(key);
   return it == procedures_.end() ? ShowProcedure() : it->second;
+}
+
+std::any ShowRegistry::Typed(const QString& key) const {
+  const auto it = typed_.find(key);
+  return it == typed_.end() ? std::any() : it->second;
 }
 
 void RegisterAllWindows() {

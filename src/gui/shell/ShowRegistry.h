@@ -6,9 +6,17 @@
 // Registering a window is one line in the subsystem's Register...Windows() function:
 //   RegisterChildWindow<TFm_GoodsManage>();                                  // MDI child
 //   RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });  // modal
+//
+// A window that opens another with arguments of its own or a result goes through a typed show
+// procedure: its name and signature are declared once, beside the window that calls it, and the
+// part that builds the dialog registers it (see docs/ARCHITECTURE.md):
+//   inline constexpr ShowProcedureName<int(GoodsEditRequest&)> ShowGoodsInfoProc{"ShowGoodsInfo"};
+//   RegisterShowProcedure(ShowGoodsInfoProc, [](GoodsEditRequest& r) { return ShowGoodsInfo(r); });
+//   if (const auto edit = ShowProcedureOf(ShowGoodsInfoProc)) saved = edit(request);
 
 #include <QObject>
 #include <QString>
+#include <any>
 #include <functional>
 #include <map>
 
@@ -26,6 +34,8 @@ class ShowRegistry : public QObject {
   void RegisterChild(const QString& className, ChildFactory factory);
   // A modal dialog's show procedure, keyed by its name; arg is the command's argument.
   void RegisterModal(const QString& name, ShowProcedure procedure);
+  // A typed show procedure (a std::function of its signature), keyed by its name.
+  void RegisterTyped(const QString& name, std::any procedure);
   // Removes a registration (tests).
   void Unregister(const QString& key);
 
@@ -33,6 +43,17 @@ class ShowRegistry : public QObject {
   bool IsChildWindow(const QString& key) const;
   ChildFactory Factory(const QString& key) const;
   ShowProcedure Procedure(const QString& key) const;
+  // The typed procedure; an empty std::any when none is registered under the name.
+  std::any Typed(const QString& key) const;
+
+  // Everything registered, to be put back (tests).
+  struct State {
+    std::map<QString, ChildFactory> children;
+    std::map<QString, ShowProcedure> procedures;
+    std::map<QString, std::any> typed;
+  };
+  State SaveState() const { return {children_, procedures_, typed_}; }
+  void RestoreState(const State& state);
 
  signals:
   // A window was registered or removed; the main window updates its commands.
@@ -41,6 +62,7 @@ class ShowRegistry : public QObject {
  private:
   std::map<QString, ChildFactory> children_;
   std::map<QString, ShowProcedure> procedures_;
+  std::map<QString, std::any> typed_;
 };
 
 template <class T>
@@ -51,6 +73,26 @@ void RegisterChildWindow() {
 
 inline void RegisterShowProcedure(const QString& name, ShowRegistry::ShowProcedure procedure) {
   ShowRegistry::Instance().RegisterModal(name, std::move(procedure));
+}
+
+// The name of a show procedure with its signature, declared once where the procedure is called.
+template <class Signature>
+struct ShowProcedureName {
+  const char* name;
+  QString Key() const { return QString::fromLatin1(name); }
+};
+
+template <class Signature, class Procedure>
+void RegisterShowProcedure(ShowProcedureName<Signature> name, Procedure procedure) {
+  ShowRegistry::Instance().RegisterTyped(name.Key(), std::function<Signature>(std::move(procedure)));
+}
+
+// The registered procedure; empty when none is.
+template <class Signature>
+std::function<Signature> ShowProcedureOf(ShowProcedureName<Signature> name) {
+  const std::any procedure = ShowRegistry::Instance().Typed(name.Key());
+  const auto* function = std::any_cast<std::function<Signature>>(&procedure);
+  return function ? *function : std::function<Signature>();
 }
 
 // Registers the windows of every subsystem; called once at start before the main window exists.

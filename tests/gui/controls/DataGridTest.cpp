@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -592,6 +593,36 @@ TEST(DataGrid, ExportWritesEveryRecordOfASortedGroupedGrid) {
   QFile::remove(folder.File("Data.xlsx"));
   grid.ExportWithDialog();
   EXPECT_FALSE(QFile::exists(folder.File("Data.xlsx")));
+}
+
+// The header menu's export asks the file chooser; the chosen filter decides a name without suffix.
+TEST(DataGrid, HeaderExportTakesTheFileFromTheFileChooser) {
+  GridTestDatabase db(20);
+  SqlGridModel model;
+  DataGrid grid;
+  grid.AddColumn("GoodsName", "商品名称", 120);
+  grid.SetModel(&model);
+  ASSERT_TRUE(model.SetQuery("SELECT * FROM Goods", {}, db.ConnectionName()));
+  TempFolder folder;
+  MessageRecorder messages;
+  FileChooserRecorder chooser;
+  chooser.QueueAnswer(folder.File("list"), "HTML(*.htm)");
+  grid.ExportWithDialog();
+  ASSERT_EQ(chooser.Requests().size(), 1u);
+  const FileRequest& request = chooser.Requests()[0];
+  EXPECT_EQ(request.kind, FileChoice::Save);
+  EXPECT_EQ(request.proposedName, "Data");
+  EXPECT_EQ(request.filters, (QStringList{"EXCEL(*.xlsx)", "HTML(*.htm)"}));
+  EXPECT_EQ(request.defaultSuffix, "xlsx");
+  QFile page(folder.File("list"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(page.readAll()).count("<tr>"), 21);
+
+  // Cancelled: nothing is written and nothing is said.
+  grid.ExportWithDialog();
+  EXPECT_EQ(chooser.Requests().size(), 2u);
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"list"});
+  EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST_F(GridFixture, Screenshot) {

@@ -37,23 +37,7 @@
 
 namespace {
 
-class HooksScope {
- public:
-  HooksScope() : saved_(GoodsManageHooks()) {}
-  ~HooksScope() { GoodsManageHooks() = saved_; }
-
- private:
-  GoodsManageDialogs saved_;
-};
-
-class ChooserScope {
- public:
-  explicit ChooserScope(PictureFileChooser chooser) : saved_(SetPictureFileChooser(std::move(chooser))) {}
-  ~ChooserScope() { SetPictureFileChooser(saved_); }
-
- private:
-  PictureFileChooser saved_;
-};
+using HooksScope = ShowRegistryScope;
 
 // Types 1 水果 and 2 日用; units 1 个, 2 箱; three fruits and a brand.
 void FillCatalogue(const TestDatabase& db) {
@@ -209,6 +193,19 @@ TEST(GoodsInfo, AddEditCopyAndDeleteFromTheList) {
   list.DeleteGoods();
   EXPECT_EQ(f.Goods("IsValid", "GoodCode = 'F001-2'"), "0");
   EXPECT_EQ(list.Model()->rowCount(), 4);
+}
+
+// A brand saved while the editor is open writes its data into the goods; saving the editor's own
+// change keeps it.
+TEST(GoodsInfo, SavingKeepsWhatAnotherActionChangedMeanwhile) {
+  Fixture f;
+  GoodsEditRequest request{GoodsEditMode::Edit, TGoodsRecord::Load(2), nullptr};
+  TFm_GoodsInfo editor(request);
+  const int brand = f.db.Scalar("SELECT BrandID FROM Brand WHERE BrandName = '红星'").toInt();
+  SaveSmallListRow(SmallListKind::Brand, brand, {{"BrandName", "红星"}, {"ProducingArea", "山东"}, {"Manufacturer", "红星果园"}});
+  Edit(editor, "Spec")->SetText("特大");
+  editor.SaveAndClose();
+  EXPECT_EQ(f.Goods("Spec || '|' || ProducingArea || '|' || Manufacturer", "GoodsID = 2"), "特大|山东|红星果园");
 }
 
 TEST(GoodsInfo, TheDuplicateTestFollowsTheSettings) {
@@ -477,12 +474,9 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
             "(2, 'evil.bmp', '../../evil.bmp', '.bmp', 1, ?)",
             {bmpBytes});
 
-  QStringList proposed;
-  QStringList answers{jpeg, bmp, gif, files.File("saved.jpeg"), files.File("saved.bmp"), files.File("evil-saved.bmp")};
-  ChooserScope chooser([&](QWidget*, bool save, const QString& name) {
-    if (save) proposed << name;
-    return answers.takeFirst();
-  });
+  FileChooserRecorder chooser;
+  for (const QString& answer : {jpeg, bmp, gif, files.File("saved.jpeg"), files.File("saved.bmp"), files.File("evil-saved.bmp")})
+    chooser.QueueAnswer(answer);
 
   GoodsEditRequest request{GoodsEditMode::Edit, TGoodsRecord::Load(2), nullptr};
   TFm_GoodsInfo editor(request);
@@ -510,6 +504,9 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
   editor.SavePicture();
   editor.PictureList()->setCurrentRow(0);
   editor.SavePicture();
+  QStringList proposed;
+  for (const FileRequest& request : chooser.Requests())
+    if (request.kind == FileChoice::Save) proposed << request.proposedName;
   EXPECT_EQ(proposed, QStringList({"Tall.JPEG", "wide.bmp", "evil.bmp"}));
   EXPECT_EQ(f.messages.Texts(), QStringList({"图片保存完毕!", "图片保存完毕!", "图片保存完毕!"}));
   for (const auto& [file, bytes] : {std::pair{QString("saved.jpeg"), jpegBytes}, std::pair{QString("saved.bmp"), bmpBytes}}) {

@@ -36,15 +36,8 @@
 
 namespace {
 
-// The hooks of the goods dialogs as a test sets them, restored afterwards.
-class HooksScope {
- public:
-  HooksScope() : saved_(GoodsManageHooks()) {}
-  ~HooksScope() { GoodsManageHooks() = saved_; }
-
- private:
-  GoodsManageDialogs saved_;
-};
+// The goods dialogs as a test registers them, put back afterwards.
+using HooksScope = ShowRegistryScope;
 
 // 1 食品 > 2 水果 > 4 苹果; 1 > 3 饮料; 5 日用. Goods in 2, 3, 4 and 5; one deleted goods in 5.
 void FillCatalogue(const TestDatabase& db) {
@@ -176,12 +169,12 @@ TEST(GoodsManage, WithoutRight28TheWindowIsReadOnly) {
   HooksScope hooks;
   RegisterMasterDataWindows();
   int edits = 0;
-  GoodsManageHooks().editGoods = [&edits](GoodsEditRequest&) {
+  RegisterShowProcedure(EditGoodsProcedure, [&edits](GoodsEditRequest&) {
     ++edits;
     return 0;
-  };
-  GoodsManageHooks().mergeGoodsType = [] {};
-  GoodsManageHooks().searchGoods = [] { return SqlCondition(); };
+  });
+  RegisterShowProcedure(MergeGoodsTypeProcedure, [] {});
+  RegisterShowProcedure(SearchGoodsProcedure, [] { return SqlCondition(); });
   FillCatalogue(f.Db());
   f.registered.push_back("TFm_GoodsManage");
   // A user whose role holds right 40 only still reaches the list.
@@ -229,7 +222,9 @@ TEST(GoodsManage, WithoutRight28TheWindowIsReadOnly) {
 
 TEST(GoodsManage, CommandsOfDialogsNotYetBuiltStayDisabled) {
   WindowFixture f;
-  GoodsManageHooks() = GoodsManageDialogs();
+  for (const char* name : {EditGoodsProcedure.name, SearchGoodsProcedure.name, CheckRepeatProcedure.name, GoodsSettingsProcedure.name,
+                           MergeGoodsTypeProcedure.name, MergeGoodsProcedure.name, ImportGoodsProcedure.name})
+    ShowRegistry::Instance().Unregister(name);
   TFm_GoodsManage& w = f.Open();
   for (const char* name : {"TB_Add", "TB_Edit", "N_Add", "N_CopyAdd", "N_Edit", "TB_Import", "TB_Find", "TB_CheckRepeat",
                            "TB_MergeType", "TB_Set"})
@@ -376,7 +371,7 @@ TEST(GoodsManage, TypeTreeCommands) {
 TEST(GoodsManage, DeleteMoveAndMergeTheSelectedGoods) {
   WindowFixture f;
   std::vector<std::pair<int, int>> merged;
-  GoodsManageHooks().mergeGoods = [&merged](int a, int b) { merged.emplace_back(a, b); };
+  RegisterShowProcedure(MergeGoodsProcedure, [&merged](int a, int b) { merged.emplace_back(a, b); });
   IniWrite(IniKeys::DisplaySubType, "1");
   TFm_GoodsManage& w = f.Open();
   SelectType(w, "食品");
@@ -464,12 +459,12 @@ TEST(GoodsManage, EditorEntryPoints) {
   WindowFixture f;
   std::vector<GoodsEditRequest> requests;
   // A stand-in editor that saves what it gets, with a new name.
-  GoodsManageHooks().editGoods = [&requests](GoodsEditRequest& request) {
+  RegisterShowProcedure(EditGoodsProcedure, [&requests](GoodsEditRequest& request) {
     requests.push_back(request);
     request.record.SetValue("GoodsName", request.record.Value("GoodsName").toString() + "*");
     request.record.Save();
     return request.record.GoodsID();
-  };
+  });
   TFm_GoodsManage& v = f.Open();
   MessageRecorder answers;
   SelectType(v, "苹果");
@@ -507,6 +502,30 @@ TEST(GoodsManage, EditorEntryPoints) {
   EXPECT_TRUE(v.MoveCurrentGoods(1));
   EXPECT_EQ(v.CurrentGoodsID(), GoodsId(f.db, "青苹果"));
   EXPECT_FALSE(v.MoveCurrentGoods(-2));
+}
+
+TEST(GoodsManage, ImportTakesTheWorkbookFromTheFileChooser) {
+  WindowFixture f;
+  std::vector<std::pair<QString, int>> imports;
+  RegisterShowProcedure(ImportGoodsProcedure, [&imports](const QString& fileName, int typeId) {
+    imports.emplace_back(fileName, typeId);
+    return false;
+  });
+  TFm_GoodsManage& w = f.Open();
+  SelectType(w, "苹果");
+  ASSERT_TRUE(w.Command("TB_Import")->isEnabled());
+  FileChooserRecorder chooser;
+  chooser.QueueAnswer(f.folder.File("商品.xlsx"));
+  w.Command("TB_Import")->trigger();
+  w.Command("TB_Import")->trigger();  // cancelled: no import
+  ASSERT_EQ(chooser.Requests().size(), 2u);
+  EXPECT_EQ(chooser.Requests()[0].kind, FileChoice::Open);
+  EXPECT_EQ(chooser.Requests()[0].filters, QStringList{"Excel文件(*.xls *.xlsx)"});
+  EXPECT_EQ(imports, (std::vector<std::pair<QString, int>>{{f.folder.File("商品.xlsx"), 4}}));
+
+  // Without the import registered the command stays disabled.
+  ShowRegistry::Instance().Unregister(ImportGoodsProcedure.name);
+  EXPECT_FALSE(w.Command("TB_Import")->isEnabled());
 }
 
 TEST(GoodsManageScreenshot, SignedInMainWindowWithTheGoodsList) {

@@ -36,6 +36,18 @@ QStringList MessageRecorder::Texts(MsgKind kind) const {
   return texts;
 }
 
+FileChooserRecorder::FileChooserRecorder() {
+  previous_ = SetFileChooser([this](const FileRequest& request) {
+    requests_.push_back(request);
+    if (answers_.empty()) return FileAnswer();
+    const FileAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  });
+}
+
+FileChooserRecorder::~FileChooserRecorder() { SetFileChooser(previous_); }
+
 FixedClock::FixedClock(const QDateTime& now) : now_(now) {
   Clock::SetOverride([this] { return now_; });
 }

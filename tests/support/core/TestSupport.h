@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers shared by every test: temporary folders and recorders for the seams of the program
-// (message service, clock, launcher).
+// (message service, file chooser, clock, launcher).
 
 #include <QDateTime>
 #include <QString>
@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "platform/Launcher.h"
 
@@ -44,6 +45,25 @@ class MessageRecorder {
   std::deque<MsgAnswer> answers_;
   MsgAnswer defaultAnswer_;
   MessageHandler previous_;
+};
+
+// Records every file request and answers it from a script of paths, as if the user had picked
+// them; with the script used up it answers as a cancel.
+class FileChooserRecorder {
+ public:
+  FileChooserRecorder();
+  ~FileChooserRecorder();
+  FileChooserRecorder(const FileChooserRecorder&) = delete;
+  FileChooserRecorder& operator=(const FileChooserRecorder&) = delete;
+
+  // The next answer: a path (empty: cancel) and the filter chosen with it.
+  void QueueAnswer(const QString& path, const QString& filter = QString()) { answers_.push_back({path, filter}); }
+  const std::vector<FileRequest>& Requests() const { return requests_; }
+
+ private:
+  std::vector<FileRequest> requests_;
+  std::deque<FileAnswer> answers_;
+  FileChooserHandler previous_;
 };
 
 // Fixes "now" for the lifetime of the object.

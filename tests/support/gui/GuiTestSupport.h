@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "gui/shell/ShowRegistry.h"
+
 class QWidget;
 
 // Saves a picture of the widget as it is drawn now (offscreen), for looking at by hand.
@@ -16,3 +18,16 @@ void KeepScreenshot(QWidget* widget, const QString& name);
 // Runs the action as soon as the next modal dialog's event loop is running (for answering dialogs
 // that a command opens).
 void WhenModalShown(std::function<void(QWidget*)> action);
+
+// Puts the registry of show procedures back as it was when the scope began (tests that register
+// stand-in dialogs or remove real ones).
+class ShowRegistryScope {
+ public:
+  ShowRegistryScope() : saved_(ShowRegistry::Instance().SaveState()) {}
+  ~ShowRegistryScope() { ShowRegistry::Instance().RestoreState(saved_); }
+  ShowRegistryScope(const ShowRegistryScope&) = delete;
+  ShowRegistryScope& operator=(const ShowRegistryScope&) = delete;
+
+ private:
+  ShowRegistry::State saved_;
+};

@@ -1,0 +1,134 @@
+#include "core/controls/EditRecord.h"
+
+#include <QSqlQuery>
+
+#include "core/base/Storage.h"
+#include "core/controls/GridDataModel.h"
+
+namespace {
+
+bool SameDbValue(const QVariant& a, const QVariant& b) {
+  const bool aNull = a.isNull();
+  const bool bNull = b.isNull();
+  if (aNull || bNull) return aNull == bNull;
+  if (IsNumberValue(a) && IsNumberValue(b)) return a.toDouble() == b.toDouble();
+  if (IsNumberValue(a) != IsNumberValue(b)) return false;
+  return a.toString() == b.toString();
+}
+
+QString Joined(const QStringList& parts) { return parts.join(QLatin1Char(',')); }
+
+}  // namespace
+
+EditRecord::EditRecord(const EditTable& table) : table_(&table), values_(static_cast<int>(table.columns.size())) {}
+
+int EditRecord::ColumnIndex(const QString& column) const {
+  for (int i = 0; i < table_->columns.size(); ++i)
+    if (table_->columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void EditRecord::Load(int key) {
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(Joined(table_->columns), table_->table, table_->keyColumn),
+                            {key});
+  if (!query.next()) throw VarloError(table_->missingMessage);
+  key_ = key;
+  stored_.resize(values_.size());
+  for (int i = 0; i < values_.size(); ++i) {
+    values_[i] = query.isNull(i) ? QVariant() : query.value(i);
+    stored_[i] = DbValueAt(i);
+  }
+}
+
+void EditRecord::MakeNew() {
+  key_ = 0;
+  stored_.clear();
+}
+
+QVariant EditRecord::Value(const QString& column) const {
+  if (column.compare(table_->keyColumn, Qt::CaseInsensitive) == 0) return IsNew() ? QVariant() : QVariant(key_);
+  const int at = ColumnIndex(column);
+  return at < 0 ? QVariant() : values_[at];
+}
+
+bool EditRecord::SetValue(const QString& column, const QVariant& value) {
+  const int at = ColumnIndex(column);
+  if (at < 0) return false;
+  values_[at] = value;
+  return true;
+}
+
+QVariant EditRecord::DbValue(const QString& column) const {
+  const int at = ColumnIndex(column);
+  return at < 0 ? QVariant() : DbValueAt(at);
+}
+
+QVariant EditRecord::DbValueAt(int index) const {
+  const QVariant& value = values_[index];
+  if (!value.isValid() || value.isNull()) return QVariant();
+  switch (value.typeId()) {
+    case QMetaType::QDate: return DateToDb(value.toDate());
+    case QMetaType::QDateTime: return DateTimeToDb(value.toDateTime());
+    case QMetaType::QString:
+      if (value.toString().isEmpty()) return QVariant();
+      break;
+    default: break;
+  }
+  if (table_->currencyColumns.contains(table_->columns[index], Qt::CaseInsensitive)) {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok) return RoundCurrency(number);
+  }
+  return value;
+}
+
+bool EditRecord::ChangedAt(int index) const {
+  const QVariant written = DbValueAt(index);
+  if (IsNew()) return !written.isNull();
+  return !SameDbValue(written, stored_.value(index));
+}
+
+QStringList EditRecord::ChangedColumns() const {
+  QStringList changed;
+  for (int i = 0; i < values_.size(); ++i)
+    if (ChangedAt(i)) changed.append(table_->columns[i]);
+  return changed;
+}
+
+bool EditRecord::IsChanged(const QString& column) const {
+  const int at = ColumnIndex(column);
+  return at >= 0 && ChangedAt(at);
+}
+
+bool EditRecord::Save() {
+  QStringList names;
+  QVariantList values;
+  QVector<int> written;
+  for (int i = 0; i < values_.size(); ++i) {
+    if (!ChangedAt(i)) continue;
+    names.append(table_->columns[i]);
+    values.append(DbValueAt(i));
+    written.append(i);
+  }
+  if (IsNew()) {
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
+    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_->table)
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Joined(marks));
+    const QSqlQuery insert = ExecSql(sql, values);
+    key_ = insert.lastInsertId().toInt();
+    stored_.resize(values_.size());
+    for (int i = 0; i < values_.size(); ++i) stored_[i] = DbValueAt(i);
+    return true;
+  }
+  if (names.isEmpty()) return false;
+  QStringList sets;
+  for (const QString& name : names) sets.append(name + QStringLiteral(" = ?"));
+  values.append(key_);
+  const QSqlQuery update =
+      ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table_->table, Joined(sets), table_->keyColumn), values);
+  // A row deleted meanwhile is not reported as saved.
+  if (update.numRowsAffected() == 0) throw VarloError(table_->missingMessage);
+  for (int i : written) stored_[i] = DbValueAt(i);
+  return true;
+}

@@ -1,0 +1,267 @@
+#include "gui/controls/ListWindow.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
+#include "core/controls/GridLayout.h"
+#include "core/controls/ReportPrint.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/GoodFieldCaptions.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/ExportToExcel.h"
+#include "gui/controls/GridReport.h"
+#include "gui/controls/SetupGrid.h"
+#include "gui/shell/ShowRegistry.h"
+
+ListWindow::ListWindow(QWidget* owner, const QString& keyField, const QString& gridName)
+    : QObject(owner), owner_(owner), keyField_(keyField) {
+  model_ = new SqlGridModel(owner);
+  model_->SetRowNumberField(QStringLiteral("RecID"));
+  grid_ = new DataGrid(owner);
+  grid_->setObjectName(gridName);
+  owner->installEventFilter(this);
+
+  reload_ = [this] { Requery(); };
+  if (DM_Main) {
+    connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { reload_(); }); });
+    connect(DM_Main->GoodFieldCustom(), &TGoodFieldCaptions::Changed, this, [this] { SetupGridNow(); });
+  }
+  connect(&ShowRegistry::Instance(), &ShowRegistry::Changed, this, [this] {
+    for (auto it = procedures_.cbegin(); it != procedures_.cend(); ++it) UpdateCommand(it.key());
+  });
+}
+
+// ---- Commands ----
+
+QAction* ListWindow::AddCommand(const QString& name, const QString& caption, std::function<void()> run) {
+  auto* action = new QAction(caption, owner_);
+  action->setObjectName(name);
+  commands_.insert(name, action);
+  if (run) connect(action, &QAction::triggered, this, [run = std::move(run)] { RunGuarded(run); });
+  return action;
+}
+
+QAction* ListWindow::Command(const QString& name) const { return commands_.value(name); }
+
+void ListWindow::NeedsProcedure(const QString& command, const QString& procedure) {
+  procedures_.insert(command, procedure);
+  UpdateCommand(command);
+}
+
+void ListWindow::EnableCommands(const QStringList& names, bool enabled) {
+  for (const QString& name : names) {
+    wanted_.insert(name, enabled);
+    UpdateCommand(name);
+  }
+}
+
+void ListWindow::UpdateCommand(const QString& name) {
+  QAction* action = Command(name);
+  if (!action) return;
+  const QString procedure = procedures_.value(name);
+  const bool registered = procedure.isEmpty() || ShowRegistry::Instance().IsRegistered(procedure);
+  action->setEnabled(wanted_.value(name, true) && registered);
+}
+
+namespace {
+
+// Adds the commands in order to a tool bar or a menu; "-" is a separator.
+template <class Target>
+Target* WithCommands(Target* target, const QStringList& names, const ListWindow& list) {
+  for (const QString& name : names) {
+    if (name == QLatin1String("-"))
+      target->addSeparator();
+    else
+      target->addAction(list.Command(name));
+  }
+  return target;
+}
+
+}  // namespace
+
+QToolBar* ListWindow::MakeToolBar(const QString& objectName, const QStringList& names, Qt::ToolButtonStyle style) {
+  auto* bar = new QToolBar(owner_);
+  bar->setObjectName(objectName);
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(style);
+  return WithCommands(bar, names, *this);
+}
+
+QMenu* ListWindow::MakeMenu(const QString& objectName, const QStringList& names) {
+  auto* menu = new QMenu(owner_);
+  menu->setObjectName(objectName);
+  return WithCommands(menu, names, *this);
+}
+
+// ---- Grid ----
+
+void ListWindow::BindModel() {
+  // Once, after the window's columns (a grid given a model before its columns makes its own) and
+  // before the layout and the first statement (so that the saved order reaches the statement).
+  if (grid_->Model() != model_) grid_->SetModel(model_);
+}
+
+void ListWindow::UseLayoutFile(const QString& windowName) {
+  BindModel();
+  grid_->UseLayoutFile(GridLayoutFileName(windowName));
+}
+
+void ListWindow::KeepCaptions(const QStringList& fields) {
+  for (const QString& field : fields)
+    if (GridColumn* column = grid_->Column(field)) keptCaptions_.insert(field, column->Caption());
+}
+
+void ListWindow::SetupGridNow() {
+  SetupGrid(grid_);
+  for (auto it = keptCaptions_.cbegin(); it != keptCaptions_.cend(); ++it)
+    if (GridColumn* column = grid_->Column(it.key())) column->SetCaption(it.value());
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_ && event->type() == QEvent::Show && !shownOnce_) {
+    shownOnce_ = true;
+    SetupGridNow();
+    emit FirstShown();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// ---- Loading ----
+
+bool ListWindow::SetQuery(const QString& sql, const QVariantList& values) {
+  requeryPending_ = false;
+  BindModel();
+  const bool ok = model_->SetQuery(sql, values);
+  // A failure is shown; the list stays usable for the next listing.
+  if (!ok) ShowError(model_->LastError());
+  if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
+  return ok;
+}
+
+void ListWindow::Requery() {
+  requeryPending_ = false;
+  if (model_->Sql().isEmpty()) return;
+  const int current = CurrentKey();
+  const int row = grid_->CurrentRecord();
+  if (!model_->Requery()) {
+    ShowError(model_->LastError());
+    return;
+  }
+  // Stay on the record when it is still listed among the records loaded before.
+  if (row >= 0) model_->EnsureFetched(row);
+  const int column = model_->FieldIndex(keyField_);
+  for (int r = 0; current > 0 && column >= 0 && r < model_->rowCount(); ++r) {
+    if (model_->Value(r, column).toInt() == current) {
+      grid_->SetCurrentRecord(r);
+      return;
+    }
+  }
+  if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
+}
+
+void ListWindow::RequeryLater() {
+  if (requeryPending_) return;
+  requeryPending_ = true;
+  QTimer::singleShot(0, this, [this] { RunGuarded([this] { FlushRequery(); }); });
+}
+
+void ListWindow::FlushRequery() {
+  if (requeryPending_) Requery();
+}
+
+void ListWindow::RequeryOnChanges(ChangeKind kind) {
+  if (!DM_Main) return;
+  TChangeNotifier* changes = DM_Main->Changes();
+  void (TChangeNotifier::*signal)() = nullptr;
+  switch (kind) {
+    case ChangeKind::Goods: signal = &TChangeNotifier::GoodsChanged; break;
+    case ChangeKind::Partners: signal = &TChangeNotifier::PartnersChanged; break;
+    case ChangeKind::Bills: signal = &TChangeNotifier::BillsChanged; break;
+    case ChangeKind::Stock: signal = &TChangeNotifier::StockChanged; break;
+    case ChangeKind::Money: signal = &TChangeNotifier::MoneyChanged; break;
+  }
+  connect(changes, signal, this, &ListWindow::RequeryLater);
+}
+
+// ---- Records ----
+
+bool ListWindow::HasRecords() const { return model_->rowCount() > 0; }
+
+int ListWindow::CurrentKey() const { return grid_->CurrentValue(keyField_).toInt(); }
+
+bool ListWindow::Locate(int key) {
+  const int column = model_->FieldIndex(keyField_);
+  if (key <= 0 || column < 0) return false;
+  int from = 0;
+  for (;;) {
+    for (int r = from; r < model_->rowCount(); ++r) {
+      if (model_->Value(r, column).toInt() == key) {
+        grid_->SetCurrentRecord(r);
+        return true;
+      }
+    }
+    if (model_->AllFetched()) return false;
+    from = model_->rowCount();
+    model_->EnsureFetched(from);
+    if (model_->rowCount() == from) return false;
+  }
+}
+
+bool ListWindow::MoveCurrent(int delta) {
+  const int target = grid_->CurrentRecord() + delta;
+  if (target < 0) return false;
+  model_->EnsureFetched(target);
+  if (target >= model_->rowCount()) return false;
+  grid_->SetCurrentRecord(target);
+  return true;
+}
+
+QList<int> ListWindow::SelectedOrCurrentRows() const {
+  QList<int> rows = grid_->SelectedRecords();
+  if (rows.isEmpty() && grid_->CurrentRecord() >= 0) rows.append(grid_->CurrentRecord());
+  return rows;
+}
+
+QVector<int> ListWindow::SelectedOrCurrentKeys() const {
+  QVector<int> keys;
+  for (int row : SelectedOrCurrentRows()) keys.append(model_->Value(row, keyField_).toInt());
+  return keys;
+}
+
+bool ListWindow::SingleSelection(const QString& refusal) const {
+  if (grid_->SelectedRecords().size() <= 1) return true;
+  ShowWarning(refusal);
+  return false;
+}
+
+// ---- Output ----
+
+void ListWindow::Export(const QVector<QPair<QString, QString>>& columns, const QString& title) {
+  QStringList fields;
+  QStringList captions;
+  for (const auto& [field, caption] : columns) {
+    fields << field;
+    captions << caption;
+  }
+  ExportToExcel(fields, captions, *model_, title);
+}
+
+void ListWindow::Print(const QString& title, const QString& subTitle) {
+  Report report = GridListReport(*grid_, title, subTitle);
+  PrintReportToScreen(report);
+}
+
+void ListWindow::CloseOwner() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(owner_->parentWidget()))
+    sub->close();
+  else
+    owner_->close();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The kit every list window is made of. A window owns one ListWindow (composed, not inherited) and
+// gets from it, wired once and in a safe order:
+//  - named commands: QActions whose objectName is the component name ("TB_Add", "N_Edit"), run
+//    inside RunGuarded; enabled by name (the rights), disabled while the show procedure they open
+//    is not registered; tool bars and menus built from name lists;
+//  - the DataGrid ("dxDBGrid1") over an SqlGridModel with the "序号" column (RecID), its layout file
+//    under Cfg/, SetupGrid when first shown and again when the user renames the goods fields;
+//  - loading: SetQuery (a failure is shown, the list stays usable), Requery keeping the current
+//    record, one requery per burst of announced changes (coalesced in the event loop), and a reload
+//    when the data module reopens its connection;
+//  - the records: current key, locate a key, move the current row, selected-or-current rows;
+//  - output: the export wizard and the built-in print of the grid.
+// See docs/ARCHITECTURE.md, "How to build a list window".
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+#include <functional>
+
+#include "core/base/ChangeNotifier.h"
+
+class DataGrid;
+class QAction;
+class QMenu;
+class QToolBar;
+class QWidget;
+class SqlGridModel;
+
+class ListWindow : public QObject {
+  Q_OBJECT
+ public:
+  // The owner is the window: it parents the commands, the grid and the tool bars. keyField names
+  // the records' key ("GoodsID").
+  ListWindow(QWidget* owner, const QString& keyField, const QString& gridName = QStringLiteral("dxDBGrid1"));
+
+  // ---- Commands ----
+  // A command named by its component name; run is called inside RunGuarded when it triggers.
+  QAction* AddCommand(const QString& name, const QString& caption, std::function<void()> run = {});
+  // The command by name; null when none.
+  QAction* Command(const QString& name) const;
+  // The command opens a window through the show procedure of that name (ShowRegistry): while none
+  // is registered it stays disabled, as commands of the main window do.
+  void NeedsProcedure(const QString& command, const QString& procedure);
+  // Enables the commands by name (the rights); one waiting for its show procedure stays disabled.
+  void EnableCommands(const QStringList& names, bool enabled);
+  // A tool bar or a menu of the commands in that order ("-" for a separator).
+  QToolBar* MakeToolBar(const QString& objectName, const QStringList& names,
+                        Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon);
+  QMenu* MakeMenu(const QString& objectName, const QStringList& names);
+
+  // ---- Grid ----
+  // Made in the constructor. Add the columns first: UseLayoutFile or the first SetQuery then gives
+  // the grid its model, loads the layout and lists.
+  DataGrid* Grid() const { return grid_; }
+  SqlGridModel* Model() const { return model_; }
+  // Loads the layout file of the window ("Fm_GoodsManage": Cfg/Fm_GoodsManageMainCfg.Ini) now and
+  // saves it when the grid goes. Call it after the columns and before the first SetQuery, so that
+  // the saved order is given to the first statement.
+  void UseLayoutFile(const QString& windowName);
+  // Columns whose captions SetupGrid must not replace with the goods captions (they name something
+  // else: a brand's place of origin).
+  void KeepCaptions(const QStringList& fields);
+
+  // ---- Loading ----
+  // Lists the statement's records ("?" bound to the values) on the first record. A failure is
+  // shown and leaves the list empty and usable; false then.
+  bool SetQuery(const QString& sql, const QVariantList& values = {});
+  // Runs the statement again and stays on the current record when it is still listed among the
+  // records loaded before (else the first).
+  void Requery();
+  // Asks for one Requery from the event loop; many requests before it runs make one.
+  void RequeryLater();
+  // Runs the requery asked for, when one is pending (after a long action, before using the list).
+  void FlushRequery();
+  // Requeries (later, once) whenever the change notifier announces a change of that kind.
+  void RequeryOnChanges(ChangeKind kind);
+  // What runs when the data module reopens its connection; Requery unless set.
+  void SetReload(std::function<void()> reload) { reload_ = std::move(reload); }
+
+  // ---- Records ----
+  bool HasRecords() const;
+  // The key of the current record; 0 when there is none (or on a group row).
+  int CurrentKey() const;
+  // Makes the record of the key current, loading records as far as needed; false when not listed.
+  bool Locate(int key);
+  // Moves the current record by delta (-1 previous, 1 next); false beyond either end.
+  bool MoveCurrent(int delta);
+  // The selected records, or the current one when none is selected, in the model's order.
+  QList<int> SelectedOrCurrentRows() const;
+  QVector<int> SelectedOrCurrentKeys() const;
+  // True with at most one record selected; otherwise the refusal is shown as a warning.
+  bool SingleSelection(const QString& refusal) const;
+
+  // ---- Output ----
+  // The export wizard over the listed records: fields with their captions, the title proposed as
+  // the file name.
+  void Export(const QVector<QPair<QString, QString>>& columns, const QString& title);
+  // The built-in list print of the grid's shown columns, in the preview.
+  void Print(const QString& title, const QString& subTitle = QString());
+
+  // Closes the window (its MDI sub-window when it is a child window).
+  void CloseOwner();
+
+ signals:
+  // The owner is shown for the first time; the grid is set up (SetupGrid). Rights go here.
+  void FirstShown();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BindModel();
+  void UpdateCommand(const QString& name);
+  void SetupGridNow();
+
+  QWidget* owner_;
+  QString keyField_;
+  DataGrid* grid_ = nullptr;
+  SqlGridModel* model_ = nullptr;
+  QHash<QString, QAction*> commands_;
+  QHash<QString, QString> procedures_;  // command -> show procedure it needs
+  QHash<QString, bool> wanted_;         // command -> enabled as the window asks
+  QHash<QString, QString> keptCaptions_;
+  std::function<void()> reload_;
+  bool shownOnce_ = false;
+  bool requeryPending_ = false;
+};
