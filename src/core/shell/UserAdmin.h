@@ -1,0 +1,58 @@
+#pragma once
+// Users, roles and the rights granted to roles, without a widget: what the employee list, the
+// role list, their editors and the password change read and write. An administrator (UserType 0)
+// holds every right; an ordinary user the rights of his roles (TDM_Main::HasRight). Users are
+// deleted softly (IsValid 0) and keep their roles; a deleted role keeps the UserRole rows that name
+// it, and since role keys are never reused such a row grants nothing.
+
+#include <QString>
+#include <QVector>
+
+inline constexpr const char* AdminDeleteRefusedMessage = "系统管理员记录不能被删除!";
+inline constexpr const char* UserNameRequiredMessage = "请输入姓名!";
+inline constexpr const char* LoginNameRequiredMessage = "请输入登录名!";
+inline constexpr const char* LoginNameTakenMessage = "该登录名已存在,请重新输入!";
+inline constexpr const char* RoleNameRequiredMessage = "请输入角色名称!";
+inline constexpr const char* WrongOldPasswordMessage = "旧密码输入有误，请重新输入！";
+inline constexpr const char* NewPasswordMismatchMessage = "新密码与确认新密码不一致，请重新输入！";
+inline constexpr const char* PasswordChangedMessage = "密码修改成功！";
+inline constexpr const char* UserGoneMessage = "用户不存在或已被删除!";
+
+// One row of a checklist: a role of the user editor or a right of the role editor.
+struct CheckRow {
+  int id = 0;
+  QString name;
+};
+
+// Every role, in the order of entry.
+QVector<CheckRow> RoleCheckRows();
+// Every right of the catalogue, ordered by OrderNo, then RightID.
+QVector<CheckRow> RightCheckRows();
+// The roles given to a user and the rights granted to a role, in key order.
+QVector<int> UserRoleIds(int userId);
+QVector<int> RoleRightIds(int roleId);
+
+// The statements of the two lists (valid users with their department's name; every role).
+QString UserListStatement();
+QString RoleListStatement();
+
+// A login name another valid user already has (blanks at either end and case ignored, as the
+// sign-in list shows them); exceptUserId is the user being edited (0 for a new one).
+bool LoginNameTaken(const QString& loginName, int exceptUserId);
+
+enum class UserDeleteResult { Deleted, Administrator, NotFound };
+// Deletes a user softly (IsValid 0); his roles stay. An administrator is refused; a user that is
+// not (or no longer) valid is NotFound and nothing changes.
+UserDeleteResult DeleteUser(int userId);
+
+// Deletes a role with its rights in one transaction; the UserRole rows naming it stay.
+void DeleteRole(int roleId);
+
+enum class PasswordChangeResult { Changed, UserGone, WrongOldPassword, Mismatch };
+// The signed-in user changes his own password: the old one must match (both trimmed), the new one
+// must equal its confirmation (both trimmed) and is stored hashed (an empty one as the empty text).
+// A user who is no longer valid changes nothing.
+PasswordChangeResult ChangeOwnPassword(int userId, const QString& oldPassword, const QString& newPassword,
+                                       const QString& confirmation);
+// The information text shown for a result.
+QString PasswordChangeMessage(PasswordChangeResult result);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "core/base/Password.h"
+#include "core/shell/Rights.h"
+#include "core/shell/UserAdmin.h"
+#include "support/core/TestDatabase.h"
+
+namespace {
+
+// Users 1 (administrator), 2 and 3 (ordinary), with the given passwords.
+void AddUsers(const TestDatabase& db) {
+  db.Exec("INSERT INTO UserInfo (UserID, UserName, LoginName, PassWord, UserType, IsValid) VALUES "
+          "(1, '系统管理员', 'Admin', ?, 0, 1), (2, '张三', 'zhang', ?, 1, 1), (3, '李四', 'li', ?, 1, 1)",
+          {HashPassword(""), HashPassword("old"), HashPassword("")});
+}
+
+// What the sign-in does: the first valid user with the login name, the typed password trimmed.
+bool SignsIn(const TestDatabase& db, const QString& login, const QString& password) {
+  const QVariant stored = db.Scalar("SELECT PassWord FROM UserInfo WHERE IsValid = 1 AND LoginName = ? ORDER BY UserID", {login});
+  return stored.isValid() && VerifyPassword(password.trimmed(), stored.toString());
+}
+
+}  // namespace
+
+TEST(UserRights, RolesGiveTheUnionOfTheirRightsAndDeletedRolesGiveNothing) {
+  TestDatabase db;
+  AddUsers(db);
+  db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('R1'), ('R2')");
+  db.Exec("INSERT INTO RoleRight (RoleID, RightID) VALUES (1, 1), (1, 2), (2, 2), (2, 28)");
+  db.Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (2, 1), (2, 2)");
+
+  struct Case { int user; int type; int right; bool expected; };
+  const Case cases[] = {
+      {1, 0, RightBackup, true},  {1, 0, RightRoleManage, true},  // the administrator holds every right
+      {2, 1, 1, true},            {2, 1, 2, true},
+      {2, 1, 28, true},           {2, 1, 3, false},
+      {3, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    TestDatabase::SignIn(c.user, c.type);
+    EXPECT_EQ(DM_Main->HasRight(c.right), c.expected) << "user " << c.user << " right " << c.right;
+  }
+
+  // Deleting R2 keeps its member rows; a role made afterwards never takes its key.
+  DeleteRole(2);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM RoleRight WHERE RoleID = 2").toInt(), 0);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM UserRole WHERE RoleID = 2").toInt(), 1);
+  db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('R3')");
+  const int r3 = db.Scalar("SELECT RoleID FROM RoleInfo WHERE RoleName = 'R3'").toInt();
+  EXPECT_NE(r3, 2);
+  db.Exec("INSERT INTO RoleRight (RoleID, RightID) VALUES (?, 30)", {r3});
+  TestDatabase::SignIn(2, 1);
+  EXPECT_FALSE(DM_Main->HasRight(30));
+  EXPECT_FALSE(DM_Main->HasRight(28));
+  EXPECT_TRUE(DM_Main->HasRight(1));
+}
+
+TEST(UserRights, DeletingUsers) {
+  TestDatabase db;
+  AddUsers(db);
+  db.Exec("INSERT INTO UserInfo (UserID, UserName, LoginName, UserType, IsValid) VALUES (4, '管理员二', 'Admin2', 0, 1)");
+  db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('R1')");
+  db.Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (2, 1)");
+
+  EXPECT_EQ(DeleteUser(1), UserDeleteResult::Administrator);
+  EXPECT_EQ(DeleteUser(4), UserDeleteResult::Administrator);
+  EXPECT_EQ(DeleteUser(2), UserDeleteResult::Deleted);
+  EXPECT_EQ(DeleteUser(2), UserDeleteResult::NotFound);
+  EXPECT_EQ(DeleteUser(99), UserDeleteResult::NotFound);
+
+  EXPECT_EQ(db.Scalar("SELECT IsValid FROM UserInfo WHERE UserID = 2").toInt(), 0);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM UserInfo WHERE IsValid = 1").toInt(), 3);
+  EXPECT_EQ(UserRoleIds(2), QVector<int>{1});   // his roles stay
+  EXPECT_FALSE(SignsIn(db, "zhang", "old"));     // gone from the sign-in list
+  EXPECT_EQ(db.Scalar(QString("SELECT count(*) FROM (%1) WHERE UserID = 2").arg(UserListStatement())).toInt(), 0);
+}
+
+TEST(UserRights, LoginNameTakenAmongValidUsers) {
+  TestDatabase db;
+  AddUsers(db);
+  db.Exec("INSERT INTO UserInfo (UserID, UserName, LoginName, UserType, IsValid) VALUES (5, '旧人', 'gone', 1, 0)");
+  struct Case { const char* login; int except; bool taken; };
+  const Case cases[] = {
+      {"zhang", 0, true}, {" ZHANG ", 0, true}, {"zhang", 2, false},  // his own name
+      {"zhang", 3, true}, {"gone", 0, false},  // a deleted user's name is free
+      {"wang", 0, false}, {"' OR 1=1 --", 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoginNameTaken(c.login, c.except), c.taken) << c.login << " except " << c.except;
+}
+
+TEST(UserRights, ChangeOwnPassword) {
+  TestDatabase db;
+  AddUsers(db);
+  struct Case {
+    const char* what;
+    const char* oldPw; const char* newPw; const char* confirm;
+    PasswordChangeResult result;
+    const char* signsIn;      // with this password afterwards
+    const char* refused;      // and not with this one
+  };
+  const Case cases[] = {
+      {"wrong old password", "bad", "new", "new", PasswordChangeResult::WrongOldPassword, "old", "new"},
+      {"mismatch", "old", "new", "neu", PasswordChangeResult::Mismatch, "old", "new"},
+      {"blanks are trimmed", " old ", " new", "new ", PasswordChangeResult::Changed, "new", "old"},
+      {"an empty new password", "new", "", "  ", PasswordChangeResult::Changed, "", "new"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChangeOwnPassword(2, c.oldPw, c.newPw, c.confirm), c.result) << c.what;
+    EXPECT_TRUE(SignsIn(db, "zhang", c.signsIn)) << c.what;
+    EXPECT_FALSE(SignsIn(db, "zhang", c.refused)) << c.what;
+  }
+  EXPECT_EQ(db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 2").toString(), "");  // the empty text
+
+  // A user deleted while signed in changes nothing.
+  const QString before = db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 3").toString();
+  db.Exec("UPDATE UserInfo SET IsValid = 0 WHERE UserID = 3");
+  EXPECT_EQ(ChangeOwnPassword(3, "", "x", "x"), PasswordChangeResult::UserGone);
+  EXPECT_EQ(db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 3").toString(), before);
+  EXPECT_EQ(PasswordChangeMessage(PasswordChangeResult::UserGone), "用户不存在或已被删除!");
+  EXPECT_EQ(PasswordChangeMessage(PasswordChangeResult::Changed), "密码修改成功！");
+}
+
+TEST(UserRights, ChecklistsInTheirOrder) {
+  TestDatabase db;
+  const QVector<CheckRow> rights = RightCheckRows();
+  ASSERT_FALSE(rights.isEmpty());
+  // Ordered by OrderNo, then RightID: the report rights sit beside the report they belong to.
+  int previousOrder = -1, previousId = -1;
+  for (const CheckRow& row : rights) {
+    const int order = db.Scalar("SELECT OrderNo FROM SysRight WHERE RightID = ?", {row.id}).toInt();
+    EXPECT_TRUE(order > previousOrder || (order == previousOrder && row.id > previousId)) << row.id;
+    previousOrder = order;
+    previousId = row.id;
+  }
+  db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('b'), ('a')");
+  const QVector<CheckRow> roles = RoleCheckRows();
+  ASSERT_EQ(roles.size(), 2);
+  EXPECT_EQ(roles[0].name, "b");
+  EXPECT_EQ(roles[1].name, "a");
+}
