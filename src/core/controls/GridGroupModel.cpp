@@ -251,7 +251,17 @@ bool GridGroupModel::setHeaderData(int section, Qt::Orientation orientation, con
 
 Qt::ItemFlags GridGroupModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const int row = SourceRow(index);
+  if (source_ && row >= 0 && row < source_->rowCount())
+    flags |= source_->flags(source_->index(row, index.column())) & Qt::ItemIsEditable;
+  return flags;
+}
+
+bool GridGroupModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const int row = SourceRow(index);
+  if (!source_ || row < 0 || row >= source_->rowCount()) return false;
+  return source_->setData(source_->index(row, index.column()), value, role);
 }
 
 bool GridGroupModel::canFetchMore(const QModelIndex& parent) const {

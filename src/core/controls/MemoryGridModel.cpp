@@ -51,6 +51,19 @@ void MemoryGridModel::SetValue(int row, int column, const QVariant& value) {
   emit dataChanged(changed, changed);
 }
 
+Qt::ItemFlags MemoryGridModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = GridDataModel::flags(index);
+  if (index.isValid() && index.column() < StoredFieldCount()) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool MemoryGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount() || index.column() >= StoredFieldCount())
+    return false;
+  SetValue(index.row(), index.column(), value);
+  return true;
+}
+
 void MemoryGridModel::RemoveRecord(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginResetModel();

@@ -1,5 +1,6 @@
 #pragma once
-// A grid's records built in code (the lists that are computed rather than read by one query).
+// A grid's records built in code (the lists that are computed rather than read by one query, and
+// the lines a grid edits in place).
 
 #include <QVariantList>
 #include <vector>
@@ -20,6 +21,9 @@ class MemoryGridModel : public GridDataModel {
   void SetRecords(const QList<QVariantList>& records);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The stored cells take edits (a grid's editable columns write through setData).
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   void SetSortKeys(const QList<GridSortKey>& keys) override;
   void FetchAll() override {}
   bool AllFetched() const override { return true; }

@@ -142,6 +142,35 @@ GridColumn& GridColumn::SetCheckedValue(const QString& value) {
   return *this;
 }
 
+GridColumn& GridColumn::SetEditable(bool editable) {
+  editable_ = editable;
+  grid_->ColumnChanged(this);
+  return *this;
+}
+
+GridColumn& GridColumn::SetMaxLength(int maxLength) {
+  maxLength_ = qMax(0, maxLength);
+  return *this;
+}
+
+GridColumn& GridColumn::SetPickList(const QList<GridPickItem>& items) {
+  pickList_ = items;
+  grid_->ColumnChanged(this);
+  return *this;
+}
+
+QString GridColumn::PickText(const QVariant& value, bool* found) const {
+  *found = false;
+  if (value.isNull() || !value.isValid()) return QString();
+  for (const GridPickItem& item : pickList_) {
+    if (item.value.toString() == value.toString()) {
+      *found = true;
+      return item.text;
+    }
+  }
+  return QString();
+}
+
 int GridColumn::GroupIndex() const { return static_cast<int>(grid_->groups_.indexOf(const_cast<GridColumn*>(this))); }
 
 bool GridColumn::Displayed() const { return visible_ && GroupIndex() < 0 && modelColumn_ >= 0; }
@@ -861,6 +890,63 @@ QVariant DataGrid::CurrentValue(const QString& fieldName) const {
   return model_->Value(row, fieldName);
 }
 
+// ---- Editing ----
+
+bool DataGrid::IsEditableCell(const QModelIndex& viewIndex) const {
+  if (!model_ || !viewIndex.isValid() || viewIndex.model() != groupModel_ || groupModel_->IsGroup(viewIndex)) return false;
+  const GridColumn* column = ColumnOfModel(viewIndex.column());
+  return column && column->editable_ && !model_->IsCalculated(column->modelColumn_) &&
+         (groupModel_->flags(viewIndex) & Qt::ItemIsEditable);
+}
+
+bool DataGrid::EditCell(int row, const QString& fieldName) {
+  GridColumn* column = Column(fieldName);
+  if (!column || !column->Displayed()) return false;
+  if (model_ && row >= model_->rowCount()) model_->EnsureFetched(row);
+  const QModelIndex index = groupModel_->IndexOfSourceRow(row, column->modelColumn_);
+  if (!IsEditableCell(index)) return false;
+  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) mainView_->expand(parent);
+  GridTreeView* view = ViewOf(column);
+  mainView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->scrollTo(index);
+  view->setFocus();
+  if (column->kind_ == GridColumnKind::Check) return true;
+  view->edit(index);
+  return view->Editing();
+}
+
+void DataGrid::EditNextCell(const QModelIndex& from, int step) {
+  QList<GridColumn*> editable;
+  for (GridColumn* column : DisplayedColumns())
+    if (column->editable_) editable.append(column);
+  int row = groupModel_->SourceRow(from);
+  if (editable.isEmpty() || row < 0 || !model_) return;
+  const int at = static_cast<int>(editable.indexOf(ColumnOfModel(from.column())));
+  int next = at >= 0 ? at + step : (step > 0 ? 0 : static_cast<int>(editable.size()) - 1);
+  if (next >= editable.size()) {
+    ++row;
+    next = 0;
+  } else if (next < 0) {
+    --row;
+    next = static_cast<int>(editable.size()) - 1;
+  }
+  if (row < 0) return;
+  model_->EnsureFetched(row);
+  if (row >= model_->rowCount()) return;
+  EditCell(row, editable[next]->FieldName());
+}
+
+void DataGrid::MoveCurrentCell(const QModelIndex& from, int rowStep) {
+  const int row = groupModel_->SourceRow(from) + rowStep;
+  if (!model_ || groupModel_->SourceRow(from) < 0 || row < 0) return;
+  model_->EnsureFetched(row);
+  const QModelIndex index = groupModel_->IndexOfSourceRow(row, from.column());
+  if (!index.isValid()) return;
+  mainView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const GridColumn* column = ColumnOfModel(from.column());
+  (column ? ViewOf(column) : mainView_)->scrollTo(index);
+}
+
 // ---- Layout ----
 
 GridLayout DataGrid::CurrentLayout() const {
@@ -971,6 +1057,12 @@ void DataGrid::SetColors(const GridColors& colors) {
     palette.setColor(QPalette::Window, colors.header);
     band->setPalette(palette);
   }
+}
+
+void DataGrid::SetRowColors(RowColorFunction function) {
+  rowColors_ = std::move(function);
+  mainView_->viewport()->update();
+  frozenView_->viewport()->update();
 }
 
 void DataGrid::BestFit(GridColumn* column) {

@@ -3,12 +3,15 @@
 // alignment; sorting (by the model, never a query per record); grouping with a group panel; a
 // summary footer with sums and the record count; a frozen band; a column chooser; the built-in
 // header menu; the window's own menu on the rows; layout files; export of all records to .xlsx and
-// .htm. See docs/ARCHITECTURE.md for an example.
+// .htm; in-place editing of the columns made editable (over a model that takes edits:
+// MemoryGridModel), a check column the user ticks, and row colours given by a function of the
+// record. See docs/ARCHITECTURE.md for an example.
 
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +42,19 @@ enum class GridColumnKind {
   Text,    // left aligned, shown as stored
   Number,  // right aligned, shown through its display format; SetupGrid formats these only
   Check,   // a check box, checked when the value equals the checked value ("1")
+  Date,    // a date, shown and edited as yyyy-MM-dd; stored as its text, NULL when empty
+};
+
+// An entry of a column's drop-down list: the text shown and the value stored.
+struct GridPickItem {
+  QString text;
+  QVariant value;
+};
+
+// Colours of a record's row; an invalid colour keeps the grid's own.
+struct GridRowColors {
+  QColor text;
+  QColor background;
 };
 
 enum class GridSummaryKind { None, Sum, Count };
@@ -74,6 +90,20 @@ class GridColumn {
   QString CheckedValue() const { return checkedValue_; }
   GridColumn& SetCheckedValue(const QString& value);
 
+  // ---- Editing (over a model whose cells take edits) ----
+  // The user may change the column's cells in place: Text in an edit, Number in a number edit,
+  // Date in a date box, a column with a pick list in a drop-down list, Check by a click or Space.
+  bool Editable() const { return editable_; }
+  GridColumn& SetEditable(bool editable);
+  // Longest text the editor takes, in characters; 0: no limit.
+  int MaxLength() const { return maxLength_; }
+  GridColumn& SetMaxLength(int maxLength);
+  // A drop-down list: the cell stores the chosen item's value and shows its text.
+  const QList<GridPickItem>& PickList() const { return pickList_; }
+  GridColumn& SetPickList(const QList<GridPickItem>& items);
+  // The text the cell shows for a value: the pick list's text when it lists the value.
+  QString PickText(const QVariant& value, bool* found) const;
+
   // State the grid keeps.
   std::optional<Qt::SortOrder> SortOrder() const { return sortOrder_; }
   int GroupIndex() const;  // -1 when not grouped, 0 for the outermost level
@@ -101,6 +131,9 @@ class GridColumn {
   int tag_ = 0;
   bool disableGrouping_ = false;
   QString checkedValue_ = QStringLiteral("1");
+  bool editable_ = false;
+  int maxLength_ = 0;
+  QList<GridPickItem> pickList_;
   std::optional<Qt::SortOrder> sortOrder_;
   bool frozen_ = false;
   int modelColumn_ = -1;
@@ -179,9 +212,25 @@ class DataGrid : public QWidget {
   GridLayout CurrentLayout() const;
   void ApplyLayout(const GridLayout& layout);
 
+  // ---- Editing ----
+  // True for a record's cell of an editable column whose model takes the edit.
+  bool IsEditableCell(const QModelIndex& viewIndex) const;
+  // Makes the cell current and opens its editor (a check cell only becomes current); false when the
+  // cell cannot be edited.
+  bool EditCell(int row, const QString& fieldName);
+  // From a cell (an index of the views): the next editable cell to the right (step 1) or to the
+  // left (-1), on to the next or previous record; opens its editor. Nothing beyond the last record.
+  void EditNextCell(const QModelIndex& from, int step);
+  // Makes the cell of the same column in the record rowStep records away current.
+  void MoveCurrentCell(const QModelIndex& from, int rowStep);
+
   // ---- Look ----
   void SetColors(const GridColors& colors);
   GridColors Colors() const { return colors_; }
+  // The colours of each record's row (not of a selected row, nor of group rows); empty: none.
+  using RowColorFunction = std::function<GridRowColors(const GridDataModel& model, int row)>;
+  void SetRowColors(RowColorFunction function);
+  const RowColorFunction& RowColors() const { return rowColors_; }
   void BestFit(GridColumn* column);
   void BestFitAll();
 
@@ -271,6 +320,7 @@ class DataGrid : public QWidget {
   bool frozenBand_ = false;
   bool applying_ = false;
   GridColors colors_;
+  RowColorFunction rowColors_;
   QString layoutFile_;
 
   QHash<const GridColumn*, QString> footerTexts_;

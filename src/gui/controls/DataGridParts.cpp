@@ -1,16 +1,24 @@
 #include "gui/controls/DataGridParts.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
+#include "core/base/Storage.h"
 #include "core/controls/GridDataModel.h"
 #include "core/controls/GridGroupModel.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/StyleEdit.h"
 
 namespace gridparts {
 
@@ -44,6 +52,28 @@ class ChooserList : public QListWidget {
 
 // ---- GridItemDelegate ----
 
+namespace {
+
+constexpr const char* EditorCellProperty = "gridCell";
+
+// A stored number as the number editor shows it: empty for none, else its shortest text.
+QString NumberText(const QVariant& value) {
+  if (value.isNull() || !value.isValid() || value.toString().isEmpty()) return QString();
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  return ok ? QString::number(number, 'g', 15) : value.toString();
+}
+
+bool SameCellValue(const QVariant& a, const QVariant& b) {
+  const bool aNull = a.isNull() || !a.isValid() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+  const bool bNull = b.isNull() || !b.isValid() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+  if (aNull || bNull) return aNull == bNull;
+  if (IsNumberValue(a) && IsNumberValue(b)) return a.toDouble() == b.toDouble();
+  return a.toString() == b.toString();
+}
+
+}  // namespace
+
 GridItemDelegate::GridItemDelegate(DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
 
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
@@ -51,14 +81,175 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   const GridColumn* column = grid_->ColumnOfModel(index.column());
   if (!column) return;
   const QVariant value = index.data(Qt::DisplayRole);
+  bool picked = false;
+  const QString pickText = column->PickList().isEmpty() ? QString() : column->PickText(value, &picked);
   if (column->Kind() == GridColumnKind::Check) {
     option->features |= QStyleOptionViewItem::HasCheckIndicator;
     option->checkState = value.toString() == column->CheckedValue() ? Qt::Checked : Qt::Unchecked;
     option->text.clear();
+  } else if (picked) {
+    option->text = pickText;
+  } else if (column->Kind() == GridColumnKind::Date && DbToDate(value).isValid()) {
+    option->text = DbToDate(value).toString(QString::fromLatin1(DbDateFormat));
   } else {
     option->text = FormatCellValue(value, column->Format());
   }
   option->displayAlignment = ToQt(column->Alignment());
+  // The window's row colours; a selected row keeps the selection's.
+  const auto& colors = grid_->RowColors();
+  if (colors && !(option->state & QStyle::State_Selected) && grid_->Model()) {
+    const int row = grid_->GroupModel()->SourceRow(index);
+    if (row >= 0) {
+      const GridRowColors rowColors = colors(*grid_->Model(), row);
+      if (rowColors.text.isValid()) option->palette.setColor(QPalette::Text, rowColors.text);
+      if (rowColors.background.isValid()) option->backgroundBrush = rowColors.background;
+    }
+  }
+}
+
+void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  // The current cell of an editable column is framed, so the user sees where typing goes.
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  if (!view || view->currentIndex() != index || !grid_->IsEditableCell(index)) return;
+  painter->save();
+  painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Highlight));
+  painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+  painter->restore();
+}
+
+QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const GridColumn* column = grid_->ColumnOfModel(index.column());
+  if (!column || column->Kind() == GridColumnKind::Check || !grid_->IsEditableCell(index)) return nullptr;
+  QWidget* editor = nullptr;
+  if (!column->PickList().isEmpty()) {
+    auto* combo = new QComboBox(parent);
+    for (const GridPickItem& item : column->PickList()) combo->addItem(item.text, item.value);
+    editor = combo;
+  } else if (column->Kind() == GridColumnKind::Number) {
+    auto* edit = new TStyleEdit(parent);
+    edit->SetInputStyle(TSetInputStyles::stFloat);
+    edit->setAlignment(Qt::AlignRight);
+    editor = edit;
+  } else if (column->Kind() == GridColumnKind::Date) {
+    editor = new TMyDBDateTimeEdit(parent);
+  } else {
+    auto* edit = new TKtEdit(parent);
+    edit->SetMaxLength(column->MaxLength());
+    editor = edit;
+  }
+  editor->setObjectName(QStringLiteral("GridEditor"));
+  editor->setProperty(EditorCellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
+  return editor;
+}
+
+void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const QVariant value = index.data(Qt::EditRole);
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    int at = -1;
+    for (int i = 0; i < combo->count() && !value.isNull(); ++i)
+      if (combo->itemData(i).toString() == value.toString()) at = i;
+    combo->setCurrentIndex(at);
+  } else if (auto* number = qobject_cast<TStyleEdit*>(editor)) {
+    number->setText(NumberText(value));
+  } else if (auto* date = qobject_cast<TMyDBDateTimeEdit*>(editor)) {
+    date->SetDate(DbToDate(value));
+  } else if (auto* text = qobject_cast<TKtEdit*>(editor)) {
+    text->SetText(value.toString());
+  }
+}
+
+void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  QVariant value;
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    if (combo->currentIndex() >= 0) value = combo->currentData();
+  } else if (auto* number = qobject_cast<TStyleEdit*>(editor)) {
+    const QString text = number->text().trimmed();
+    if (!text.isEmpty()) {
+      bool ok = false;
+      const double parsed = text.toDouble(&ok);
+      // A pasted text that is no number changes nothing.
+      if (!ok) return;
+      value = parsed;
+    }
+  } else if (auto* date = qobject_cast<TMyDBDateTimeEdit*>(editor)) {
+    value = DateToDb(date->Date());
+  } else if (auto* text = qobject_cast<TKtEdit*>(editor)) {
+    if (!text->Text().isEmpty()) value = text->Text();
+  }
+  if (SameCellValue(index.data(Qt::EditRole), value)) return;
+  model->setData(index, value, Qt::EditRole);
+}
+
+bool GridItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+  const GridColumn* column = grid_->ColumnOfModel(index.column());
+  if (!column || column->Kind() != GridColumnKind::Check || !grid_->IsEditableCell(index))
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  bool toggle = false;
+  switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+      break;
+    }
+    case QEvent::MouseButtonDblClick: return true;  // the two clicks have ticked it twice
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+      break;
+    }
+    default: break;
+  }
+  if (!toggle) return false;
+  const bool checked = index.data(Qt::EditRole).toString() == column->CheckedValue();
+  bool numeric = false;
+  const int checkedNumber = column->CheckedValue().toInt(&numeric);
+  QVariant value;
+  if (!checked) value = numeric ? QVariant(checkedNumber) : QVariant(column->CheckedValue());
+  else if (numeric) value = 0;
+  model->setData(index, value, Qt::EditRole);
+  return true;
+}
+
+bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && event->type() == QEvent::KeyPress && editor->property(EditorCellProperty).isValid()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Lists and date boxes use Up and Down themselves.
+    const bool lineEditor = qobject_cast<TKtEdit*>(editor) || qobject_cast<TStyleEdit*>(editor);
+    switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Tab:
+        CommitAndMove(editor, 1, 0);
+        return true;
+      case Qt::Key_Backtab:
+        CommitAndMove(editor, -1, 0);
+        return true;
+      case Qt::Key_Escape:
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (!lineEditor || key->modifiers() != Qt::NoModifier) break;
+        CommitAndMove(editor, 0, key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+      default: break;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void GridItemDelegate::CommitAndMove(QWidget* editor, int cellStep, int rowStep) {
+  const QPersistentModelIndex cell = editor->property(EditorCellProperty).value<QPersistentModelIndex>();
+  emit commitData(editor);
+  emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (!cell.isValid()) return;
+  if (cellStep != 0)
+    grid_->EditNextCell(cell, cellStep);
+  else
+    grid_->MoveCurrentCell(cell, rowStep);
 }
 
 // ---- GridTreeView ----
@@ -68,7 +259,8 @@ GridTreeView::GridTreeView(DataGrid* grid, QWidget* parent) : QTreeView(parent),
   setAllColumnsShowFocus(true);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Only the grid's editable cells open an editor (edit() below).
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setRootIsDecorated(false);
@@ -85,6 +277,21 @@ GridTreeView::GridTreeView(DataGrid* grid, QWidget* parent) : QTreeView(parent),
 void GridTreeView::SetDrawsTree(bool on) {
   drawsTree_ = on;
   setIndentation(on ? 16 : 0);
+}
+
+bool GridTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!grid_->IsEditableCell(index)) return false;
+  return QTreeView::edit(index, trigger, event);
+}
+
+void GridTreeView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && !Editing() && grid_->IsEditableCell(currentIndex())) {
+    grid_->EditNextCell(currentIndex(), 1);
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
 }
 
 int GridTreeView::ContentWidth() const {

@@ -15,15 +15,29 @@ namespace gridparts {
 // Mime type of a column dragged out of the column chooser; the data is the field name.
 inline constexpr const char* ColumnMimeType = "application/x-varlo-grid-column";
 
-// Shows values through their column's format and alignment; check columns as check boxes.
+// Shows values through their column's format and alignment, check columns as check boxes, rows in
+// the grid's row colours; edits the cells of editable columns (Enter and Tab commit and go on to
+// the next editable cell, Esc restores, Up and Down commit and change the record).
 class GridItemDelegate : public QStyledItemDelegate {
  public:
   GridItemDelegate(DataGrid* grid, QObject* parent);
 
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  // Writes the editor's value once, and only when it differs from the cell's.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
+  // Commits and closes the editor, then goes on as the key asks.
+  void CommitAndMove(QWidget* editor, int cellStep, int rowStep);
+
   DataGrid* grid_;
 };
 
@@ -48,7 +62,14 @@ class GridTreeView : public QTreeView {
   // Width of the sections shown plus the frame.
   int ContentWidth() const;
 
+  using QTreeView::edit;
+  bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
  protected:
+  // Only the grid's editable cells are edited (the delegate's events included).
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  // Enter on an editable cell goes on to the next editable cell (elsewhere it activates the record).
+  void keyPressEvent(QKeyEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
 
  private:
