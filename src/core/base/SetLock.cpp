@@ -10,10 +10,12 @@ bool ExclusiveSetLock::Acquire(const QString& path, QString* reason) {
   Release();
   static int serial = 0;
   const QString connection = QStringLiteral("SetLock%1").arg(++serial);
+  const auto inUse = [](int code) { return code == SqliteBusy || code == SqliteLocked; };
   QString error;
-  if (!OpenDatabaseFile(connection, path, false, &error)) {
+  int openCode = 0;
+  if (!OpenDatabaseFile(connection, path, false, &error, &openCode)) {
     // Opening reads the schema, which another program's exclusive lock forbids too.
-    if (reason) *reason = error.contains(QStringLiteral("locked")) ? QString::fromUtf8(SetInUseMessage) : error;
+    if (reason) *reason = inUse(openCode) ? QString::fromUtf8(SetInUseMessage) : error;
     RemoveConnection(connection);
     return false;
   }
@@ -23,9 +25,7 @@ bool ExclusiveSetLock::Acquire(const QString& path, QString* reason) {
     if (!begin.exec(QStringLiteral("BEGIN EXCLUSIVE"))) failure = begin.lastError();
   }
   if (failure.isValid()) {
-    const int code = failure.nativeErrorCode().toInt() & 0xff;
-    if (reason)
-      *reason = code == SqliteBusy || code == SqliteLocked ? QString::fromUtf8(SetInUseMessage) : failure.text();
+    if (reason) *reason = inUse(SqliteCodeOf(failure)) ? QString::fromUtf8(SetInUseMessage) : failure.text();
     RemoveConnection(connection);
     return false;
   }

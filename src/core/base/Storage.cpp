@@ -420,7 +420,7 @@ bool MakeFilePrivate(const QString& path) {
   return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-bool SnapshotDatabase(const QString& source, const QString& target, QString* error) {
+bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck) {
   if (QFileInfo::exists(target)) {
     if (error) *error = QStringLiteral("file exists: ") + target;
     return false;
@@ -428,7 +428,7 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
   static int serial = 0;
   const QString connection = QStringLiteral("Snapshot%1").arg(++serial);
   bool copied = OpenDatabaseFile(connection, source, true, error);
-  if (copied) {
+  if (copied && quickCheck) {
     const QString problems = QuickCheckDatabase(connection);
     if (!problems.isEmpty()) {
       copied = false;

@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <sys/stat.h>
 
@@ -71,22 +68,7 @@ QString QuickCheckFile(const QString& path) {
   static int serial = 0;
   const QString connection = QStringLiteral("BackupCheck%1").arg(++serial);
   QString problems;
-  if (!OpenDatabaseFile(connection, path, true, &problems)) {
-    RemoveConnection(connection);
-    return problems;
-  }
-  {
-    QSqlQuery check(QSqlDatabase::database(connection, false));
-    check.setForwardOnly(true);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
-      problems = check.lastError().text();
-    } else {
-      QStringList found;
-      while (check.next()) found << check.value(0).toString();
-      if (check.lastError().isValid()) found << check.lastError().text();
-      if (found != QStringList{QStringLiteral("ok")}) problems = found.join(QLatin1Char('\n'));
-    }
-  }
+  if (OpenDatabaseFile(connection, path, true, &problems)) problems = QuickCheckDatabase(connection);
   RemoveConnection(connection);
   return problems;
 }
@@ -145,7 +127,8 @@ TBackupResult BackupDatabaseTo(const QString& typed) {
   QString error;
   {
     WaitCursor wait;
-    if (!SnapshotDatabase(DBPath, temp, &error)) return fail(error);
+    // Checked above, and the user wants even a damaged set copied.
+    if (!SnapshotDatabase(DBPath, temp, &error, false)) return fail(error);
     if (!ReplaceFileAtomically(temp, path, &error)) {
       QFile::remove(temp);
       return fail(error);

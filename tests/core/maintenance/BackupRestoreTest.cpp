@@ -15,6 +15,7 @@
 #include "core/base/Storage.h"
 #include "core/maintenance/BackupRestore.h"
 #include "core/shell/DataModule.h"
+#include "support/core/DamagedFiles.h"
 #include "support/core/OtherProgram.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
@@ -205,18 +206,11 @@ TEST_F(BackupRestore, TheCurrentDatabaseFileIsRefusedAsTarget) {
 }
 
 TEST_F(BackupRestore, ADamagedSetIsBackedUpOnlyWhenTheUserStillWantsIt) {
-  // A table of many pages, one of whose pages is then overwritten on disk.
+  // A table of many pages whose first page is then overwritten on disk.
   db.Exec("CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Text TEXT)");
   db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
           "INSERT INTO Filler (Text) SELECT printf('%0200d', i) FROM n");
-  const qint64 root = db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'").toLongLong();
-  const qint64 pageSize = db.Scalar("PRAGMA page_size").toLongLong();
-  {
-    QFile file(db.Path());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek((root - 1) * pageSize + 8);
-    file.write(QByteArray(64, '\x7f'));
-  }
+  CorruptTablePage(db.Path(), "Filler");
   const QString target = AppPath + "Backup/damaged.MDB";
   messages.QueueAnswer(MsgAnswer::No);
   EXPECT_EQ(BackupDatabaseTo(target).outcome, TBackupOutcome::Declined);
