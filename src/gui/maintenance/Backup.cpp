@@ -38,7 +38,7 @@ TFm_BackUp::TFm_BackUp(QWidget* parent) : QDialog(parent) {
 void TFm_BackUp::FormCreate() { fileEdit_->SetText(ProposedBackupFile(AccountCoverName, Clock::Today())); }
 
 void TFm_BackUp::BrowseClick() {
-  const QString chosen = ChooseBackupSaveFile(this, fileEdit_->Text());
+  const QString chosen = ChooseBackupSaveFile(fileEdit_->Text());
   if (!chosen.isEmpty()) fileEdit_->SetText(chosen);
 }
 

@@ -1,13 +1,13 @@
 #include "gui/maintenance/BackupFileBox.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/base/FileChooser.h"
 #include "gui/controls/KtEdit.h"
 
 TBackupFileBox AddBackupFileBox(QWidget* parent, QBoxLayout* layout, const QString& caption, int minimumWidth) {
@@ -41,21 +41,11 @@ QPushButton* AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
   return run;
 }
 
-QString ChooseBackupSaveFile(QWidget* parent, const QString& proposed) {
-  QFileDialog dialog(parent, QString(), proposed, QString::fromUtf8(BackupFileFilter));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("MDB"));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  dialog.selectFile(proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return QDir::fromNativeSeparators(dialog.selectedFiles().constFirst());
+QString ChooseBackupSaveFile(const QString& proposed) {
+  return ChooseSaveFile(QString(), QFileInfo(proposed).absolutePath(), proposed, {QString::fromUtf8(BackupFileFilter)},
+                        QStringLiteral("MDB"));
 }
 
-QString ChooseBackupOpenFile(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, QString(), folder, QString::fromUtf8(BackupFileFilter));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("MDB"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return QDir::fromNativeSeparators(dialog.selectedFiles().constFirst());
+QString ChooseBackupOpenFile(const QString& folder) {
+  return ChooseOpenFile(QString(), folder, {QString::fromUtf8(BackupFileFilter)});
 }

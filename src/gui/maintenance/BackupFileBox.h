@@ -1,6 +1,6 @@
 #pragma once
 // What the backup, restore and data initialisation dialogs share: the file box under its label
-// with the browse button, the row of their two buttons, and the file dialogs (all of them are here).
+// with the browse button, the row of their two buttons, and their requests to the file chooser.
 
 #include <QString>
 
@@ -26,8 +26,7 @@ TBackupFileBox AddBackupFileBox(QWidget* parent, QBoxLayout* layout, const QStri
 // right; returns the action's button.
 QPushButton* AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& action, const QString& cancel);
 
-// The save dialog of the backup, starting at the proposed file; empty when cancelled. It does not
-// ask about an existing file: the backup asks when it is made.
-QString ChooseBackupSaveFile(QWidget* parent, const QString& proposed);
+// The save dialog of the backup, starting at the proposed file; empty when cancelled.
+QString ChooseBackupSaveFile(const QString& proposed);
 // The open dialog of the restore, starting in the folder; empty when cancelled.
-QString ChooseBackupOpenFile(QWidget* parent, const QString& folder);
+QString ChooseBackupOpenFile(const QString& folder);

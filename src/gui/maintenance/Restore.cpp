@@ -56,7 +56,7 @@ void TFm_Restore::FileListDblClick() {
 }
 
 void TFm_Restore::BrowseClick() {
-  const QString chosen = ChooseBackupOpenFile(this, BackupFolder());
+  const QString chosen = ChooseBackupOpenFile(BackupFolder());
   if (!chosen.isEmpty()) fileEdit_->SetText(chosen);
 }
 

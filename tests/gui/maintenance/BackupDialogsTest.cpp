@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -35,7 +34,8 @@
 
 namespace {
 
-const QStringList OwnKeys{"ShowBackup", "ShowRestore", "ShowDataInit", "ShowDBUpSet", "TFm_ExecSQL"};
+// Everything RegisterMaintenanceWindows registers, removed again after each test.
+const QStringList OwnKeys{"ShowBackup", "ShowRestore", "ShowDataInit", "ShowDBUpSet", "TFm_ExecSQL", "ShowOnlineUpdate"};
 
 void Click(QWidget* parent, const char* name) {
   auto* button = parent->findChild<QAbstractButton*>(name);
@@ -144,18 +144,17 @@ TEST_F(BackupDialogs, TheBackupDialogProposesTheDaysFileAndAsksBeforeReplacingIt
   EXPECT_EQ(ReadFileBytes(proposed), first);
 
   // The browse button puts the chosen file into the box.
+  FileChooserRecorder chooser;
   const QString chosen = AppPath + "Elsewhere/copy.MDB";
-  QDir().mkpath(AppPath + "Elsewhere");
-  QStringList filters;
-  WhenModalShown([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    filters = dialog->nameFilters();
-    dialog->selectFile(chosen);
-    static_cast<QDialog*>(dialog)->accept();
-  });
+  chooser.QueueAnswer(chosen);
   Click(&again, "BtnBrowse");
-  EXPECT_EQ(filters, QStringList{"数据库备份文件(*.MDB)"});
+  ASSERT_EQ(chooser.Requests().size(), 1u);
+  EXPECT_EQ(chooser.Requests()[0].kind, FileChoice::Save);
+  EXPECT_EQ(chooser.Requests()[0].proposedName, proposed);
+  EXPECT_EQ(chooser.Requests()[0].filters, QStringList{"数据库备份文件(*.MDB)"});
+  EXPECT_EQ(again.FileEdit()->Text(), chosen);
+  chooser.QueueAnswer("");
+  Click(&again, "BtnBrowse");
   EXPECT_EQ(again.FileEdit()->Text(), chosen);
 }
 
@@ -178,6 +177,14 @@ TEST_F(BackupDialogs, TheRestoreDialogListsTheBackupsAndRefusesAnEmptyBox) {
                        EXPECT_EQ(restore.FileEdit()->Text(), BackupFolder() + "/默认账套20240302.mdb");
                        restore.resize(560, 360);
                        KeepScreenshot(&restore, "Fm_Restore.png");
+                       FileChooserRecorder chooser;
+                       chooser.QueueAnswer(BackupFolder() + "/默认账套20240301.MDB");
+                       Click(&restore, "BtnBrowse");
+                       ASSERT_EQ(chooser.Requests().size(), 1u);
+                       EXPECT_EQ(chooser.Requests()[0].kind, FileChoice::Open);
+                       EXPECT_EQ(chooser.Requests()[0].folder, BackupFolder());
+                       EXPECT_EQ(chooser.Requests()[0].filters, QStringList{"数据库备份文件(*.MDB)"});
+                       EXPECT_EQ(restore.FileEdit()->Text(), BackupFolder() + "/默认账套20240301.MDB");
                        restore.FileEdit()->SetText("");
                        Click(&restore, "BitBtn1");
                        EXPECT_TRUE(restore.isVisible());
