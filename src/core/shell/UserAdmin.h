@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include "core/controls/EditRecord.h"
+
 inline constexpr const char* AdminDeleteRefusedMessage = "系统管理员记录不能被删除!";
 inline constexpr const char* UserNameRequiredMessage = "请输入姓名!";
 inline constexpr const char* LoginNameRequiredMessage = "请输入登录名!";
@@ -35,6 +37,33 @@ QVector<int> RoleRightIds(int roleId);
 // The statements of the two lists (valid users with their department's name; every role).
 QString UserListStatement();
 QString RoleListStatement();
+
+// The edited rows: UserInfo (UserName, LoginName, DeptID, IsValid, UserType; the password is written
+// apart, hashed) and RoleInfo (RoleName, Description).
+const EditTable& UserInfoTable();
+const EditTable& RoleInfoTable();
+// A stored user or role; key 0 gives a new one (a new user is valid and of type 1).
+EditRecord UserRecord(int userId);
+EditRecord RoleRecord(int roleId);
+
+// Which column a refusal names, with its message; an empty message when the record may be saved.
+struct RecordRefusal {
+  QString column;
+  QString message;
+  bool IsEmpty() const { return message.isEmpty(); }
+};
+// A user needs a name and a login name that no other valid user has.
+RecordRefusal CheckUserRecord(const EditRecord& user);
+// A role needs a name.
+RecordRefusal CheckRoleRecord(const EditRecord& role);
+
+// Saves a user with his roles in one transaction: the record's changed columns, the password when
+// the box holds text (trimmed, then hashed; a new user with an empty box gets the empty password),
+// and his UserRole rows rewritten as the ticked roles. A refusal raises VarloError and writes
+// nothing. Returns the user's key; the record holds what was written only after the commit.
+int SaveUserRecord(EditRecord& user, const QString& passwordBox, const QVector<int>& roleIds);
+// Saves a role with its rights in one transaction (RoleRight rows rewritten as ticked).
+int SaveRoleRecord(EditRecord& role, const QVector<int>& rightIds);
 
 // A login name another valid user already has (blanks at either end and case ignored, as the
 // sign-in list shows them); exceptUserId is the user being edited (0 for a new one).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/base/CommandGuard.h"
 #include "core/base/Password.h"
 #include "core/shell/Rights.h"
 #include "core/shell/UserAdmin.h"
@@ -109,7 +110,7 @@ TEST(UserRights, ChangeOwnPassword) {
     EXPECT_TRUE(SignsIn(db, "zhang", c.signsIn)) << c.what;
     EXPECT_FALSE(SignsIn(db, "zhang", c.refused)) << c.what;
   }
-  EXPECT_EQ(db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 2").toString(), "");  // the empty text
+  EXPECT_EQ(db.Scalar("SELECT PassWord IS NOT NULL AND PassWord = '' FROM UserInfo WHERE UserID = 2").toInt(), 1);  // the empty text
 
   // A user deleted while signed in changes nothing.
   const QString before = db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 3").toString();
@@ -137,4 +138,111 @@ TEST(UserRights, ChecklistsInTheirOrder) {
   ASSERT_EQ(roles.size(), 2);
   EXPECT_EQ(roles[0].name, "b");
   EXPECT_EQ(roles[1].name, "a");
+}
+
+TEST(UserRights, TheUserEditorsRefusals) {
+  TestDatabase db;
+  AddUsers(db);
+  db.Exec("INSERT INTO UserInfo (UserID, UserName, LoginName, UserType, IsValid) VALUES (5, '旧人', 'gone', 1, 0)");
+  struct Case {
+    int user;  // 0: a new one
+    const char* name;
+    const char* login;
+    const char* message;  // empty: saved
+  };
+  const Case cases[] = {
+      {0, "", "wang", "请输入姓名!"},
+      {0, "  ", "wang", "请输入姓名!"},
+      {0, "王五", "", "请输入登录名!"},
+      {0, "王五", " ", "请输入登录名!"},
+      {0, "王五", "zhang", "该登录名已存在,请重新输入!"},
+      {0, "王五", "Zhang ", "该登录名已存在,请重新输入!"},
+      {3, "李四", "admin", "该登录名已存在,请重新输入!"},
+      {3, "李四", "li", ""},      // his own name
+      {0, "王五", "gone", ""},    // a deleted user's name
+  };
+  for (const Case& c : cases) {
+    const qint64 before = db.Count("UserInfo");
+    EditRecord user = UserRecord(c.user);
+    user.SetValue("UserName", c.name);
+    user.SetValue("LoginName", c.login);
+    EXPECT_EQ(CheckUserRecord(user).message, QString::fromUtf8(c.message)) << c.name << "/" << c.login;
+    if (*c.message) {
+      EXPECT_THROW(SaveUserRecord(user, "pw", {}), VarloError) << c.login;
+      EXPECT_EQ(db.Count("UserInfo"), before);
+    } else {
+      EXPECT_GT(SaveUserRecord(user, "", {}), 0) << c.login;
+    }
+  }
+  EXPECT_EQ(CheckUserRecord(UserRecord(0)).column, "UserName");
+}
+
+TEST(UserRights, SavingUsersWithPasswordsAndRoles) {
+  TestDatabase db;
+  AddUsers(db);
+  db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('R1'), ('R2'), ('R3')");
+
+  // A new user: valid, ordinary, the password trimmed as the sign-in trims what is typed.
+  EditRecord user = UserRecord(0);
+  user.SetValue("UserName", "王五");
+  user.SetValue("LoginName", "wang");
+  user.SetValue("DeptID", 4);
+  const int id = SaveUserRecord(user, " abc ", {3, 1, 3});
+  EXPECT_EQ(user.Key(), id);
+  EXPECT_EQ(db.Scalar("SELECT IsValid || ',' || UserType || ',' || DeptID FROM UserInfo WHERE UserID = ?", {id}).toString(), "1,1,4");
+  EXPECT_TRUE(SignsIn(db, "wang", "abc"));
+  EXPECT_TRUE(SignsIn(db, "wang", " abc"));
+  EXPECT_EQ(UserRoleIds(id), (QVector<int>{1, 3}));
+
+  // Edited with an empty password box: the password stays; the roles are exactly the ticked ones.
+  EditRecord edit = UserRecord(id);
+  edit.SetValue("UserName", "王五五");
+  SaveUserRecord(edit, "", {2});
+  EXPECT_TRUE(SignsIn(db, "wang", "abc"));
+  EXPECT_EQ(UserRoleIds(id), QVector<int>{2});
+  EXPECT_EQ(db.Scalar("SELECT UserName FROM UserInfo WHERE UserID = ?", {id}).toString(), "王五五");
+  SaveUserRecord(edit, "xyz", {});
+  EXPECT_TRUE(SignsIn(db, "wang", "xyz"));
+  EXPECT_FALSE(SignsIn(db, "wang", "abc"));
+  EXPECT_TRUE(UserRoleIds(id).isEmpty());
+
+  // A new user without a password gets the empty text.
+  EditRecord empty = UserRecord(0);
+  empty.SetValue("UserName", "赵六");
+  empty.SetValue("LoginName", "zhao");
+  const int zhao = SaveUserRecord(empty, "", {});
+  EXPECT_EQ(db.Scalar("SELECT PassWord IS NOT NULL AND PassWord = '' FROM UserInfo WHERE UserID = ?", {zhao}).toInt(), 1);
+  EXPECT_TRUE(SignsIn(db, "zhao", ""));
+
+  // All or nothing: a role row that cannot be written takes the user row with it.
+  db.Exec("CREATE TRIGGER NoRoles BEFORE INSERT ON UserRole BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EditRecord failing = UserRecord(0);
+  failing.SetValue("UserName", "钱七");
+  failing.SetValue("LoginName", "qian");
+  const qint64 users = db.Count("UserInfo");
+  EXPECT_THROW(SaveUserRecord(failing, "pw", {1}), DbError);
+  EXPECT_EQ(db.Count("UserInfo"), users);
+  EXPECT_TRUE(failing.IsNew());
+}
+
+TEST(UserRights, SavingRolesWithTheirRights) {
+  TestDatabase db;
+  EditRecord unnamed = RoleRecord(0);
+  unnamed.SetValue("Description", "无名");
+  EXPECT_EQ(CheckRoleRecord(unnamed).message, "请输入角色名称!");
+  EXPECT_THROW(SaveRoleRecord(unnamed, {1}), VarloError);
+  EXPECT_EQ(db.Count("RoleInfo"), 0);
+  EXPECT_EQ(db.Count("RoleRight"), 0);
+
+  EditRecord role = RoleRecord(0);
+  role.SetValue("RoleName", "仓管");
+  role.SetValue("Description", "库房的人");
+  const int id = SaveRoleRecord(role, {RightStockCheck, RightStockBill, RightStockCheck});
+  EXPECT_EQ(RoleRightIds(id), (QVector<int>{RightStockBill, RightStockCheck}));
+  EditRecord edit = RoleRecord(id);
+  SaveRoleRecord(edit, {RightGoodsMove});
+  EXPECT_EQ(RoleRightIds(id), QVector<int>{RightGoodsMove});
+  SaveRoleRecord(edit, {});
+  EXPECT_EQ(db.Count("RoleRight"), 0);
+  EXPECT_EQ(db.Scalar("SELECT Description FROM RoleInfo WHERE RoleID = ?", {id}).toString(), "库房的人");
 }
