@@ -2,9 +2,13 @@
 
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
+#include "gui/shell/Roles.h"
 #include "gui/shell/ShowRegistry.h"
+#include "gui/shell/Users.h"
 
 void RegisterShellWindows() {
   RegisterShowProcedure("ShowAbout", [](int) { ShowAbout(); });
   RegisterShowProcedure("ShowEditPass", [](int) { ShowEditPass(); });
+  RegisterShowProcedure("ShowUsers", [](int) { ShowUsers(); });
+  RegisterShowProcedure("ShowRoles", [](int) { ShowRoles(); });
 }
