@@ -1,0 +1,143 @@
+// The window kit on a bare window over a table of 300 records: commands gated by rights and by the
+// registry of show procedures, guarded commands, reloading once per burst of announced changes and
+// after a reconnect on the same record, records beyond the first chunk, selection and the print.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "core/base/ChangeNotifier.h"
+#include "core/controls/ReportPrint.h"
+#include "core/controls/SqlGridModel.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/ListWindow.h"
+#include "support/core/SignalCounter.h"
+#include "support/core/TestDatabase.h"
+#include "support/core/TestSupport.h"
+#include "support/gui/GuiTestSupport.h"
+
+namespace {
+
+struct KitFixture {
+  TestDatabase db;
+  ShowRegistryScope registry;
+  QWidget window;
+  ListWindow* list;
+
+  KitFixture() {
+    db.Exec("CREATE TABLE Rec (RecKey INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE)");
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO Rec (Name) SELECT printf('记录%03d', i) FROM n");
+    list = new ListWindow(&window, "RecKey");
+    list->Grid()->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
+    list->Grid()->AddColumn("Name", "名称", 120);
+    list->Grid()->AddColumn("RecKey", "RecKey").SetVisible(false);
+    list->Grid()->setParent(&window);
+    list->Grid()->resize(400, 300);
+  }
+  bool List(const QString& sql = "SELECT * FROM Rec") { return list->SetQuery(sql); }
+};
+
+}  // namespace
+
+TEST(ListWindow, CommandsFollowTheRightsAndTheRegisteredShowProcedures) {
+  KitFixture f;
+  MessageRecorder messages;
+  int runs = 0;
+  QAction* add = f.list->AddCommand("TB_Add", "添加(&A)", [&runs] { ++runs; });
+  f.list->AddCommand("TB_Fail", "失败", [] { throw VarloError("出错了"); });
+  f.list->NeedsProcedure("TB_Add", "ShowTestEditor");
+  EXPECT_EQ(add->objectName(), "TB_Add");
+  EXPECT_EQ(f.list->Command("TB_Add"), add);
+  EXPECT_FALSE(add->isEnabled());
+
+  RegisterShowProcedure("ShowTestEditor", [](int) {});
+  EXPECT_TRUE(add->isEnabled());
+  f.list->EnableCommands({"TB_Add"}, false);  // no right
+  EXPECT_FALSE(add->isEnabled());
+  f.list->EnableCommands({"TB_Add"}, true);
+  EXPECT_TRUE(add->isEnabled());
+  ShowRegistry::Instance().Unregister("ShowTestEditor");
+  EXPECT_FALSE(add->isEnabled());
+
+  // A failing command shows its error and the window goes on.
+  f.list->Command("TB_Fail")->trigger();
+  EXPECT_EQ(messages.Texts(MsgKind::Error), QStringList{"出错了"});
+  QToolBar* bar = f.list->MakeToolBar("ToolBar1", {"TB_Add", "-", "TB_Fail"});
+  ASSERT_EQ(bar->actions().size(), 3);
+  EXPECT_TRUE(bar->actions()[1]->isSeparator());
+  RegisterShowProcedure("ShowTestEditor", [](int) {});
+  bar->actions()[0]->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(ListWindow, ReloadsOncePerBurstOfChangesAndAfterAReconnectOnTheSameRecord) {
+  KitFixture f;
+  f.list->RequeryOnChanges(ChangeKind::Goods);
+  ASSERT_TRUE(f.List());
+  EXPECT_EQ(f.list->CurrentKey(), 1);
+  // Beyond the first chunk: loaded as far as needed.
+  ASSERT_GT(300, SqlGridModel::ChunkSize);
+  ASSERT_TRUE(f.list->Locate(290));
+  EXPECT_EQ(f.list->CurrentKey(), 290);
+  EXPECT_FALSE(f.list->Locate(301));
+
+  f.db.Exec("INSERT INTO Rec (RecKey, Name) VALUES (0, '最前')");
+  SignalCounter resets(f.list->Model(), &QAbstractItemModel::modelReset);
+  for (int i = 0; i < 3; ++i) AnnounceChange(ChangeKind::Goods);
+  EXPECT_EQ(resets.count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(f.list->CurrentKey(), 290);
+  EXPECT_EQ(f.list->Model()->Value(0, "Name").toString(), "最前");
+
+  // A reconnect reloads (Requery unless the window says otherwise).
+  f.db.Exec("DELETE FROM Rec WHERE RecKey = 0");
+  ASSERT_TRUE(DM_Main->Connect());
+  EXPECT_EQ(f.list->Model()->Value(0, "RecKey").toInt(), 1);
+  EXPECT_EQ(f.list->CurrentKey(), 290);
+  int reloads = 0;
+  f.list->SetReload([&reloads] { ++reloads; });
+  ASSERT_TRUE(DM_Main->Connect());
+  EXPECT_EQ(reloads, 1);
+
+  // A statement the database refuses is shown; the list is empty and lists again afterwards.
+  MessageRecorder messages;
+  EXPECT_FALSE(f.List("SELECT * FROM NoSuchTable"));
+  EXPECT_EQ(messages.Texts(MsgKind::Error).size(), 1);
+  EXPECT_FALSE(f.list->HasRecords());
+  EXPECT_EQ(f.list->CurrentKey(), 0);
+  EXPECT_TRUE(f.List("SELECT * FROM Rec WHERE RecKey > 298"));
+  EXPECT_EQ(f.list->CurrentKey(), 299);
+}
+
+TEST(ListWindow, MovesSelectionsAndPrint) {
+  KitFixture f;
+  MessageRecorder messages;
+  ASSERT_TRUE(f.List("SELECT * FROM Rec WHERE RecKey <= 3"));
+  EXPECT_FALSE(f.list->MoveCurrent(-1));
+  EXPECT_TRUE(f.list->MoveCurrent(2));
+  EXPECT_EQ(f.list->CurrentKey(), 3);
+  EXPECT_FALSE(f.list->MoveCurrent(1));
+  EXPECT_EQ(f.list->SelectedOrCurrentKeys(), QVector<int>{3});
+
+  f.list->Grid()->SetMultiSelect(true);
+  QItemSelectionModel* selection = f.list->Grid()->View()->selectionModel();
+  for (int row : {2, 0})
+    selection->select(f.list->Grid()->View()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(f.list->SelectedOrCurrentKeys(), (QVector<int>{1, 3}));
+  EXPECT_FALSE(f.list->SingleSelection("请选择单条记录进行修改!"));
+  EXPECT_EQ(messages.Texts(MsgKind::Warning), QStringList{"请选择单条记录进行修改!"});
+
+  // The built-in print: the grid's shown columns in the preview.
+  QStringList printed;
+  const ReportPreviewer previous = SetReportPreviewer(
+      [&printed](Report& report, const std::optional<PrintCountTarget>&) { printed = report.Run().PageTexts(0); });
+  f.list->Print("记录清单");
+  SetReportPreviewer(previous);
+  ASSERT_GE(printed.size(), 6);
+  EXPECT_EQ(printed.mid(0, 6), (QStringList{"记录清单", "", "序号", "名称", "1", "记录001"}));
+}
