@@ -118,7 +118,15 @@ void PeriodFilter::Bind(QSqlQuery& query) const {
 
 // ---- Amounts ----
 
-double RoundCurrency(double value) { return RoundTo(value, 4); }
+double RoundCurrency(double value) {
+  // Most values are rounded already (k / 10000 as the nearest double): they come back as they are,
+  // without the decimal rounding, which the stock rebuild would otherwise pay for every lot.
+  if (std::fabs(value) < 1e11) {
+    const double scaled = std::nearbyint(value * 10000.0);
+    if (scaled / 10000.0 == value) return value == 0.0 ? 0.0 : value;
+  }
+  return RoundTo(value, 4);
+}
 
 bool IsZeroAmount(double value) { return std::fabs(value) < AmountTolerance; }
 
@@ -170,6 +178,14 @@ QSqlQuery ExecSql(const QString& sql, const QVariantList& values, const QString&
   ExecQuery(query);
   return query;
 }
+
+QSqlQuery ReadRowOrFail(const QString& sql, const QVariantList& values, const QString& missingText) {
+  QSqlQuery query = ExecSql(sql, values);
+  if (!query.next()) throw VarloError(missingText);
+  return query;
+}
+
+bool IsOne(const QVariant& flag) { return !flag.isNull() && flag.toInt() == 1; }
 
 QVariant ScalarSql(const QString& sql, const QVariantList& values, const QString& connection) {
   QSqlQuery query = ExecSql(sql, values, connection);

@@ -113,6 +113,11 @@ void ExecQuery(QSqlQuery& query);
 // Prepares, binds the values to the "?" placeholders in order, and executes; raises DbError.
 QSqlQuery ExecSql(const QString& sql, const QVariantList& values = {},
                   const QString& connection = QString::fromLatin1(MainConnectionName));
+// Runs the statement and stands on its first row; raises VarloError(missingText) when there is
+// none (a record that must exist, such as a bill's header), DbError on failure.
+QSqlQuery ReadRowOrFail(const QString& sql, const QVariantList& values, const QString& missingText);
+// A stored flag (IsSent, IsUpdate, IsExec and the like) is set only when it is exactly 1.
+bool IsOne(const QVariant& flag);
 // The first column of the first row (an invalid QVariant when there is no row); raises DbError.
 QVariant ScalarSql(const QString& sql, const QVariantList& values = {},
                    const QString& connection = QString::fromLatin1(MainConnectionName));

@@ -2,15 +2,19 @@
 // The bill service: the postings of stock-in and stock-out bills as whole user actions, for the
 // bill editors, the bill lists and the imports. Reached from the data module (DM_Main->Bills()).
 //
-// A posting is one transaction: the stock lots and rows, the line costs, the money posting, the
-// member scores and the bill's state flags are written together or not at all. The service checks
-// the bill's state itself, whatever the calling window shows.
+// A posting is one transaction, run in one order: the bill's state is checked once, then the stock
+// engine writes lots, stock rows and line costs, the ledger writes the money and the member
+// scores, then the bill's state columns, then the announcements. All of it is stored or none.
+// The service is the one place that catches a failure of its parts (the engines raise), adds the
+// heading of the action and shows it; inside a caller's transaction the box waits until that
+// transaction has ended (core/base/MessageService.h).
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-class TDM_Main;
+class TLedger;
+class TStockEngine;
 
 // The states of a bill (IsSent with the cancel flag: StockBill.IsCancelImport,
 // ShipmentBill.IsCancelUpdate). A new bill lives only in its editor until the first save.
@@ -24,8 +28,8 @@ TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag);
 
 class TBillService : public QObject {
  public:
-  // A child of the data module, which creates it on first use.
-  explicit TBillService(TDM_Main* module);
+  // The data module makes it on first use with its engines.
+  TBillService(TStockEngine* stock, TLedger* ledger, QObject* parent = nullptr);
 
   // The stored state of a bill; raises VarloError when the bill does not exist, DbError on failure.
   TBillState StockBillState(qint64 stockBillId) const;
@@ -37,11 +41,11 @@ class TBillService : public QObject {
   // On failure nothing is changed, the error is shown ("入库失败!" and the reason) and kept in
   // LastError(). Inside a caller's transaction the posting joins it.
   bool PostStockIn(qint64 stockBillId);
-  // Posts a saved or cancelled stock-out bill. A saved bill consumes lots first in, first out
-  // (PostShipmentBill) and is then marked posted. A bill whose posting had been cancelled is marked
-  // posted (IsSent 1, IsCancelUpdate 0) and then recomputed (RecalcStockOfShipmentBill), which
-  // counts its lines again and re-creates its receivable and scores, without a second consumption.
-  // Failure as PostStockIn ("出库失败!").
+  // Posts a saved or cancelled stock-out bill. A saved bill consumes lots first in, first out and
+  // records its receivable and member scores; then it is marked posted. A bill whose posting had
+  // been cancelled is marked posted (IsSent 1, IsCancelUpdate 0) first, then recomputed
+  // (RecalcStockOfShipmentBill), which counts its lines again without a second consumption, and
+  // its receivable and scores are recorded again. Failure as PostStockIn ("出库失败!").
   bool PostStockOut(qint64 shipmentBillId);
 
   // Whether the signed-in user may take back postings (user 1 only). The bill lists show their
@@ -65,9 +69,13 @@ class TBillService : public QObject {
   // Why the last posting or cancellation failed (empty after a success).
   QString LastError() const { return lastError_; }
 
+  // The data module's test seam: postings use this ledger from now on.
+  void UseLedger(TLedger* ledger) { ledger_ = ledger; }
+
  private:
   bool Fail(const QString& title);
 
-  TDM_Main* module_;
+  TStockEngine* stock_;
+  TLedger* ledger_;
   QString lastError_;
 };

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/money/MemberScore.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
-#include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -129,26 +129,7 @@ using AccountStarts = std::map<qint64, QDateTime>;
 
 }  // namespace
 
-namespace {
-TLedger* ledgerOverride = nullptr;
-}
-
-TLedger::TLedger(TDM_Main* module) : module_(module) {}
-
-TLedger* TDM_Main::Ledger() {
-  if (ledgerOverride) return ledgerOverride;
-  if (!ledger_) {
-    ledger_ = new TLedger(this);
-    ledger_->setParent(this);
-  }
-  return ledger_;
-}
-
-TLedger* SetLedgerOverride(TLedger* ledger) {
-  TLedger* previous = ledgerOverride;
-  ledgerOverride = ledger;
-  return previous;
-}
+TLedger::TLedger(QObject* parent) : QObject(parent) {}
 
 // ---- Journal ----
 
@@ -209,7 +190,7 @@ void TLedger::RecalcAccountFrom(const QVariant& accountId, const QVariant& bound
       "LIMIT 1), 0) WHERE AccountID = ?"),
       {accountId, accountId});
   guard.CommitOrThrow();
-  module_->Changes()->Announce(ChangeKind::Money);
+  AnnounceChange(ChangeKind::Money);
 }
 
 QString TLedger::GetChildTypeNames(qint64 parentId) const {
@@ -247,7 +228,7 @@ qint64 TLedger::GetBalanceTypeID(const QString& name) const {
 
 namespace {
 
-void CreateFromBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint64 billId) {
+void CreateFromBill(TLedger& ledger, const PostingSide& side, qint64 billId) {
   TransactionGuard guard;
   const PostingBill bill = ReadPostingBill(side, billId);
   if (!bill.found) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
@@ -276,11 +257,10 @@ void CreateFromBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, 
     if (!bill.accountId.isNull()) ledger.RecalcAccountBalance(bill.accountId.toLongLong(), postingDay);
   }
   guard.CommitOrThrow();
-  module->Changes()->Announce(ChangeKind::Money);
+  AnnounceChange(ChangeKind::Money);
 }
 
-void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint64 billId,
-                const QString& code) {
+void CancelBill(TLedger& ledger, const PostingSide& side, qint64 billId) {
   TransactionGuard guard;
   // Registrations point at the receivable or payable by key; deleting it would leave them
   // orphaned and invisible, so they must go first.
@@ -288,8 +268,8 @@ void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint
     throw VarloError(QString::fromUtf8(side.registrationRefusal));
   ExecSql(QString::fromUtf8(side.deleteSql), {billId});
 
-  // The posting's own journal rows carry their origin. Rows written before origins were stored
-  // are found by their exact title instead, the oldest first, one row only.
+  // The posting's own journal rows are found by their origin only: a row without origin may be
+  // one the user wrote by hand under the same title, and a take-back never deletes it.
   struct Row {
     qint64 id;
     QVariant accountId;
@@ -300,14 +280,7 @@ void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint
       "SELECT BalanceID, AccountID, BalanceDate FROM Balance WHERE OperType = ? AND PriKey = ?"),
       {side.operType, billId});
   while (q.next()) rows.push_back({q.value(0).toLongLong(), q.value(1), DbToDateTime(q.value(2))});
-  if (rows.empty() && !code.trimmed().isEmpty()) {
-    QSqlQuery legacy = ExecSql(QStringLiteral(
-        "SELECT BalanceID, AccountID, BalanceDate FROM Balance WHERE OperType IS NULL "
-        "AND Title = ? ORDER BY BalanceID LIMIT 1"),
-        {QString::fromUtf8(side.titlePrefix) + code});
-    if (legacy.next())
-      rows.push_back({legacy.value(0).toLongLong(), legacy.value(1), DbToDateTime(legacy.value(2))});
-  }
+  q.finish();
 
   QDateTime totalFrom;
   AccountStarts accountFrom;
@@ -322,28 +295,35 @@ void CancelBill(TLedger& ledger, TDM_Main* module, const PostingSide& side, qint
   if (totalFrom.isValid()) ledger.RecalcTotalBalance(totalFrom);
   for (const auto& [accountId, from] : accountFrom) ledger.RecalcAccountBalance(accountId, from);
   guard.CommitOrThrow();
-  module->Changes()->Announce(ChangeKind::Money);
+  AnnounceChange(ChangeKind::Money);
 }
 
 }  // namespace
 
 void TLedger::CreatePayableFromStockBill(qint64 stockBillId) {
-  CreateFromBill(*this, module_, StockInSide, stockBillId);
+  CreateFromBill(*this, StockInSide, stockBillId);
 }
 
 void TLedger::CreateReceivableFromShipmentBill(qint64 shipmentBillId) {
-  CreateFromBill(*this, module_, StockOutSide, shipmentBillId);
+  CreateFromBill(*this, StockOutSide, shipmentBillId);
 }
 
-void TLedger::CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode) {
-  CancelBill(*this, module_, StockInSide, stockBillId, stockBillCode);
+void TLedger::CancelStockBillMoney(qint64 stockBillId) {
+  CancelBill(*this, StockInSide, stockBillId);
 }
 
-void TLedger::CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode) {
-  CancelBill(*this, module_, StockOutSide, shipmentBillId, shipmentBillCode);
+void TLedger::CancelShipmentBillMoney(qint64 shipmentBillId) {
+  CancelBill(*this, StockOutSide, shipmentBillId);
 }
 
 // ---- Member scores ----
+
+qint64 TLedger::CustomerIdOfName(const QString& customerName) {
+  // Of partners sharing a name, the oldest, the same every time.
+  return ScalarSql(QStringLiteral("SELECT CustomerID FROM CustomerInfo WHERE CustomerName = ? ORDER BY CustomerID LIMIT 1"),
+                   {customerName})
+      .toLongLong();
+}
 
 qint64 TLedger::LineScore(double unitPrice, double rate, double amount) {
   // Each step is a currency result of four decimals, kept as whole ten-thousandths.
@@ -395,7 +375,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
 
   // Only an empty key is looked up; 0 means the bill was unlinked from its partner on purpose.
   if (customer.isNull()) {
-    const qint64 found = module_->GetCustomerID(customerName);
+    const qint64 found = CustomerIdOfName(customerName);
     if (found > 0) {
       ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerID = ? WHERE ShipmentBillID = ?"),
               {found, shipmentBillId});
@@ -404,7 +384,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   }
   if (customer.isNull()) {
     guard.CommitOrThrow();
-    module_->Changes()->Announce(ChangeKind::Partners);
+    AnnounceChange(ChangeKind::Partners);
     return;
   }
   const qint64 customerId = customer.toLongLong();
@@ -447,7 +427,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   }
   for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
   guard.CommitOrThrow();
-  module_->Changes()->Announce(ChangeKind::Partners);
+  AnnounceChange(ChangeKind::Partners);
 }
 
 void TLedger::CancelShipmentScore(qint64 shipmentBillId) {
@@ -456,5 +436,5 @@ void TLedger::CancelShipmentScore(qint64 shipmentBillId) {
   DeletePurchaseScores(shipmentBillId);
   for (qint64 id : touched) ::RecalcMemberScore(QString::number(id));
   guard.CommitOrThrow();
-  module_->Changes()->Announce(ChangeKind::Partners);
+  AnnounceChange(ChangeKind::Partners);
 }

@@ -1,20 +1,19 @@
 #pragma once
 // The ledger: the journal of money movements with its stored running balances, the category
 // lookups, the money side of posted bills (receivables, payables and their journal rows) and the
-// member score of stock-out bills. Reached from the data module (DM_Main->Ledger()).
+// member score of stock-out bills. Reached from the data module (DM_Main->Ledger()); the bill
+// service is given it when it is made.
 //
 // Every operation that writes runs inside one TransactionGuard: called inside the caller's
 // transaction it joins it, and never commits on its own. Every failure is raised (DbError for the
 // database, VarloError with a text for the user for a refusal), so the caller's guard rolls the
-// whole action back. Open windows are told through the data module's change notifier.
+// whole action back. Open windows are told through AnnounceChange (core/base/ChangeNotifier.h).
 
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-class TDM_Main;
 
 // Origins of journal rows (Balance.OperType).
 enum TBalanceOperType : int {
@@ -42,7 +41,7 @@ inline constexpr const char* TransferInTypeName = "资金转入";
 class TLedger : public QObject {
  public:
   // The data module creates its ledger on first use and owns it.
-  explicit TLedger(TDM_Main* module);
+  explicit TLedger(QObject* parent = nullptr);
 
   // ---- Journal ----
   // Rewrites TotalBalance of every journal row dated on or after fromDate, in (BalanceDate,
@@ -68,12 +67,12 @@ class TLedger : public QObject {
   // The same for a stock-out bill: AccountReceivable, income row "销售回款", OperType 2.
   virtual void CreateReceivableFromShipmentBill(qint64 shipmentBillId);
   // Undoes what the stock-in posting recorded: the bill's payables and its posting journal row(s),
-  // found by origin (legacy rows without origin by their exact title), then the balances from the
-  // row's date. Refused (VarloError, nothing changed) while a payable of the bill has payments
-  // registered.
-  virtual void CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode);
+  // found by origin (OperType and PriKey) only, then the balances from the row's date; a row
+  // without origin is never deleted, whatever its title. Refused (VarloError, nothing changed)
+  // while a payable of the bill has payments registered.
+  virtual void CancelStockBillMoney(qint64 stockBillId);
   // The same for a stock-out bill; refused while a receivable of the bill has receipts registered.
-  virtual void CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode);
+  virtual void CancelShipmentBillMoney(qint64 shipmentBillId);
 
   // ---- Member scores ----
   // Rewrites the purchase score rows (ChangeType 2) of a stock-out bill for its member customer,
@@ -89,6 +88,8 @@ class TLedger : public QObject {
   // ---- Helpers ----
   // The bound value of a recalculation start: 'yyyy-MM-dd', or with the time when it has one.
   static QVariant BalanceDateBound(const QDateTime& fromDate);
+  // The key of the partner with exactly this name (the oldest of several), 0 when none.
+  static qint64 CustomerIdOfName(const QString& customerName);
   // A member's purchase score of one line in the fixed-point arithmetic of four decimals:
   // round(round4(round4(round4(unitPrice * rate) / 100) * amount)), every rounding half to even.
   static qint64 LineScore(double unitPrice, double rate, double amount);
@@ -96,10 +97,4 @@ class TLedger : public QObject {
  private:
   void RecalcTotalFrom(const QVariant& bound);
   void RecalcAccountFrom(const QVariant& accountId, const QVariant& bound);
-
-  TDM_Main* module_;
 };
-
-// Tests: DM_Main->Ledger() returns this ledger instead of the data module's own (nullptr restores
-// it). Returns the ledger it replaces.
-TLedger* SetLedgerOverride(TLedger* ledger);

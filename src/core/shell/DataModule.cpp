@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "core/bills/BillService.h"
+#include "core/money/Ledger.h"
 #include "core/money/MemberScore.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
@@ -171,6 +173,31 @@ void TDM_Main::SetUpgradeProgress(std::function<void(const QString& tip)> progre
 }
 
 void TDM_Main::RecalcMemberScore(const QString& customerId) { ::RecalcMemberScore(customerId, kMainConnection); }
+
+// ---- Engines ----
+
+TLedger* TDM_Main::Ledger() {
+  if (ledgerOverride_) return ledgerOverride_;
+  if (!ledger_) ledger_ = new TLedger(this);
+  return ledger_;
+}
+
+TLedger* TDM_Main::OverrideLedger(TLedger* ledger) {
+  TLedger* previous = ledgerOverride_;
+  ledgerOverride_ = ledger;
+  if (bills_) bills_->UseLedger(Ledger());
+  return previous;
+}
+
+TStockEngine* TDM_Main::StockEngine() {
+  if (!stockEngine_) stockEngine_ = new TStockEngine(this);
+  return stockEngine_;
+}
+
+TBillService* TDM_Main::Bills() {
+  if (!bills_) bills_ = new TBillService(StockEngine(), Ledger(), this);
+  return bills_;
+}
 
 void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnection); }
 

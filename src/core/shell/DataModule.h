@@ -115,6 +115,9 @@ class TDM_Main : public QObject {
 
   // The ledger: journal balances, postings of bills into money, member scores (core/money).
   TLedger* Ledger();
+  // Tests: Ledger() and the bill service use this ledger instead of the module's own (nullptr
+  // restores it). Returns the override it replaces (nullptr when there was none).
+  TLedger* OverrideLedger(TLedger* ledger);
   // Recomputes the score totals of the member of a customer (key as text) from ScoreHistory
   // (core/money/MemberScore.h).
   void RecalcMemberScore(const QString& customerId);
@@ -138,6 +141,7 @@ class TDM_Main : public QObject {
   TChangeNotifier* changes_;
   TLedger* ledger_ = nullptr;  // child object, made on first use
   std::function<void(const QString&)> upgradeProgress_;
+  TLedger* ledgerOverride_ = nullptr;
   TStockEngine* stockEngine_ = nullptr;  // child object, made on first use
   TBillService* bills_ = nullptr;        // child object, made on first use
   bool readOnly_ = false;

@@ -10,6 +10,11 @@
 // The line's cost is the average price of what it really took: a negative lot adds nothing to it,
 // so goods bought at 10 cost 10 even after a shortage. A return (a negative quantity) goes back
 // into the lot at that lot's price.
+//
+// Quantities are rounded to four decimals after every step and compared through the amount
+// tolerance, so a lot left with binary dust counts as used up.
+
+#include "core/base/Storage.h"
 
 struct TFifoCost {
   double quantity = 0;  // taken so far, weighted into the cost
@@ -25,14 +30,14 @@ struct TFifoCost {
 
 // Applies the line to one lot. Changes retain, remaining and cost; true when the line is done.
 inline bool TakeFromLot(double& retain, double price, double& remaining, TFifoCost& cost) {
-  if (retain >= remaining) {
-    retain -= remaining;
+  if (retain > remaining || IsZeroAmount(retain - remaining)) {
+    retain = RoundCurrency(retain - remaining);
     cost.Add(remaining, price);
     remaining = 0;
     return true;
   }
   if (retain > 0) cost.Add(retain, price);
-  remaining -= retain;
+  remaining = RoundCurrency(remaining - retain);
   retain = 0;
   return false;
 }

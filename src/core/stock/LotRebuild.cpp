@@ -7,8 +7,6 @@
 
 namespace {
 
-double Snapped(double retain) { return std::fabs(retain) < RetainSnapTolerance ? 0.0 : retain; }
-
 bool SameStockBill(const QVariant& a, const QVariant& b) {
   return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
 }
@@ -23,7 +21,7 @@ TLotRebuild::TLotRebuild(TPairDocuments& documents, const QDate& today, bool wit
 
 TPairRebuildResult TLotRebuild::Run() {
   for (TRebuildLot& lot : lots_) {
-    lot.retain = lot.amount;
+    lot.retain = RoundCurrency(lot.amount);
     lot.used = false;
   }
   firstOpen_ = 0;
@@ -35,7 +33,7 @@ TPairRebuildResult TLotRebuild::Run() {
     if (line.batchNo.isEmpty()) ConsumeLotsFifo(line);
 
   for (const TRebuildLot& lot : lots_) {
-    const bool empty = !lot.amountNull && lot.amount == 0 && lot.retain == 0 && !lot.used;
+    const bool empty = !lot.amountNull && IsZeroAmount(lot.amount) && IsZeroAmount(lot.retain) && !lot.used;
     if (lot.id == 0) {
       if (!empty) result_.newLots.push_back(lot);
     } else if (empty) {
@@ -49,7 +47,7 @@ TPairRebuildResult TLotRebuild::Run() {
 
 size_t TLotRebuild::AppendLot(double retain, const QDate& date) {
   TRebuildLot lot;
-  lot.retain = retain;
+  lot.retain = RoundCurrency(retain);
   lot.addDate = date.isValid() ? date : today_;
   lot.stockBillId = 0;
   lots_.push_back(lot);
@@ -72,7 +70,7 @@ void TLotRebuild::ApplyCounts() {
     // The counted lot is gone: the room's first lot takes the difference, or a lot of its own.
     if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, count.date)) : 0;
     TRebuildLot& lot = lots_[static_cast<size_t>(index)];
-    lot.retain += count.difference;
+    lot.retain = RoundCurrency(lot.retain + count.difference);
     lot.used = true;
   }
 }
@@ -91,7 +89,7 @@ void TLotRebuild::ApplyTransfersOut() {
     }
     if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, line.date)) : 0;
     TRebuildLot& lot = lots_[static_cast<size_t>(index)];
-    lot.retain -= line.moveAmount;
+    lot.retain = RoundCurrency(lot.retain - line.moveAmount);
     lot.used = true;
   }
 }
@@ -99,7 +97,7 @@ void TLotRebuild::ApplyTransfersOut() {
 void TLotRebuild::ConsumeBatchLot(const TRebuildShipmentLine& line) {
   for (size_t i = 0; i < lots_.size(); ++i) {
     if (lots_[i].batchNo.isEmpty() || lots_[i].batchNo.compare(line.batchNo, Qt::CaseInsensitive) != 0) continue;
-    lots_[i].retain = Snapped(lots_[i].retain - line.amount);
+    lots_[i].retain = RoundCurrency(lots_[i].retain - line.amount);
     Reopen(i);
     return;
   }
@@ -119,33 +117,32 @@ void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
   }
 
   size_t i = firstOpen_;
-  while (i < lots_.size() && lots_[i].retain == 0) ++i;
+  while (i < lots_.size() && IsZeroAmount(lots_[i].retain)) ++i;
   firstOpen_ = i;
   bool done = false;
   for (; i < lots_.size(); ++i) {
     TRebuildLot& lot = lots_[i];
-    if (lot.retain == 0) continue;
+    if (IsZeroAmount(lot.retain)) continue;
     done = TakeFromLot(lot.retain, lot.price, remaining, cost);
-    if (done) {
-      lot.retain = Snapped(lot.retain);
-      break;
-    }
+    if (done) break;
   }
 
-  if (!done && remaining > 0) {
+  if (!done && IsZeroAmount(remaining)) {
+    // Taken whole by the lots walked.
+  } else if (!done && remaining > 0) {
     // A shortage: the last lot in order carries it.
-    lots_.back().retain -= remaining;
+    lots_.back().retain = RoundCurrency(lots_.back().retain - remaining);
     Reopen(lots_.size() - 1);
   } else if (!done && remaining < 0) {
     // A return into a room whose lots are all at 0: the first lot that received something
     // takes it back, else the first lot.
     size_t target = 0;
     for (size_t k = 0; k < lots_.size(); ++k)
-      if (!lots_[k].amountNull && lots_[k].amount != 0) {
+      if (!lots_[k].amountNull && !IsZeroAmount(lots_[k].amount)) {
         target = k;
         break;
       }
-    lots_[target].retain -= remaining;
+    lots_[target].retain = RoundCurrency(lots_[target].retain - remaining);
     cost.Add(remaining, lots_[target].price);
     Reopen(target);
   }

@@ -76,9 +76,6 @@ struct TPairRebuildResult {
   std::vector<std::pair<qint64, double>> costChanges;    // StockPrice2 of stock-out lines
 };
 
-// A remainder of a lot within this of 0 is written as 0.
-inline constexpr double RetainSnapTolerance = 0.0001;
-
 class TLotRebuild {
  public:
   // `today` dates a negative lot appended for a shortage in a room without lots. Without

@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
 #include "core/stock/StockEngine.h"
 
@@ -62,7 +61,7 @@ void AppendDestinationLot(const MoveLine& line, qint64 sourceLot) {
 
 }  // namespace
 
-bool TStockEngine::AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sourceStorageId, qint64 destStorageId) {
+void TStockEngine::AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sourceStorageId, qint64 destStorageId) {
   TransactionGuard guard;
   const std::vector<MoveLine> lines = ReadMoveLines(QStringLiteral("AND B.MoveDetailID = ?"), {moveDetailId});
   if (!lines.empty()) {
@@ -73,12 +72,11 @@ bool TStockEngine::AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sour
     // The quantity leaves the source room's first lot again; the caller rebuilds that room.
     const qint64 sourceLot = FirstLotOf(goodsId, sourceStorageId);
     if (sourceLot != 0)
-      ExecSql(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = RetainAmount - ? WHERE DetailID = ?"),
+      ExecSql(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ROUND(RetainAmount - ?, 4) WHERE DetailID = ?"),
               {line.moveAmount, sourceLot});
     AppendDestinationLot(line, sourceLot);
   }
   guard.CommitOrThrow();
-  return true;
 }
 
 void TStockEngine::RebuildMoveInLots() {

@@ -6,10 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "core/money/Ledger.h"
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
-#include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
 #include "core/stock/FifoWalk.h"
 
@@ -26,17 +25,6 @@ TPostingHook& PostingHook() {
 }
 
 double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
-
-// The posting state of a document header; raises when the document does not exist.
-QVariantList ReadHeader(const char* sql, qint64 id, int columns, const QString& missingText) {
-  QSqlQuery q = ExecSql(QString::fromLatin1(sql), {id});
-  if (!q.next()) throw VarloError(missingText);
-  QVariantList values;
-  for (int i = 0; i < columns; ++i) values << q.value(i);
-  return values;
-}
-
-bool IsOne(const QVariant& flag) { return !flag.isNull() && flag.toInt() == 1; }
 
 struct StockInLine {
   qint64 detailId;
@@ -61,8 +49,9 @@ struct OpenLot {
   double price;
 };
 
+// Room 0 (left by imports and old data) is no room either.
 void RequireGoodsAndRoom(const QVariant& goodsId, const QVariant& storageId, int lineNumber) {
-  if (goodsId.isNull() || storageId.isNull())
+  if (goodsId.isNull() || storageId.isNull() || storageId.toLongLong() == 0)
     throw VarloError(QStringLiteral("单据第%1行没有商品或仓库,无法过账!").arg(lineNumber));
 }
 
@@ -84,34 +73,17 @@ TPostingHook SetPostingHook(TPostingHook hook) {
   return previous;
 }
 
-TStockEngine::TStockEngine(TDM_Main* module) : QObject(module), module_(module) {}
-
-TStockEngine* TDM_Main::StockEngine() {
-  if (!stockEngine_) stockEngine_ = new TStockEngine(this);
-  return stockEngine_;
-}
+TStockEngine::TStockEngine(QObject* parent) : QObject(parent) {}
 
 // ---- Stock-in ----
 
-bool TStockEngine::PostStockInBill(qint64 stockBillId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    const QVariantList header = ReadHeader("SELECT IsSent FROM StockBill WHERE StockBillID = ?", stockBillId, 1,
-                                           QStringLiteral("入库单不存在!"));
-    if (IsOne(header[0])) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
-    PostStockInLines(stockBillId);
-    RunPostingHook(TPostingStage::LotsWritten, stockBillId);
-    PostMoneyOfStockBill(stockBillId);
-    RunPostingHook(TPostingStage::MoneyPosted, stockBillId);
-    module_->Changes()->Announce(ChangeKind::Stock);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    lastError_ = DescribeCurrentException();
-    qWarning().noquote() << "PostStockInBill" << stockBillId << "failed:" << lastError_;
-    return false;
-  }
+void TStockEngine::PostStockInBill(qint64 stockBillId) {
+  TransactionGuard guard;
+  const QSqlQuery header = ReadRowOrFail(QStringLiteral("SELECT IsSent FROM StockBill WHERE StockBillID = ?"),
+                                         {stockBillId}, QStringLiteral("入库单不存在!"));
+  if (IsOne(header.value(0))) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
+  PostStockInLines(stockBillId);
+  guard.CommitOrThrow();
 }
 
 void TStockEngine::PostStockInLines(qint64 stockBillId) {
@@ -126,7 +98,7 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
                                          "PeriodOfValidity FROM StockDetail WHERE StockBillID = ? ORDER BY DetailID"),
                           {stockBillId});
     while (q.next())
-      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), ToDouble(q.value(3)),
+      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), RoundCurrency(ToDouble(q.value(3))),
                        RoundCurrency(ToDouble(q.value(4))), q.value(5), q.value(6)});
   }
 
@@ -160,7 +132,7 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
     received.finish();
     const double p0 = q0 != 0 ? value0 / q0 : 0;
 
-    const double total = q + q0;
+    const double total = RoundCurrency(q + q0);
     const bool averageChanges = std::fabs(total) > AveragePriceTolerance;
     updateRow.addBindValue(total);
     updateRow.addBindValue(averageChanges);
@@ -189,33 +161,22 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
     insertLot.addBindValue(line.periodOfValidity);
     ExecQuery(insertLot);
   }
+  AnnounceChange(ChangeKind::Stock);
 }
 
 // ---- Stock-out ----
 
-bool TStockEngine::PostShipmentBill(qint64 shipmentBillId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    const QVariantList header =
-        ReadHeader("SELECT IsSent, IsCancelUpdate FROM ShipmentBill WHERE ShipmentBillID = ?", shipmentBillId, 2,
-                   QStringLiteral("出库单不存在!"));
-    if (IsOne(header[0])) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
-    // A bill whose posting was taken back is posted again by the recalculation of its goods, so
-    // that its lines never consume lots a second time.
-    if (IsOne(header[1])) throw VarloError(QStringLiteral("该出库单曾取消出库,只能重新计算库存后再次出库!"));
-    PostShipmentLines(shipmentBillId);
-    RunPostingHook(TPostingStage::LotsWritten, shipmentBillId);
-    PostMoneyOfShipmentBill(shipmentBillId);
-    RunPostingHook(TPostingStage::MoneyPosted, shipmentBillId);
-    module_->Changes()->Announce(ChangeKind::Stock);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    lastError_ = DescribeCurrentException();
-    qWarning().noquote() << "PostShipmentBill" << shipmentBillId << "failed:" << lastError_;
-    return false;
-  }
+void TStockEngine::PostShipmentBill(qint64 shipmentBillId) {
+  TransactionGuard guard;
+  const QSqlQuery header =
+      ReadRowOrFail(QStringLiteral("SELECT IsSent, IsCancelUpdate FROM ShipmentBill WHERE ShipmentBillID = ?"),
+                    {shipmentBillId}, QStringLiteral("出库单不存在!"));
+  if (IsOne(header.value(0))) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
+  // A bill whose posting was taken back is posted again by the recalculation of its goods, so
+  // that its lines never consume lots a second time.
+  if (IsOne(header.value(1))) throw VarloError(QStringLiteral("该出库单曾取消出库,只能重新计算库存后再次出库!"));
+  PostShipmentLines(shipmentBillId);
+  guard.CommitOrThrow();
 }
 
 void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
@@ -225,7 +186,8 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
     QSqlQuery q = ExecSql(QStringLiteral("SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail "
                                          "WHERE ShipmentBillID = ? ORDER BY DetailID"),
                           {shipmentBillId});
-    while (q.next()) lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), ToDouble(q.value(3))});
+    while (q.next())
+      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), RoundCurrency(ToDouble(q.value(3)))});
   }
 
   // Only lots that still hold something (the partial index of open lots serves this query), so a
@@ -239,7 +201,7 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
   QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
   QSqlQuery setCost = PrepareQuery(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
   auto writeRetain = [&setRetain](qint64 detailId, double retain) {
-    setRetain.addBindValue(retain);
+    setRetain.addBindValue(RoundCurrency(retain));
     setRetain.addBindValue(detailId);
     ExecQuery(setRetain);
   };
@@ -278,7 +240,7 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
       if (static_cast<int>(batch.size()) < LotBatchSize) break;
     }
 
-    if (!done) {
+    if (!done && !IsZeroAmount(remaining)) {
       if (remaining > 0) {
         // A shortage: the last lot walked takes it, or a negative lot when the room had none open.
         if (anyLot)
@@ -309,15 +271,16 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
   }
 
   for (qint64 goodsId : goodsTouched) SetStockRowsFromLots(goodsId);
+  AnnounceChange(ChangeKind::Stock);
 }
 
 // ---- Counts ----
 
-bool TStockEngine::PostStockCheck(qint64 checkId) {
+void TStockEngine::PostStockCheck(qint64 checkId) {
   TransactionGuard guard;
-  const QVariantList header =
-      ReadHeader("SELECT IsUpdate FROM StockCheck WHERE CheckID = ?", checkId, 1, QStringLiteral("盘点单不存在!"));
-  if (IsOne(header[0])) throw VarloError(QStringLiteral("该盘点单已经更新库存,不能重复更新!"));
+  const QSqlQuery header = ReadRowOrFail(QStringLiteral("SELECT IsUpdate FROM StockCheck WHERE CheckID = ?"), {checkId},
+                                         QStringLiteral("盘点单不存在!"));
+  if (IsOne(header.value(0))) throw VarloError(QStringLiteral("该盘点单已经更新库存,不能重复更新!"));
 
   struct CheckLine {
     QVariant lotId, goodsId, storageId;
@@ -337,32 +300,31 @@ bool TStockEngine::PostStockCheck(qint64 checkId) {
 
   QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
   QSqlQuery moveRow = PrepareQuery(
-      QStringLiteral("UPDATE GoodsStock SET Amount = IFNULL(Amount, 0) + ? WHERE GoodsID = ? AND StorageID = ?"));
+      QStringLiteral("UPDATE GoodsStock SET Amount = ROUND(IFNULL(Amount, 0) + ?, 4) WHERE GoodsID = ? AND StorageID = ?"));
   for (const CheckLine& line : lines) {
-    const double counted = line.checkAmount.toDouble();
+    const double counted = RoundCurrency(line.checkAmount.toDouble());
     setRetain.addBindValue(counted);
     setRetain.addBindValue(line.lotId);
     ExecQuery(setRetain);
-    moveRow.addBindValue(counted - line.bookAmount);
+    moveRow.addBindValue(RoundCurrency(counted - line.bookAmount));
     moveRow.addBindValue(line.goodsId);
     moveRow.addBindValue(line.storageId);
     ExecQuery(moveRow);
   }
-  module_->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
-  return true;
 }
 
 // ---- Transfers ----
 
-bool TStockEngine::PostGoodsMove(qint64 moveId) {
+void TStockEngine::PostGoodsMove(qint64 moveId) {
   TransactionGuard guard;
-  const QVariantList header =
-      ReadHeader("SELECT SourceStorageID, DestStorageID, IsExec FROM GoodsMove WHERE MoveID = ?", moveId, 3,
-                 QStringLiteral("调拨单不存在!"));
-  if (IsOne(header[2])) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
-  const QVariant source = header[0];
-  const QVariant dest = header[1];
+  const QSqlQuery header =
+      ReadRowOrFail(QStringLiteral("SELECT SourceStorageID, DestStorageID, IsExec FROM GoodsMove WHERE MoveID = ?"),
+                    {moveId}, QStringLiteral("调拨单不存在!"));
+  if (IsOne(header.value(2))) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
+  const QVariant source = header.value(0);
+  const QVariant dest = header.value(1);
 
   struct MoveLine {
     qint64 moveDetailId;
@@ -376,13 +338,13 @@ bool TStockEngine::PostGoodsMove(qint64 moveId) {
                                          "StockPrice FROM GoodsMoveDetail WHERE MoveID = ? ORDER BY MoveDetailID"),
                           {moveId});
     while (q.next())
-      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), ToDouble(q.value(3)), q.value(4), q.value(5),
-                       q.value(6)});
+      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), RoundCurrency(ToDouble(q.value(3))), q.value(4),
+                       q.value(5), q.value(6)});
   }
 
   QSqlQuery lotExists = PrepareQuery(QStringLiteral("SELECT DetailID FROM GoodsStockDetail WHERE DetailID = ?"));
   QSqlQuery lower =
-      PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = RetainAmount - ? WHERE DetailID = ?"));
+      PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ROUND(RetainAmount - ?, 4) WHERE DetailID = ?"));
   // The destination lot copies the source lot and takes the origin, date and price the line
   // recorded when it was picked (the source lot's own values when the line has none).
   QSqlQuery copy = PrepareQuery(QStringLiteral(
@@ -419,9 +381,8 @@ bool TStockEngine::PostGoodsMove(qint64 moveId) {
     copy.addBindValue(sourceLot);
     ExecQuery(copy);
   }
-  module_->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
-  return true;
 }
 
 // ---- Stock rows ----
@@ -435,9 +396,9 @@ void TStockEngine::EnsureGoodsStockRows(qint64 goodsId) {
 
 void TStockEngine::SetStockRowsFromLots(qint64 goodsId) {
   // Lots at 0 add nothing to the sum, so only the open lots are read.
-  ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
+  ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
                          "WHERE L.GoodsID = GoodsStock.GoodsID AND L.StorageID = GoodsStock.StorageID "
-                         "AND L.RetainAmount <> 0), 0) WHERE GoodsID = ?"),
+                         "AND L.RetainAmount <> 0), 0), 4) WHERE GoodsID = ?"),
           {goodsId});
 }
 
@@ -453,20 +414,11 @@ qint64 TStockEngine::FirstLotOf(qint64 goodsId, qint64 storageId) {
 qint64 TStockEngine::AppendUnreceivedLot(qint64 goodsId, qint64 storageId, double retainAmount, const QDate& day) {
   QSqlQuery q = ExecSql(QStringLiteral("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, "
                                        "AddDate, StockBillID) VALUES (?, ?, 0, ?, 0, ?, 0)"),
-                        {goodsId, storageId, retainAmount, DateToDb(day)});
+                        {goodsId, storageId, RoundCurrency(retainAmount), DateToDb(day)});
   return q.lastInsertId().toLongLong();
 }
 
 QString TStockEngine::GoodsNameOf(qint64 goodsId) {
   const QString name = ScalarSql(QStringLiteral("SELECT GoodsName FROM GoodsInfo WHERE GoodsID = ?"), {goodsId}).toString();
   return name.isEmpty() ? QStringLiteral("#%1").arg(goodsId) : name;
-}
-
-// ---- Money ----
-
-void TStockEngine::PostMoneyOfStockBill(qint64 stockBillId) { module_->Ledger()->CreatePayableFromStockBill(stockBillId); }
-
-void TStockEngine::PostMoneyOfShipmentBill(qint64 shipmentBillId) {
-  module_->Ledger()->CreateReceivableFromShipmentBill(shipmentBillId);
-  module_->Ledger()->PostShipmentScore(shipmentBillId);
 }

@@ -6,10 +6,15 @@
 // dated the posting day. Stock on hand of a goods in a room is the sum of its lots' RetainAmount.
 //
 // Every operation runs inside one TransactionGuard: called inside the caller's transaction it
-// joins it and never commits on its own, so a failure anywhere undoes the whole action. The engine
-// never changes a document's state column (IsSent, IsUpdate, IsExec): the caller sets it in the same
-// transaction. It does re-check that state and refuses a document that is already posted.
-// Changes are announced through the data module's change notifier (after the commit).
+// joins it and never commits on its own, so a failure anywhere undoes the whole action. Every
+// failure is raised: VarloError with a text for the user for a refusal, DbError for the database;
+// the engine shows nothing. The engine never changes a document's state column (IsSent, IsUpdate,
+// IsExec): the caller sets it in the same transaction. The engine writes stock only: the money of
+// a bill (its payable or receivable, journal row and scores) is the bill service's (core/bills).
+// Changes are announced through AnnounceChange (after the commit).
+//
+// Quantities are stored rounded to four decimals (RoundCurrency) wherever they are computed, and
+// compared through IsZeroAmount, so that binary dust never keeps a used-up lot open.
 
 #include <QDate>
 #include <QObject>
@@ -18,8 +23,6 @@
 #include <functional>
 #include <utility>
 #include <vector>
-
-class TDM_Main;
 
 // Origin of a lot, by the sign of GoodsStockDetail.StockBillID.
 enum class TLotOrigin {
@@ -38,7 +41,7 @@ using TGoodsRoom = std::pair<qint64, qint64>;
 // Points of a bill posting where a test may inject a failure (the hook raises).
 enum class TPostingStage {
   LotsWritten,       // the lots, stock rows and line costs are written; the money posting comes next
-  MoneyPosted,       // the money posting is done
+  MoneyPosted,       // the money posting is done (the bill service's)
   StockRecalculated, // a bill's goods and rooms are rebuilt (re-posting); its money comes next
 };
 using TPostingHook = std::function<void(TPostingStage stage, qint64 billId)>;
@@ -50,30 +53,34 @@ void RunPostingHook(TPostingStage stage, qint64 billId);
 class TStockEngine : public QObject {
  public:
   // A child of the data module, which creates it on first use.
-  explicit TStockEngine(TDM_Main* module);
+  explicit TStockEngine(QObject* parent = nullptr);
 
   // ---- Postings (designed operations) ----
-  // Posts a stock-in bill: replaces the bill's own lots (those without SubDetailID) by one lot per
-  // line dated today, sets each line's GoodsStock row to the total received into the room with the
-  // received-weighted average price, then records the payable. Refuses a posted bill.
-  // True when everything ran. On false the action is marked failed (the outermost guard rolls it
-  // back) and LastError() says why; nothing is shown.
-  bool PostStockInBill(qint64 stockBillId);
-  // Posts a stock-out bill: every line consumes the lots of its goods in its own room first in,
-  // first out and gets its cost (StockPrice2); every GoodsStock row of the goods gets the sum of its
-  // room's lots; then the receivable and the member scores. Refuses a posted bill and a bill whose
-  // posting was cancelled (it is posted again through the recalculation, never consumed twice).
-  // Result as PostStockInBill.
-  bool PostShipmentBill(qint64 shipmentBillId);
+  // Posts a stock-in bill into stock: refuses a posted bill, then PostStockInLines. The money side
+  // is the bill service's (TBillService::PostStockIn posts both).
+  void PostStockInBill(qint64 stockBillId);
+  // Posts a stock-out bill into stock: refuses a posted bill and a bill whose posting was
+  // cancelled (it is posted again through the recalculation, never consumed twice), then
+  // PostShipmentLines.
+  void PostShipmentBill(qint64 shipmentBillId);
+  // The stock side of the postings without the state check (the bill service checks the state
+  // once, before all parts of the posting).
+  // Stock-in: replaces the bill's own lots (those without SubDetailID) by one lot per line dated
+  // today and sets each line's GoodsStock row to the total received into the room with the
+  // received-weighted average price.
+  void PostStockInLines(qint64 stockBillId);
+  // Stock-out: every line consumes the lots of its goods in its own room first in, first out and
+  // gets its cost (StockPrice2); every GoodsStock row of the goods gets the sum of its room's lots.
+  void PostShipmentLines(qint64 shipmentBillId);
   // Applies a count: each counted lot's RetainAmount becomes the counted quantity and the line's
   // GoodsStock row moves by the difference. Refuses an applied count and a line without a counted
-  // quantity. Raises on failure (VarloError for a refusal, DbError for the database); true.
-  bool PostStockCheck(qint64 checkId);
+  // quantity.
+  void PostStockCheck(qint64 checkId);
   // Executes a transfer: each line lowers its source lot (or, when that lot is gone, the first lot
   // of the goods in the source room) and appends the destination lot with the line's origin, date
   // and price. GoodsStock is left to the rebuild of both rooms. Refuses an executed transfer and a
-  // line that finds no lot at all. Raises on failure; true.
-  bool PostGoodsMove(qint64 moveId);
+  // line that finds no lot at all.
+  void PostGoodsMove(qint64 moveId);
   // Adds the missing GoodsStock rows (goods and room only) for the rooms in which the goods has lots.
   void EnsureGoodsStockRows(qint64 goodsId);
 
@@ -100,11 +107,10 @@ class TStockEngine : public QObject {
   void RecalcAllStock(const std::function<void()>& pump = {});
   // The missing GoodsStock rows of the goods, then both for every room in which it has lots.
   void RecalcStockAllStorages(qint64 goodsId);
-  // Both for every goods and room of a bill's lines; the stock-out one then records the bill's
-  // receivable and member scores again (its caller has marked the bill posted). True when all of
-  // it is done; on false the action is marked failed and LastError() says why; nothing is shown.
-  bool RecalcStockOfStockInBill(qint64 stockBillId);
-  bool RecalcStockOfShipmentBill(qint64 shipmentBillId);
+  // Both for every goods and room of a bill's lines (a bill posted again after a cancellation:
+  // its caller has marked it posted, and records its money afterwards).
+  void RecalcStockOfStockInBill(qint64 stockBillId);
+  void RecalcStockOfShipmentBill(qint64 shipmentBillId);
 
   // ---- Repairs of transfer lots (core/stock/MoveInLots.cpp), run once by the schema upgrade ----
   // Executed transfer lines whose goods has no lot at all in the destination room get their
@@ -112,21 +118,19 @@ class TStockEngine : public QObject {
   void RebuildMoveInLots();
   // Lowers the first lot of the goods in the source room by the line's moved quantity and appends
   // the destination lot, a copy of it that takes the line's transfer keys, origin, date and price
-  // (as PostGoodsMove does). A line that moves nothing is left alone. True.
-  bool AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sourceStorageId, qint64 destStorageId);
+  // (as PostGoodsMove does). A line that moves nothing is left alone.
+  void AddMoveInLot(qint64 moveDetailId, qint64 goodsId, qint64 sourceStorageId, qint64 destStorageId);
   // Executed transfer lines that have no destination lot get one (from the moved lot, else the
   // first lot of the source room, else from the line alone); then the destination rooms are rebuilt.
   void AddMissingMoveInLots();
-
-  // Why the last bill posting or bill recalculation returned false (empty after a success).
-  QString LastError() const { return lastError_; }
 
   // ---- Lot helpers shared with the recalculation ----
   // The first lot of a goods in a room in first-in, first-out order, whatever it holds; 0 when the
   // room has none.
   static qint64 FirstLotOf(qint64 goodsId, qint64 storageId);
   // Appends a lot that received nothing (Amount 0, Price 0, StockBillID 0, the given day) holding
-  // retainAmount: the negative lot of a shortage, or a return into a room without lots. Returns its id.
+  // retainAmount (rounded): the negative lot of a shortage, or a return into a room without lots.
+  // Returns its id.
   static qint64 AppendUnreceivedLot(qint64 goodsId, qint64 storageId, double retainAmount, const QDate& day);
   // Sets Amount of every GoodsStock row of the goods to the sum of RetainAmount of its room's lots
   // (0 for a room without lots); AvePrice stays. Rooms without a row get none.
@@ -135,14 +139,4 @@ class TStockEngine : public QObject {
   static std::vector<TGoodsRoom> GoodsRoomsOf(const QString& sql, const QVariantList& values = {});
   // The name of a goods for messages ("#id" when it has none).
   static QString GoodsNameOf(qint64 goodsId);
-
- private:
-  void PostStockInLines(qint64 stockBillId);
-  void PostShipmentLines(qint64 shipmentBillId);
-  // The money side of bill postings: the ledger's operations, inside the posting's transaction.
-  void PostMoneyOfStockBill(qint64 stockBillId);
-  void PostMoneyOfShipmentBill(qint64 shipmentBillId);
-
-  TDM_Main* module_;
-  QString lastError_;
 };

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
-#include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
 #include "core/stock/LotRebuild.h"
 #include "core/stock/StockEngine.h"
@@ -22,8 +22,7 @@ namespace {
 
 // Goods read per group of queries in a rebuild of many pairs.
 constexpr size_t GoodsPerChunk = 500;
-// A stock quantity nearer 0 than this is 0; an average price is taken only above the second.
-constexpr double QuantitySnap = 0.00001;
+// An average price is taken only above this quantity.
 constexpr double AveragePriceTolerance = 0.001;
 
 // Quantity and value (quantity x price) of one kind of movement of a pair.
@@ -278,9 +277,8 @@ class TStockRebuilder {
       const TGoodsRoom pair = PairOf(rows);
       if (!Wanted(pairs, pair)) continue;
       const TPairSums s = sums[pair];
-      double quantity = s.initial.quantity + s.stockIn.quantity - s.stockOut.quantity - s.moveOut.quantity +
-                        s.moveIn.quantity + s.counts.quantity;
-      if (std::fabs(quantity) < QuantitySnap) quantity = 0;
+      const double quantity = RoundCurrency(s.initial.quantity + s.stockIn.quantity - s.stockOut.quantity -
+                                            s.moveOut.quantity + s.moveIn.quantity + s.counts.quantity);
       double average = 0;
       if (quantity != 0 && std::fabs(quantity) > AveragePriceTolerance)
         average = (s.initial.Term() + s.stockIn.Term() - s.stockOut.Term() - s.moveOut.Term() + s.moveIn.Term() +
@@ -405,14 +403,14 @@ void TStockEngine::RecalcStock(qint64 goodsId, qint64 storageId) {
   rebuilder.Run({{goodsId, storageId}}, true, false);
   // Rooms that lost lots are rebuilt whole, so none keeps stale quantities.
   rebuilder.Run(orphans, true, true);
-  module_->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
 }
 
 void TStockEngine::RebuildRetainAmount(qint64 goodsId, qint64 storageId) {
   TransactionGuard guard;
   TStockRebuilder().Run({{goodsId, storageId}}, false, true);
-  module_->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
 }
 
@@ -422,7 +420,7 @@ void TStockEngine::RecalcStockOfPairs(std::vector<TGoodsRoom> pairs, const std::
   const std::vector<TGoodsRoom> orphans = rebuilder.DeleteOrphanLots();
   pairs.insert(pairs.end(), orphans.begin(), orphans.end());
   rebuilder.Run(std::move(pairs), true, true, pump);
-  module_->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
 }
 
@@ -442,35 +440,18 @@ void TStockEngine::RecalcStockAllStorages(qint64 goodsId) {
 
 // ---- Bills ----
 
-bool TStockEngine::RecalcStockOfStockInBill(qint64 stockBillId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM StockDetail WHERE StockBillID = ?"),
-                               {stockBillId}));
-    RunPostingHook(TPostingStage::StockRecalculated, stockBillId);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    lastError_ = DescribeCurrentException();
-    qWarning().noquote() << "RecalcStockOfStockInBill" << stockBillId << "failed:" << lastError_;
-    return false;
-  }
+void TStockEngine::RecalcStockOfStockInBill(qint64 stockBillId) {
+  TransactionGuard guard;
+  RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM StockDetail WHERE StockBillID = ?"),
+                                  {stockBillId}));
+  RunPostingHook(TPostingStage::StockRecalculated, stockBillId);
+  guard.CommitOrThrow();
 }
 
-bool TStockEngine::RecalcStockOfShipmentBill(qint64 shipmentBillId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM ShipmentDetail WHERE ShipmentBillID = ?"),
-                               {shipmentBillId}));
-    RunPostingHook(TPostingStage::StockRecalculated, shipmentBillId);
-    PostMoneyOfShipmentBill(shipmentBillId);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    lastError_ = DescribeCurrentException();
-    qWarning().noquote() << "RecalcStockOfShipmentBill" << shipmentBillId << "failed:" << lastError_;
-    return false;
-  }
+void TStockEngine::RecalcStockOfShipmentBill(qint64 shipmentBillId) {
+  TransactionGuard guard;
+  RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM ShipmentDetail WHERE ShipmentBillID = ?"),
+                                  {shipmentBillId}));
+  RunPostingHook(TPostingStage::StockRecalculated, shipmentBillId);
+  guard.CommitOrThrow();
 }

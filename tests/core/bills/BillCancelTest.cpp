@@ -117,7 +117,7 @@ TEST_F(BillCancel, APurchaseTakenBackAndPostedAgainReplacesItsLots) {
   const qint64 lot = db.Scalar("SELECT DetailID FROM GoodsStockDetail WHERE StockBillID = ?", {purchase}).toLongLong();
   const qint64 move = fx.AddMove("2024-03-05", roomA, roomB, 0);
   fx.AddMoveLine(move, lot, 2);
-  ASSERT_TRUE(db.Module()->StockEngine()->PostGoodsMove(move));
+  ASSERT_NO_THROW(db.Module()->StockEngine()->PostGoodsMove(move));
   db.Exec("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?", {move});
   ASSERT_TRUE(Bills().PostStockOut(Sale(1, 0)));
   EXPECT_EQ(fx.OnHand(goods, roomA), 2);

@@ -141,6 +141,59 @@ TEST(BillPosting, InsideACallersTransactionThePostingIsPartOfIt) {
   EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
 }
 
+// Saved and posted as one action ([caller's guard] save, post): a refused posting rolls the
+// caller's action back, and its box is shown once, after the rollback, never while the
+// transaction holds the database.
+TEST(BillPosting, AFailureInsideACallersTransactionIsShownOnceAfterTheRollback) {
+  TestDatabase db;
+  FixedClock clock(PostingNow);
+  StockFixture fx(db);
+  const qint64 bill = BuildScenario(db, fx, false);
+  db.Exec("UPDATE ShipmentDetail SET StorageID = NULL WHERE ShipmentBillID = ?", {bill});
+  const QString before = fx.Dump(StockFixture::PostingTables());
+  QStringList shown;
+  bool shownInTransaction = false;
+  const MessageHandler previous = SetMessageHandler([&](const MessageRequest& request) {
+    shown << request.text;
+    shownInTransaction = shownInTransaction || TransactionGuard::Active();
+    return MsgAnswer::Ok;
+  });
+  {
+    TransactionGuard caller;
+    db.Exec("UPDATE ShipmentBill SET Remark = 'saved with the posting' WHERE ShipmentBillID = ?", {bill});
+    EXPECT_FALSE(db.Module()->Bills()->PostStockOut(bill));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(caller.Commit());
+  }
+  SetMessageHandler(previous);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("出库失败!\n单据第1行没有商品或仓库,无法过账!")});
+  EXPECT_FALSE(shownInTransaction);
+  EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
+}
+
+// Room 0 (from imports and old data) is no room: both directions refuse it as an empty room,
+// and nothing is written.
+TEST(BillPosting, ALineInRoomZeroIsRefusedLikeALineWithoutRoom) {
+  for (const bool stockIn : {true, false}) {
+    for (const char* room : {"0", "NULL"}) {
+      SCOPED_TRACE(std::string(stockIn ? "stock-in, room " : "stock-out, room ") + room);
+      TestDatabase db;
+      FixedClock clock(PostingNow);
+      MessageRecorder messages;
+      StockFixture fx(db);
+      const qint64 bill = BuildScenario(db, fx, stockIn);
+      db.Exec(QStringLiteral("UPDATE %1 SET StorageID = %2 WHERE DetailID = (SELECT MAX(DetailID) FROM %1)")
+                  .arg(stockIn ? QStringLiteral("StockDetail") : QStringLiteral("ShipmentDetail"), QLatin1String(room)));
+      const QString before = fx.Dump(StockFixture::PostingTables());
+      EXPECT_FALSE(PostBill(db, stockIn, bill));
+      EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
+      EXPECT_EQ(messages.Texts(MsgKind::Error),
+                QStringList(QString::fromUtf8(stockIn ? "入库失败!\n单据第2行没有商品或仓库,无法过账!"
+                                                      : "出库失败!\n单据第2行没有商品或仓库,无法过账!")));
+    }
+  }
+}
+
 // A bill whose posting was cancelled is posted again through the recalculation; when that fails,
 // the bill stays cancelled and nothing of the attempt remains.
 TEST(BillPosting, AFailedRepostLeavesTheBillCancelled) {

@@ -82,11 +82,11 @@ class LedgerPosting : public ::testing::Test {
     else
       Ledger().CreateReceivableFromShipmentBill(bill);
   }
-  void Cancel(const Side& side, qint64 bill, const QString& code) {
+  void Cancel(const Side& side, qint64 bill, const QString& /*code*/ = QString()) {
     if (side.stockIn)
-      Ledger().CancelStockBillMoney(bill, code);
+      Ledger().CancelStockBillMoney(bill);
     else
-      Ledger().CancelShipmentBillMoney(bill, code);
+      Ledger().CancelShipmentBillMoney(bill);
   }
 
   qint64 MoneyRows(const Side& side, qint64 bill) {
@@ -259,7 +259,8 @@ TEST_F(LedgerPosting, CancelWithRegistrationsIsRefusedAndChangesNothing) {
 }
 
 // The posting's own row is found by its origin; a manual entry that mentions the code, and the
-// row of a longer code, survive. A row written before origins were stored is found by its title.
+// row of a longer code, survive. A row without origin is never taken for the posting's, even with
+// its exact title: taking back an unpaid bill leaves such a row alone.
 TEST_F(LedgerPosting, CancelFindsThePostingsOwnRow) {
   const QString code = QStringLiteral("CK-0220240110000001");
   const qint64 bill = AddBill(StockOut, 2, 100, 30, code, account);
@@ -279,19 +280,19 @@ TEST_F(LedgerPosting, CancelFindsThePostingsOwnRow) {
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM Balance WHERE BalanceID IN (?, ?)", {manual, longer}).toInt(), 2);
   EXPECT_DOUBLE_EQ(AccountBalance(account), 1020);
 
-  // A legacy posting row: no origin, exact title, dated back; the oldest such row only.
-  const QString title = QStringLiteral("销售提货产生收入,出库单号:") + code;
+  // An unpaid bill wrote no journal row; a manual row carries exactly its posting title.
+  const QString unpaidCode = QStringLiteral("CK-0220240110000002");
+  const qint64 unpaid = AddBill(StockOut, 2, 100, 0, unpaidCode, account);
+  Post(StockOut, unpaid);
+  const QString title = QStringLiteral("销售提货产生收入,出库单号:") + unpaidCode;
   db.Exec("INSERT INTO Balance (Type, BalanceDate, Title, Money, AccountID) VALUES (1, '2024-01-15', ?, 30, ?)", {title, account});
-  const qint64 legacy = db.Scalar("SELECT last_insert_rowid()").toLongLong();
-  db.Exec("INSERT INTO Balance (Type, BalanceDate, Title, Money, AccountID) VALUES (1, '2024-01-16', ?, 30, ?)", {title, account});
+  const qint64 sameTitle = db.Scalar("SELECT last_insert_rowid()").toLongLong();
   Ledger().RecalcTotalBalance(QDate(2024, 1, 15));
   Ledger().RecalcAccountBalance(account, QDate(2024, 1, 15));
-  EXPECT_DOUBLE_EQ(AccountBalance(account), 1080);
-  db.Exec("INSERT INTO AccountReceivable (ShipmentBillID, ShouldReceive, RealReceive, Balance) VALUES (?, 100, 30, 70)", {bill});
-  Cancel(StockOut, bill, code);
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM Balance WHERE BalanceID = ?", {legacy}).toInt(), 0);
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM Balance WHERE Title = ?", {title}).toInt(), 1);
-  EXPECT_EQ(MoneyRows(StockOut, bill), 0);
+  EXPECT_DOUBLE_EQ(AccountBalance(account), 1050);
+  Cancel(StockOut, unpaid, unpaidCode);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM Balance WHERE BalanceID = ?", {sameTitle}).toInt(), 1);
+  EXPECT_EQ(MoneyRows(StockOut, unpaid), 0);
   EXPECT_DOUBLE_EQ(AccountBalance(account), 1050);
   EXPECT_DOUBLE_EQ(LastTotal(), 1050);
 }
@@ -364,10 +365,10 @@ TEST_F(LedgerPosting, FakeLedgerStandsInWhileItLives) {
     FakeLedger fake;
     ASSERT_EQ(db.Module()->Ledger(), &fake);
     db.Module()->Ledger()->CreateReceivableFromShipmentBill(12);
-    db.Module()->Ledger()->CancelStockBillMoney(3, "RK-1");
+    db.Module()->Ledger()->CancelStockBillMoney(3);
     fake.failOn = "PostShipmentScore";
     EXPECT_THROW(db.Module()->Ledger()->PostShipmentScore(12), DbError);
-    EXPECT_EQ(fake.calls, (QStringList{"CreateReceivableFromShipmentBill 12", "CancelStockBillMoney 3 RK-1"}));
+    EXPECT_EQ(fake.calls, (QStringList{"CreateReceivableFromShipmentBill 12", "CancelStockBillMoney 3"}));
     EXPECT_EQ(db.Count("AccountReceivable"), 0);
   }
   EXPECT_EQ(db.Module()->Ledger(), real);

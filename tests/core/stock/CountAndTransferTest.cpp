@@ -66,7 +66,7 @@ TEST_F(CountAndTransfer, ACountOverSeveralRoomsSetsEachLotAndRow) {
   AddCountLine(check, lotB, roomB, 4, 4.5);
   SignalCounter changed(db.Module()->Changes(), &TChangeNotifier::StockChanged);
 
-  EXPECT_TRUE(Engine().PostStockCheck(check));
+  EXPECT_NO_THROW(Engine().PostStockCheck(check));
 
   EXPECT_EQ(fx.Retains(goods, roomA), std::vector<double>{7});
   EXPECT_EQ(fx.Retains(goods, roomB), std::vector<double>{4.5});
@@ -108,7 +108,7 @@ TEST_F(CountAndTransfer, ATransferMovesPartOfALotIntoANewLotOfTheDestination) {
   const qint64 line = AddMoveLine(move, lot, 2.5, 31, "2024-02-20", 10);
   SignalCounter changed(db.Module()->Changes(), &TChangeNotifier::StockChanged);
 
-  EXPECT_TRUE(Engine().PostGoodsMove(move));
+  EXPECT_NO_THROW(Engine().PostGoodsMove(move));
 
   EXPECT_EQ(fx.Retains(goods, roomA), std::vector<double>{1.5});
   QSqlQuery dest = db.Exec(
@@ -138,7 +138,7 @@ TEST_F(CountAndTransfer, ATransferWhoseLotIsGoneUsesTheFirstLotOfTheSourceRoom) 
   const qint64 move = AddMove();
   AddMoveLine(move, 9999, 2, 12, "2024-01-05", 9);
 
-  EXPECT_TRUE(Engine().PostGoodsMove(move));
+  EXPECT_NO_THROW(Engine().PostGoodsMove(move));
 
   EXPECT_EQ(db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {first}).toDouble(), 1);
   const std::vector<TestLot> dest = fx.Lots(goods, roomB);

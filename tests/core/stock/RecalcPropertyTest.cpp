@@ -188,7 +188,7 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
       fx.AddCountLine(check, lot, q.value(0).toLongLong(), q.value(1).toLongLong(), book, book + pick(-3, 3),
                       q.value(3).toDouble());
       what = QStringLiteral("count %1 of lot %2").arg(check).arg(lot);
-      ASSERT_TRUE(engine.PostStockCheck(check));
+      ASSERT_NO_THROW(engine.PostStockCheck(check));
       db.Exec("UPDATE StockCheck SET IsUpdate = 1 WHERE CheckID = ?", {check});
     } else {
       // A transfer of part of a lot that holds something. Not where costs are compared: the
@@ -206,7 +206,7 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
       const qint64 move = fx.AddMove(billDate, source, dest, 0);
       fx.AddMoveLine(move, lot, amount);
       what = QStringLiteral("transfer %1 of lot %2").arg(move).arg(lot);
-      ASSERT_TRUE(engine.PostGoodsMove(move));
+      ASSERT_NO_THROW(engine.PostGoodsMove(move));
       db.Exec("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?", {move});
     }
     SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(what).toStdString());

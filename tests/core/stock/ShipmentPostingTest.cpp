@@ -253,8 +253,7 @@ TEST_F(ShipmentPosting, RefusesWhatCannotBePostedAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.viaEngine) {
-      EXPECT_FALSE(engine->PostShipmentBill(c.bill));
-      EXPECT_EQ(engine->LastError(), QString::fromUtf8(c.reason));
+      EXPECT_EQ(RefusalText([&] { engine->PostShipmentBill(c.bill); }), QString::fromUtf8(c.reason));
     } else {
       EXPECT_FALSE(bills->PostStockOut(c.bill));
       EXPECT_EQ(bills->LastError(), QString::fromUtf8(c.reason));

@@ -120,7 +120,7 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   const qint64 other = fx.AddRoom("二号库");
   const qint64 bill = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 5, 10}, {goods, other, 2, 10}});
   TStockEngine* engine = db.Module()->StockEngine();
-  ASSERT_TRUE(engine->PostStockInBill(bill));
+  ASSERT_NO_THROW(engine->PostStockInBill(bill));
   const qint64 firstLot = fx.Lots(goods, room).at(0).id;
   db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
           "SubDetailID, MoveID, MoveDetailID) VALUES (?, ?, 1, 1, 10, '2024-03-05', ?, ?, 1, 1)",
@@ -128,7 +128,7 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   db.Exec("UPDATE StockDetail SET Amount = 7 WHERE StockBillID = ? AND StorageID = ?", {bill, room});
   clock.Set(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
 
-  ASSERT_TRUE(engine->PostStockInBill(bill)) << engine->LastError().toStdString();
+  ASSERT_NO_THROW(engine->PostStockInBill(bill));
 
   const std::vector<TestLot> lots = fx.Lots(goods, room);
   ASSERT_EQ(lots.size(), 1u);
@@ -161,8 +161,8 @@ TEST_F(StockInBills, RefusesAPostedBillAndALineWithoutRoom) {
   const QString before = fx.Dump(StockFixture::PostingTables());
 
   EXPECT_FALSE(db.Module()->Bills()->PostStockIn(posted));
-  EXPECT_FALSE(db.Module()->StockEngine()->PostStockInBill(posted));
-  EXPECT_EQ(db.Module()->StockEngine()->LastError(), QStringLiteral("该入库单已经入库,不能重复入库!"));
+  EXPECT_EQ(RefusalText([&] { db.Module()->StockEngine()->PostStockInBill(posted); }),
+            QStringLiteral("该入库单已经入库,不能重复入库!"));
   EXPECT_FALSE(db.Module()->Bills()->PostStockIn(noRoom));
 
   EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);

@@ -2,9 +2,9 @@
 
 #include "core/base/Storage.h"
 
-FakeLedger::FakeLedger(TDM_Main* module) : TLedger(module), previous_(SetLedgerOverride(this)) {}
+FakeLedger::FakeLedger(TDM_Main* module) : module_(module), previous_(module->OverrideLedger(this)) {}
 
-FakeLedger::~FakeLedger() { SetLedgerOverride(previous_); }
+FakeLedger::~FakeLedger() { module_->OverrideLedger(previous_); }
 
 void FakeLedger::Record(const QString& operation, const QString& arguments) {
   if (operation == failOn) throw DbError(QStringLiteral("disk I/O error"));
@@ -19,12 +19,12 @@ void FakeLedger::CreateReceivableFromShipmentBill(qint64 shipmentBillId) {
   Record(QStringLiteral("CreateReceivableFromShipmentBill"), QString::number(shipmentBillId));
 }
 
-void FakeLedger::CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode) {
-  Record(QStringLiteral("CancelStockBillMoney"), QString::number(stockBillId) + QLatin1Char(' ') + stockBillCode);
+void FakeLedger::CancelStockBillMoney(qint64 stockBillId) {
+  Record(QStringLiteral("CancelStockBillMoney"), QString::number(stockBillId));
 }
 
-void FakeLedger::CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode) {
-  Record(QStringLiteral("CancelShipmentBillMoney"), QString::number(shipmentBillId) + QLatin1Char(' ') + shipmentBillCode);
+void FakeLedger::CancelShipmentBillMoney(qint64 shipmentBillId) {
+  Record(QStringLiteral("CancelShipmentBillMoney"), QString::number(shipmentBillId));
 }
 
 void FakeLedger::PostShipmentScore(qint64 shipmentBillId) {

@@ -16,20 +16,20 @@ class FakeLedger : public TLedger {
   FakeLedger(const FakeLedger&) = delete;
   FakeLedger& operator=(const FakeLedger&) = delete;
 
-  // Calls as "Operation key" ("CreateReceivableFromShipmentBill 12"; the cancellations add the
-  // code: "CancelStockBillMoney 3 RK-0120240101000001").
+  // Calls as "Operation key" ("CreateReceivableFromShipmentBill 12").
   QStringList calls;
   // The operation that raises DbError instead of recording ("" for none).
   QString failOn;
 
   void CreatePayableFromStockBill(qint64 stockBillId) override;
   void CreateReceivableFromShipmentBill(qint64 shipmentBillId) override;
-  void CancelStockBillMoney(qint64 stockBillId, const QString& stockBillCode) override;
-  void CancelShipmentBillMoney(qint64 shipmentBillId, const QString& shipmentBillCode) override;
+  void CancelStockBillMoney(qint64 stockBillId) override;
+  void CancelShipmentBillMoney(qint64 shipmentBillId) override;
   void PostShipmentScore(qint64 shipmentBillId) override;
   void CancelShipmentScore(qint64 shipmentBillId) override;
 
  private:
   void Record(const QString& operation, const QString& arguments);
+  TDM_Main* module_;
   TLedger* previous_;
 };

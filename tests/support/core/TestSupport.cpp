@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 
 TempFolder::TempFolder() { dir_.setAutoRemove(true); }
 QString TempFolder::Path() const { return dir_.path() + QLatin1Char('/'); }
@@ -89,4 +90,13 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString RefusalText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const VarloError& e) {
+    return e.Message();
+  }
+  return QString();
 }

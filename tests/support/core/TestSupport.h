@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -96,6 +97,10 @@ class FakeLauncher : public Launcher {
 QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file, making its folder first; false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// The text of the VarloError the action raises ("" when it raises nothing); any other exception
+// fails the calling test.
+QString RefusalText(const std::function<void()>& action);
 
 // The folder of the built executables and the template database beside them.
 QString BinDir();

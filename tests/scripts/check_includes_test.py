@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""The include-direction check: quiet on the tree, and it names file and line of a wrong include."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+SCRIPT = SOURCE / "scripts" / "check_includes.py"
+
+
+def run(root):
+    return subprocess.run([sys.executable, str(SCRIPT), str(root)], capture_output=True, text=True)
+
+
+class IncludeCheck(unittest.TestCase):
+    def test_passes_on_the_tree(self):
+        result = run(SOURCE / "src")
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_planted_wrong_includes_fail_with_file_and_line(self):
+        cases = [
+            ("core/stock/A.cpp", '#include "core/shell/DataModule.h"', "core/stock may include only the floors below it"),
+            ("core/base/A.h", '#include "core/money/Ledger.h"', "core/base may include only the floors below it"),
+            ("core/money/A.cpp", '#include "gui/controls/DataGrid.h"', "core never includes gui"),
+            ("platform/A.cpp", '#include "core/base/Storage.h"', "platform includes no core"),
+            ("core/nowhere/A.cpp", '#include "core/base/Storage.h"', "not in the floor table"),
+        ]
+        for relative, include, reason in cases:
+            with self.subTest(relative), tempfile.TemporaryDirectory() as root:
+                path = pathlib.Path(root) / relative
+                path.parent.mkdir(parents=True)
+                path.write_text('#include "core/base/Clock.h"\n#include <QString>\n\n' + include + "\n")
+                result = run(root)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("%s:4: %s" % (path, include), result.stdout)
+                self.assertIn(reason, result.stdout)
+
+    def test_allowed_directions_pass(self):
+        with tempfile.TemporaryDirectory() as root:
+            for relative, include in [
+                ("core/shell/A.cpp", '#include "core/stock/StockEngine.h"'),
+                ("core/bills/A.cpp", '#include "core/bills/BillKinds.h"'),
+                ("core/base/A.cpp", '#include "platform/Launcher.h"'),
+                ("gui/shell/A.cpp", '#include "core/shell/DataModule.h"'),
+                ("app/main.cpp", '#include "gui/shell/Main.h"'),
+            ]:
+                path = pathlib.Path(root) / relative
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(include + "\n")
+            self.assertEqual(run(root).returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
