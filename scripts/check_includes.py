@@ -5,7 +5,7 @@ Layers: app -> gui -> core -> platform; core never includes gui or app, platform
 core. Inside core the subsystems are floors, and a file includes only its own floor and those
 below it (plus platform):
 
-    base < money < stock < bills < masterdata < shell < controls < reports, maintenance
+    base < money, controls < stock < bills < masterdata < shell < reports, maintenance
 
 A wrong include is printed as "file:line: #include ... (reason)" and the exit status is 1.
 """
@@ -17,16 +17,26 @@ import sys
 CORE_FLOORS = {
     "base": 0,
     "money": 1,
+    "controls": 1,  # the window kit's and the grid's models: base only
     "stock": 2,
     "bills": 3,
     "masterdata": 4,
     "shell": 5,
-    "controls": 6,
-    "reports": 7,
-    "maintenance": 7,
+    "reports": 6,
+    "maintenance": 6,
+}
+# Files that sit on another floor than their folder: printing counts the prints and reads the
+# goods captions of the shell.
+FILE_FLOORS = {
+    "controls/ReportPrint": 6,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
+
+
+def floor_of(subsystem, file_name):
+    stem = file_name.rsplit(".", 1)[0]
+    return FILE_FLOORS.get(subsystem + "/" + stem, CORE_FLOORS[subsystem])
 
 
 def refusal(file_parts, target):
@@ -47,7 +57,9 @@ def refusal(file_parts, target):
             return "core/%s is not in the floor table of scripts/check_includes.py" % own
         if other not in CORE_FLOORS:
             return "core/%s is not in the floor table of scripts/check_includes.py" % other
-        if other != own and CORE_FLOORS[other] >= CORE_FLOORS[own]:
+        own_floor = floor_of(own, file_parts[-1])
+        other_floor = floor_of(other, target_parts[-1])
+        if other != own and other_floor >= own_floor:
             return "core/%s may include only the floors below it, not core/%s" % (own, other)
     if layer == "gui" and target_layer == "app":
         return "gui never includes app"
