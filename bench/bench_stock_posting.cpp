@@ -7,11 +7,13 @@
 #include "BenchAccountSet.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 #include "core/bills/BillService.h"
@@ -138,6 +140,73 @@ void BM_PostShipmentBill(benchmark::State& state) {
 BENCHMARK(BM_PostShipmentBill)->Arg(50)->Unit(benchmark::kMillisecond);
 // The same 20-line posting a thousand times in a row (the database grows by each posting).
 BENCHMARK(BM_PostShipmentBill)->Arg(20)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// The raw statements a 20-line posting runs, written out by hand beside it: the bill's state and
+// lines, per line its open lots (one batch) with the lots it takes from and its cost, per goods its
+// stock rows, the receivable and the posted flag, in one transaction.
+void BM_PostShipmentBillRawStatements(benchmark::State& state) {
+  BenchDatabase& db = Db();
+  const int lineCount = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const qint64 bill = db.AddShipmentBill(db.NextGoods(lineCount), 3);
+    state.ResumeTiming();
+    TransactionGuard guard;
+    QSqlQuery header = ExecSql(QStringLiteral("SELECT IsSent, IsCancelUpdate FROM ShipmentBill WHERE ShipmentBillID = ?"), {bill});
+    header.next();
+    struct Line {
+      qint64 id, goods, room;
+      double amount;
+    };
+    std::vector<Line> lines;
+    QSqlQuery read = ExecSql(QStringLiteral("SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail "
+                                            "WHERE ShipmentBillID = ? ORDER BY DetailID"), {bill});
+    while (read.next())
+      lines.push_back({read.value(0).toLongLong(), read.value(1).toLongLong(), read.value(2).toLongLong(),
+                       read.value(3).toDouble()});
+    QSqlQuery openLots = PrepareQuery(QStringLiteral(
+        "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
+        "AND RetainAmount <> 0 ORDER BY AddDate, DetailID LIMIT 32"));
+    QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
+    QSqlQuery setCost = PrepareQuery(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
+    QSqlQuery setRows = PrepareQuery(QStringLiteral(
+        "UPDATE GoodsStock SET Amount = ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
+        "WHERE L.GoodsID = GoodsStock.GoodsID AND L.StorageID = GoodsStock.StorageID AND L.RetainAmount <> 0), 0), 4) "
+        "WHERE GoodsID = ?"));
+    for (const Line& line : lines) {
+      openLots.addBindValue(line.goods);
+      openLots.addBindValue(line.room);
+      ExecQuery(openLots);
+      double remaining = line.amount;
+      double value = 0;
+      std::vector<std::pair<qint64, double>> taken;
+      while (remaining > 0 && openLots.next()) {
+        const double retain = openLots.value(1).toDouble();
+        const double take = std::min(retain, remaining);
+        value += take * openLots.value(2).toDouble();
+        remaining -= take;
+        taken.emplace_back(openLots.value(0).toLongLong(), retain - take);
+      }
+      openLots.finish();
+      for (const auto& [lot, retain] : taken) {
+        setRetain.addBindValue(retain);
+        setRetain.addBindValue(lot);
+        ExecQuery(setRetain);
+      }
+      setCost.addBindValue(value / line.amount);
+      setCost.addBindValue(line.id);
+      ExecQuery(setCost);
+      setRows.addBindValue(line.goods);
+      ExecQuery(setRows);
+    }
+    ExecSql(QStringLiteral("INSERT INTO AccountReceivable (HappenDate, ReceiveDate, CustomerID, ShouldReceive, RealReceive, "
+                           "BillNo, Balance, UserNum, ExamState, ShipmentBillID) "
+                           "VALUES ('2024-03-05', '2024-03-05', 1, 100, 0, 'CK', 100, 1, 0, ?)"), {bill});
+    ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"), {bill});
+    if (!guard.Commit()) state.SkipWithError("commit failed");
+  }
+}
+BENCHMARK(BM_PostShipmentBillRawStatements)->Arg(20)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 // Twenty lines of the goods with 100,000 lots, 99,990 of them used up.
 void BM_PostShipmentBillManyUsedUpLots(benchmark::State& state) {

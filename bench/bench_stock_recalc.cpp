@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -116,6 +117,54 @@ void BM_RecalcAllStock(benchmark::State& state) {
   for (auto _ : state) db.Engine()->RecalcAllStock();
 }
 BENCHMARK(BM_RecalcAllStock)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// What a rebuild of all stock must read, as bare SQL: one ordered pass over the lots and over each
+// document table (stock-out lines with their bills, counts, transfers, and the sums of initial
+// stock, stock-in lines and transfers in), plus the stock rows, every value read once. The figure
+// BM_RecalcAllStock is measured against.
+void BM_RecalcAllStockBareScan(benchmark::State& state) {
+  Db();
+  static const char* const passes[] = {
+      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, B.RetainAmount, B.Price, B.StockBillID, B.MoveID, B.BatchNo "
+      "FROM GoodsStockDetail B WHERE B.GoodsID IS NOT NULL AND B.StorageID IS NOT NULL "
+      "ORDER BY B.GoodsID, B.StorageID, B.AddDate, B.DetailID",
+      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.CheckAmount - B.Amount, A.CheckDate, B.Price "
+      "FROM StockCheckDetail B INNER JOIN StockCheck A ON A.CheckID = B.CheckID "
+      "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 ORDER BY B.GoodsID, B.StorageID, B.CheckDetailID",
+      "SELECT B.GoodsID, A.SourceStorageID, B.DetailID, B.StockBillID, B.MoveAmount, A.MoveDate, B.Price "
+      "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
+      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 ORDER BY B.GoodsID, A.SourceStorageID, B.MoveDetailID",
+      "SELECT B.GoodsID, A.DestStorageID, SUM(B.MoveAmount), SUM(B.MoveAmount * B.Price) "
+      "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
+      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 GROUP BY B.GoodsID, A.DestStorageID ORDER BY B.GoodsID, A.DestStorageID",
+      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, B.BatchNo, B.StockPrice2, B.StockPrice "
+      "FROM ShipmentDetail B INNER JOIN ShipmentBill A ON A.ShipmentBillID = B.ShipmentBillID "
+      "WHERE A.IsSent = 1 AND B.Amount <> 0 ORDER BY B.GoodsID, B.StorageID, A.ShipmentDate, A.ShipmentBillID, B.DetailID",
+      "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.Price) FROM StockInit B "
+      "WHERE B.IsImport = 1 AND B.Amount <> 0 GROUP BY B.GoodsID, B.StorageID ORDER BY B.GoodsID, B.StorageID",
+      "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.UnitPrice) "
+      "FROM StockDetail B INNER JOIN StockBill A ON A.StockBillID = B.StockBillID "
+      "WHERE A.IsSent = 1 AND B.Amount <> 0 GROUP BY B.GoodsID, B.StorageID ORDER BY B.GoodsID, B.StorageID",
+      "SELECT B.GoodsID, B.StorageID, B.Amount, B.AvePrice FROM GoodsStock B WHERE B.GoodsID IS NOT NULL "
+      "ORDER BY B.GoodsID, B.StorageID",
+  };
+  for (auto _ : state) {
+    TransactionGuard guard;
+    qint64 values = 0;
+    for (const char* sql : passes) {
+      QSqlQuery q = ExecSql(QString::fromUtf8(sql));
+      const int columns = q.record().count();
+      while (q.next())
+        for (int i = 0; i < columns; ++i) {
+          benchmark::DoNotOptimize(q.value(i));
+          ++values;
+        }
+    }
+    state.counters["values"] = static_cast<double>(values);
+    if (!guard.Commit()) state.SkipWithError("commit failed");
+  }
+}
+BENCHMARK(BM_RecalcAllStockBareScan)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Damage the console's stock repair mends: a lot without goods, a lot, a stock-in line and a stock
 // row without a room.

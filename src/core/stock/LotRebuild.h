@@ -41,6 +41,7 @@ struct TRebuildCount {
   QVariant lotId;
   double difference = 0;
   QDate date;
+  double price = 0;  // values the difference in the stock row
 };
 
 // An executed transfer line out of the room.
@@ -49,6 +50,7 @@ struct TRebuildTransferOut {
   QVariant stockBillId;
   double moveAmount = 0;
   QDate date;
+  double price = 0;  // values the moved quantity in the stock row
 };
 
 // A posted stock-out line of the room (quantity not 0).
@@ -57,6 +59,7 @@ struct TRebuildShipmentLine {
   double amount = 0;
   QString batchNo;
   QVariant storedCost;  // StockPrice2 as stored
+  QVariant listCost;    // StockPrice: the line's value where it has no StockPrice2
 };
 
 // What a pair's rebuild reads. Lots in first-in, first-out order (AddDate, DetailID); stock-out

@@ -1,7 +1,9 @@
 // The recalculation of stock from the documents: the GoodsStock rows, the lots' RetainAmount and
-// the stock-out lines' cost. Documents are read for many goods per query (a JSON list of goods
-// bound to one parameter) and each pair is rebuilt in memory (core/stock/LotRebuild.h), so the
-// cost grows with the data, not with one query per lot, line or pair.
+// the stock-out lines' cost. Every table is read in one pass ordered by goods and room (for a few
+// pairs restricted to their goods, a JSON list bound to one parameter; for all stock the whole
+// tables), the passes are walked side by side pair by pair, and each pair is rebuilt in memory
+// (core/stock/LotRebuild.h). Only what differs is written, so the cost grows with the data, not
+// with one query per lot, line or pair, and a consistent database is only read.
 
 #include <QDebug>
 #include <QJsonArray>
@@ -9,8 +11,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
@@ -20,8 +22,10 @@
 
 namespace {
 
-// Goods read per group of queries in a rebuild of many pairs.
+// Goods read per group of queries in a rebuild of given pairs.
 constexpr size_t GoodsPerChunk = 500;
+// Pairs between two calls of the pump in a rebuild of all stock.
+constexpr int PairsPerPump = 2000;
 // An average price is taken only above this quantity.
 constexpr double AveragePriceTolerance = 0.001;
 
@@ -29,6 +33,10 @@ constexpr double AveragePriceTolerance = 0.001;
 struct TMovement {
   double quantity = 0;
   double value = 0;
+  void Add(double q, double v) {
+    quantity += q;
+    value += v;
+  }
   // The movement's part of the stock value: its quantity times its average price, 0 when the
   // quantity sums to 0.
   double Term() const { return quantity == 0 ? 0.0 : value; }
@@ -43,6 +51,45 @@ bool ColumnExists(const char* table, const char* column) {
                    {QString::fromLatin1(table), QString::fromLatin1(column)})
       .isValid();
 }
+
+double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
+
+// A statement whose first two columns are goods and room, read in that order: the rows of one
+// pair are taken together, rows of pairs nobody asks for are passed over.
+class TPairStream {
+ public:
+  explicit TPairStream(QSqlQuery& query) : q_(query) { Advance(); }
+  ~TPairStream() { q_.finish(); }
+  TPairStream(const TPairStream&) = delete;
+  TPairStream& operator=(const TPairStream&) = delete;
+
+  // Passes over the rows before the pair; true while the current row is one of the pair's.
+  bool At(const TGoodsRoom& pair) {
+    while (valid_ && key_ < pair) Advance();
+    return valid_ && key_ == pair;
+  }
+  bool Valid() const { return valid_; }
+  const TGoodsRoom& Key() const { return key_; }
+  const QSqlQuery& Row() const { return q_; }
+  void Next() { Advance(); }
+
+ private:
+  void Advance() {
+    valid_ = false;
+    while (q_.next()) {
+      const QVariant goods = q_.value(0);
+      const QVariant room = q_.value(1);
+      if (goods.isNull() || room.isNull()) continue;
+      key_ = {goods.toLongLong(), room.toLongLong()};
+      valid_ = true;
+      return;
+    }
+  }
+
+  QSqlQuery& q_;
+  TGoodsRoom key_{0, 0};
+  bool valid_ = false;
+};
 
 // Reads documents and writes results for the pairs of one operation. Statements are prepared
 // once per operation and reused for every group of goods.
@@ -93,7 +140,7 @@ class TStockRebuilder {
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     if (pairs.empty()) return;
     // One pair alone is read by goods and room; otherwise by goods, every room at once.
-    const bool onePair = pairs.size() == 1;
+    const Filter filter = pairs.size() == 1 ? Filter::OnePair : Filter::Goods;
     size_t begin = 0;
     while (begin < pairs.size()) {
       size_t end = begin;
@@ -103,272 +150,230 @@ class TStockRebuilder {
         while (end < pairs.size() && pairs[end].first == goods) ++end;
         ++goodsCount;
       }
-      const std::vector<TGoodsRoom> chunk(pairs.begin() + static_cast<long>(begin), pairs.begin() + static_cast<long>(end));
       QJsonArray goods;
-      for (const TGoodsRoom& pair : chunk)
-        if (goods.isEmpty() || goods.last().toInteger() != pair.first) goods.append(pair.first);
-      const QString goodsList = QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact));
-      const QVariant room = onePair ? QVariant(chunk.front().second) : QVariant();
-      // Lots first: the stock row values the stock-out lines at the costs the rebuild wrote, so
-      // a second run finds nothing to change.
-      if (lots) RebuildLots(chunk, goodsList, room);
-      if (stockRows) RecalcStockRows(chunk, goodsList, room);
+      for (size_t i = begin; i < end; ++i)
+        if (goods.isEmpty() || goods.last().toInteger() != pairs[i].first) goods.append(pairs[i].first);
+      Streams streams(*this, filter, QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact)),
+                      pairs[begin].second, stockRows, lots);
+      for (size_t i = begin; i < end; ++i) RebuildPair(streams, pairs[i], stockRows, lots);
       if (pump) pump();
       begin = end;
     }
   }
 
- private:
-  enum QueryKind { qkLots, qkCounts, qkTransfersOut, qkLines, qkInitial, qkStockIn, qkStockOut, qkMoveOut, qkMoveIn,
-                   qkCountSums, qkStockRows, qkKinds };
+  // Both, for every goods and room that has lots and for the extra pairs (those that lost lots),
+  // reading each table once from start to end.
+  void RunAll(std::vector<TGoodsRoom> extra, const std::function<void()>& pump = {}) {
+    std::sort(extra.begin(), extra.end());
+    extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
+    Streams streams(*this, Filter::None, QString(), 0, true, true);
+    size_t nextExtra = 0;
+    int done = 0;
+    for (;;) {
+      // The next pair: the lots' next pair or the next extra one, whichever comes first.
+      const bool fromLots = streams.lots->Valid();
+      const bool fromExtra = nextExtra < extra.size();
+      if (!fromLots && !fromExtra) break;
+      TGoodsRoom pair = fromLots ? streams.lots->Key() : extra[nextExtra];
+      if (fromLots && fromExtra && extra[nextExtra] < pair) pair = extra[nextExtra];
+      while (nextExtra < extra.size() && extra[nextExtra] <= pair) ++nextExtra;
+      RebuildPair(streams, pair, true, true);
+      if (pump && ++done % PairsPerPump == 0) pump();
+    }
+    if (pump) pump();
+  }
 
-  // The statement of a kind, restricted to the goods of a JSON list and, for one pair, to its
-  // room. The room column of each statement comes from this fixed table.
-  QSqlQuery& Query(QueryKind kind, bool oneRoom) {
-    std::unique_ptr<QSqlQuery>& slot = queries_[kind][oneRoom ? 1 : 0];
+ private:
+  enum class Filter { None, Goods, OnePair };
+  enum QueryKind { qkLots, qkCounts, qkTransfersOut, qkMoveIn, qkLines, qkInitial, qkStockIn, qkStockRows, qkKinds };
+
+  // The statement of a kind: goods and room first, in goods and room order; restricted to the
+  // goods of a JSON list and, for one pair, to its room. The room column of each statement comes
+  // from this fixed table.
+  QSqlQuery& Query(QueryKind kind, Filter filter) {
+    std::unique_ptr<QSqlQuery>& slot = queries_[kind][static_cast<int>(filter)];
     if (slot) return *slot;
     const QString batch = lineBatches_ ? QStringLiteral("B.BatchNo") : QStringLiteral("NULL");
     const QString cost = lineCosts_ ? QStringLiteral("B.StockPrice2") : QStringLiteral("NULL");
     QString sql;
-    QString roomColumn;
+    QString roomColumn = QStringLiteral("B.StorageID");
     switch (kind) {
       case qkLots:
         sql = QStringLiteral(
-                  "SELECT DetailID, GoodsID, StorageID, Amount, RetainAmount, Price, StockBillID, MoveID, %1 "
-                  "FROM GoodsStockDetail B WHERE B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
-                  "ORDER BY B.GoodsID, B.StorageID, B.AddDate, B.DetailID")
-                  .arg(lotBatches_ ? QStringLiteral("BatchNo") : QStringLiteral("NULL"));
-        roomColumn = QStringLiteral("B.StorageID");
+                  "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, B.RetainAmount, B.Price, B.StockBillID, "
+                  "B.MoveID, %1 FROM GoodsStockDetail B WHERE B.GoodsID IS NOT NULL AND B.StorageID IS NOT NULL "
+                  "%FILTER ORDER BY B.GoodsID, B.StorageID, B.AddDate, B.DetailID")
+                  .arg(lotBatches_ ? QStringLiteral("B.BatchNo") : QStringLiteral("NULL"));
         break;
       case qkCounts:
         sql = QStringLiteral(
-            "SELECT B.GoodsID, B.StorageID, B.DetailID, B.CheckAmount - B.Amount, A.CheckDate "
+            "SELECT B.GoodsID, B.StorageID, B.DetailID, B.CheckAmount - B.Amount, A.CheckDate, B.Price "
             "FROM StockCheckDetail B INNER JOIN StockCheck A ON A.CheckID = B.CheckID "
-            "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) "
-            "%ROOM ORDER BY B.GoodsID, B.StorageID, B.CheckDetailID");
-        roomColumn = QStringLiteral("B.StorageID");
+            "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 %FILTER "
+            "ORDER BY B.GoodsID, B.StorageID, B.CheckDetailID");
         break;
       case qkTransfersOut:
         sql = QStringLiteral(
-            "SELECT B.GoodsID, A.SourceStorageID, B.DetailID, B.StockBillID, B.MoveAmount, A.MoveDate "
+            "SELECT B.GoodsID, A.SourceStorageID, B.DetailID, B.StockBillID, B.MoveAmount, A.MoveDate, B.Price "
             "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
-            "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) "
-            "%ROOM ORDER BY B.GoodsID, A.SourceStorageID, B.MoveDetailID");
+            "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 %FILTER ORDER BY B.GoodsID, A.SourceStorageID, B.MoveDetailID");
         roomColumn = QStringLiteral("A.SourceStorageID");
+        break;
+      case qkMoveIn:
+        sql = QStringLiteral(
+            "SELECT B.GoodsID, A.DestStorageID, SUM(B.MoveAmount), SUM(B.MoveAmount * B.Price) "
+            "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
+            "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 %FILTER GROUP BY B.GoodsID, A.DestStorageID "
+            "ORDER BY B.GoodsID, A.DestStorageID");
+        roomColumn = QStringLiteral("A.DestStorageID");
         break;
       case qkLines:
         // Lines of one day in bill and line order, so the result does not depend on how the
         // database happens to return them.
         sql = QStringLiteral(
-                  "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, %1, %2 "
+                  "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, %1, %2, B.StockPrice "
                   "FROM ShipmentDetail B INNER JOIN ShipmentBill A ON A.ShipmentBillID = B.ShipmentBillID "
-                  "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
+                  "WHERE A.IsSent = 1 AND B.Amount <> 0 %FILTER "
                   "ORDER BY B.GoodsID, B.StorageID, A.ShipmentDate, A.ShipmentBillID, B.DetailID")
                   .arg(batch, cost);
-        roomColumn = QStringLiteral("B.StorageID");
         break;
       case qkInitial:
         sql = QStringLiteral(
             "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.Price) FROM StockInit B "
-            "WHERE B.IsImport = 1 AND B.Amount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
-            "GROUP BY B.GoodsID, B.StorageID");
-        roomColumn = QStringLiteral("B.StorageID");
+            "WHERE B.IsImport = 1 AND B.Amount <> 0 %FILTER GROUP BY B.GoodsID, B.StorageID "
+            "ORDER BY B.GoodsID, B.StorageID");
         break;
       case qkStockIn:
         sql = QStringLiteral(
             "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.UnitPrice) "
             "FROM StockDetail B INNER JOIN StockBill A ON A.StockBillID = B.StockBillID "
-            "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
-            "GROUP BY B.GoodsID, B.StorageID");
-        roomColumn = QStringLiteral("B.StorageID");
-        break;
-      case qkStockOut:
-        // The stock-out quantity leaves at its cost, as every other term is at cost.
-        sql = QStringLiteral(
-                  "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * COALESCE(%1, B.StockPrice, 0)) "
-                  "FROM ShipmentDetail B INNER JOIN ShipmentBill A ON A.ShipmentBillID = B.ShipmentBillID "
-                  "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
-                  "GROUP BY B.GoodsID, B.StorageID")
-                  .arg(cost);
-        roomColumn = QStringLiteral("B.StorageID");
-        break;
-      case qkMoveOut:
-      case qkMoveIn:
-        roomColumn = kind == qkMoveOut ? QStringLiteral("A.SourceStorageID") : QStringLiteral("A.DestStorageID");
-        sql = QStringLiteral(
-                  "SELECT B.GoodsID, %1, SUM(B.MoveAmount), SUM(B.MoveAmount * B.Price) "
-                  "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
-                  "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM "
-                  "GROUP BY B.GoodsID, %1")
-                  .arg(roomColumn);
-        break;
-      case qkCountSums:
-        sql = QStringLiteral(
-            "SELECT B.GoodsID, B.StorageID, SUM(B.CheckAmount - B.Amount), SUM((B.CheckAmount - B.Amount) * B.Price) "
-            "FROM StockCheckDetail B INNER JOIN StockCheck A ON A.CheckID = B.CheckID "
-            "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID IN (SELECT value FROM json_each(?)) "
-            "%ROOM GROUP BY B.GoodsID, B.StorageID");
-        roomColumn = QStringLiteral("B.StorageID");
+            "WHERE A.IsSent = 1 AND B.Amount <> 0 %FILTER GROUP BY B.GoodsID, B.StorageID "
+            "ORDER BY B.GoodsID, B.StorageID");
         break;
       case qkStockRows:
         sql = QStringLiteral("SELECT B.GoodsID, B.StorageID, B.Amount, B.AvePrice FROM GoodsStock B "
-                             "WHERE B.GoodsID IN (SELECT value FROM json_each(?)) %ROOM");
-        roomColumn = QStringLiteral("B.StorageID");
+                             "WHERE B.GoodsID IS NOT NULL %FILTER ORDER BY B.GoodsID, B.StorageID");
         break;
       case qkKinds:
         break;
     }
-    sql.replace(QStringLiteral("%ROOM"), oneRoom ? QStringLiteral("AND %1 = ?").arg(roomColumn) : QString());
+    QString condition;
+    if (filter != Filter::None) condition = QStringLiteral("AND B.GoodsID IN (SELECT value FROM json_each(?))");
+    if (filter == Filter::OnePair) condition += QStringLiteral(" AND %1 = ?").arg(roomColumn);
+    sql.replace(QStringLiteral("%FILTER"), condition);
     slot = std::make_unique<QSqlQuery>(PrepareQuery(sql));
     return *slot;
   }
 
-  QSqlQuery& Open(QueryKind kind, const QString& goodsList, const QVariant& room) {
-    QSqlQuery& q = Query(kind, !room.isNull());
-    q.bindValue(0, goodsList);
-    if (!room.isNull()) q.bindValue(1, room);
-    ExecQuery(q);
-    return q;
-  }
+  // The open passes of one group of goods (or of everything).
+  struct Streams {
+    Streams(TStockRebuilder& owner, Filter filter, const QString& goodsList, qint64 room, bool stockRows, bool lots) {
+      auto open = [&](QueryKind kind) {
+        QSqlQuery& q = owner.Query(kind, filter);
+        if (filter != Filter::None) q.bindValue(0, goodsList);
+        if (filter == Filter::OnePair) q.bindValue(1, room);
+        ExecQuery(q);
+        return std::make_unique<TPairStream>(q);
+      };
+      // The lot rebuild and the stock rows both need the stock-out lines, counts and transfers.
+      if (lots) this->lots = open(qkLots);
+      counts = open(qkCounts);
+      transfersOut = open(qkTransfersOut);
+      lines = open(qkLines);
+      if (stockRows) {
+        moveIn = open(qkMoveIn);
+        initial = open(qkInitial);
+        stockIn = open(qkStockIn);
+        rows = open(qkStockRows);
+      }
+    }
+    std::unique_ptr<TPairStream> lots, counts, transfersOut, lines, moveIn, initial, stockIn, rows;
+  };
 
   QSqlQuery& Statement(std::unique_ptr<QSqlQuery>& slot, const char* sql) {
     if (!slot) slot = std::make_unique<QSqlQuery>(PrepareQuery(QString::fromLatin1(sql)));
     return *slot;
   }
 
-  static bool Wanted(const std::vector<TGoodsRoom>& pairs, const TGoodsRoom& pair) {
-    return std::binary_search(pairs.begin(), pairs.end(), pair);
+  // The sums of an aggregate pass (one row per pair).
+  static TMovement ReadMovement(TPairStream* stream, const TGoodsRoom& pair) {
+    TMovement movement;
+    while (stream && stream->At(pair)) {
+      movement.Add(stream->Row().value(2).toDouble(), stream->Row().value(3).toDouble());
+      stream->Next();
+    }
+    return movement;
   }
 
-  static TGoodsRoom PairOf(const QSqlQuery& q) { return {q.value(0).toLongLong(), q.value(1).toLongLong()}; }
-
-  void ReadMovement(QueryKind kind, TMovement TPairSums::*member, std::map<TGoodsRoom, TPairSums>& sums,
-                    const std::vector<TGoodsRoom>& pairs, const QString& goodsList, const QVariant& room) {
-    QSqlQuery& q = Open(kind, goodsList, room);
-    while (q.next()) {
-      if (q.value(0).isNull() || q.value(1).isNull()) continue;
-      const TGoodsRoom pair = PairOf(q);
-      if (!Wanted(pairs, pair)) continue;
-      TMovement& movement = sums[pair].*member;
-      movement.quantity = q.value(2).toDouble();
-      movement.value = q.value(3).toDouble();
-    }
-    q.finish();
-  }
-
-  void RecalcStockRows(const std::vector<TGoodsRoom>& pairs, const QString& goodsList, const QVariant& room) {
-    std::map<TGoodsRoom, TPairSums> sums;
-    ReadMovement(qkInitial, &TPairSums::initial, sums, pairs, goodsList, room);
-    ReadMovement(qkStockIn, &TPairSums::stockIn, sums, pairs, goodsList, room);
-    ReadMovement(qkStockOut, &TPairSums::stockOut, sums, pairs, goodsList, room);
-    ReadMovement(qkMoveOut, &TPairSums::moveOut, sums, pairs, goodsList, room);
-    ReadMovement(qkMoveIn, &TPairSums::moveIn, sums, pairs, goodsList, room);
-    ReadMovement(qkCountSums, &TPairSums::counts, sums, pairs, goodsList, room);
-
-    struct RowChange {
-      TGoodsRoom pair;
-      double amount;
-      double price;
-    };
-    std::vector<RowChange> changes;
-    QSqlQuery& rows = Open(qkStockRows, goodsList, room);
-    while (rows.next()) {
-      if (rows.value(0).isNull() || rows.value(1).isNull()) continue;
-      const TGoodsRoom pair = PairOf(rows);
-      if (!Wanted(pairs, pair)) continue;
-      const TPairSums s = sums[pair];
-      const double quantity = RoundCurrency(s.initial.quantity + s.stockIn.quantity - s.stockOut.quantity -
-                                            s.moveOut.quantity + s.moveIn.quantity + s.counts.quantity);
-      double average = 0;
-      if (quantity != 0 && std::fabs(quantity) > AveragePriceTolerance)
-        average = (s.initial.Term() + s.stockIn.Term() - s.stockOut.Term() - s.moveOut.Term() + s.moveIn.Term() +
-                   s.counts.Term()) /
-                  quantity;
-      // Three decimals, halves to even (the default rounding mode).
-      average = std::nearbyint(average * 1000) / 1000;
-      if (rows.value(2).isNull() || rows.value(2).toDouble() != quantity || rows.value(3).isNull() ||
-          rows.value(3).toDouble() != average)
-        changes.push_back({pair, quantity, average});
-    }
-    rows.finish();
-
-    QSqlQuery& update = Statement(updateRow_, "UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE GoodsID = ? AND StorageID = ?");
-    for (const RowChange& change : changes) {
-      update.bindValue(0, change.amount);
-      update.bindValue(1, change.price);
-      update.bindValue(2, change.pair.first);
-      update.bindValue(3, change.pair.second);
-      ExecQuery(update);
-    }
-  }
-
-  void RebuildLots(const std::vector<TGoodsRoom>& pairs, const QString& goodsList, const QVariant& room) {
-    std::map<TGoodsRoom, TPairDocuments> documents;
-    for (const TGoodsRoom& pair : pairs) documents[pair];
-    auto find = [&documents](const QSqlQuery& q) -> TPairDocuments* {
-      if (q.value(0).isNull() || q.value(1).isNull()) return nullptr;
-      const auto it = documents.find(PairOf(q));
-      return it == documents.end() ? nullptr : &it->second;
-    };
-
-    {
-      QSqlQuery& q = Open(qkLots, goodsList, room);
-      while (q.next()) {
-        if (q.value(1).isNull() || q.value(2).isNull()) continue;
-        const auto it = documents.find({q.value(1).toLongLong(), q.value(2).toLongLong()});
-        if (it == documents.end()) continue;
+  void RebuildPair(Streams& s, const TGoodsRoom& pair, bool stockRows, bool lots) {
+    TPairDocuments docs;
+    if (s.lots) {
+      while (s.lots->At(pair)) {
+        const QSqlQuery& q = s.lots->Row();
         TRebuildLot lot;
-        lot.id = q.value(0).toLongLong();
-        lot.amountNull = q.value(3).isNull();
-        lot.amount = q.value(3).toDouble();
+        lot.id = q.value(2).toLongLong();
+        const QVariant amount = q.value(3);
+        lot.amountNull = amount.isNull();
+        lot.amount = amount.toDouble();
         lot.storedRetain = q.value(4);
         lot.price = q.value(5).toDouble();
         lot.stockBillId = q.value(6);
         lot.isTransferLot = !q.value(7).isNull();
         lot.batchNo = q.value(8).toString();
-        it->second.lots.push_back(std::move(lot));
+        docs.lots.push_back(std::move(lot));
+        s.lots->Next();
       }
-      q.finish();
     }
-    {
-      QSqlQuery& q = Open(qkCounts, goodsList, room);
-      while (q.next())
-        if (TPairDocuments* docs = find(q)) docs->counts.push_back({q.value(2), q.value(3).toDouble(), DbToDate(q.value(4))});
-      q.finish();
+    while (s.counts->At(pair)) {
+      const QSqlQuery& q = s.counts->Row();
+      docs.counts.push_back({q.value(2), q.value(3).toDouble(), DbToDate(q.value(4)), ToDouble(q.value(5))});
+      s.counts->Next();
     }
-    {
-      QSqlQuery& q = Open(qkTransfersOut, goodsList, room);
-      while (q.next())
-        if (TPairDocuments* docs = find(q))
-          docs->transfersOut.push_back({q.value(2), q.value(3), q.value(4).toDouble(), DbToDate(q.value(5))});
-      q.finish();
+    while (s.transfersOut->At(pair)) {
+      const QSqlQuery& q = s.transfersOut->Row();
+      docs.transfersOut.push_back({q.value(2), q.value(3), q.value(4).toDouble(), DbToDate(q.value(5)), ToDouble(q.value(6))});
+      s.transfersOut->Next();
     }
-    {
-      QSqlQuery& q = Open(qkLines, goodsList, room);
-      while (q.next())
-        if (TPairDocuments* docs = find(q))
-          docs->shipmentLines.push_back({q.value(2).toLongLong(), q.value(3).toDouble(), q.value(4).toString(), q.value(5)});
-      q.finish();
+    while (s.lines->At(pair)) {
+      const QSqlQuery& q = s.lines->Row();
+      docs.shipmentLines.push_back({q.value(2).toLongLong(), q.value(3).toDouble(), q.value(4).toString(), q.value(5),
+                                    q.value(6)});
+      s.lines->Next();
     }
 
-    QSqlQuery& setRetain = Statement(setRetain_, "UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?");
-    QSqlQuery& deleteLot = Statement(deleteLot_, "DELETE FROM GoodsStockDetail WHERE DetailID = ?");
-    for (auto& [pair, docs] : documents) {
+    // Lots first: the stock row values the stock-out lines at the costs the rebuild gives them,
+    // so a second run finds nothing to change.
+    std::unordered_map<qint64, double> newCosts;
+    if (lots) {
       const TPairRebuildResult result = TLotRebuild(docs, today_, lineCosts_).Run();
+      WriteLots(pair, result);
+      for (const auto& [detailId, cost] : result.costChanges) newCosts[detailId] = cost;
+    }
+    if (stockRows) RecalcStockRow(s, pair, docs, newCosts);
+  }
+
+  void WriteLots(const TGoodsRoom& pair, const TPairRebuildResult& result) {
+    if (!result.retainChanges.empty()) {
+      QSqlQuery& setRetain = Statement(setRetain_, "UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?");
       for (const auto& [lotId, retain] : result.retainChanges) {
         setRetain.bindValue(0, retain);
         setRetain.bindValue(1, lotId);
         ExecQuery(setRetain);
       }
+    }
+    if (!result.deletedLots.empty()) {
+      QSqlQuery& deleteLot = Statement(deleteLot_, "DELETE FROM GoodsStockDetail WHERE DetailID = ?");
       for (qint64 lotId : result.deletedLots) {
         deleteLot.bindValue(0, lotId);
         ExecQuery(deleteLot);
       }
-      for (const TRebuildLot& lot : result.newLots)
-        TStockEngine::AppendUnreceivedLot(pair.first, pair.second, lot.retain, lot.addDate);
+    }
+    for (const TRebuildLot& lot : result.newLots)
+      TStockEngine::AppendUnreceivedLot(pair.first, pair.second, lot.retain, lot.addDate);
+    if (!result.costChanges.empty()) {
+      // Prepared only when needed: a database from before the cost column has none.
+      QSqlQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
       for (const auto& [detailId, cost] : result.costChanges) {
-        // Prepared only when needed: a database from before the cost column has none.
-        QSqlQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
         setCost.bindValue(0, cost);
         setCost.bindValue(1, detailId);
         ExecQuery(setCost);
@@ -376,11 +381,61 @@ class TStockRebuilder {
     }
   }
 
+  // The GoodsStock row of the pair (when it has one): Amount := initial + in - out - transfers
+  // out + transfers in + count differences, AvePrice := their value over that quantity, the
+  // stock-out lines at their cost (as rebuilt, else as stored, else their StockPrice).
+  void RecalcStockRow(Streams& s, const TGoodsRoom& pair, const TPairDocuments& docs,
+                      const std::unordered_map<qint64, double>& newCosts) {
+    TPairSums sums;
+    sums.initial = ReadMovement(s.initial.get(), pair);
+    sums.stockIn = ReadMovement(s.stockIn.get(), pair);
+    sums.moveIn = ReadMovement(s.moveIn.get(), pair);
+    for (const TRebuildShipmentLine& line : docs.shipmentLines) {
+      const auto found = newCosts.find(line.detailId);
+      double cost = 0;
+      if (found != newCosts.end())
+        cost = found->second;
+      else if (!line.storedCost.isNull())
+        cost = line.storedCost.toDouble();
+      else
+        cost = ToDouble(line.listCost);
+      sums.stockOut.Add(line.amount, line.amount * cost);
+    }
+    for (const TRebuildTransferOut& line : docs.transfersOut) sums.moveOut.Add(line.moveAmount, line.moveAmount * line.price);
+    for (const TRebuildCount& count : docs.counts) sums.counts.Add(count.difference, count.difference * count.price);
+
+    const double quantity = RoundCurrency(sums.initial.quantity + sums.stockIn.quantity - sums.stockOut.quantity -
+                                          sums.moveOut.quantity + sums.moveIn.quantity + sums.counts.quantity);
+    double average = 0;
+    if (quantity != 0 && std::fabs(quantity) > AveragePriceTolerance)
+      average = (sums.initial.Term() + sums.stockIn.Term() - sums.stockOut.Term() - sums.moveOut.Term() +
+                 sums.moveIn.Term() + sums.counts.Term()) /
+                quantity;
+    // Three decimals, halves to even (the default rounding mode).
+    average = std::nearbyint(average * 1000) / 1000;
+
+    bool changed = false;
+    while (s.rows->At(pair)) {
+      const QSqlQuery& q = s.rows->Row();
+      if (q.value(2).isNull() || q.value(2).toDouble() != quantity || q.value(3).isNull() ||
+          q.value(3).toDouble() != average)
+        changed = true;
+      s.rows->Next();
+    }
+    if (!changed) return;
+    QSqlQuery& update = Statement(updateRow_, "UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE GoodsID = ? AND StorageID = ?");
+    update.bindValue(0, quantity);
+    update.bindValue(1, average);
+    update.bindValue(2, pair.first);
+    update.bindValue(3, pair.second);
+    ExecQuery(update);
+  }
+
   bool lotBatches_;
   bool lineBatches_;
   bool lineCosts_;
   QDate today_;
-  std::unique_ptr<QSqlQuery> queries_[qkKinds][2];
+  std::unique_ptr<QSqlQuery> queries_[qkKinds][3];
   std::unique_ptr<QSqlQuery> updateRow_, setRetain_, deleteLot_, setCost_;
 };
 
@@ -425,16 +480,20 @@ void TStockEngine::RecalcStockOfPairs(std::vector<TGoodsRoom> pairs, const std::
 }
 
 void TStockEngine::RecalcAllStock(const std::function<void()>& pump) {
-  RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM GoodsStockDetail GROUP BY GoodsID, StorageID")),
-                     pump);
+  TransactionGuard guard;
+  TStockRebuilder rebuilder;
+  // The pairs that lost all their lots to the orphan check are rebuilt as well.
+  rebuilder.RunAll(rebuilder.DeleteOrphanLots(), pump);
+  AnnounceChange(ChangeKind::Stock);
+  guard.CommitOrThrow();
 }
 
 void TStockEngine::RecalcStockAllStorages(qint64 goodsId) {
   TransactionGuard guard;
   EnsureGoodsStockRows(goodsId);
   RecalcStockOfPairs(GoodsRoomsOf(QStringLiteral("SELECT GoodsID, StorageID FROM GoodsStockDetail WHERE GoodsID = ? "
-                                            "GROUP BY GoodsID, StorageID"),
-                             {goodsId}));
+                                                 "GROUP BY GoodsID, StorageID"),
+                                  {goodsId}));
   guard.CommitOrThrow();
 }
 

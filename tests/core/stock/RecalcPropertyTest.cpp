@@ -1,6 +1,7 @@
 // Random sequences of receipts, sales, cancellations, re-postings, counts and transfers over a
 // few goods and rooms. After every step the stock on hand of every goods and room, as the
-// postings left it, equals what a full rebuild gives and what the posted documents add up to.
+// postings left it, equals what a full rebuild gives (in the lots and in the stock rows) and what
+// the posted documents add up to, and a second rebuild writes nothing.
 // On sequences of receipts and sales posted in date order that never run short, the rebuild also
 // gives every line the cost its posting gave (counts, transfers and shortages are consumed in
 // another order by the rebuild, by design).
@@ -41,6 +42,11 @@ Sums ReadSums(const TestDatabase& db, const char* sql) {
 
 Sums OnHand(const TestDatabase& db) {
   return ReadSums(db, "SELECT GoodsID, StorageID, SUM(RetainAmount) FROM GoodsStockDetail GROUP BY GoodsID, StorageID");
+}
+
+// The stock rows' quantities.
+Sums StockRows(const TestDatabase& db) {
+  return ReadSums(db, "SELECT GoodsID, StorageID, Amount FROM GoodsStock");
 }
 
 // What the posted documents add up to, per goods and room.
@@ -214,16 +220,21 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
     const Sums incremental = OnHand(db);
     const std::map<qint64, double> postedCosts = LineCosts(db);
     Sums rebuilt;
+    Sums rebuiltRows;
     std::map<qint64, double> rebuiltCosts;
     {
       TransactionGuard probe;
       engine.RecalcAllStock();
       rebuilt = OnHand(db);
+      rebuiltRows = StockRows(db);
       rebuiltCosts = LineCosts(db);
       if (step % 50 == 49) {
         const QString once = fx.Dump({QStringLiteral("GoodsStockDetail"), QStringLiteral("GoodsStock"),
                                       QStringLiteral("ShipmentDetail")});
+        const qint64 written = db.Scalar("SELECT total_changes()").toLongLong();
         engine.RecalcAllStock();
+        // A consistent database is only read: not one row is written again.
+        ASSERT_EQ(db.Scalar("SELECT total_changes()").toLongLong(), written);
         ASSERT_EQ(fx.Dump({QStringLiteral("GoodsStockDetail"), QStringLiteral("GoodsStock"),
                            QStringLiteral("ShipmentDetail")}),
                   once);
@@ -231,6 +242,10 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
       probe.Rollback();
     }
     ASSERT_EQ(Differences(incremental, rebuilt), QString());
+    // Postings into a room make its stock row only where the program does, so compare where one exists.
+    Sums onHandOfRows;
+    for (const auto& [pair, unused] : rebuiltRows) onHandOfRows[pair] = rebuilt.count(pair) ? rebuilt.at(pair) : 0;
+    ASSERT_EQ(Differences(rebuiltRows, onHandOfRows), QString());
     ASSERT_EQ(Differences(rebuilt, FromDocuments(db)), QString());
     if (c.dateOrdered) {
       for (const auto& [line, cost] : postedCosts)
