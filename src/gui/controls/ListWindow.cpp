@@ -11,6 +11,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/controls/GridLayout.h"
+#include "core/controls/MemoryGridModel.h"
 #include "core/controls/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
@@ -25,6 +26,7 @@ ListWindow::ListWindow(QWidget* owner, const QString& keyField, const QString& g
     : QObject(owner), owner_(owner), keyField_(keyField) {
   model_ = new SqlGridModel(owner);
   model_->SetRowNumberField(QStringLiteral("RecID"));
+  records_ = model_;
   grid_ = new DataGrid(owner);
   grid_->setObjectName(gridName);
   owner->installEventFilter(this);
@@ -106,7 +108,15 @@ QMenu* ListWindow::MakeMenu(const QString& objectName, const QStringList& names)
 void ListWindow::BindModel() {
   // Once, after the window's columns (a grid given a model before its columns makes its own) and
   // before the layout and the first statement (so that the saved order reaches the statement).
-  if (grid_->Model() != model_) grid_->SetModel(model_);
+  if (grid_->Model() != records_) grid_->SetModel(records_);
+}
+
+MemoryGridModel* ListWindow::UseMemoryRecords(const QStringList& fields, const QString& rowNumberField) {
+  auto* memory = new MemoryGridModel(fields, owner_);
+  memory->SetRowNumberField(rowNumberField);
+  records_ = memory;
+  BindModel();
+  return memory;
 }
 
 void ListWindow::UseLayoutFile(const QString& windowName) {
@@ -193,33 +203,33 @@ void ListWindow::RequeryOnChanges(ChangeKind kind) {
 
 // ---- Records ----
 
-bool ListWindow::HasRecords() const { return model_->rowCount() > 0; }
+bool ListWindow::HasRecords() const { return records_->rowCount() > 0; }
 
 int ListWindow::CurrentKey() const { return grid_->CurrentValue(keyField_).toInt(); }
 
 bool ListWindow::Locate(int key) {
-  const int column = model_->FieldIndex(keyField_);
+  const int column = records_->FieldIndex(keyField_);
   if (key <= 0 || column < 0) return false;
   int from = 0;
   for (;;) {
-    for (int r = from; r < model_->rowCount(); ++r) {
-      if (model_->Value(r, column).toInt() == key) {
+    for (int r = from; r < records_->rowCount(); ++r) {
+      if (records_->Value(r, column).toInt() == key) {
         grid_->SetCurrentRecord(r);
         return true;
       }
     }
-    if (model_->AllFetched()) return false;
-    from = model_->rowCount();
-    model_->EnsureFetched(from);
-    if (model_->rowCount() == from) return false;
+    if (records_->AllFetched()) return false;
+    from = records_->rowCount();
+    records_->EnsureFetched(from);
+    if (records_->rowCount() == from) return false;
   }
 }
 
 bool ListWindow::MoveCurrent(int delta) {
   const int target = grid_->CurrentRecord() + delta;
   if (target < 0) return false;
-  model_->EnsureFetched(target);
-  if (target >= model_->rowCount()) return false;
+  records_->EnsureFetched(target);
+  if (target >= records_->rowCount()) return false;
   grid_->SetCurrentRecord(target);
   return true;
 }
@@ -232,7 +242,7 @@ QList<int> ListWindow::SelectedOrCurrentRows() const {
 
 QVector<int> ListWindow::SelectedOrCurrentKeys() const {
   QVector<int> keys;
-  for (int row : SelectedOrCurrentRows()) keys.append(model_->Value(row, keyField_).toInt());
+  for (int row : SelectedOrCurrentRows()) keys.append(records_->Value(row, keyField_).toInt());
   return keys;
 }
 
@@ -251,7 +261,7 @@ void ListWindow::Export(const QVector<QPair<QString, QString>>& columns, const Q
     fields << field;
     captions << caption;
   }
-  ExportToExcel(fields, captions, *model_, title);
+  ExportToExcel(fields, captions, *records_, title);
 }
 
 void ListWindow::Print(const QString& title, const QString& subTitle) {

@@ -4,7 +4,8 @@
 //  - named commands: QActions whose objectName is the component name ("TB_Add", "N_Edit"), run
 //    inside RunGuarded; enabled by name (the rights), disabled while the show procedure they open
 //    is not registered; tool bars and menus built from name lists;
-//  - the DataGrid ("dxDBGrid1") over an SqlGridModel with the "序号" column (RecID), its layout file
+//  - the DataGrid ("dxDBGrid1") over an SqlGridModel with the "序号" column (RecID), or over records
+//    computed in code (UseMemoryRecords), its layout file
 //    under Cfg/, SetupGrid when first shown and again when the user renames the goods fields;
 //  - loading: SetQuery (a failure is shown, the list stays usable), Requery keeping the current
 //    record, one requery per burst of announced changes (coalesced in the event loop), and a reload
@@ -25,6 +26,8 @@
 #include "core/base/ChangeNotifier.h"
 
 class DataGrid;
+class GridDataModel;
+class MemoryGridModel;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -58,6 +61,13 @@ class ListWindow : public QObject {
   // the grid its model, loads the layout and lists.
   DataGrid* Grid() const { return grid_; }
   SqlGridModel* Model() const { return model_; }
+  // A list of records computed in code rather than read by one statement (a summary, a plan): the
+  // grid shows a MemoryGridModel of these fields, numbered in rowNumberField ("序号"), and the
+  // records, the export and the print use it. Call it after the columns, before UseLayoutFile; the
+  // window fills it (SetRecords) instead of calling SetQuery.
+  MemoryGridModel* UseMemoryRecords(const QStringList& fields, const QString& rowNumberField = QStringLiteral("RecID"));
+  // The records shown: the statement's model, or the memory records.
+  GridDataModel* Records() const { return records_; }
   // Loads the layout file of the window ("Fm_GoodsManage": Cfg/Fm_GoodsManageMainCfg.Ini) now and
   // saves it when the grid goes. Call it after the columns and before the first SetQuery, so that
   // the saved order is given to the first statement.
@@ -122,6 +132,7 @@ class ListWindow : public QObject {
   QString keyField_;
   DataGrid* grid_ = nullptr;
   SqlGridModel* model_ = nullptr;
+  GridDataModel* records_ = nullptr;  // model_ or the memory records
   QHash<QString, QAction*> commands_;
   QHash<QString, QString> procedures_;  // command -> show procedure it needs
   QHash<QString, bool> wanted_;         // command -> enabled as the window asks

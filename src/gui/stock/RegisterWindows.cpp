@@ -1,5 +1,23 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "core/shell/ShellHooks.h"
+#include "core/stock/StockForeWarn.h"
+#include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockForeWarn.h"
+#include "gui/stock/StockPlan.h"
+#include "gui/stock/TermStockChangeCol.h"
 
-void RegisterStockWindows() {}
+void RegisterStockWindows() {
+  RegisterChildWindow<TFm_StockForeWarn>();
+  RegisterChildWindow<TFm_TermStockChangeCol>();
+  RegisterShowProcedure(StockPlanProcedure, [](const std::vector<TForeWarnGoods>& goods) { ShowStockPlan(goods); });
+
+  // The start-up check runs on the main thread; its text goes through the main window.
+  ShellHooks::StartForeWarnAlert = [](const QString& databaseFile) {
+    TForeWarnAlertThread(databaseFile, [](const QString& text) {
+      if (Fm_Main) Fm_Main->ShowForeWarnAlert(text);
+    }).CheckStock();
+  };
+  ShellHooks::ShowStockForeWarnAlert = [](const QString& text) { ShowStockForeWarnAlert(text); };
+}

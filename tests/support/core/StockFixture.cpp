@@ -16,6 +16,19 @@ qint64 StockFixture::AddRoom(const QString& name) {
   return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
 }
 
+void StockFixture::SetLimits(qint64 goods, const QVariant& lower, const QVariant& top, int isWarn) {
+  db_.Exec("UPDATE GoodsInfo SET LowerStorage = ?, TopStorage = ?, IsWarn = ? WHERE GoodsID = ?",
+           {lower, top, isWarn, goods});
+}
+
+qint64 StockFixture::AddInitialStock(qint64 goods, qint64 room, double amount, double price, const QString& initDate,
+                                     int isImport) {
+  db_.Exec("INSERT INTO StockInit (InitDate, GoodsID, Amount, Price, StorageID, UserID, IsImport) "
+           "VALUES (?, ?, ?, ?, ?, 1, ?)",
+           {initDate, goods, amount, price, room, isImport});
+  return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
+}
+
 qint64 StockFixture::AddLot(qint64 goods, qint64 room, double amount, double retain, double price,
                             const QString& addDate, qint64 stockBillId) {
   db_.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "

@@ -32,6 +32,11 @@ class StockFixture {
 
   qint64 AddGoods(const QString& name);
   qint64 AddRoom(const QString& name);
+  // The goods' stock limits (NULL for an empty variant) and its forewarning flag.
+  void SetLimits(qint64 goods, const QVariant& lower, const QVariant& top, int isWarn = 1);
+  // An initial-stock record (imported unless said otherwise); returns its InitID.
+  qint64 AddInitialStock(qint64 goods, qint64 room, double amount, double price, const QString& initDate,
+                         int isImport = 1);
   // A lot as a posting leaves it.
   qint64 AddLot(qint64 goods, qint64 room, double amount, double retain, double price, const QString& addDate,
                 qint64 stockBillId = 1);
