@@ -117,14 +117,18 @@ void TForeWarnAlertThread::CheckStock() {
   QString text;
   try {
     QString error;
-    if (!OpenDatabaseFile(connection, databaseFile_, true, &error)) throw DbError(error);
-    try {
-      text = ForeWarnAlertText(ReadForeWarnGoods(connection));
-    } catch (...) {
-      RemoveConnection(connection);
-      throw;
+    const bool opened = OpenDatabaseFile(connection, databaseFile_, true, &error);
+    if (opened) {
+      try {
+        text = ForeWarnAlertText(ReadForeWarnGoods(connection));
+      } catch (...) {
+        RemoveConnection(connection);
+        throw;
+      }
     }
+    // A failed open leaves the connection registered too.
     RemoveConnection(connection);
+    if (!opened) throw DbError(error);
   } catch (const std::exception& e) {
     // As designed, the check ends silently; the log keeps why.
     qWarning().noquote() << "Stock alert check failed:" << e.what();

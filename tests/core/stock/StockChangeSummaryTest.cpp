@@ -56,7 +56,9 @@ void ExpectFigures(const TStockChangeRow* row, double start, double in, double o
   EXPECT_DOUBLE_EQ(row->outAmount, out) << what;
   EXPECT_DOUBLE_EQ(row->endAmount, end) << what;
   EXPECT_EQ(row->price.isNull(), price.isNull()) << what;
-  if (!price.isNull()) EXPECT_DOUBLE_EQ(row->price.toDouble(), price.toDouble()) << what;
+  if (!price.isNull()) {
+    EXPECT_DOUBLE_EQ(row->price.toDouble(), price.toDouble()) << what;
+  }
 }
 
 }  // namespace
@@ -158,7 +160,8 @@ TEST_F(StockChangeSummary, ListsValidGoodsWithLotsInTheRoomThatContainTheWord) {
   EXPECT_EQ(db.Count("GoodsInfo"), 5);
   (void)noLot;
 
-  const TStockChangeRow* row = Row(Build(), goods);
+  const std::vector<TStockChangeRow> all = Build();
+  const TStockChangeRow* row = Row(all, goods);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->goodsName, "油漆");
   EXPECT_EQ(StockChangeRecord(*row).size(), StockChangeFields().size());
@@ -259,8 +262,9 @@ TEST_F(StockChangeSummary, GroupedFiguresEqualThePerGoodsDefinition) {
         EXPECT_NEAR(row.endAmount, opening.amount + incoming.amount - outAmount, 1e-9) << what.toStdString();
         const double received = opening.amount + incoming.amount;
         EXPECT_EQ(row.price.isNull(), !(received > AmountTolerance)) << what.toStdString();
-        if (!row.price.isNull())
+        if (!row.price.isNull()) {
           EXPECT_NEAR(row.price.toDouble(), (opening.value + incoming.value) / received, 0.0001) << what.toStdString();
+        }
         ++compared;
       }
     }
