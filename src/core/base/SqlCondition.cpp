@@ -33,6 +33,33 @@ QString LikeContainsPattern(const QString& text) {
   return escaped;
 }
 
+namespace {
+
+QString ContainsTerm(const QString& column) { return column + QStringLiteral(" LIKE ?") + QLatin1String(LikeEscape); }
+
+}  // namespace
+
+SqlCondition ContainsInAnyColumn(const QStringList& columns, const QString& text) {
+  const QString pattern = LikeContainsPattern(text);
+  SqlCondition condition;
+  QStringList terms;
+  for (const QString& column : columns) {
+    terms.append(ContainsTerm(column));
+    condition.values.append(pattern);
+  }
+  condition.sql = terms.join(QStringLiteral(" OR "));
+  return condition;
+}
+
+SqlCondition ContainsInEachColumn(const QVector<QPair<QString, QString>>& boxes) {
+  SqlCondition all;
+  for (const auto& [column, text] : boxes) {
+    if (text.isEmpty()) continue;
+    all = all.And({ContainsTerm(column), {LikeContainsPattern(text)}});
+  }
+  return all;
+}
+
 QString SearchText(const QString& typed) {
   QString text = typed;
   for (QChar& ch : text)

@@ -4,7 +4,9 @@
 // everything typed is a value.
 
 #include <QString>
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 #include <QVariantList>
 
 struct SqlCondition {
@@ -32,6 +34,13 @@ struct SqlStatement {
 // would end the pattern, which would then find every value).
 QString LikeContainsPattern(const QString& text);
 inline constexpr const char* LikeEscape = " ESCAPE '\\'";
+
+// The text found anywhere in any of the columns ("a LIKE ? ESCAPE '\' OR b LIKE ? ..."). Column
+// names come from the code.
+SqlCondition ContainsInAnyColumn(const QStringList& columns, const QString& text);
+// The boxes of a search dialog: every (column, text) with a non-empty text must hold its text
+// anywhere in its column, the text as typed. No filled box: an empty condition.
+SqlCondition ContainsInEachColumn(const QVector<QPair<QString, QString>>& boxes);
 
 // ---- Search boxes ----
 // What one search takes: more words give a statement no one means, a longer text a pattern

@@ -12,11 +12,10 @@ void AnnounceGoodsChanged() {
 }
 
 // The columns a quick search looks at, in the order of the design.
-const char* const QuickSearchColumns[] = {"GoodsName", "GoodCode",      "Spec",  "Model",
-                                          "Manufacturer", "ProducingArea", "Color", "Brand"};
-
-QString ContainsTerm(const char* column) {
-  return QStringLiteral("G.") + QLatin1String(column) + QStringLiteral(" LIKE ?") + QLatin1String(LikeEscape);
+const QStringList& QuickSearchColumns() {
+  static const QStringList columns{"G.GoodsName",    "G.GoodCode",      "G.Spec",  "G.Model",
+                                   "G.Manufacturer", "G.ProducingArea", "G.Color", "G.Brand"};
+  return columns;
 }
 
 }  // namespace
@@ -56,32 +55,16 @@ QStringList QuickSearchWords(const QString& text) {
 
 SqlCondition QuickSearchCondition(const QStringList& words) {
   SqlCondition all;
-  for (const QString& word : words) {
-    const QString pattern = LikeContainsPattern(word);
-    SqlCondition one;
-    QStringList terms;
-    for (const char* column : QuickSearchColumns) {
-      terms.append(ContainsTerm(column));
-      one.values.append(pattern);
-    }
-    one.sql = terms.join(QStringLiteral(" OR "));
-    all = all.And(one);
-  }
+  for (const QString& word : words) all = all.And(ContainsInAnyColumn(QuickSearchColumns(), word));
   return all;
 }
 
 SqlCondition GoodsSearchCondition(const GoodsSearchFields& fields) {
-  const QPair<const char*, const QString*> boxes[] = {{"GoodsName", &fields.goodsName},
-                                                      {"GoodCode", &fields.goodCode},
-                                                      {"Spec", &fields.spec},
-                                                      {"Model", &fields.model},
-                                                      {"ProducingArea", &fields.producingArea}};
-  SqlCondition all;
-  for (const auto& [column, text] : boxes) {
-    if (text->isEmpty()) continue;
-    all = all.And({ContainsTerm(column), {LikeContainsPattern(*text)}});
-  }
-  return all;
+  return ContainsInEachColumn({{"G.GoodsName", fields.goodsName},
+                               {"G.GoodCode", fields.goodCode},
+                               {"G.Spec", fields.spec},
+                               {"G.Model", fields.model},
+                               {"G.ProducingArea", fields.producingArea}});
 }
 
 QVector<GoodsRef> DeleteGoods(const QVector<GoodsRef>& goods) {

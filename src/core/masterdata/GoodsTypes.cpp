@@ -13,45 +13,12 @@ GoodsTypeTree::GoodsTypeTree(QVector<GoodsTypeRow> rows) : rows_(std::move(rows)
   std::stable_sort(rows_.begin(), rows_.end(), [](const GoodsTypeRow& a, const GoodsTypeRow& b) {
     return a.sortNum != b.sortNum ? a.sortNum < b.sortNum : a.id < b.id;
   });
-  for (int i = 0; i < rows_.size(); ++i) index_.insert(rows_[i].id, i);
-
-  // Children as stored, in display order.
-  QHash<int, QVector<int>> stored;
-  QVector<int> roots;
-  for (const GoodsTypeRow& row : rows_) {
-    if (row.parentId == 0 || row.parentId == row.id || !index_.contains(row.parentId))
-      roots.append(row.id);
-    else
-      stored[row.parentId].append(row.id);
+  QVector<QPair<int, int>> shape;
+  for (int i = 0; i < rows_.size(); ++i) {
+    index_.insert(rows_[i].id, i);
+    shape.append({rows_[i].id, rows_[i].parentId});
   }
-
-  // Walk from the top level; what the walk cannot reach hangs in a cycle of parents. The first such
-  // type in display order is shown at the top level, which breaks the cycle, and so on until every
-  // type has its place.
-  QSet<int> placed;
-  const auto place = [&](int rootId) {
-    QVector<int> stack{rootId};
-    placed.insert(rootId);
-    while (!stack.isEmpty()) {
-      const int id = stack.takeLast();
-      for (int child : stored.value(id)) {
-        if (placed.contains(child)) continue;
-        placed.insert(child);
-        children_[id].append(child);
-        shownParent_.insert(child, id);
-        stack.append(child);
-      }
-    }
-  };
-  for (int id : roots) {
-    children_[0].append(id);
-    place(id);
-  }
-  for (const GoodsTypeRow& row : rows_) {
-    if (placed.contains(row.id)) continue;
-    children_[0].append(row.id);
-    place(row.id);
-  }
+  shape_ = ParentTree(shape);
 }
 
 GoodsTypeTree GoodsTypeTree::Load() {
@@ -71,19 +38,6 @@ const GoodsTypeRow* GoodsTypeTree::Find(int id) const {
 QString GoodsTypeTree::Name(int id) const {
   const GoodsTypeRow* row = Find(id);
   return row ? row->name : QString();
-}
-
-QVector<int> GoodsTypeTree::Descendants(int id) const {
-  // The shown tree has no cycle, so a plain depth-first walk ends.
-  QVector<int> result;
-  const auto walk = [&](const auto& self, int parent) -> void {
-    for (int child : children_.value(parent)) {
-      result.append(child);
-      self(self, child);
-    }
-  };
-  walk(walk, id);
-  return result;
 }
 
 QVector<int> CollectSubTypeIDs(int typeId) { return GoodsTypeTree::Load().Descendants(typeId); }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include "core/masterdata/ParentTree.h"
+
 // Name of a type the user adds.
 inline constexpr const char* NewGoodsTypeName = "新类别";
 
@@ -32,18 +34,17 @@ class GoodsTypeTree {
   const GoodsTypeRow* Find(int id) const;
   QString Name(int id) const;
   // The types shown under this one (0: the top level), in display order.
-  QVector<int> Children(int id) const { return children_.value(id); }
+  QVector<int> Children(int id) const { return shape_.Children(id); }
   // Every type below this one at any depth, depth first (a child, then its own descendants), each
   // once.
-  QVector<int> Descendants(int id) const;
+  QVector<int> Descendants(int id) const { return shape_.Descendants(id); }
   // The type shown above this one (0 for the top level).
-  int ShownParent(int id) const { return shownParent_.value(id, 0); }
+  int ShownParent(int id) const { return shape_.ShownParent(id); }
 
  private:
   QVector<GoodsTypeRow> rows_;
-  QHash<int, int> index_;            // key -> position in rows_
-  QHash<int, QVector<int>> children_;
-  QHash<int, int> shownParent_;
+  QHash<int, int> index_;  // key -> position in rows_
+  ParentTree shape_;
 };
 
 // Every descendant of the type (depth first), from the stored tree; a cycle ends the walk.

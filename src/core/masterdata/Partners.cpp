@@ -1,0 +1,164 @@
+#include "core/masterdata/Partners.h"
+
+#include <QSqlQuery>
+
+#include "core/base/ChangeNotifier.h"
+#include "core/base/Storage.h"
+#include "core/bills/BillKinds.h"
+
+namespace {
+
+void AnnouncePartnersChanged() { AnnounceChange(ChangeKind::Partners); }
+
+QString ByKind(int kind, const char* provider, const char* customer, const char* related) {
+  switch (kind) {
+    case ckProvider: return QString::fromUtf8(provider);
+    case ckCustomer: return QString::fromUtf8(customer);
+    case ckRelatedCompany: return QString::fromUtf8(related);
+    default: return QString();
+  }
+}
+
+// "?, ?, ..." for the values.
+QString Marks(int count) {
+  QStringList marks;
+  for (int i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+  return marks.join(QStringLiteral(", "));
+}
+
+// The kinds of bills whose counterpart column holds a DeptID instead of a partner.
+QVector<int> DepartmentStockKinds() {
+  QVector<int> kinds;
+  for (int kind = FirstStockBillKind; kind <= LastStockBillKind; ++kind)
+    if (StockBillKindInfo(kind).CounterpartIsDepartment()) kinds.append(kind);
+  return kinds;
+}
+QVector<int> DepartmentShipmentKinds() {
+  QVector<int> kinds;
+  for (int kind = FirstShipmentBillKind; kind <= LastShipmentBillKind; ++kind)
+    if (ShipmentBillKindInfo(kind).CounterpartIsDepartment()) kinds.append(kind);
+  return kinds;
+}
+
+// The in-use test as one statement, prepared once per run: every reference is looked up through
+// its column's index.
+class InUseTest {
+ public:
+  InUseTest() {
+    stockKinds_ = DepartmentStockKinds();
+    shipmentKinds_ = DepartmentShipmentKinds();
+    // A bill without a kind counts: it may name a partner.
+    query_ = PrepareQuery(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM StockBill WHERE ProviderID = ? AND IFNULL(StockTypeID, 0) NOT IN (%1)) "
+                       "OR EXISTS (SELECT 1 FROM ShipmentBill WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (%2)) "
+                       "OR EXISTS (SELECT 1 FROM AccountReceivable WHERE CustomerID = ?) "
+                       "OR EXISTS (SELECT 1 FROM AccountPayable WHERE ProviderID = ?) "
+                       "OR EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ?)")
+            .arg(Marks(stockKinds_.size()), Marks(shipmentKinds_.size())));
+  }
+
+  bool operator()(int customerId) {
+    int at = 0;
+    query_.bindValue(at++, customerId);
+    for (int kind : stockKinds_) query_.bindValue(at++, kind);
+    query_.bindValue(at++, customerId);
+    for (int kind : shipmentKinds_) query_.bindValue(at++, kind);
+    for (int i = 0; i < 3; ++i) query_.bindValue(at++, customerId);
+    ExecQuery(query_);
+    const bool used = query_.next() && query_.value(0).toInt() != 0;
+    query_.finish();
+    return used;
+  }
+
+ private:
+  QVector<int> stockKinds_;
+  QVector<int> shipmentKinds_;
+  QSqlQuery query_;
+};
+
+}  // namespace
+
+// ---- Captions ----
+
+QString PartnerListCaption(int kind) { return ByKind(kind, "供应商资料", "客户资料", "往来单位信息"); }
+QString PartnerNameCaption(int kind) { return ByKind(kind, "供应商名称", "客户名称", "往来单位名称"); }
+QString PartnerEditorNameLabel(int kind) { return ByKind(kind, "供应商名称", "客户名称", "单位名称"); }
+QString PartnerSearchCaption(int kind) { return ByKind(kind, "供应商查询", "客户查询", "往来单位查询"); }
+
+// ---- Opening the list ----
+
+void PreparePartnerList() {
+  TransactionGuard guard;
+  int changed = 0;
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = NULL WHERE IsMember IS NOT NULL AND NOT EXISTS "
+                                    "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"))
+                 .numRowsAffected();
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE IFNULL(IsMember, '') <> '1' AND EXISTS "
+                                    "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"))
+                 .numRowsAffected();
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE IsValid IS NULL")).numRowsAffected();
+  guard.CommitOrThrow();
+  if (changed > 0) AnnouncePartnersChanged();
+}
+
+// ---- Listing ----
+
+SqlStatement PartnersOfGroupStatement(int groupId) {
+  return {QStringLiteral("SELECT * FROM CustomerInfo WHERE GroupID = ? ORDER BY CustomerID"), {groupId}};
+}
+
+SqlStatement PartnersOfKindStatement(int kind, const SqlCondition& condition) {
+  QVariantList values{kind};
+  values += condition.values;
+  return {QStringLiteral("SELECT * FROM CustomerInfo WHERE CustomerKind = ?") + condition.AndSql() +
+              QStringLiteral(" ORDER BY CustomerID"),
+          values};
+}
+
+SqlCondition PartnerQuickSearchCondition(const QString& key) {
+  static const QStringList columns{"CustomerName", "ContactMan", "ContactPhone", "MobilePhone",
+                                   "FaxNum",       "Address",    "ZipCode"};
+  const QString word = SearchText(key).trimmed();
+  return word.isEmpty() ? SqlCondition() : ContainsInAnyColumn(columns, word);
+}
+
+SqlCondition PartnerSearchCondition(const PartnerSearchFields& fields) {
+  return ContainsInEachColumn({{"CustomerName", fields.customerName},
+                               {"ContactMan", fields.contactMan},
+                               {"ContactPhone", fields.contactPhone},
+                               {"MobilePhone", fields.mobilePhone},
+                               {"FaxNum", fields.faxNum}});
+}
+
+// ---- Deleting and voiding ----
+
+bool IsProviderInUse(int customerId) { return InUseTest()(customerId); }
+
+PartnerDeleteOutcome DeletePartners(const QVector<int>& customerIds) {
+  PartnerDeleteOutcome outcome;
+  if (customerIds.isEmpty()) return outcome;
+  InUseTest inUse;
+  QSqlQuery remove = PrepareQuery(QStringLiteral("DELETE FROM CustomerInfo WHERE CustomerID = ?"));
+  for (int id : customerIds) {
+    TransactionGuard guard;
+    if (inUse(id)) {
+      guard.CommitOrThrow();
+      outcome.inUseId = id;
+      break;
+    }
+    remove.bindValue(0, id);
+    ExecQuery(remove);
+    guard.CommitOrThrow();
+    outcome.deleted.append(id);
+  }
+  if (!outcome.deleted.isEmpty()) AnnouncePartnersChanged();
+  return outcome;
+}
+
+bool SetPartnerValid(int customerId, bool valid) {
+  QSqlQuery update =
+      ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = ? WHERE CustomerID = ?"), {valid ? 1 : 0, customerId});
+  if (update.numRowsAffected() <= 0) return false;
+  AnnouncePartnersChanged();
+  return true;
+}

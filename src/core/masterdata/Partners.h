@@ -1,0 +1,73 @@
+#pragma once
+// Partners (table CustomerInfo): providers, customers and related companies, told apart by
+// CustomerKind. What the partner list, its search dialog and its editor need without a widget:
+// the captions by kind, the repair made when the list opens, the list statements and search
+// conditions (values always bound), the in-use test and the delete, voiding, and saving a partner
+// with what that does to its stock-out bills and its member row.
+
+#include <QString>
+#include <QVector>
+
+#include "core/base/SqlCondition.h"
+#include "core/masterdata/PartnerGroups.h"
+
+// ---- Captions by kind ----
+// Title of the list, its print and the editor: "供应商资料", "客户资料", "往来单位信息".
+QString PartnerListCaption(int kind);
+// The name column of the list and the print: "供应商名称", "客户名称", "往来单位名称".
+QString PartnerNameCaption(int kind);
+// The name label of the editor and the view: "供应商名称", "客户名称", "单位名称".
+QString PartnerEditorNameLabel(int kind);
+// Title of the search dialog: "供应商查询", "客户查询", "往来单位查询".
+QString PartnerSearchCaption(int kind);
+
+// ---- Messages ----
+inline constexpr const char* AddGroupFirstMessage = "请先添加分组！";
+inline constexpr const char* EditOneRecordMessage = "请选择单条记录进行修改!";
+inline constexpr const char* DeletePartnersQuestion = "您确信要删除所选记录吗？";
+inline constexpr const char* DeleteGroupQuestion = "您确定要删除当前节点吗?";
+inline constexpr const char* PartnerInUseMessage = "该记录正在使用中，不能被删除！";
+inline constexpr const char* PartnerNameRequiredMessage = "客户名称不能为空,请输入!";
+inline constexpr const char* NoRecordMessage = "无记录";
+inline constexpr const char* ChooseOneRecordMessage = "你选择了多条记录，请选择一条记录。";
+inline constexpr const char* ChooseInGroupMessage = "请选择分组记录中一条记录进行修改。";
+
+// ---- Opening the list ----
+// In one transaction: IsMember becomes "1" for every partner that has a MemberInfo row and empty
+// (NULL) for every other; an empty IsValid becomes 1. Only rows whose value differs are written.
+void PreparePartnerList();
+
+// ---- Listing (never filtered on IsValid) ----
+// The partners filed under the group, in the order of entry.
+SqlStatement PartnersOfGroupStatement(int groupId);
+// The partners of the kind that meet the condition (empty: all of the kind), in the order of entry.
+SqlStatement PartnersOfKindStatement(int kind, const SqlCondition& condition = {});
+// The quick search: the key (SearchText, trimmed) found anywhere in any of CustomerName,
+// ContactMan, ContactPhone, MobilePhone, FaxNum, Address, ZipCode. "%", "_" and quotes are plain
+// characters. An empty key: an empty condition.
+SqlCondition PartnerQuickSearchCondition(const QString& key);
+// The boxes of the search dialog; every filled box must match, its text as typed found anywhere in
+// its column.
+struct PartnerSearchFields {
+  QString customerName;
+  QString contactMan;
+  QString contactPhone;
+  QString mobilePhone;
+  QString faxNum;
+};
+SqlCondition PartnerSearchCondition(const PartnerSearchFields& fields);
+
+// ---- Deleting and voiding ----
+// Whether anything still refers to the partner: a stock-in bill or a stock-out bill of a kind whose
+// counterpart is a partner, a receivable, a payable or a member row. The bills whose counterpart
+// is a department carry a DeptID in the same column and never count.
+bool IsProviderInUse(int customerId);
+struct PartnerDeleteOutcome {
+  QVector<int> deleted;  // in the order given
+  int inUseId = 0;       // the partner that stopped the run; 0 when none did
+};
+// Deletes the partners outright in the order given, each with its test in a transaction of its
+// own; the run stops at the first one in use, and those deleted before it stay deleted.
+PartnerDeleteOutcome DeletePartners(const QVector<int>& customerIds);
+// "注销" (false: IsValid 0) and "取消注销" (true: IsValid 1); false when there is no such partner.
+bool SetPartnerValid(int customerId, bool valid);
