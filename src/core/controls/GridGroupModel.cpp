@@ -253,6 +253,7 @@ Qt::ItemFlags GridGroupModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   const int row = SourceRow(index);
+  if (recordsDraggable_ && row >= 0) flags |= Qt::ItemIsDragEnabled;
   if (source_ && row >= 0 && row < source_->rowCount())
     flags |= source_->flags(source_->index(row, index.column())) & Qt::ItemIsEditable;
   return flags;

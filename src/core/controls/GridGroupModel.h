@@ -35,6 +35,9 @@ class GridGroupModel : public QAbstractItemModel {
   void SetGrouping(const QList<int>& columns, const std::function<void()>& reorder = {});
   QList<int> GroupColumns() const { return groupColumns_; }
 
+  // Record rows (never group rows) may be dragged.
+  void SetRecordsDraggable(bool on) { recordsDraggable_ = on; }
+
   bool IsGroup(const QModelIndex& index) const;
   // The source record of a row; -1 for a group row or an invalid index.
   int SourceRow(const QModelIndex& index) const;
@@ -71,4 +74,5 @@ class GridGroupModel : public QAbstractItemModel {
   bool regrouping_ = false;
   bool resetting_ = false;
   bool lazyInsert_ = false;
+  bool recordsDraggable_ = false;
 };

@@ -43,6 +43,7 @@ class PartnerGroupTree {
   QVector<int> Descendants(int id) const { return shape_.Descendants(id); }
   int ShownParent(int id) const { return shape_.ShownParent(id); }
   bool IsBelow(int id, int ancestor) const { return shape_.IsBelow(id, ancestor); }
+  const ParentTree& Shape() const { return shape_; }
 
  private:
   QVector<PartnerGroupRow> rows_;

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/Clock.h"
 #include "core/base/Storage.h"
 #include "core/bills/BillKinds.h"
 
@@ -104,6 +105,7 @@ void PreparePartnerList() {
 // ---- Listing ----
 
 SqlStatement PartnersOfGroupStatement(int groupId) {
+  if (groupId <= 0) return {QStringLiteral("SELECT * FROM CustomerInfo WHERE 0 = 1"), {}};
   return {QStringLiteral("SELECT * FROM CustomerInfo WHERE GroupID = ? ORDER BY CustomerID"), {groupId}};
 }
 
@@ -161,4 +163,67 @@ bool SetPartnerValid(int customerId, bool valid) {
   if (update.numRowsAffected() <= 0) return false;
   AnnouncePartnersChanged();
   return true;
+}
+
+// ---- Saving ----
+
+const EditTable& PartnerTable() {
+  static const EditTable table{QStringLiteral("CustomerInfo"),
+                               QStringLiteral("CustomerID"),
+                               {"CustomerName", "ContactMan", "ContactPhone", "MobilePhone", "FaxNum", "Address", "ZipCode",
+                                "Url", "Email", "OICQ", "MSN", "Remark", "GroupID", "CustomerKind", "IsValid", "IsMember"},
+                               {}};
+  return table;
+}
+
+EditRecord NewPartnerRecord(int kind, int groupId) {
+  EditRecord record(PartnerTable());
+  record.SetValue(QStringLiteral("CustomerKind"), kind);
+  record.SetValue(QStringLiteral("GroupID"), groupId);
+  record.SetValue(QStringLiteral("IsValid"), 1);
+  return record;
+}
+
+EditRecord LoadPartnerRecord(int customerId) {
+  EditRecord record(PartnerTable());
+  record.Load(customerId);
+  return record;
+}
+
+int SavePartner(EditRecord& record) {
+  if (record.Value(QStringLiteral("CustomerName")).toString().trimmed().isEmpty())
+    throw VarloError(QString::fromUtf8(PartnerNameRequiredMessage));
+  const QString partnerBills =
+      QStringLiteral(" WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (%1)").arg(Marks(DepartmentShipmentKinds().size()));
+  QVariantList departmentKinds;
+  for (int kind : DepartmentShipmentKinds()) departmentKinds.append(kind);
+
+  EditRecord saving = record;
+  const bool added = saving.IsNew();
+  TransactionGuard guard;
+  saving.Save();
+  const int id = saving.Key();
+  int bills = 0;
+  if (added) {
+    // A key is never reused, so no bill should carry it; one that does was not this partner's.
+    bills = ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerID = 0") + partnerBills, QVariantList{id} + departmentKinds)
+                .numRowsAffected();
+  } else {
+    bills = ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerName = ?") + partnerBills,
+                    QVariantList{saving.Value(QStringLiteral("CustomerName")), id} + departmentKinds)
+                .numRowsAffected();
+  }
+  if (saving.Value(QStringLiteral("CustomerKind")).toInt() == ckCustomer &&
+      saving.Value(QStringLiteral("IsMember")).toString() == QLatin1String("1") &&
+      !ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ?)"), {id}).toInt()) {
+    const QString mobile = saving.Value(QStringLiteral("MobilePhone")).toString();
+    const QVariant phone = mobile.isEmpty() ? saving.DbValue(QStringLiteral("ContactPhone")) : saving.DbValue(QStringLiteral("MobilePhone"));
+    ExecSql(QStringLiteral("INSERT INTO MemberInfo (CustomerID, AddDate, ContractPhone, Address) VALUES (?, ?, ?, ?)"),
+            {id, DateToDb(Clock::Today()), phone, saving.DbValue(QStringLiteral("Address"))});
+  }
+  AnnounceChange(ChangeKind::Partners);
+  if (bills > 0) AnnounceChange(ChangeKind::Bills);
+  guard.CommitOrThrow();
+  record = saving;
+  return id;
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include "core/base/SqlCondition.h"
+#include "core/controls/EditRecord.h"
 #include "core/masterdata/PartnerGroups.h"
 
 // ---- Captions by kind ----
@@ -38,7 +39,7 @@ inline constexpr const char* ChooseInGroupMessage = "请选择分组记录中一
 void PreparePartnerList();
 
 // ---- Listing (never filtered on IsValid) ----
-// The partners filed under the group, in the order of entry.
+// The partners filed under the group, in the order of entry; none for no group (0).
 SqlStatement PartnersOfGroupStatement(int groupId);
 // The partners of the kind that meet the condition (empty: all of the kind), in the order of entry.
 SqlStatement PartnersOfKindStatement(int kind, const SqlCondition& condition = {});
@@ -71,3 +72,21 @@ struct PartnerDeleteOutcome {
 PartnerDeleteOutcome DeletePartners(const QVector<int>& customerIds);
 // "注销" (false: IsValid 0) and "取消注销" (true: IsValid 1); false when there is no such partner.
 bool SetPartnerValid(int customerId, bool valid);
+
+// ---- Saving ----
+// The columns of CustomerInfo the partner editor works on.
+const EditTable& PartnerTable();
+// A new partner of the kind filed under the group: valid, every other column empty.
+EditRecord NewPartnerRecord(int kind, int groupId);
+// The stored partner; raises VarloError when it is gone.
+EditRecord LoadPartnerRecord(int customerId);
+// Stores the editor's record in one transaction, with what that does to other rows:
+//  - a partner stored before gives its name to its stock-out bills whose counterpart is a partner
+//    (every kind but requisitions), whether or not the name changed;
+//  - a partner just added detaches stock-out bills of those kinds that carry its new key;
+//  - a customer whose IsMember is "1" and who has no MemberInfo row gets one (AddDate today,
+//    ContractPhone the mobile or else the contact phone, Address).
+// A blank name raises VarloError (PartnerNameRequiredMessage) and writes nothing. The record takes
+// what was written only once it is committed. Announces a partner change (and a bill change when
+// bills were touched). Returns the key.
+int SavePartner(EditRecord& record);

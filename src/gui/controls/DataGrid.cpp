@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -706,6 +707,28 @@ void DataGrid::UpdateFooterVisibility() {
 void DataGrid::SetMultiSelect(bool on) {
   for (GridTreeView* view : {mainView_, frozenView_})
     view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+// ---- Dragging records ----
+
+void DataGrid::SetRecordDrag(RecordDragData makeData) {
+  recordDrag_ = std::move(makeData);
+  groupModel_->SetRecordsDraggable(bool(recordDrag_));
+  for (GridTreeView* view : {mainView_, frozenView_}) {
+    view->setDragEnabled(bool(recordDrag_));
+    view->setDragDropMode(recordDrag_ ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+  }
+}
+
+void DataGrid::StartRecordDrag(QWidget* source) {
+  if (!recordDrag_) return;
+  const QList<int> rows = SelectedRecords();
+  if (rows.isEmpty()) return;
+  QMimeData* data = recordDrag_(rows);
+  if (!data) return;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  drag->exec(Qt::MoveAction);
 }
 
 // ---- Footer ----

@@ -26,6 +26,7 @@ class DataGrid;
 
 class GridGroupModel;
 class QAction;
+class QMimeData;
 
 class QTreeView;
 class QTimer;
@@ -203,6 +204,13 @@ class DataGrid : public QWidget {
   QList<int> SelectedRecords() const;
   QVariant CurrentValue(const QString& fieldName) const;
 
+  // ---- Dragging records ----
+  // The selected records may be dragged out of the grid (onto a tree of the window): makeData
+  // gives the drag's data for their model rows, in the model's order (null: no drag). Group rows
+  // cannot be dragged. An empty function turns dragging off.
+  using RecordDragData = std::function<QMimeData*(const QList<int>& rows)>;
+  void SetRecordDrag(RecordDragData makeData);
+
   // ---- Layout files ----
   // Applies a layout file; a missing file or entry leaves the design as it is.
   void LoadLayout(const QString& fileName);
@@ -266,8 +274,11 @@ class DataGrid : public QWidget {
 
  private:
   friend class GridColumn;
+  friend class gridparts::GridTreeView;
   enum class Zone { None, Header, GroupPanel, Body };
 
+  // A view's drag of the selected records began.
+  void StartRecordDrag(QWidget* source);
   void BuildHeaderMenu();
   void PrepareHeaderMenu();
   void HandleRightClick(QWidget* zoneWidget, const QPoint& localPos, const QPoint& globalPos);
@@ -322,6 +333,7 @@ class DataGrid : public QWidget {
   GridColors colors_;
   RowColorFunction rowColors_;
   QString layoutFile_;
+  RecordDragData recordDrag_;
 
   QHash<const GridColumn*, QString> footerTexts_;
   bool footerDirty_ = true;

@@ -274,6 +274,8 @@ GridTreeView::GridTreeView(DataGrid* grid, QWidget* parent) : QTreeView(parent),
   header()->setMinimumSectionSize(8);
 }
 
+void GridTreeView::startDrag(Qt::DropActions) { grid_->StartRecordDrag(this); }
+
 void GridTreeView::SetDrawsTree(bool on) {
   drawsTree_ = on;
   setIndentation(on ? 16 : 0);

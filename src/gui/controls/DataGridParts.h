@@ -71,6 +71,7 @@ class GridTreeView : public QTreeView {
   // Enter on an editable cell goes on to the next editable cell (elsewhere it activates the record).
   void keyPressEvent(QKeyEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   void DrawGroupText(QPainter* painter, const QRect& row, const QModelIndex& index, int x, bool selected) const;

@@ -269,6 +269,11 @@ void ListWindow::Print(const QString& title, const QString& subTitle) {
   PrintReportToScreen(report);
 }
 
+void ListWindow::Print(const ListReportSpec& spec) {
+  Report report = GridListReport(*grid_, spec);
+  PrintReportToScreen(report);
+}
+
 void ListWindow::CloseOwner() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(owner_->parentWidget()))
     sub->close();

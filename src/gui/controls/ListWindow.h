@@ -33,6 +33,7 @@ class QMenu;
 class QToolBar;
 class QWidget;
 class SqlGridModel;
+struct ListReportSpec;
 
 class ListWindow : public QObject {
   Q_OBJECT
@@ -112,6 +113,8 @@ class ListWindow : public QObject {
   void Export(const QVector<QPair<QString, QString>>& columns, const QString& title);
   // The built-in list print of the grid's shown columns, in the preview.
   void Print(const QString& title, const QString& subTitle = QString());
+  // A list print of the grid's records in a layout of the window's own (its columns, paper, sums).
+  void Print(const ListReportSpec& spec);
 
   // Closes the window (its MDI sub-window when it is a child window).
   void CloseOwner();

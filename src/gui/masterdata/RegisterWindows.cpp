@@ -1,5 +1,7 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/masterdata/CustomerEdit.h"
+#include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/SmallLists.h"
@@ -12,4 +14,7 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure("ShowStorage", [](int) { ShowStorage(); });
   RegisterShowProcedure("ShowGoodsUnit", [](int) { ShowGoodsUnit(); });
   RegisterShowProcedure("ShowBrandList", [](int) { ShowBrandList(); });
+  RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });
+  RegisterShowProcedure(SelectCustomerProcedure, [](int kind, QString& name) { return SelectCustomer(kind, name); });
+  RegisterShowProcedure(CustomerInfoViewProcedure, [](int customerId) { ShowCustomerInfoView(customerId); });
 }

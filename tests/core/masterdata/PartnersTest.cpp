@@ -169,3 +169,106 @@ TEST(PartnerVoid, VoidAndUnvoidSetIsValid) {
   EXPECT_EQ(db.Scalar("SELECT IsValid FROM CustomerInfo WHERE CustomerID = 1").toInt(), 1);
   EXPECT_FALSE(SetPartnerValid(2, true));
 }
+
+namespace {
+
+// The names of the stock-out bills in order of entry, with their kind and partner key.
+QString Bills(const TestDatabase& db) {
+  QSqlQuery q = db.Exec("SELECT ShipmentTypeID, CustomerID, IFNULL(CustomerName, '') FROM ShipmentBill ORDER BY ShipmentBillID");
+  QStringList all;
+  while (q.next()) all << QString("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+  return all.join(";");
+}
+
+}  // namespace
+
+TEST(PartnerSave, AStoredPartnerGivesItsNameToItsBillsButRequisitions) {
+  TestDatabase db;
+  AddPartner(db, 5, ckCustomer, 1, "旧名");
+  db.Exec("INSERT INTO ShipmentBill (ShipmentTypeID, CustomerID, CustomerName) VALUES (2, 5, '旧名'), (3, 5, '部门'), "
+          "(4, 5, '旧名'), (1, 5, ''), (2, 6, '别人')");
+  SignalCounter bills(DM_Main->Changes(), &TChangeNotifier::BillsChanged);
+  SignalCounter partners(DM_Main->Changes(), &TChangeNotifier::PartnersChanged);
+  for (const QString& name : {QString("O'Neil 商行"), QString("O'Neil 商行")}) {  // unchanged: rewritten again
+    db.Exec("UPDATE ShipmentBill SET CustomerName = 'x' WHERE ShipmentTypeID = 4");
+    EditRecord record = LoadPartnerRecord(5);
+    record.SetValue("CustomerName", name);
+    EXPECT_EQ(SavePartner(record), 5);
+    EXPECT_EQ(Bills(db), "2/5/O'Neil 商行;3/5/部门;4/5/O'Neil 商行;1/5/O'Neil 商行;2/6/别人");
+  }
+  EXPECT_EQ(bills.count(), 2);
+  EXPECT_EQ(partners.count(), 2);
+}
+
+TEST(PartnerSave, ANewPartnerDetachesBillsThatCarryItsKey) {
+  TestDatabase db;
+  // The first partner gets key 1.
+  db.Exec("INSERT INTO ShipmentBill (ShipmentTypeID, CustomerID, CustomerName) VALUES (2, 1, '残留'), (3, 1, '部门')");
+  EditRecord record = NewPartnerRecord(ckProvider, 7);
+  record.SetValue("CustomerName", "新供应商");
+  record.SetValue("ZipCode", "100001");
+  EXPECT_EQ(SavePartner(record), 1);
+  EXPECT_FALSE(record.IsNew());
+  EXPECT_EQ(Bills(db), "2/0/残留;3/1/部门");
+  QSqlQuery row = db.Exec("SELECT CustomerKind, GroupID, IsValid, ZipCode, CustomerName FROM CustomerInfo WHERE CustomerID = 1");
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), ckProvider);
+  EXPECT_EQ(row.value(1).toInt(), 7);
+  EXPECT_EQ(row.value(2).toInt(), 1);
+  EXPECT_EQ(row.value(3).toString(), "100001");
+  EXPECT_EQ(row.value(4).toString(), "新供应商");
+}
+
+TEST(PartnerSave, AMemberGetsOneMemberRowWithTheMobileElseTheTelephone) {
+  FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+  struct Case {
+    int kind;
+    const char* mobile;
+    const char* phone;
+    int memberRows;
+    const char* contractPhone;
+  } cases[] = {
+      {ckCustomer, "13900001111", "010-1234", 1, "13900001111"},
+      {ckCustomer, "", "010-1234", 1, "010-1234"},
+      {ckProvider, "13900001111", "010-1234", 0, ""},  // only customers are members
+  };
+  for (const Case& c : cases) {
+    TestDatabase db;
+    EditRecord record = NewPartnerRecord(c.kind, 1);
+    record.SetValue("CustomerName", "张三");
+    record.SetValue("MobilePhone", c.mobile);
+    record.SetValue("ContactPhone", c.phone);
+    record.SetValue("Address", "北京路1号");
+    record.SetValue("IsMember", 1);
+    const int id = SavePartner(record);
+    SavePartner(record);  // saved again: still one row
+    EXPECT_EQ(db.Count("MemberInfo"), c.memberRows) << c.kind << c.mobile;
+    if (c.memberRows == 0) continue;
+    QSqlQuery member = db.Exec("SELECT CustomerID, AddDate, ContractPhone, Address FROM MemberInfo");
+    ASSERT_TRUE(member.next());
+    EXPECT_EQ(member.value(0).toInt(), id);
+    EXPECT_EQ(member.value(1).toString(), "2024-05-06");
+    EXPECT_EQ(member.value(2).toString(), c.contractPhone);
+    EXPECT_EQ(member.value(3).toString(), "北京路1号");
+    EXPECT_EQ(db.Scalar("SELECT IsMember FROM CustomerInfo WHERE CustomerID = ?", {id}).toString(), "1");
+  }
+}
+
+TEST(PartnerSave, ABlankNameWritesNothing) {
+  TestDatabase db;
+  AddPartner(db, 5, ckCustomer, 1, "旧名");
+  db.Exec("INSERT INTO ShipmentBill (ShipmentTypeID, CustomerID, CustomerName) VALUES (2, 5, '旧名')");
+  for (EditRecord record : {NewPartnerRecord(ckCustomer, 1), LoadPartnerRecord(5)}) {
+    record.SetValue("CustomerName", "  ");
+    record.SetValue("ContactMan", "王五");
+    try {
+      SavePartner(record);
+      ADD_FAILURE() << "saved";
+    } catch (const VarloError& error) {
+      EXPECT_EQ(error.Message(), "客户名称不能为空,请输入!");
+    }
+  }
+  EXPECT_EQ(db.Count("CustomerInfo"), 1);
+  EXPECT_EQ(db.Scalar("SELECT IFNULL(ContactMan, '') || CustomerName FROM CustomerInfo").toString(), "旧名");
+  EXPECT_EQ(Bills(db), "2/5/旧名");
+}
