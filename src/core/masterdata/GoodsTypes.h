@@ -40,6 +40,7 @@ class GoodsTypeTree {
   QVector<int> Descendants(int id) const { return shape_.Descendants(id); }
   // The type shown above this one (0 for the top level).
   int ShownParent(int id) const { return shape_.ShownParent(id); }
+  const ParentTree& Shape() const { return shape_; }
 
  private:
   QVector<GoodsTypeRow> rows_;

@@ -117,9 +117,13 @@ void KeyTree::SetKeyText(int key, const QString& text) {
   loading_ = false;
 }
 
-void KeyTree::SetRenamable(bool on, int maxLength) {
-  maxLength_ = maxLength;
+void KeyTree::SetRenameOnClick(bool on) {
   setEditTriggers(on ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
+}
+
+void KeyTree::EditCurrent() {
+  const QModelIndex index = selectionModel()->currentIndex();
+  if (index.isValid()) edit(index);
 }
 
 // ---- Dragging ----

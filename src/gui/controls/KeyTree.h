@@ -33,9 +33,13 @@ class KeyTree : public QTreeView {
   // Sets a node's text without reporting a rename.
   void SetKeyText(int key, const QString& text);
 
-  // Names edited in place (a click on the current node), at most maxLength characters; Renamed
-  // reports each edit that ended with another text.
-  void SetRenamable(bool on, int maxLength);
+  // Names edited in place hold at most this many characters (0: no limit). Renamed reports each
+  // edit that ends with another text.
+  void SetMaxNameLength(int maxLength) { maxLength_ = maxLength; }
+  // A click on the current node starts editing its name.
+  void SetRenameOnClick(bool on);
+  // Starts editing the current node's name in place.
+  void EditCurrent();
 
   // Nodes may be dragged: NodeDropped reports the drop on another node, on the node itself or on
   // empty space (target 0). A drop on a node below the dragged one is refused.

@@ -127,7 +127,8 @@ void TFm_CustomerInfo::BuildGroupPanel(QWidget* panel) {
 
   tree_ = new KeyTree(panel);
   tree_->setObjectName(QStringLiteral("TV_CustomerGroup"));
-  tree_->SetRenamable(true, MaxGroupNameLength);
+  tree_->SetMaxNameLength(MaxGroupNameLength);
+  tree_->SetRenameOnClick(true);
   tree_->SetNodeDrag(true);
   tree_->AcceptDataDrops(QString::fromLatin1(PartnerMimeType));
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -2,15 +2,10 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSet>
 #include <QSplitter>
-#include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QToolBar>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
@@ -22,6 +17,7 @@
 #include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/shell/AppIcons.h"
@@ -30,19 +26,7 @@ TFm_GoodsManage* Fm_GoodsManage = nullptr;
 
 namespace {
 
-constexpr int TypeIdRole = Qt::UserRole + 1;
 constexpr int MaxTypeNameLength = 120;
-
-// In-place renaming of a type: at most the width of the name column.
-class TypeNameDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(MaxTypeNameLength);
-    return editor;
-  }
-};
 
 // The commands that write, enabled with right 28.
 const QStringList TypeCommands{"N_AddChild", "N_AddSibling", "N_Rename", "N_DeleteNode", "N_NodeUp", "N_NodeDown", "N_UpLevel"};
@@ -140,22 +124,18 @@ TFm_GoodsManage::~TFm_GoodsManage() {
 DataGrid* TFm_GoodsManage::Grid() const { return list_->Grid(); }
 SqlGridModel* TFm_GoodsManage::Model() const { return list_->Model(); }
 QAction* TFm_GoodsManage::Command(const QString& name) const { return list_->Command(name); }
+QTreeView* TFm_GoodsManage::TypeTree() const { return tree_; }
 
 void TFm_GoodsManage::BuildTypePanel(QWidget* panel) {
   typeBar_ = list_->MakeToolBar(QStringLiteral("ToolBarType"), {"TB_AddSibling", "TB_AddChild", "TB_DeleteNode"}, Qt::ToolButtonIconOnly);
   typeBar_->setParent(panel);
 
-  treeModel_ = new QStandardItemModel(this);
-  tree_ = new QTreeView(panel);
+  tree_ = new KeyTree(panel);
   tree_->setObjectName(QStringLiteral("TV_GoodsType"));
-  tree_->setModel(treeModel_);
-  tree_->setHeaderHidden(true);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree_->setItemDelegate(new TypeNameDelegate(tree_));
+  tree_->SetMaxNameLength(MaxTypeNameLength);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnTypeSelected(); });
-  connect(treeModel_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) { OnTypeRenamed(item); });
+  connect(tree_, &KeyTree::CurrentKeyChanged, this, [this] { RunGuarded([this] { QueryGoods(); }); });
+  connect(tree_, &KeyTree::Renamed, this, [this](int typeId, const QString& name) { OnTypeRenamed(typeId, name); });
 
   typeMenu_ = list_->MakeMenu(QStringLiteral("PM_GoodsType"), TypeCommands);
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -275,93 +255,28 @@ void TFm_GoodsManage::ApplyRights() {
 
 // ---- The type tree ----
 
-int TFm_GoodsManage::SelectedTypeID() const {
-  const QModelIndex index = tree_->selectionModel()->currentIndex();
-  return index.isValid() ? index.data(TypeIdRole).toInt() : 0;
-}
-
-QStandardItem* TFm_GoodsManage::ItemOfType(int typeId) const {
-  if (typeId <= 0) return nullptr;
-  const QModelIndexList found =
-      treeModel_->match(treeModel_->index(0, 0), TypeIdRole, typeId, 1, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : treeModel_->itemFromIndex(found.first());
-}
+int TFm_GoodsManage::SelectedTypeID() const { return tree_->CurrentKey(); }
 
 void TFm_GoodsManage::LoadTree(int selectId) {
-  const int before = SelectedTypeID();
-  if (selectId <= 0) selectId = before;
-  const bool firstLoad = treeModel_->rowCount() == 0;
-  QSet<int> expanded;
-  const auto collect = [&](const auto& self, const QStandardItem* parent) -> void {
-    for (int r = 0; r < parent->rowCount(); ++r) {
-      const QStandardItem* item = parent->child(r);
-      if (!item->hasChildren()) continue;
-      if (tree_->isExpanded(item->index())) expanded.insert(item->data(TypeIdRole).toInt());
-      self(self, item);
-    }
-  };
-  collect(collect, treeModel_->invisibleRootItem());
-
   types_ = GoodsTypeTree::Load();
-  loadingTree_ = true;
-  tree_->setUpdatesEnabled(false);
-  treeModel_->clear();
-  const auto build = [this](const auto& self, QStandardItem* parentItem, int parentId) -> void {
-    for (int id : types_.Children(parentId)) {
-      auto* item = new QStandardItem(types_.Name(id));
-      item->setData(id, TypeIdRole);
-      item->setEditable(true);
-      parentItem->appendRow(item);
-      self(self, item, id);
-    }
-  };
-  build(build, treeModel_->invisibleRootItem(), 0);
-  if (firstLoad) {
-    tree_->expandAll();
-  } else {
-    for (int id : expanded)
-      if (QStandardItem* item = ItemOfType(id)) tree_->expand(item->index());
-  }
-  if (!ItemOfType(selectId) && treeModel_->rowCount() > 0) selectId = treeModel_->item(0)->data(TypeIdRole).toInt();
-  SelectType(selectId);
-  tree_->setUpdatesEnabled(true);
-  loadingTree_ = false;
-  if (SelectedTypeID() != before) QueryGoods();
-}
-
-void TFm_GoodsManage::SelectType(int typeId) {
-  QStandardItem* item = ItemOfType(typeId);
-  if (!item) return;
-  for (QStandardItem* up = item->parent(); up; up = up->parent()) tree_->expand(up->index());
-  tree_->selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::ClearAndSelect);
-  tree_->scrollTo(item->index());
+  tree_->Load(types_.Shape(), [this](int id) { return types_.Name(id); }, selectId);
 }
 
 void TFm_GoodsManage::RefreshGoodsType() { LoadTree(0); }
 
-void TFm_GoodsManage::OnTypeSelected() {
-  if (loadingTree_) return;
-  RunGuarded([this] { QueryGoods(); });
-}
-
-void TFm_GoodsManage::OnTypeRenamed(QStandardItem* item) {
-  if (loadingTree_ || !item) return;
-  const int id = item->data(TypeIdRole).toInt();
-  const QString oldName = types_.Name(id);
-  const QString newName = item->text();
+void TFm_GoodsManage::OnTypeRenamed(int typeId, const QString& newName) {
+  const QString oldName = types_.Name(typeId);
   if (newName == oldName) return;
   RunGuarded([&] {
     bool stored = false;
     if (newName.trimmed().isEmpty()) {
       ShowInfo(QStringLiteral("类别名称不能为空！"));
     } else {
-      stored = RenameGoodsType(id, newName);
+      stored = RenameGoodsType(typeId, newName);
     }
     // The tree shows what is stored.
     types_ = GoodsTypeTree::Load();
-    loadingTree_ = true;
-    item->setText(stored ? types_.Name(id) : oldName);
-    loadingTree_ = false;
+    tree_->SetKeyText(typeId, stored ? types_.Name(typeId) : oldName);
     FlushRequery();  // the type names of the list
   });
 }
@@ -380,8 +295,7 @@ void TFm_GoodsManage::AddChildType() {
 
 void TFm_GoodsManage::RenameType() {
   if (readOnly_) return;
-  const QModelIndex index = tree_->selectionModel()->currentIndex();
-  if (index.isValid()) tree_->edit(index);
+  tree_->EditCurrent();
 }
 
 void TFm_GoodsManage::DeleteType() {
@@ -424,7 +338,6 @@ void TFm_GoodsManage::MoveTypeUpLevel() {
 // ---- Listing ----
 
 void TFm_GoodsManage::QueryGoods() {
-  if (treeModel_->rowCount() == 0) return;
   const int id = SelectedTypeID();
   if (id <= 0) return;
   QVector<int> typeIds{id};

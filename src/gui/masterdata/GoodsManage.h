@@ -14,8 +14,7 @@ class DataGrid;
 class ListWindow;
 class QAction;
 class QMenu;
-class QStandardItem;
-class QStandardItemModel;
+class KeyTree;
 class QToolBar;
 class QTreeView;
 class SqlGridModel;
@@ -86,7 +85,7 @@ class TFm_GoodsManage : public QWidget {
 
   DataGrid* Grid() const;
   SqlGridModel* Model() const;
-  QTreeView* TypeTree() const { return tree_; }
+  QTreeView* TypeTree() const;
   QMenu* TypeMenu() const { return typeMenu_; }
   QMenu* GoodsMenu() const { return goodsMenu_; }
   QMenu* MoveToMenu() const { return moveToMenu_; }
@@ -129,10 +128,7 @@ class TFm_GoodsManage : public QWidget {
   void FirstShown();
   void ApplyRights();
   void LoadTree(int selectId);
-  void SelectType(int typeId);
-  QStandardItem* ItemOfType(int typeId) const;
-  void OnTypeSelected();
-  void OnTypeRenamed(QStandardItem* item);
+  void OnTypeRenamed(int typeId, const QString& name);
   void OnGoodsMenuShown();
   void FillMoveMenu(QMenu* menu, int parentId);
   void ListStatement(const SqlCondition& condition);
@@ -141,12 +137,10 @@ class TFm_GoodsManage : public QWidget {
 
   ListWindow* list_ = nullptr;
   bool readOnly_ = false;
-  bool loadingTree_ = false;
   int listedTypeId_ = 0;   // the type whose goods are listed; 0 after a search
 
   QToolBar* typeBar_ = nullptr;
-  QTreeView* tree_ = nullptr;
-  QStandardItemModel* treeModel_ = nullptr;
+  KeyTree* tree_ = nullptr;
   QMenu* typeMenu_ = nullptr;
   TKtEdit* edtKey_ = nullptr;
   QMenu* goodsMenu_ = nullptr;
