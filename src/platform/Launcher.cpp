@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 
 bool Launcher::StartProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -24,3 +25,11 @@ Launcher& AppLauncher() {
 }
 
 void SetLauncher(Launcher* launcher) { current = launcher; }
+
+QString FirstInstalledProgram(const QStringList& programs) {
+  for (const QString& program : programs) {
+    const QString found = QStandardPaths::findExecutable(program);
+    if (!found.isEmpty()) return found;
+  }
+  return QString();
+}

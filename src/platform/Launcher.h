@@ -23,3 +23,5 @@ class Launcher {
 Launcher& AppLauncher();
 // Replaces the launcher (not owned); nullptr restores the real one.
 void SetLauncher(Launcher* launcher);
+// The full path of the first of the programs found on the search path (PATH); empty when none is.
+QString FirstInstalledProgram(const QStringList& programs);

@@ -38,8 +38,9 @@ inline constexpr IniKey FirstAdminPassword{"System", "FirstAdminPassword", ""};
 inline constexpr IniKey AllowSQLConsole{"System", "AllowSQLConsole", "0"};
 // A CA file the mail sender trusts besides the system's (a company's own mail server).
 inline constexpr IniKey MailCAFile{"System", "MailCAFile", ""};
-inline constexpr IniKey CalcProgram{"System", "CalcProgram", "gnome-calculator"};
-inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", "gedit"};
+// Empty: the first installed of a short list (core/shell/DesktopPrograms.h).
+inline constexpr IniKey CalcProgram{"System", "CalcProgram", ""};
+inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", ""};
 inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL",
                                          "https://update.kestrin-soft.com/VarloUpdate/Service.asmx"};
 // An extra CA certificate file (PEM) trusted for the update service and its downloads.

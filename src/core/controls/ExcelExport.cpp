@@ -68,7 +68,10 @@ ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExp
     writer.SetColumnWidth(c, ColumnWidth, SheetStyle());
     writer.WriteText(0, c, fields[c].caption, header);
     XlsxCellStyle style = SheetStyle();
-    style.numberFormat = ExcelExportNumberFormat(fields[c].fieldName);
+    // The list's row number ("序号") counts records: a whole number, not a text.
+    const bool rowNumber = !model.RowNumberField().isEmpty() &&
+                           fields[c].fieldName.compare(model.RowNumberField(), Qt::CaseInsensitive) == 0;
+    style.numberFormat = rowNumber ? QStringLiteral("0") : ExcelExportNumberFormat(fields[c].fieldName);
     textColumns.append(style.numberFormat == QLatin1String("@"));
     styles.append(style);
   }

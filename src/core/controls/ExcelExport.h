@@ -35,7 +35,7 @@ struct ExcelExportProgress {
 };
 
 // Header row of captions (width 12, centred), then one row per record of the model in its present
-// order, the fields packed left in the order given; every cell in 宋体 10. The model's records are
+// order (the model's row-number field as whole numbers, the others by ExcelExportNumberFormat), the fields packed left in the order given; every cell in 宋体 10. The model's records are
 // loaded as needed and nothing else of it changes. On a result other than Written, *error holds
 // the reason.
 ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,

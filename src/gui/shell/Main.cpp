@@ -26,6 +26,7 @@
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/shell/DataHome.h"
+#include "core/shell/DesktopPrograms.h"
 #include "core/shell/DataModule.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -374,9 +375,9 @@ void TFm_Main::RunCommand(const QString& command) {
     } else if (command == QStringLiteral("N_DBZip")) {
       CompactDatabase();
     } else if (command == QStringLiteral("M_Calc")) {
-      StartProgram(IniKeys::CalcProgram, QStringLiteral("运行计算器失败！"));
+      StartCalculator();
     } else if (command == QStringLiteral("M_NotePad")) {
-      StartProgram(IniKeys::NotepadProgram, QStringLiteral("运行记事本失败！"));
+      StartNotepad();
     } else if (command == QStringLiteral("N_Skin")) {
       SetSkinActive(MenuAction(command)->isChecked());
     } else if (command == QStringLiteral("N5")) {
@@ -445,19 +446,18 @@ void TFm_Main::MoveLeftBar() {
   groupBar_->setHidden(hidden);
 }
 
-void TFm_Main::StartProgram(const IniKey& key, const QString& failure) {
-  const QString program = IniRead(key).trimmed();
-  if (program.isEmpty() || !AppLauncher().StartProgram(program, {})) ShowError(failure);
+QString TFm_Main::HelpFileName() {
+  // The user's guide is a read-only file beside the program, opened by the desktop's browser.
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Varlo.html");
 }
 
 void TFm_Main::OpenHelp() {
-  for (const QString& folder : {QCoreApplication::applicationDirPath() + QLatin1Char('/'), AppPath}) {
-    const QString file = folder + QStringLiteral("Varlo.chm");
-    if (!QFileInfo(file).isFile()) continue;
-    if (!AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) ShowError(QStringLiteral("无法打开帮助文件Varlo.chm!"));
+  const QString file = HelpFileName();
+  if (!QFileInfo(file).isFile()) {
+    ShowInfo(QStringLiteral("帮助文件不存在:") + file);
     return;
   }
-  ShowInfo(QStringLiteral("帮助文件Varlo.chm不存在!"));
+  if (!AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) ShowError(QStringLiteral("无法打开帮助文件:") + file);
 }
 
 void TFm_Main::FillWindowMenu() {
@@ -532,6 +532,25 @@ void TFm_Main::ApplyRights() {
   SetMenuVisible(QStringLiteral("NExecSQL"), console);
   SetMenuEnabled(QStringLiteral("NExecSQL"), console);
   UpdateEntries();
+  OpenWorkingNavGroup();
+}
+
+void TFm_Main::OpenWorkingNavGroup() {
+  // The design opens the first groups at start. While none of the open groups holds a command
+  // that works, the first group that does is opened too, so the bar shows something to click.
+  const auto works = [](const QTreeWidgetItem* group) {
+    for (int i = 0; i < group->childCount(); ++i)
+      if (!group->child(i)->isHidden() && !group->child(i)->isDisabled()) return true;
+    return false;
+  };
+  QTreeWidgetItem* first = nullptr;
+  for (int i = 0; i < groupTree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* group = groupTree_->topLevelItem(i);
+    if (group->isHidden() || !works(group)) continue;
+    if (group->isExpanded()) return;
+    if (!first) first = group;
+  }
+  if (first) first->setExpanded(true);
 }
 
 QColor TFm_Main::GetSkinColor(int index) const { return SkinColor(index); }

@@ -76,6 +76,8 @@ class TFm_Main : public QMainWindow {
   void Logout();
   void ToggleLeftBar();
   void MoveLeftBar();
+  // The user's guide that the help command (F1) opens: "Varlo.html" beside the program.
+  static QString HelpFileName();
 
   // ---- Parts, for the start-up, the dialogs and tests ----
   TMDIWallPaper* MdiArea() const { return mdiArea_; }
@@ -121,10 +123,10 @@ class TFm_Main : public QMainWindow {
   bool IsAvailable(const QString& command) const;
   bool RightsAllow(const QString& command) const;
   void OnNavItemClicked(QTreeWidgetItem* item);
+  void OpenWorkingNavGroup();
   void FillWindowMenu();
   void SetTrayActive(bool active);
   void OpenHelp();
-  void StartProgram(const IniKey& key, const QString& failure);
   void CompactDatabase();
   void ColourGroupBar();
 

@@ -29,6 +29,7 @@ QMenu::separator { height: 1px; background: #D5DDE8; margin: 3px 6px; }
 QToolBar#CB_Main { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F7F9FC, stop:1 #DCE5F1);
                    border-bottom: 1px solid #C3CFDF; spacing: 2px; }
 QToolBar#CB_Main QToolButton { color: black; padding: 2px; }
+QToolBar#CB_Main QToolButton:disabled { color: #9AA3AE; }
 QToolBar#CB_Main QToolButton:hover { background: #E2ECF9; border: 1px solid #9DB8DE; border-radius: 3px; }
 QStatusBar { background: #E4EBF5; border-top: 1px solid #C3CFDF; }
 QStatusBar QLabel { padding: 0 4px; }

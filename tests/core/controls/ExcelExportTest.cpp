@@ -144,13 +144,14 @@ TEST(ExcelExport, WritesHeaderAndEveryRecordWithTypesAndFormatsByFieldName) {
   }
   for (const QString letter : {"A", "E", "H"}) EXPECT_NEAR(book.columnWidths.value(letter), 12.0, 1.0) << letter.toStdString();
 
-  // Row of record 1: text columns hold texts as typed, the others numbers in their format.
+  // Row of record 1: text columns hold texts as typed, the others numbers in their format; the
+  // row number is a number.
   const QList<XlsxCellReadBack>& first = book.rows[1];
   const struct {
     QVariant value;
     const char* format;
   } expected[] = {
-      {QString("1"), "@"},
+      {1.0, "0"},
       {QString("00001"), "@"},  // the leading zeros stay
       {QString("2024-03-02"), "@"},
       {13.345, "#,##0.000;-#,##0.000"},
@@ -170,7 +171,7 @@ TEST(ExcelExport, WritesHeaderAndEveryRecordWithTypesAndFormatsByFieldName) {
       EXPECT_EQ(first[c].value, expected[c].value);
     }
   }
-  EXPECT_EQ(book.Text(300, 0), "300");
+  EXPECT_EQ(book.rows[300][0].value, QVariant(300.0));
   EXPECT_EQ(book.Text(300, 1), "00300");
   EXPECT_NEAR(book.rows[300][5].value.toDouble(), (12.345 + 300) * 900.0, 1e-6);
 

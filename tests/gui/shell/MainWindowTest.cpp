@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -175,6 +176,51 @@ TEST(MainWindowCommands, UnregisteredWindowsLeaveTheirCommandsDisabled) {
   EXPECT_FALSE(f.Main().NavItem("N_Goods")->isDisabled());
 }
 
+TEST(MainWindowCommands, TheNavigationBarOpensAGroupThatHoldsWorkingCommands) {
+  struct Case {
+    const char* name;
+    std::vector<QString> registered;
+    bool baseOpen;  // 基本资料, closed in the design
+  };
+  const Case cases[] = {
+      {"only the goods window works", {"TFm_GoodsManage"}, true},
+      {"an open group has a working command: as designed", {"TFm_GoodsManage", "TFm_Depositing"}, false},
+      {"nothing works: as designed", {}, false},
+  };
+  for (const Case& c : cases) {
+    MainWindowFixture f;
+    for (const QString& key : c.registered) f.RegisterChild(key);
+    EXPECT_FALSE(f.Main().NavGroup("GroupBase")->isExpanded()) << c.name;
+    f.SignIn(1, 0);
+    EXPECT_EQ(f.Main().NavGroup("GroupBase")->isExpanded(), c.baseOpen) << c.name;
+    for (const char* open : {"GroupDepot", "GroupFinance", "GroupReport"})
+      EXPECT_TRUE(f.Main().NavGroup(open)->isExpanded()) << c.name << " " << open;
+  }
+}
+
+TEST(MainWindowLook, DisabledToolButtonsGreyTheirCaptions) {
+  SetupApplicationLook();  // the skin draws captions black
+  MainWindowFixture f;
+  f.RegisterChild("TFm_GoodsManage");
+  f.SignIn(1, 0);
+  f.Main().resize(1000, 600);
+  f.Main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Main()));
+  const auto captionColour = [&](const char* name) {
+    QWidget* button = f.Main().ToolBar()->widgetForAction(f.Main().ToolAction(name));
+    const QImage image = button->grab().toImage();
+    // The darkest pixel of the caption band under the icon.
+    int darkest = 255;
+    for (int y = image.height() * 2 / 3; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+  };
+  EXPECT_FALSE(f.Main().ToolAction("TB_Stock")->isEnabled());
+  EXPECT_TRUE(f.Main().ToolAction("TB_Goods")->isEnabled());
+  EXPECT_LT(captionColour("TB_Goods"), 60);    // black
+  EXPECT_GT(captionColour("TB_Stock"), 110);   // grey
+}
+
 TEST(MainWindowCommands, MenuToolButtonAndNavigationItemShareOneWindow) {
   MainWindowFixture f;
   f.RegisterChild("TFm_Depositing");
@@ -298,34 +344,44 @@ TEST(MainWindowStates, GroupBarToggleWorksOnlyWhileSignedIn) {
   EXPECT_EQ(IniRead(IniKeys::ShowLeftBar), "1");
 }
 
-TEST(MainWindowCommands, CalculatorAndNotepadStartTheConfiguredPrograms) {
+TEST(MainWindowCommands, CalculatorAndNotepadStartTheirPrograms) {
   MainWindowFixture f;
   FakeLauncher launcher;
   MessageRecorder messages;
-  f.Main().RunCommand("M_Calc");
+  IniWrite(IniKeys::CalcProgram, "my-calc");
   IniWrite(IniKeys::NotepadProgram, "mousepad");
+  f.Main().RunCommand("M_Calc");
   f.Main().RunCommand("M_NotePad");
-  EXPECT_EQ(launcher.programs, (QStringList{"gnome-calculator", "mousepad"}));
+  EXPECT_EQ(launcher.programs, (QStringList{"my-calc", "mousepad"}));
   EXPECT_TRUE(messages.Texts().isEmpty());
   launcher.succeed = false;
   f.Main().RunCommand("M_Calc");
   f.Main().RunCommand("M_NotePad");
-  EXPECT_EQ(messages.Texts(MsgKind::Error), (QStringList{"运行计算器失败！", "运行记事本失败！"}));
+  const QStringList errors = messages.Texts(MsgKind::Error);
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_TRUE(errors[0].startsWith("运行计算器失败！"));
+  EXPECT_TRUE(errors[1].startsWith("运行记事本失败！"));
 }
 
-TEST(MainWindowCommands, HelpOpensTheHelpFileOrSaysItIsMissing) {
+TEST(MainWindowCommands, HelpAndF1OpenTheUsersGuideBesideTheProgram) {
   MainWindowFixture f;
   FakeLauncher launcher;
   MessageRecorder messages;
+  // The guide is built beside the program, in Chinese, with the sections a new user needs.
+  ASSERT_EQ(TFm_Main::HelpFileName(), BinDir() + "Varlo.html");
+  const QString guide = QString::fromUtf8(ReadFileBytes(TFm_Main::HelpFileName()));
+  for (const char* part : {"第一次启动", "Admin", "帐套", "商品", "数据保存在哪里", "VARLO_HOME", "备份"})
+    EXPECT_TRUE(guide.contains(QString::fromUtf8(part))) << part;
+
   f.Main().RunCommand("M_Help2");
-  EXPECT_TRUE(launcher.urls.empty());
-  EXPECT_EQ(messages.Texts().size(), 1);
-  QFile help(AppPath + "Varlo.chm");
-  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-  help.close();
-  f.Main().RunCommand("M_Help2");
-  ASSERT_EQ(launcher.urls.size(), 1u);
-  EXPECT_EQ(launcher.urls[0].toLocalFile(), AppPath + "Varlo.chm");
+  EXPECT_EQ(f.Main().MenuAction("M_Help2")->shortcut(), QKeySequence(Qt::Key_F1));
+  f.Main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Main()));
+  f.Main().activateWindow();
+  QTest::keyClick(&f.Main(), Qt::Key_F1);
+  ASSERT_EQ(launcher.urls.size(), 2u);
+  for (const QUrl& url : launcher.urls) EXPECT_EQ(url.toLocalFile(), BinDir() + "Varlo.html");
+  EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST(MainWindowLook, WallpaperModesFilesAndFailures) {
