@@ -159,6 +159,10 @@ bool TKtEdit::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool shift = modifiers.testFlag(Qt::ShiftModifier);
   const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
   switch (key) {
+    case Qt::Key_A:
+      if (!ctrlOnly) return false;
+      SelectAll();
+      return true;
     case Qt::Key_C:
       if (!ctrlOnly) return false;
       CopyToClipboard();

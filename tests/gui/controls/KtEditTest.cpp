@@ -103,6 +103,14 @@ TEST(KtEdit, SelectionWithShiftAndMouseAndAutoSelectOnFocus) {
   f.edit->setFocus(Qt::TabFocusReason);
   EXPECT_FALSE(f.edit->hasSelectedText());
   EXPECT_EQ(f.edit->cursorPosition(), 0);
+
+  // Ctrl+A selects the whole text, as in every edit of the desktop; typing then replaces it.
+  f.edit->SetText("全部文字");
+  f.edit->SetSelStart(2);
+  QTest::keyClick(f.edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(f.edit->SelText(), "全部文字");
+  QTest::keyClicks(f.edit, "x");
+  EXPECT_EQ(f.edit->Text(), "x");
 }
 
 TEST(KtEdit, CutCopyPasteThroughTheClipboard) {
