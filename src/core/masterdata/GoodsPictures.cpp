@@ -73,17 +73,28 @@ GoodsPicture LoadGoodsPicture(int picId) {
 int AddPictureFromFile(int goodsId, const QString& path) {
   const QFileInfo info(path);
   const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix().toLower();
-  const int type = PictureTypeOfExtension(ext);
-  if (type == 0) return 0;
+  const int byExtension = PictureTypeOfExtension(ext);
+  const int type = byExtension == 0 ? ptOther : byExtension;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw VarloError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
   const QByteArray bytes = file.readAll();
   // A file that holds no picture would be stored as a row that can never be shown.
-  if (DecodePicture(bytes, type).isNull()) throw VarloError(QStringLiteral("文件 %1 不是有效的图片!").arg(info.fileName()));
+  if (DecodePicture(bytes, type).isNull())
+    throw VarloError(QStringLiteral("文件 %1 不是有效的图片，或者是本程序无法读取的图片格式!").arg(info.fileName()));
   QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO TBGoodsPicture (GoodsID, Title, FileName, FileExt, PicType, Picture) "
                                             "VALUES (?, ?, ?, ?, ?, ?)"),
                              {goodsId, info.fileName(), info.fileName(), ext, type, bytes});
   return insert.lastInsertId().toInt();
+}
+
+QStringList PictureFileFilters() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QString suffix = QString::fromLatin1(format);
+    patterns << QStringLiteral("*.") + suffix.toLower() << QStringLiteral("*.") + suffix.toUpper();
+  }
+  patterns.removeDuplicates();
+  return {QStringLiteral("图片文件 (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("所有文件 (*)")};
 }
 
 void DeleteGoodsPicture(int picId) { ExecSql(QStringLiteral("DELETE FROM TBGoodsPicture WHERE PicID = ?"), {picId}); }
@@ -106,7 +117,8 @@ QString ProposedPictureFileName(const QString& storedFileName) {
 
 QImage DecodePicture(const QByteArray& bytes, int picType) {
   if (bytes.isEmpty()) return QImage();
-  QImage image = DecodeAs(bytes, picType == ptJpeg ? "jpeg" : "bmp");
+  const char* format = picType == ptJpeg ? "jpeg" : picType == ptBitmap ? "bmp" : nullptr;
+  QImage image = format ? DecodeAs(bytes, format) : QImage();
   if (image.isNull()) image = DecodeAs(bytes, nullptr);
   return image;
 }

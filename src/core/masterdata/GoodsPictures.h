@@ -1,6 +1,7 @@
 #pragma once
-// Pictures of goods (table TBGoodsPicture): bitmap and JPEG files stored byte for byte and written
-// back unchanged, their decoding, and the drawing of the editor's thumbnails and preview.
+// Pictures of goods (table TBGoodsPicture): picture files (bitmap, JPEG, and any other format the
+// program can read, PNG among them) stored byte for byte and written back unchanged, their
+// decoding, and the drawing of the editor's thumbnails and preview.
 
 #include <QByteArray>
 #include <QImage>
@@ -9,8 +10,8 @@
 #include <QString>
 #include <QVector>
 
-// Values of TBGoodsPicture.PicType.
-enum TPictureType : int { ptBitmap = 1, ptJpeg = 2 };
+// Values of TBGoodsPicture.PicType. ptOther: any other format, decoded by its content.
+enum TPictureType : int { ptBitmap = 1, ptJpeg = 2, ptOther = 3 };
 
 struct GoodsPicture {
   int picId = 0;
@@ -33,10 +34,12 @@ QVector<GoodsPicture> LoadGoodsPictures(int goodsId);
 GoodsPicture LoadGoodsPicture(int picId);
 
 // Stores the file as a picture of the goods: Title and FileName the file's name without folder,
-// FileExt its extension in lower case, PicType by the extension, the bytes unchanged. Returns the
-// new PicID, or 0 (nothing stored) for a file of another kind. A file that cannot be read or does
-// not hold a picture raises VarloError and stores nothing.
+// FileExt its extension in lower case, PicType by the extension (ptOther for any extension but
+// ".bmp", ".jpg" and ".jpeg"), the bytes unchanged. Returns the new PicID. A file that cannot be
+// read or holds no picture the program can read raises VarloError naming it, and stores nothing.
 int AddPictureFromFile(int goodsId, const QString& path);
+// The file chooser's filters for pictures: every format the program reads, then all files.
+QStringList PictureFileFilters();
 void DeleteGoodsPicture(int picId);
 // Writes the stored bytes, unchanged, to the file; raises VarloError when it cannot.
 void SavePictureToFile(int picId, const QString& path);
@@ -44,8 +47,8 @@ void SavePictureToFile(int picId, const QString& path);
 // "\"), so a stored name cannot steer where the file goes; empty when nothing is left.
 QString ProposedPictureFileName(const QString& storedFileName);
 
-// Decodes stored bytes, as JPEG for PicType 2 and as a bitmap otherwise, then by their content; a
-// null image when they hold no picture.
+// Decodes stored bytes, as JPEG for PicType 2 and as a bitmap for PicType 1, then by their content;
+// a null image when they hold no picture.
 QImage DecodePicture(const QByteArray& bytes, int picType);
 
 // ---- Drawing ----

@@ -219,6 +219,12 @@ bool StorageInUse(int storageId) {
   return false;
 }
 
+bool GoodsUnitInUse(int unitId) {
+  // Deleting it would leave goods pointing at a unit that no longer exists.
+  return AnyRowNames(QStringLiteral("GoodsInfo"), QStringLiteral("GoodsUnitID"), unitId) ||
+         AnyRowNames(QStringLiteral("GoodsInfo"), QStringLiteral("SubUnitID"), unitId);
+}
+
 bool DeptInUse(int deptId) {
   if (AnyRowNames(QStringLiteral("UserInfo"), QStringLiteral("DeptID"), deptId)) return true;
   // StockBill.ProviderID and ShipmentBill.CustomerID hold a partner for the other kinds.
@@ -242,7 +248,8 @@ SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id) {
   SmallListDeleteResult result = SmallListDeleteResult::Deleted;
   if (!ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(spec.table, spec.keyField), {id}).toInt())
     result = SmallListDeleteResult::NotFound;
-  else if ((kind == SmallListKind::Storage && StorageInUse(id)) || (kind == SmallListKind::Dept && DeptInUse(id)))
+  else if ((kind == SmallListKind::Storage && StorageInUse(id)) || (kind == SmallListKind::Dept && DeptInUse(id)) ||
+           (kind == SmallListKind::GoodsUnit && GoodsUnitInUse(id)))
     result = SmallListDeleteResult::InUse;
   if (result == SmallListDeleteResult::Deleted) {
     ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(spec.table, spec.keyField), {id});

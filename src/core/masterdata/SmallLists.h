@@ -85,7 +85,10 @@ bool StorageInUse(int storageId);
 // kinds whose counterpart is a department).
 bool DeptInUse(int deptId);
 
+// A unit is in use while a goods, valid or deleted, has it as its unit or sub unit.
+bool GoodsUnitInUse(int unitId);
+
 enum class SmallListDeleteResult { Deleted, InUse, NotFound };
-// Deletes the row outright. Departments and storage rooms in use are kept (InUse); units and
-// brands are deleted whoever uses them.
+// Deletes the row outright. Departments, storage rooms and units in use are kept (InUse); brands
+// are deleted whoever uses them (goods keep the brand as a name).
 SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id);

@@ -273,6 +273,9 @@ void Step43LookupIndexes(UpgradeContext& ctx) {
   ctx.CreateIndex(QStringLiteral("GoodsStockDetail"),
                   {"IX_GoodsStockDetail_Open", "GoodsID, StorageID, AddDate", "RetainAmount <> 0"});
   ctx.CreateIndex(QStringLiteral("GoodsInfo"), {"IX_GoodsInfo_Manufacturer", "Manufacturer"});
+  // Whether a unit is in use before it may be deleted.
+  ctx.CreateIndex(QStringLiteral("GoodsInfo"), {"IX_GoodsInfo_GoodsUnitID", "GoodsUnitID"});
+  ctx.CreateIndex(QStringLiteral("GoodsInfo"), {"IX_GoodsInfo_SubUnitID", "SubUnitID"});
 }
 
 void Step44RoundStockQuantities(UpgradeContext& ctx) {

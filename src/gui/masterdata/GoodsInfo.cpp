@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata/GoodsEditorData.h"
-#include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
 #include "core/shell/DataModule.h"
@@ -187,6 +186,8 @@ TFm_GoodsInfo::TFm_GoodsInfo(GoodsEditRequest& request, QWidget* parent)
   else
     LoadPictures();
   pages_->setCurrentIndex(0);
+  // Typing starts in the name box.
+  edtName_->setFocus();
   resize(700, 500);
 }
 
@@ -390,7 +391,7 @@ void TFm_GoodsInfo::BuildPicturePage(QWidget* page) {
   layout->addLayout(body, 1);
 }
 
-void TFm_GoodsInfo::FillUnits() {
+QVector<int> TFm_GoodsInfo::FillUnits() {
   const QVector<GoodsUnitRow> units = LoadGoodsUnits();
   for (const char* column : {"GoodsUnitID", "SubUnitID"}) {
     auto* combo = static_cast<TKtComboBox*>(FieldControl(QString::fromLatin1(column)));
@@ -399,6 +400,9 @@ void TFm_GoodsInfo::FillUnits() {
     for (const GoodsUnitRow& row : units) combo->AddItem(row.name, row.id);
     binder_.ShowValue(QString::fromLatin1(column), chosen);
   }
+  QVector<int> ids;
+  for (const GoodsUnitRow& row : units) ids.append(row.id);
+  return ids;
 }
 
 // ---- Showing and reading the goods ----
@@ -475,10 +479,8 @@ void TFm_GoodsInfo::SaveAndAdd() {
   if (cbxCopy_->isChecked()) {
     next = TGoodsRecord::CopyOf(savedId);
   } else {
-    next.SetValue(QStringLiteral("GoodsTypeID"), record_.Value(QStringLiteral("GoodsTypeID")));
-    next.SetValue(QStringLiteral("IsValid"), 1);
-    next.SetValue(QStringLiteral("AddDate"), DateTimeToDb(Clock::Now()));
-    next.SetValue(QStringLiteral("HasSubUnit"), 0);
+    // Preset as the list's 添加 presets a goods, so the boxes show what will be stored.
+    next = TGoodsRecord::ForAdd(record_.Value(QStringLiteral("GoodsTypeID")).toInt());
   }
   record_ = next;
   SetPicturePageVisible(false);
@@ -504,8 +506,16 @@ void TFm_GoodsInfo::MoveRecord(int delta) {
 }
 
 void TFm_GoodsInfo::EditUnits() {
+  QVector<int> before;
+  for (const GoodsUnitRow& row : LoadGoodsUnits()) before.append(row.id);
   ShowGoodsUnit();
-  FillUnits();
+  // A unit added through "…" is the one wanted for this goods: the last one added is chosen.
+  int added = 0;
+  for (int id : FillUnits())
+    if (!before.contains(id)) added = qMax(added, id);
+  if (added <= 0) return;
+  for (int i = 0; i < cbxUnit_->ItemCount(); ++i)
+    if (cbxUnit_->ItemData(i).toInt() == added) cbxUnit_->SetItemIndex(i);
 }
 
 void TFm_GoodsInfo::EditSalePrices() {
@@ -575,8 +585,7 @@ bool TFm_GoodsInfo::AddPictureFromFile(const QString& fileName) {
 
 void TFm_GoodsInfo::AddPicture() {
   if (picturesOf_ <= 0) return;
-  const QString fileName =
-      ChooseOpenFile(QString(), QString(), {QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"), QStringLiteral("所有文件 (*)")});
+  const QString fileName = ChooseOpenFile(QString(), QString(), PictureFileFilters());
   if (!fileName.isEmpty()) AddPictureFromFile(fileName);
 }
 

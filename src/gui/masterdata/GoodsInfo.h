@@ -73,20 +73,21 @@ class TFm_GoodsInfo : public QDialog {
   // "确定(&O)": name, numbers and the duplicate test, then save and close.
   void SaveAndClose();
   // "保存并添加(&A)": name and numbers (no duplicate test), save, then a new goods of the same type
-  // (a copy of the one saved with "复制当前记录").
+  // preset as the list's 添加 presets it (a copy of the one saved with "复制当前记录").
   void SaveAndAdd();
   // "上一条(&P)" (-1) and "下一条(&N)" (1): saves pending changes (no duplicate test; a new goods
   // without changes is dropped), moves the list's current goods and shows it with its pictures.
   void MoveRecord(int delta);
-  // The unit "…": the unit list, then both unit lists again.
+  // The unit "…": the unit list, then both unit lists again; a unit added there becomes the goods'
+  // unit.
   void EditUnits();
   // The sale price "…": the five preset prices.
   void EditSalePrices();
 
   // ---- Pictures ----
   void LoadPictures();
-  // Stores the file for the goods shown and selects its thumbnail; false when nothing was stored
-  // (a file of another kind).
+  // Stores the file for the goods shown and selects its thumbnail; false when no goods is shown.
+  // A file without a picture the program reads raises VarloError (shown by the command guard).
   bool AddPictureFromFile(const QString& fileName);
   // The tool bar's commands: they ask for files through the file chooser (core/base/FileChooser.h).
   void AddPicture();
@@ -104,7 +105,7 @@ class TFm_GoodsInfo : public QDialog {
   void BuildPicturePage(QWidget* page);
   QLabel* CaptionLabel(const QString& column, const QString& fixedText, QWidget* parent);
   void ApplyCaptions();
-  void FillUnits();
+  QVector<int> FillUnits();  // the units' keys
   void ShowRecord();
   bool NameGiven();
   // Saves the goods shown when it is new or changed; false when refused or nothing to save.

@@ -286,11 +286,14 @@ void TFm_GoodsManage::AddSiblingType() {
   const int selected = SelectedTypeID();
   const int parent = selected > 0 ? types_.ShownParent(selected) : 0;
   LoadTree(AddGoodsType(parent));
+  // A new type is named "新类别": the user types its real name at once.
+  RenameType();
 }
 
 void TFm_GoodsManage::AddChildType() {
   if (readOnly_) return;
   LoadTree(AddGoodsType(SelectedTypeID()));
+  RenameType();
 }
 
 void TFm_GoodsManage::RenameType() {

@@ -110,6 +110,7 @@ class TFm_GoodsManage : public QWidget {
   void MergeGoodsType();
   void CloseWindow();
 
+  // A new type "新类别" is added and its name opened for typing.
   void AddSiblingType();
   void AddChildType();
   void RenameType();

@@ -536,21 +536,24 @@ void TFm_Main::ApplyRights() {
 }
 
 void TFm_Main::OpenWorkingNavGroup() {
-  // The design opens the first groups at start. While none of the open groups holds a command
-  // that works, the first group that does is opened too, so the bar shows something to click.
+  // The design opens the first groups at start. A group none of whose commands works (not built,
+  // or no right) stays closed, so the working ones are in view; when no group the design opens
+  // has a working command, the first group that has one is opened.
   const auto works = [](const QTreeWidgetItem* group) {
     for (int i = 0; i < group->childCount(); ++i)
       if (!group->child(i)->isHidden() && !group->child(i)->isDisabled()) return true;
     return false;
   };
-  QTreeWidgetItem* first = nullptr;
-  for (int i = 0; i < groupTree_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* group = groupTree_->topLevelItem(i);
-    if (group->isHidden() || !works(group)) continue;
-    if (group->isExpanded()) return;
-    if (!first) first = group;
+  bool anyOpen = false;
+  QTreeWidgetItem* firstWorking = nullptr;
+  for (const NavGroupEntry& entry : MainNavGroups()) {
+    QTreeWidgetItem* group = navGroups_.at(QString::fromLatin1(entry.name));
+    const bool working = works(group);
+    group->setExpanded(entry.openAtStart && working);
+    anyOpen = anyOpen || group->isExpanded();
+    if (working && !firstWorking) firstWorking = group;
   }
-  if (first) first->setExpanded(true);
+  if (!anyOpen && firstWorking) firstWorking->setExpanded(true);
 }
 
 QColor TFm_Main::GetSkinColor(int index) const { return SkinColor(index); }

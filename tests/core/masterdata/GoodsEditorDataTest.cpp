@@ -159,23 +159,47 @@ TEST(GoodsPictures, JpegAndBitmapAreStoredAndSavedBackByteForByte) {
   EXPECT_FALSE(QFile::exists(folder.File("gone.jpg")));
 }
 
-TEST(GoodsPictures, OtherKindsAndDamagedFilesStoreNothing) {
+TEST(GoodsPictures, AnyPictureTheProgramReadsIsStoredAndOtherFilesAreRefusedWithAMessage) {
   TestDatabase db;
   TempFolder folder;
-  WriteFile(folder.File("a.gif"), Encode(TestImage(4, 4), "PNG"));
+  const QByteArray png = Encode(TestImage(6, 4), "PNG");
+  WriteFile(folder.File("leaf.PNG"), png);
+  WriteFile(folder.File("a.gif"), Encode(TestImage(4, 4), "PNG"));  // named wrongly, read by content
   WriteFile(folder.File("noext"), Encode(TestImage(4, 4), "BMP"));
   WriteFile(folder.File("broken.jpeg"), "not a picture at all");
-  EXPECT_EQ(AddPictureFromFile(1, folder.File("a.gif")), 0);
-  EXPECT_EQ(AddPictureFromFile(1, folder.File("noext")), 0);
-  EXPECT_THROW(AddPictureFromFile(1, folder.File("broken.jpeg")), VarloError);
-  EXPECT_THROW(AddPictureFromFile(1, folder.File("missing.jpg")), VarloError);
-  EXPECT_EQ(db.Count("TBGoodsPicture"), 0);
+  WriteFile(folder.File("notes.txt"), "not a picture at all");
+  WriteFile(folder.File("broken.png"), png.left(20));
+
+  const int pngId = AddPictureFromFile(1, folder.File("leaf.PNG"));
+  ASSERT_GT(pngId, 0);
+  const GoodsPicture stored = LoadGoodsPicture(pngId);
+  EXPECT_EQ(stored.picType, ptOther);
+  EXPECT_EQ(stored.fileExt, ".png");
+  EXPECT_EQ(stored.bytes, png);
+  EXPECT_EQ(DecodePicture(stored.bytes, stored.picType).size(), QSize(6, 4));
+  EXPECT_GT(AddPictureFromFile(1, folder.File("a.gif")), 0);
+  EXPECT_GT(AddPictureFromFile(1, folder.File("noext")), 0);
+  EXPECT_EQ(db.Count("TBGoodsPicture"), 3);
+
+  // No picture in the file: the message names the file, nothing is stored.
+  for (const char* name : {"broken.jpeg", "notes.txt", "broken.png", "missing.jpg"}) {
+    try {
+      AddPictureFromFile(1, folder.File(name));
+      ADD_FAILURE() << name << " was stored";
+    } catch (const VarloError& error) {
+      EXPECT_TRUE(error.Message().contains(QString::fromUtf8(name))) << error.Message().toStdString();
+    }
+  }
+  EXPECT_EQ(db.Count("TBGoodsPicture"), 3);
 
   const struct {
     const char* ext;
     int type;
   } types[] = {{".bmp", ptBitmap}, {".BMP", ptBitmap}, {".jpg", ptJpeg}, {".JpeG", ptJpeg}, {".gif", 0}, {"", 0}, {".jpgx", 0}};
   for (const auto& t : types) EXPECT_EQ(PictureTypeOfExtension(t.ext), t.type) << t.ext;
+  // The chooser offers every format read, in both cases of the extension.
+  const QStringList filters = PictureFileFilters();
+  for (const char* pattern : {"*.png", "*.PNG", "*.jpg", "*.bmp"}) EXPECT_TRUE(filters.value(0).contains(pattern)) << pattern;
 }
 
 TEST(GoodsPictures, TheProposedNameHasNoFolder) {

@@ -91,14 +91,37 @@ TEST(SmallLists, SavingABrandGivesItsDataToEveryGoodsOfThatExactName) {
   EXPECT_EQ(db.Scalar("SELECT ProducingArea FROM Brand WHERE BrandID = ?", {id}).toString(), "");
 }
 
-TEST(SmallLists, UnitsAndBrandsAreDeletedWhoeverUsesThem) {
+TEST(SmallLists, AUnitInUseIsKeptAndBrandsAreDeletedWhoeverUsesThem) {
   TestDatabase db;
-  const int unit = SaveSmallListRow(SmallListKind::GoodsUnit, 0, {{"GoodsUnitName", "箱"}});
+  struct Case {
+    const char* name;
+    const char* goods;  // how a goods uses the unit; "" for none
+    SmallListDeleteResult expected;
+  };
+  const Case cases[] = {
+      {"unit of a goods", "INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, IsValid) VALUES ('a', ?, 1)", SmallListDeleteResult::InUse},
+      {"unit of a deleted goods", "INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, IsValid) VALUES ('b', ?, 0)",
+       SmallListDeleteResult::InUse},
+      {"sub unit of a goods", "INSERT INTO GoodsInfo (GoodsName, HasSubUnit, SubUnitID, IsValid) VALUES ('c', 1, ?, 1)",
+       SmallListDeleteResult::InUse},
+      {"unused", "", SmallListDeleteResult::Deleted},
+  };
+  for (const Case& c : cases) {
+    const int unit = SaveSmallListRow(SmallListKind::GoodsUnit, 0, {{"GoodsUnitName", QString::fromUtf8(c.name)}});
+    if (*c.goods) db.Exec(c.goods, {unit});
+    const int goodsBefore = db.Count("GoodsInfo");
+    EXPECT_EQ(GoodsUnitInUse(unit), c.expected == SmallListDeleteResult::InUse) << c.name;
+    EXPECT_EQ(DeleteSmallListRow(SmallListKind::GoodsUnit, unit), c.expected) << c.name;
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsUnit WHERE GoodsUnitID = ?", {unit}).toInt(),
+              c.expected == SmallListDeleteResult::InUse ? 1 : 0)
+        << c.name;
+    EXPECT_EQ(db.Count("GoodsInfo"), goodsBefore) << c.name;
+  }
+
   const int brand = SaveSmallListRow(SmallListKind::Brand, 0, {{"BrandName", "海河"}});
-  db.Exec("INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, Brand, IsValid) VALUES ('a', ?, '海河', 1)", {unit});
-  EXPECT_EQ(DeleteSmallListRow(SmallListKind::GoodsUnit, unit), SmallListDeleteResult::Deleted);
+  db.Exec("INSERT INTO GoodsInfo (GoodsName, Brand, IsValid) VALUES ('d', '海河', 1)");
   EXPECT_EQ(DeleteSmallListRow(SmallListKind::Brand, brand), SmallListDeleteResult::Deleted);
-  EXPECT_EQ(db.Scalar("SELECT GoodsUnitID || Brand FROM GoodsInfo").toString(), QString::number(unit) + "海河");
+  EXPECT_EQ(db.Scalar("SELECT Brand FROM GoodsInfo WHERE GoodsName = 'd'").toString(), "海河");
 }
 
 TEST(SmallLists, AStorageRoomInUseIsNotDeleted) {

@@ -26,6 +26,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
+#include "core/base/CommandGuard.h"
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/SmallLists.h"
@@ -136,6 +137,10 @@ TEST(GoodsInfo, AddEditCopyAndDeleteFromTheList) {
     EXPECT_FALSE(PicturesShown(editor));
     EXPECT_EQ(editor.windowTitle(), "商品信息");
     EXPECT_TRUE(qobject_cast<QCheckBox*>(editor.FieldControl("IsWarn"))->isChecked());
+    // Typing right after 添加 goes into the name.
+    ASSERT_EQ(editor.focusWidget(), editor.FieldControl("GoodsName"));
+    QTest::keyClicks(editor.focusWidget(), "Grape");
+    EXPECT_EQ(Edit(editor, "GoodsName")->Text(), "Grape");
     Edit(editor, "GoodsName")->SetText("葡萄");
     Edit(editor, "GoodCode")->SetText("F004");
     Edit(editor, "Spec")->SetText("串");
@@ -296,7 +301,10 @@ TEST(GoodsInfo, SaveAndAddWithAndWithoutTheCopy) {
     EXPECT_TRUE(editor.Inserting());
     EXPECT_FALSE(PicturesShown(editor));
     EXPECT_EQ(Edit(editor, "GoodsName")->Text(), "");
-    EXPECT_FALSE(qobject_cast<QCheckBox*>(editor.FieldControl("IsWarn"))->isChecked());
+    // The flags show what will be stored: preset as 添加 presets them.
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(editor.FieldControl("IsWarn"))->isChecked());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(editor.FieldControl("IsScoreGood"))->isChecked());
+    EXPECT_EQ(editor.focusWidget(), editor.FieldControl("GoodsName"));
     Edit(editor, "GoodsName")->SetText("梨");
     // With the copy ticked the new goods starts as a copy of 梨.
     editor.findChild<QCheckBox*>("Cbx_Copy")->setChecked(true);
@@ -308,10 +316,10 @@ TEST(GoodsInfo, SaveAndAddWithAndWithoutTheCopy) {
     Button(editor, "BitBtn_Cancel")->click();
   });
   EXPECT_EQ(f.Goods("GoodsName || '|' || IFNULL(GoodCode, '') || '|' || GoodsTypeID"), "香蕉|F001|1,香蕉|F001|1,橙子|F003|1,梨||1");
-  // The goods made by save-and-add: the type, valid, now, no sub unit; the flags stay empty.
+  // The goods made by save-and-add: the type, valid, now, no sub unit, the flags as shown.
   EXPECT_EQ(f.Goods("AddDate || '|' || IsValid || '|' || HasSubUnit || '|' || IFNULL(IsWarn, 'null') || IFNULL(IsScoreGood, 'null') || '|' || SalePrice",
                     "GoodsName = '梨'"),
-            "2024-05-06 07:08:09|1|0|nullnull|4.0");
+            "2024-05-06 07:08:09|1|0|11|4.0");
   EXPECT_EQ(f.db.Count("GoodsInfo"), 4);
 }
 
@@ -448,10 +456,17 @@ TEST(GoodsInfo, PresetPricesSubUnitAndUnitList) {
     units->Command("TB_Exit")->trigger();
   });
   editor.EditUnits();
+  // The unit added through "…" is the goods' unit now; the sub unit stays.
   auto* unit = qobject_cast<TKtComboBox*>(editor.FieldControl("GoodsUnitID"));
   EXPECT_EQ(unit->Items(), QStringList({"个", "箱", "打"}));
-  EXPECT_EQ(unit->Text(), "个");
+  EXPECT_EQ(unit->Text(), "打");
   EXPECT_EQ(qobject_cast<TKtComboBox*>(editor.FieldControl("SubUnitID"))->Text(), "箱");
+
+  // Leaving the unit list without adding one keeps the choice.
+  unit->SetItemIndex(0);
+  WhenModalShown([](QWidget* modal) { qobject_cast<TFm_GoodsUnit*>(modal)->Command("TB_Exit")->trigger(); });
+  editor.EditUnits();
+  EXPECT_EQ(unit->Text(), "个");
   unit->SetItemIndex(2);
 
   editor.SaveAndClose();
@@ -468,14 +483,16 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
   const QByteArray bmpBytes = Encode(Picture(300, 120, Qt::blue), "BMP");
   const QString jpeg = WriteFile(files, "Tall.JPEG", jpegBytes);
   const QString bmp = WriteFile(files, "wide.bmp", bmpBytes);
-  const QString gif = WriteFile(files, "x.gif", Encode(Picture(4, 4, Qt::black), "PNG"));
+  const QByteArray pngBytes = Encode(Picture(40, 20, Qt::green), "PNG");
+  const QString png = WriteFile(files, "leaf.png", pngBytes);
+  const QString text = WriteFile(files, "notes.txt", "not a picture");
   // A stored name with folders is proposed as its plain name.
   f.db.Exec("INSERT INTO TBGoodsPicture (GoodsID, Title, FileName, FileExt, PicType, Picture) VALUES "
             "(2, 'evil.bmp', '../../evil.bmp', '.bmp', 1, ?)",
             {bmpBytes});
 
   FileChooserRecorder chooser;
-  for (const QString& answer : {jpeg, bmp, gif, files.File("saved.jpeg"), files.File("saved.bmp"), files.File("evil-saved.bmp")})
+  for (const QString& answer : {jpeg, bmp, png, text, files.File("saved.jpeg"), files.File("saved.bmp"), files.File("evil-saved.bmp")})
     chooser.QueueAnswer(answer);
 
   GoodsEditRequest request{GoodsEditMode::Edit, TGoodsRecord::Load(2), nullptr};
@@ -484,14 +501,22 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
   editor.show();
   editor.Pages()->setCurrentIndex(2);
   ASSERT_EQ(editor.PictureList()->count(), 1);
-  editor.AddPicture();
-  editor.AddPicture();
-  editor.AddPicture();  // a GIF: nothing, no message
-  ASSERT_EQ(editor.PictureList()->count(), 3);
-  EXPECT_EQ(editor.PictureList()->currentRow(), 2);
+  const auto add = [&editor] { RunGuarded([&editor] { editor.AddPicture(); }); };  // as the tool button does
+  add();
+  add();
+  add();  // a PNG, stored as it is
   EXPECT_TRUE(f.messages.Texts().isEmpty());
+  add();  // no picture: a message, nothing stored
+  ASSERT_EQ(f.messages.Texts(MsgKind::Error).size(), 1);
+  EXPECT_TRUE(f.messages.Texts(MsgKind::Error)[0].contains("notes.txt"));
+  ASSERT_EQ(editor.PictureList()->count(), 4);
+  EXPECT_EQ(editor.PictureList()->currentRow(), 3);
   EXPECT_EQ(f.db.Scalar("SELECT group_concat(Title || FileExt || PicType, ',') FROM TBGoodsPicture").toString(),
-            "evil.bmp.bmp1,Tall.JPEG.jpeg2,wide.bmp.bmp1");
+            "evil.bmp.bmp1,Tall.JPEG.jpeg2,wide.bmp.bmp1,leaf.png.png3");
+  EXPECT_EQ(f.db.Scalar("SELECT Picture FROM TBGoodsPicture WHERE FileExt = '.png'").toByteArray(), pngBytes);
+  // The chooser offers PNG files among the pictures.
+  EXPECT_TRUE(chooser.Requests().size() >= 1 && chooser.Requests()[0].filters.value(0).contains("*.png"));
+  f.messages.Clear();
   // The thumbnail of the tall picture: grey face, picture from x 24 to 56.
   const QImage tile = editor.PictureList()->item(1)->icon().pixmap(80, 80).toImage();
   EXPECT_EQ(tile.pixelColor(20, 40), QColor(224, 223, 227));
@@ -519,11 +544,11 @@ TEST(GoodsInfo, PicturesRoundTripThroughTheDialog) {
   f.messages.Clear();
   f.messages.QueueAnswer(MsgAnswer::No);
   editor.DeletePicture();
-  EXPECT_EQ(editor.PictureList()->count(), 3);
+  EXPECT_EQ(editor.PictureList()->count(), 4);
   editor.DeletePicture();
   EXPECT_EQ(f.messages.Texts(), QStringList({"您确信要删除该图片吗？", "您确信要删除该图片吗？"}));
-  EXPECT_EQ(editor.PictureList()->count(), 2);
-  EXPECT_EQ(f.db.Count("TBGoodsPicture"), 2);
+  EXPECT_EQ(editor.PictureList()->count(), 3);
+  EXPECT_EQ(f.db.Count("TBGoodsPicture"), 3);
 }
 
 TEST(GoodsInfo, ADamagedStoredPictureKeepsAnEmptyTile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -326,8 +327,24 @@ TEST(GoodsManage, TypeTreeCommands) {
   EXPECT_EQ(TypeChildren(w, TypeItem(w, "食品")), (QStringList{"水果", "饮料", "新类别"}));
   EXPECT_EQ(w.TypeTree()->currentIndex().data().toString(), "新类别");
   const int added = w.SelectedTypeID();
+  // Its name is open for typing at once: what is typed is stored.
+  const auto nameEditor = [&w]() -> QLineEdit* {
+    for (QLineEdit* edit : w.TypeTree()->viewport()->findChildren<QLineEdit*>())
+      if (edit->isVisible()) return edit;
+    return nullptr;
+  };
+  ASSERT_NE(nameEditor(), nullptr);
+  EXPECT_EQ(nameEditor()->selectedText(), "新类别");
+  QTest::keyClicks(nameEditor(), "Tea");
+  QTest::keyClick(nameEditor(), Qt::Key_Return);
+  QCoreApplication::processEvents();  // the view commits the edit from the event loop
+  EXPECT_EQ(f.db.Scalar("SELECT GoodsTypeName FROM GoodsType WHERE GoodsTypeID = ?", {added}).toString(), "Tea");
   w.AddChildType();
+  ASSERT_NE(nameEditor(), nullptr);
   EXPECT_EQ(f.db.Scalar("SELECT ParentGoodsTypeID FROM GoodsType WHERE GoodsTypeID = ?", {w.SelectedTypeID()}).toInt(), added);
+  QTest::keyClick(nameEditor(), Qt::Key_Escape);  // the name "新类别" stays
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.TypeTree()->currentIndex().data().toString(), "新类别");
 
   // Renaming in place stores the text; a blank name is refused and the old one shown again.
   QStandardItem* item = TypeItem(w, "饮料");
@@ -347,12 +364,12 @@ TEST(GoodsManage, TypeTreeCommands) {
   EXPECT_EQ(TypeChildren(w, TypeItem(w, "食品")).first(), "饮品 O'Neil");
   SelectType(w, "苹果");
   w.MoveTypeUpLevel();
-  EXPECT_EQ(TypeChildren(w, TypeItem(w, "食品")), (QStringList{"饮品 O'Neil", "水果", "苹果", "新类别"}));
+  EXPECT_EQ(TypeChildren(w, TypeItem(w, "食品")), (QStringList{"饮品 O'Neil", "水果", "苹果", "Tea"}));
 
   // Deleting: refused with goods, refused with children, after the question.
   SelectType(w, "苹果");
   w.DeleteType();
-  SelectType(w, "新类别");
+  SelectType(w, "Tea");
   w.DeleteType();
   EXPECT_EQ(answers.Texts(), (QStringList{"您确定要删除当前类别吗?", "该类别不为空，不能删除！", "您确定要删除当前类别吗?",
                                           "该类别下有下级分类，不能删除！"}));

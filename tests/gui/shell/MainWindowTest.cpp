@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -176,25 +178,26 @@ TEST(MainWindowCommands, UnregisteredWindowsLeaveTheirCommandsDisabled) {
   EXPECT_FALSE(f.Main().NavItem("N_Goods")->isDisabled());
 }
 
-TEST(MainWindowCommands, TheNavigationBarOpensAGroupThatHoldsWorkingCommands) {
+TEST(MainWindowCommands, TheNavigationBarOpensTheGroupsThatHoldWorkingCommands) {
   struct Case {
     const char* name;
-    std::vector<QString> registered;
-    bool baseOpen;  // 基本资料, closed in the design
+    std::vector<QString> registered;  // "*": every window
+    std::vector<const char*> open;    // of GroupDepot, GroupFinance, GroupReport, GroupBase
   };
   const Case cases[] = {
-      {"only the goods window works", {"TFm_GoodsManage"}, true},
-      {"an open group has a working command: as designed", {"TFm_GoodsManage", "TFm_Depositing"}, false},
-      {"nothing works: as designed", {}, false},
+      {"only the goods window works", {"TFm_GoodsManage"}, {"GroupBase"}},
+      {"a group the design opens works: as designed", {"TFm_GoodsManage", "TFm_Depositing"}, {"GroupDepot"}},
+      {"everything works: as designed", {"*"}, {"GroupDepot", "GroupFinance", "GroupReport"}},
+      {"nothing works", {}, {}},
   };
   for (const Case& c : cases) {
     MainWindowFixture f;
-    for (const QString& key : c.registered) f.RegisterChild(key);
-    EXPECT_FALSE(f.Main().NavGroup("GroupBase")->isExpanded()) << c.name;
+    for (const QString& key : c.registered) key == "*" ? f.RegisterEveryTarget() : f.RegisterChild(key);
     f.SignIn(1, 0);
-    EXPECT_EQ(f.Main().NavGroup("GroupBase")->isExpanded(), c.baseOpen) << c.name;
-    for (const char* open : {"GroupDepot", "GroupFinance", "GroupReport"})
-      EXPECT_TRUE(f.Main().NavGroup(open)->isExpanded()) << c.name << " " << open;
+    for (const char* group : {"GroupDepot", "GroupFinance", "GroupReport", "GroupBase"}) {
+      const bool open = std::find_if(c.open.begin(), c.open.end(), [&](const char* g) { return qstrcmp(g, group) == 0; }) != c.open.end();
+      EXPECT_EQ(f.Main().NavGroup(group)->isExpanded(), open) << c.name << ": " << group;
+    }
   }
 }
 
