@@ -39,7 +39,8 @@ QString ForeWarnSql() {
           "LEFT JOIN GoodsType T ON T.GoodsTypeID = B.GoodsTypeID "
           "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = B.GoodsUnitID "
           "WHERE (B.Amount > B.TopStorage AND EXISTS (SELECT 1 FROM GoodsStockDetail E WHERE E.GoodsID = B.GoodsID)) "
-          "OR B.Amount < B.LowerStorage");
+          "OR B.Amount < B.LowerStorage "
+          "ORDER BY B.GoodsID");
   return sql;
 }
 

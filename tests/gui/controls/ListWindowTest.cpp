@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/controls/MemoryGridModel.h"
 #include "core/controls/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "gui/controls/DataGrid.h"
@@ -140,4 +141,27 @@ TEST(ListWindow, MovesSelectionsAndPrint) {
   SetReportPreviewer(previous);
   ASSERT_GE(printed.size(), 6);
   EXPECT_EQ(printed.mid(0, 6), (QStringList{"记录清单", "", "序号", "名称", "1", "记录001"}));
+}
+
+TEST(ListWindow, RecordsComputedInCodeAreListedSelectedAndPrintedLikeAStatementsRecords) {
+  KitFixture f;
+  MemoryGridModel* memory = f.list->UseMemoryRecords({"RecKey", "Name"});
+  EXPECT_EQ(f.list->Grid()->Model(), memory);
+  EXPECT_EQ(f.list->Records(), memory);
+  EXPECT_FALSE(f.list->HasRecords());
+  memory->SetRecords({{7, "甲"}, {9, "乙"}, {12, "丙"}});
+  EXPECT_TRUE(f.list->HasRecords());
+  EXPECT_TRUE(f.list->Locate(9));
+  EXPECT_EQ(f.list->CurrentKey(), 9);
+  EXPECT_FALSE(f.list->Locate(8));
+  EXPECT_TRUE(f.list->MoveCurrent(1));
+  EXPECT_EQ(f.list->SelectedOrCurrentKeys(), QVector<int>{12});
+
+  QStringList printed;
+  const ReportPreviewer previous = SetReportPreviewer(
+      [&printed](Report& report, const std::optional<PrintCountTarget>&) { printed = report.Run().PageTexts(0); });
+  f.list->Print("计算清单");
+  SetReportPreviewer(previous);
+  ASSERT_GE(printed.size(), 6);
+  EXPECT_EQ(printed.mid(0, 6), (QStringList{"计算清单", "", "序号", "名称", "1", "甲"}));
 }

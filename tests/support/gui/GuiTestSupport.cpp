@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,13 @@ void KeepScreenshot(QWidget* widget, const QString& name) {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
   EXPECT_TRUE(SaveScreenshot(widget, folder + "/" + name));
+}
+
+void KeepImage(const QImage& image, const QString& name) {
+  const QString folder = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  EXPECT_TRUE(image.save(folder + "/" + name));
 }
 
 void WhenModalShown(std::function<void(QWidget*)> action) {

@@ -6,6 +6,7 @@
 
 #include "gui/shell/ShowRegistry.h"
 
+class QImage;
 class QWidget;
 
 // Saves a picture of the widget as it is drawn now (offscreen), for looking at by hand.
@@ -14,6 +15,8 @@ bool SaveScreenshot(QWidget* widget, const QString& fileName);
 // Keeps a picture of the widget under the name in the folder VARLO_SCREENSHOT_DIR names, for
 // looking at by hand; does nothing when the variable is not set.
 void KeepScreenshot(QWidget* widget, const QString& name);
+// The same for a picture drawn otherwise (a printed page).
+void KeepImage(const QImage& image, const QString& name);
 
 // Runs the action as soon as the next modal dialog's event loop is running (for answering dialogs
 // that a command opens).
