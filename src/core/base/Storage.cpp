@@ -226,12 +226,18 @@ std::map<QString, TransactionState>& TransactionStates() {
 
 }  // namespace
 
-TransactionGuard::TransactionGuard(const QString& connection) : connection_(connection) {
+TransactionGuard::TransactionGuard(const QString& connection, TransactionKind kind) : connection_(connection) {
   TransactionState& state = TransactionStates()[connection_];
   if (state.depth == 0) {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.isOpen()) throw DbError(QStringLiteral("数据库未连接!"));
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (kind == TransactionKind::Write) {
+      // The write lock before anything else, so that the busy timeout applies to it.
+      QSqlQuery begin(db);
+      if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw DbError(begin.lastError());
+    } else if (!db.transaction()) {
+      throw DbError(db.lastError());
+    }
     state.failed = false;
     state.afterCommit.clear();
     state.afterEnd.clear();
@@ -249,7 +255,8 @@ bool TransactionGuard::Commit() {
 }
 
 void TransactionGuard::CommitOrThrow() {
-  if (!Commit()) throw DbError(lastError_.isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : lastError_);
+  if (!Commit())
+    throw DbError(lastError_.isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : lastError_, lastErrorCode_);
 }
 
 void TransactionGuard::Rollback() { Finish(false); }
@@ -281,21 +288,34 @@ void TransactionGuard::Finish(bool commit) {
   if (state.depth > 0) state.failed = true;
   state.depth = 0;
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  // Run as statements (not through the driver's calls), so that SQLite's result code is kept.
+  const auto end = [&db](const char* statement, QSqlError* error) {
+    QSqlQuery query(db);
+    if (query.exec(QString::fromLatin1(statement))) return true;
+    *error = query.lastError();
+    return false;
+  };
+  QSqlError error;
   if (!state.failed) {
-    if (db.commit()) {
+    if (end("COMMIT", &error)) {
       result_ = true;
       state.failed = false;
       RunActions(state.afterCommit);
       RunActions(state.afterEnd);
       return;
     }
-    lastError_ = db.lastError().text();
-    qWarning().noquote() << "COMMIT failed:" << lastError_;
+    // A commit waits for other programs' reads to end; after the busy timeout it is refused and
+    // the action is rolled back.
+    qWarning().noquote() << "COMMIT failed:" << error.text();
+    lastError_ = DbError(error).Message();
+    lastErrorCode_ = SqliteCodeOf(error);
   }
-  if (!db.rollback()) {
-    const QString text = db.lastError().text();
-    qWarning().noquote() << "ROLLBACK failed:" << text;
-    if (lastError_.isEmpty()) lastError_ = text;
+  if (!end("ROLLBACK", &error)) {
+    qWarning().noquote() << "ROLLBACK failed:" << error.text();
+    if (lastError_.isEmpty()) {
+      lastError_ = error.text();
+      lastErrorCode_ = SqliteCodeOf(error);
+    }
   }
   result_ = false;
   state.failed = false;

@@ -131,10 +131,20 @@ QVariant ScalarSql(const QString& sql, const QVariantList& values = {},
 //  - the outermost Commit() then rolls everything back and returns false; so does the outermost
 //    guard that ends without Commit(), and a COMMIT the database refuses.
 // Engines open guards and never commit on their own; only the outermost guard ends the
-// transaction. Raises DbError when the transaction cannot be begun.
+// transaction.
+//
+// The outermost guard of a write takes the file's write lock first (`BEGIN IMMEDIATE`): while
+// another program is saving it waits up to the busy timeout and then raises DbError with
+// DbBusyMessage, before anything of the action ran. (A deferred transaction would read first and
+// then find the lock taken, failing at once without waiting.) A read guard begins a deferred
+// transaction: its reads see one state of the file and it takes no write lock; a write inside it
+// can fail at once while another program is saving.
+enum class TransactionKind { Write, Read };
+
 class TransactionGuard {
  public:
-  explicit TransactionGuard(const QString& connection = QString::fromLatin1(MainConnectionName));
+  explicit TransactionGuard(const QString& connection = QString::fromLatin1(MainConnectionName),
+                            TransactionKind kind = TransactionKind::Write);
   ~TransactionGuard();
   TransactionGuard(const TransactionGuard&) = delete;
   TransactionGuard& operator=(const TransactionGuard&) = delete;
@@ -149,8 +159,10 @@ class TransactionGuard {
   void Rollback();
 
   bool IsOutermost() const { return outermost_; }
-  // The driver's text when the outermost commit or rollback failed.
+  // Why the outermost commit or rollback failed (DbBusyMessage when another program held the
+  // file, else the driver's text), with SQLite's result code.
   QString LastError() const { return lastError_; }
+  int LastErrorCode() const { return lastErrorCode_; }
 
   // Whether a guard is alive on the connection.
   static bool Active(const QString& connection = QString::fromLatin1(MainConnectionName));
@@ -166,6 +178,7 @@ class TransactionGuard {
   bool ended_ = false;
   bool result_ = false;
   QString lastError_;
+  int lastErrorCode_ = 0;
 };
 
 // Runs the function after the transaction on the main connection commits, or at once when no

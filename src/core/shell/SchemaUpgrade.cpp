@@ -1,5 +1,6 @@
 #include "core/shell/SchemaUpgrade.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -8,6 +9,9 @@
 #include "core/shell/UpgradeSteps.h"
 
 namespace {
+
+// Raised in a step's reading pass at the first statement that would change the file.
+struct WriteNeeded {};
 
 UpgradeStatementHook& StatementHook() {
   static UpgradeStatementHook hook;
@@ -61,6 +65,7 @@ UpgradeContext::UpgradeContext(const QString& connection, const UpgradeServices&
     : connection_(connection), services_(services) {}
 
 void UpgradeContext::BeforeStatement(const QString& sql) {
+  if (readingPass_ && !IsReadStatement(sql)) throw WriteNeeded();
   if (StatementHook()) StatementHook()(step_, sql);
 }
 
@@ -126,10 +131,28 @@ void UpgradeContext::AddMissingColumns(const QString& table, std::initializer_li
 }
 
 void UpgradeContext::CreateIndex(const QString& table, const IndexDef& index) {
+  // Probed, so that an index already there costs a read only.
+  if (RowExists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"),
+                {QLatin1String(index.name)}))
+    return;
   QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                     .arg(QLatin1String(index.name), table, QLatin1String(index.columns));
   if (index.where) sql += QStringLiteral(" WHERE ") + QLatin1String(index.where);
   Exec(sql);
+}
+
+bool UpgradeContext::UpdateWhere(const QString& table, const QString& set, const QString& where) {
+  const QString condition = QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+  if (!RowExists(QStringLiteral("SELECT 1 FROM ") + table + condition + QStringLiteral(" LIMIT 1"))) return false;
+  Exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + condition);
+  return true;
+}
+
+bool UpgradeContext::DeleteWhere(const QString& table, const QString& where) {
+  const QString condition = QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+  if (!RowExists(QStringLiteral("SELECT 1 FROM ") + table + condition + QStringLiteral(" LIMIT 1"))) return false;
+  Exec(QStringLiteral("DELETE FROM ") + table + condition);
+  return true;
 }
 
 bool UpgradeContext::IsCodeLogged(const QString& code) {
@@ -203,6 +226,84 @@ const std::vector<UpgradeStep>& UpgradeStepList() {
   return steps;
 }
 
+namespace {
+
+// The file's own read-only switch for the connection while the reading pass runs: a write that
+// does not pass the context (an engine called by a step) fails instead of writing.
+class QueryOnlyScope {
+ public:
+  explicit QueryOnlyScope(const QString& connection) : connection_(connection) { Set(true); }
+  ~QueryOnlyScope() { Set(false); }
+  QueryOnlyScope(const QueryOnlyScope&) = delete;
+  QueryOnlyScope& operator=(const QueryOnlyScope&) = delete;
+
+ private:
+  void Set(bool on) {
+    QSqlQuery pragma(QSqlDatabase::database(connection_, false));
+    pragma.exec(on ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+  }
+  QString connection_;
+};
+
+struct StepOutcome {
+  bool done = false;
+  bool writeNeeded = false;
+  QString failure;
+  int code = 0;
+};
+
+StepOutcome RunStepOnce(UpgradeContext& context, const UpgradeStep& step, TransactionKind kind) {
+  StepOutcome outcome;
+  try {
+    TransactionGuard guard(context.Connection(), kind);
+    try {
+      step.run(context);
+    } catch (...) {
+      guard.Rollback();
+      throw;
+    }
+    if (guard.Commit()) {
+      outcome.done = true;
+    } else {
+      outcome.failure = guard.LastError();
+      outcome.code = guard.LastErrorCode();
+    }
+  } catch (const WriteNeeded&) {
+    outcome.writeNeeded = true;
+  } catch (const DbError& error) {
+    outcome.failure = error.Message();
+    outcome.code = error.Code();
+  } catch (const VarloError& error) {
+    outcome.failure = error.Message();
+  } catch (const std::exception& error) {
+    outcome.failure = QString::fromLocal8Bit(error.what());
+  }
+  return outcome;
+}
+
+// Makes a service raise WriteNeeded while `*reading` is set.
+template <typename R, typename... Args>
+void WhenWriting(std::function<R(Args...)>& service, const bool* reading) {
+  if (!service) return;
+  service = [inner = std::move(service), reading](Args... args) -> R {
+    if (*reading) throw WriteNeeded();
+    return inner(std::forward<Args>(args)...);
+  };
+}
+
+// Failures a write pass would only repeat.
+bool FailsWritingToo(int code) {
+  return code == SqliteBusy || code == SqliteLocked || code == SqliteCorrupt || code == SqliteNotADb;
+}
+
+}  // namespace
+
+bool IsReadStatement(const QString& sql) {
+  static const QRegularExpression pattern(QStringLiteral("^\\s*(SELECT|WITH|PRAGMA)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(sql).hasMatch();
+}
+
 void RunUpgradeSteps(const QString& connection, const UpgradeServices& services, int first, int last) {
   // A step must own its transaction: joined to an outer one it could not roll back alone.
   if (TransactionGuard::Active(connection))
@@ -211,38 +312,32 @@ void RunUpgradeSteps(const QString& connection, const UpgradeServices& services,
   UpgradeServices effective = services;
   if (!effective.recalcMemberScore)
     effective.recalcMemberScore = [connection](const QString& id) { RecalcMemberScore(id, connection); };
+  // The services that write end a reading pass before they start.
+  bool reading = false;
+  WhenWriting(effective.recalcMemberScore, &reading);
+  WhenWriting(effective.recalcStock, &reading);
+  WhenWriting(effective.rebuildRetainAmount, &reading);
+  WhenWriting(effective.recalcStockPairs, &reading);
+  WhenWriting(effective.rebuildMoveInLots, &reading);
+  WhenWriting(effective.addMissingMoveInLots, &reading);
 
   UpgradeContext context(connection, effective);
   for (const UpgradeStep& step : UpgradeStepList()) {
     if (step.number < first || step.number > last) continue;
     context.SetStep(step.number);
-    bool failed = false;
-    QString failure;
-    int code = 0;
+    // First a pass that only reads: a step that finds its work done changes nothing and takes no
+    // write lock, so a set another program is using, or one that can only be read, opens. A step
+    // with work to do runs again from the start under the write lock.
+    StepOutcome outcome;
     {
-      TransactionGuard guard(connection);
-      try {
-        step.run(context);
-        if (!guard.Commit()) {
-          failed = true;
-          failure = guard.LastError();
-        }
-      } catch (const DbError& error) {
-        guard.Rollback();
-        failed = true;
-        failure = error.Message();
-        code = error.Code();
-      } catch (const VarloError& error) {
-        guard.Rollback();
-        failed = true;
-        failure = error.Message();
-      } catch (const std::exception& error) {
-        guard.Rollback();
-        failed = true;
-        failure = QString::fromLocal8Bit(error.what());
-      }
+      QueryOnlyScope queryOnly(connection);
+      context.SetReadingPass(reading = true);
+      outcome = RunStepOnce(context, step, TransactionKind::Read);
+      context.SetReadingPass(reading = false);
     }
-    if (failed) throw UpgradeError(step.number, QLatin1String(step.what), failure, code);
+    if (!outcome.done && (outcome.writeNeeded || !FailsWritingToo(outcome.code)))
+      outcome = RunStepOnce(context, step, TransactionKind::Write);
+    if (!outcome.done) throw UpgradeError(step.number, QLatin1String(step.what), outcome.failure, outcome.code);
     if (effective.progress) effective.progress(QString::fromUtf8(UpgradeStartTip));
   }
 }

@@ -8,8 +8,10 @@
 //
 // Adding a step: write `void StepNN...(UpgradeContext&)` in the area file under
 // core/shell/UpgradeSteps*.cpp, declare it in UpgradeSteps.h and append it to the list in
-// SchemaUpgrade.cpp. The step probes before it changes anything, so that it is cheap on a
-// database that has it already, and indexes every column it adds that is looked up or joined on.
+// SchemaUpgrade.cpp. The step probes with a SELECT before it changes anything, so that on a
+// database that has it already it only reads (a step that writes unconditionally takes the write
+// lock at every connect and keeps a read-only set from opening), and indexes every column it adds
+// that is looked up or joined on.
 
 #include <QString>
 #include <QVariant>
@@ -85,6 +87,10 @@ class UpgradeContext {
   const UpgradeServices& Services() const { return services_; }
   int Step() const { return step_; }
   void SetStep(int step) { step_ = step; }
+  // In the reading pass a statement that is not a read ends the pass (the step then runs again
+  // to write); the test hook sees only the statements that run.
+  void SetReadingPass(bool reading) { readingPass_ = reading; }
+  bool ReadingPass() const { return readingPass_; }
 
   // ---- Probes (names compared without regard to case) ----
   bool TableExists(const QString& table);
@@ -110,6 +116,12 @@ class UpgradeContext {
   void AddMissingColumns(const QString& table, std::initializer_list<ColumnDef> columns);
   void CreateIndex(const QString& table, const IndexDef& index);
 
+  // ---- Repairs that run on every connect ----
+  // The rows matching `where` are probed first, so that a database with nothing to repair is only
+  // read. The table, the set list and the condition come from the code; true when rows changed.
+  bool UpdateWhere(const QString& table, const QString& set, const QString& where);
+  bool DeleteWhere(const QString& table, const QString& where);
+
   // ---- One-time updates logged in DBUpdateLog ----
   // Runs the update when its code is not logged yet, then logs it; true when it ran.
   bool RunOnce(const QString& code, const QString& title, const std::function<void()>& update);
@@ -125,6 +137,7 @@ class UpgradeContext {
   const UpgradeServices& services_;
   int step_ = 0;
   int pumpCounter_ = 0;
+  bool readingPass_ = false;
 };
 
 struct UpgradeStep {
@@ -150,7 +163,12 @@ class UpgradeError : public DbError {
   QString failure_;
 };
 
+// Whether a statement only reads (SELECT, WITH, PRAGMA): the statements a step's reading pass runs.
+bool IsReadStatement(const QString& sql);
+
 // Runs the whole upgrade on an open connection, one transaction per step, with the splash tips.
+// Each step runs first in a pass that only reads; a step that has something to change runs again
+// under the write lock. So the upgrade writes, and takes the write lock, only when there is work.
 // Raises UpgradeError (naming the step) when a step fails; that step is rolled back and the later
 // ones do not run.
 void RunSchemaUpgrade(const QString& connection, const UpgradeServices& services);

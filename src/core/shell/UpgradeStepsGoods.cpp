@@ -260,7 +260,7 @@ void Step26ManagerAndOddment(UpgradeContext& ctx) {
 void Step27GoodsValidity(UpgradeContext& ctx) {
   // Runs on every connect: the partial index keeps it from reading every goods each time.
   ctx.CreateIndex(QStringLiteral("GoodsInfo"), {"IX_GoodsInfo_IsValid_Null", "IsValid", "IsValid IS NULL"});
-  ctx.Exec(QStringLiteral("UPDATE GoodsInfo SET IsValid = 1 WHERE IsValid IS NULL"));
+  ctx.UpdateWhere(QStringLiteral("GoodsInfo"), QStringLiteral("IsValid = 1"), QStringLiteral("IsValid IS NULL"));
 }
 
 void Step29Brands(UpgradeContext& ctx) { ctx.CreateTableIfMissing(BrandTable); }
@@ -272,7 +272,8 @@ void Step35SubUnitRate(UpgradeContext& ctx) {
 
 void Step37GoodsTypeSort(UpgradeContext& ctx) {
   ctx.AddColumnIfMissing(QStringLiteral("GoodsType"), {"SortNum", ColType::Integer});
-  ctx.Exec(QStringLiteral("UPDATE GoodsType SET SortNum = GoodsTypeID WHERE SortNum IS NULL OR SortNum = 0"));
+  ctx.UpdateWhere(QStringLiteral("GoodsType"), QStringLiteral("SortNum = GoodsTypeID"),
+                  QStringLiteral("SortNum IS NULL OR SortNum = 0"));
 }
 
 // The widening of the journal key needs no statement either.

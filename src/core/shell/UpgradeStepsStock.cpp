@@ -137,13 +137,14 @@ void Step10EmptyReceipts(UpgradeContext& ctx) {
   // Empty lots go, except those an applied count or an executed transfer points to: the rebuild
   // keeps them, and without them it would move the count to another lot and change the cost of
   // posted lines.
-  ctx.Exec(QStringLiteral(
-      "DELETE FROM GoodsStockDetail WHERE Amount = 0 AND RetainAmount = 0 AND StockBillID = 0 "
-      "AND NOT EXISTS (SELECT 1 FROM StockCheckDetail C INNER JOIN StockCheck K ON K.CheckID = C.CheckID "
-      "WHERE C.DetailID = GoodsStockDetail.DetailID AND K.IsUpdate = 1) "
-      "AND NOT EXISTS (SELECT 1 FROM GoodsMoveDetail M INNER JOIN GoodsMove V ON V.MoveID = M.MoveID "
-      "WHERE M.DetailID = GoodsStockDetail.DetailID AND V.IsExec = 1)"));
-  ctx.Exec(QStringLiteral("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL"));
+  ctx.DeleteWhere(QStringLiteral("GoodsStockDetail"),
+                  QStringLiteral(
+                      "Amount = 0 AND RetainAmount = 0 AND StockBillID = 0 "
+                      "AND NOT EXISTS (SELECT 1 FROM StockCheckDetail C INNER JOIN StockCheck K ON K.CheckID = C.CheckID "
+                      "WHERE C.DetailID = GoodsStockDetail.DetailID AND K.IsUpdate = 1) "
+                      "AND NOT EXISTS (SELECT 1 FROM GoodsMoveDetail M INNER JOIN GoodsMove V ON V.MoveID = M.MoveID "
+                      "WHERE M.DetailID = GoodsStockDetail.DetailID AND V.IsExec = 1)"));
+  ctx.DeleteWhere(QStringLiteral("GoodsStockDetail"), QStringLiteral("GoodsID IS NULL"));
 }
 
 void Step11ReceiptKind(UpgradeContext& ctx) {
@@ -191,17 +192,18 @@ void Step13ShipmentLineCosts(UpgradeContext& ctx) {
 
 void Step20RoomsFromBills(UpgradeContext& ctx) {
   // A bill without a room lends none (and an unchanged room is not written again).
-  ctx.Exec(QStringLiteral(
-      "UPDATE GoodsStockDetail SET StorageID = (SELECT B.StorageID FROM StockBill B "
-      "WHERE B.StockBillID = GoodsStockDetail.StockBillID) "
-      "WHERE StorageID = 0 AND EXISTS (SELECT 1 FROM StockBill B WHERE B.StockBillID = GoodsStockDetail.StockBillID "
-      "AND B.StorageID IS NOT NULL AND B.StorageID <> 0)"));
-  ctx.Exec(QStringLiteral(
-      "UPDATE StockDetail SET StorageID = (SELECT B.StorageID FROM StockBill B "
-      "WHERE B.StockBillID = StockDetail.StockBillID) "
-      "WHERE (StorageID = 0 OR StorageID IS NULL) AND EXISTS (SELECT 1 FROM StockBill B "
-      "WHERE B.StockBillID = StockDetail.StockBillID AND B.StorageID IS NOT NULL "
-      "AND B.StorageID IS NOT StockDetail.StorageID)"));
+  ctx.UpdateWhere(QStringLiteral("GoodsStockDetail"),
+                  QStringLiteral("StorageID = (SELECT B.StorageID FROM StockBill B "
+                                 "WHERE B.StockBillID = GoodsStockDetail.StockBillID)"),
+                  QStringLiteral("StorageID = 0 AND EXISTS (SELECT 1 FROM StockBill B "
+                                 "WHERE B.StockBillID = GoodsStockDetail.StockBillID "
+                                 "AND B.StorageID IS NOT NULL AND B.StorageID <> 0)"));
+  ctx.UpdateWhere(QStringLiteral("StockDetail"),
+                  QStringLiteral("StorageID = (SELECT B.StorageID FROM StockBill B "
+                                 "WHERE B.StockBillID = StockDetail.StockBillID)"),
+                  QStringLiteral("(StorageID = 0 OR StorageID IS NULL) AND EXISTS (SELECT 1 FROM StockBill B "
+                                 "WHERE B.StockBillID = StockDetail.StockBillID AND B.StorageID IS NOT NULL "
+                                 "AND B.StorageID IS NOT StockDetail.StorageID)"));
 }
 
 void Step21CostColumns(UpgradeContext& ctx) {

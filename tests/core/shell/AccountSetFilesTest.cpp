@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/DataModule.h"
@@ -306,4 +307,76 @@ TEST(Backup, SnapshotOfADamagedSetIsRefusedAndLeavesNoCopy) {
   EXPECT_FALSE(SnapshotDatabase(set, folder.File("damaged.MDB"), &error));
   EXPECT_TRUE(error.startsWith("账套文件已损坏,不能备份:")) << error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(folder.File("damaged.MDB")));
+}
+
+// A file that can only be read (marked read-only, an archive copy, a read-only share) opens
+// read-only with a notice; nothing can be saved into it and it stays byte for byte as it was.
+TEST(AccountSetOpen, AReadOnlySetOpensForLookingOnly) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  DBPath = UpgradedSet(folder, "只读.MDB");
+  ASSERT_TRUE(QFile::setPermissions(DBPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QByteArray before = ReadFileBytes(DBPath);
+  MessageRecorder messages;
+  {
+    TDM_Main module;
+    ASSERT_TRUE(module.Connect()) << messages.Texts().join(' ').toStdString();
+    EXPECT_TRUE(module.IsReadOnly());
+    EXPECT_EQ(messages.Texts(), QStringList{"账套文件是只读的,只能查看数据,不能保存任何修改。"});
+    EXPECT_EQ(module.LookupValue("SELECT DeptName FROM DeptInfo"), "销售部");
+
+    messages.Clear();
+    EXPECT_FALSE(RunGuarded([] {
+      TransactionGuard guard;
+      ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('新部门')");
+      guard.CommitOrThrow();
+    }));
+    EXPECT_FALSE(module.CompactDatabase());
+    EXPECT_EQ(messages.Texts(), (QStringList{"账套文件是只读的,不能保存数据!", "数据库压缩失败!\n账套文件是只读的,不能保存数据!"}));
+    EXPECT_FALSE(SessionMarkerExists(DBPath));  // nothing to check after a crash
+  }
+  EXPECT_EQ(ReadFileBytes(DBPath), before);
+
+  // A read-only set that still needs an upgrade step cannot open; it says which step.
+  const QString old = folder.File("旧.MDB");
+  ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), old));
+  ASSERT_TRUE(QFile::setPermissions(old, QFile::ReadOwner));
+  const QByteArray oldBefore = ReadFileBytes(old);
+  messages.Clear();
+  DBPath = old;
+  TDM_Main module;
+  EXPECT_FALSE(module.Connect());
+  EXPECT_EQ(messages.Texts(),
+            QStringList{"数据库无法连接!\n账套文件是只读的,但需要升级(第1步:initial-stock table)。请把账套复制到可写的位置再打开。"});
+  EXPECT_FALSE(module.IsConnected());
+  EXPECT_EQ(ReadFileBytes(old), oldBefore);
+}
+
+// Connecting only reads when there is nothing to upgrade: a set another program is saving into
+// or reading from opens at once, and the other program's work is not disturbed.
+TEST(AccountSetOpen, ASetAnotherProgramIsUsingOpens) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  BusyTimeoutScope shortWait(100);
+  DBPath = UpgradedSet(folder, "共享.MDB");
+  OtherProgram other(DBPath);
+  MessageRecorder messages;
+  TDM_Main module;
+
+  ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), "");
+  ASSERT_EQ(other.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('其他电脑')"), "");
+  EXPECT_TRUE(module.Connect()) << messages.Texts().join(' ').toStdString();
+  EXPECT_EQ(module.LookupValue("SELECT count(*) FROM DeptInfo"), "1");  // not yet committed
+  module.Disconnect();
+  EXPECT_EQ(other.Exec("COMMIT"), "");
+
+  {
+    QSqlQuery reading(other.Db());
+    reading.setForwardOnly(true);
+    ASSERT_TRUE(reading.exec("SELECT * FROM SysRight"));
+    ASSERT_TRUE(reading.next());
+    EXPECT_TRUE(module.Connect()) << messages.Texts().join(' ').toStdString();
+  }
+  EXPECT_EQ(module.LookupValue("SELECT count(*) FROM DeptInfo"), "2");
+  EXPECT_TRUE(messages.Texts().isEmpty());
 }

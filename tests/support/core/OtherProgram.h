@@ -38,3 +38,21 @@ class OtherProgram {
  private:
   QString name_;
 };
+
+// Another program saving at the same time: on a thread of its own it takes the write lock, adds
+// a department named `name`, holds the lock for `holdMs` and commits. The constructor returns once
+// the lock is held; the destructor waits for the commit.
+class SavingElsewhere {
+ public:
+  SavingElsewhere(const QString& file, const QString& name, int holdMs);
+  ~SavingElsewhere();
+  SavingElsewhere(const SavingElsewhere&) = delete;
+  SavingElsewhere& operator=(const SavingElsewhere&) = delete;
+
+  // Waits for the commit; empty text when it succeeded, else the driver's text.
+  QString Finish();
+
+ private:
+  struct State;
+  State* state_;
+};
