@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include "core/base/Common.h"
 #include "core/base/SetLock.h"
@@ -39,7 +40,11 @@ QStringList MissingBaseTables(const QString& connection) {
 QString SessionMarkerPath(const QString& databasePath) {
   const QString key = QFileInfo(databasePath).absoluteFilePath();
   const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  return AppPath + QStringLiteral("Temp/Open-") + QString::fromLatin1(hash) + QStringLiteral(".marker");
+  // Never the working folder: without a data folder (a tool, a test) the user's own one.
+  const QString home = AppPath.isEmpty()
+                           ? WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                           : AppPath;
+  return home + QStringLiteral("Temp/Open-") + QString::fromLatin1(hash) + QStringLiteral(".marker");
 }
 
 bool SessionMarkerExists(const QString& databasePath) { return QFileInfo::exists(SessionMarkerPath(databasePath)); }

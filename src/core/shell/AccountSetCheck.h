@@ -14,7 +14,8 @@ const QStringList& AccountSetBaseTables();
 QStringList MissingBaseTables(const QString& connection);
 
 // ---- Session markers ----
-// While this program has an account set open, a marker file for it lies under AppPath + "Temp/";
+// While this program has an account set open, a marker file for it lies under AppPath + "Temp/"
+// (the user's data folder when AppPath is not set);
 // a clean close removes it. A marker found at connect means the last session ended in a crash or
 // a power cut, and the file is checked before it is used.
 QString SessionMarkerPath(const QString& databasePath);

@@ -154,6 +154,13 @@ TEST(AccountSetOpen, SessionMarkerLivesFromConnectToACleanClose) {
   DbPathScope pathScope;
   DBPath = UpgradedSet(folder, "账套.MDB");
   EXPECT_FALSE(SessionMarkerExists(DBPath));
+  // Without a data folder the marker goes to the user's data folder, never the working folder
+  // (a tool or a test run from a source tree would leave it there).
+  const QString savedAppPath = AppPath;
+  AppPath.clear();
+  EXPECT_FALSE(SessionMarkerPath(DBPath).startsWith(QDir::currentPath() + "/")) << SessionMarkerPath(DBPath).toStdString();
+  EXPECT_TRUE(QFileInfo(SessionMarkerPath(DBPath)).isAbsolute());
+  AppPath = savedAppPath;
   MessageRecorder messages;
   {
     TDM_Main module;
