@@ -2,7 +2,10 @@
 // stock-out bills with 1,000,000 lines and 10,000 stock-in bills. Each operation of the list runs
 // beside the bare SQL it comes down to: opening the list on a group (the repairs of the opening,
 // then the group's partners listed and counted), a quick search, renaming a partner that has 2,000
-// stock-out bills, and the in-use test of a delete.
+// stock-out bills, the in-use test of a delete, and a delete of 998 partners each tested first.
+// The bare side runs the same statements through prepared queries (for a list: what its model
+// runs, the fields, the first chunk and the count). Run with
+// --benchmark_enable_random_interleaving=true on a busy machine.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
 
 #include "core/base/MessageService.h"
@@ -85,12 +91,38 @@ void Fill() { static PartnerSet set; }
 // Reads every value of a query, as a grid does with the records it shows.
 int ReadAll(QSqlQuery& query) {
   int rows = 0;
+  const int width = query.record().count();
   while (query.next()) {
-    for (int c = 0; c < query.record().count(); ++c) benchmark::DoNotOptimize(query.value(c));
+    for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
     ++rows;
   }
   return rows;
 }
+
+QSqlQuery Prepared(const QString& sql) {
+  QSqlQuery query(MainDatabase());
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) qFatal("cannot prepare %s", qPrintable(sql));
+  return query;
+}
+
+void Run(QSqlQuery& query, const QVariantList& values) {
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec()) qFatal("%s", qPrintable(query.lastError().text()));
+  benchmark::DoNotOptimize(ReadAll(query));
+}
+
+// What a list's model runs for a statement: its fields, the first chunk, the count.
+struct ListStatements {
+  explicit ListStatements(const QString& sql)
+      : fields(Prepared(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 0"))),
+        chunk(Prepared(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 257 OFFSET 0"))),
+        count(Prepared(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"))) {}
+  void Run(const QVariantList& values) {
+    for (QSqlQuery* query : {&fields, &chunk, &count}) ::Run(*query, values);
+  }
+  QSqlQuery fields, chunk, count;
+};
 
 // ---- Opening the list on a group ----
 
@@ -111,27 +143,21 @@ BENCHMARK(BM_OpenListOnGroup)->Unit(benchmark::kMillisecond);
 
 void BM_OpenListOnGroup_BareSql(benchmark::State& state) {
   Fill();
-  QSqlQuery memberOff(MainDatabase()), memberOn(MainDatabase()), valid(MainDatabase()), groups(MainDatabase()),
-      partners(MainDatabase());
-  memberOff.prepare(QStringLiteral("UPDATE CustomerInfo SET IsMember = NULL WHERE IsMember IS NOT NULL AND NOT EXISTS "
-                                   "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"));
-  memberOn.prepare(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE IFNULL(IsMember, '') <> '1' AND EXISTS "
-                                  "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"));
-  valid.prepare(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE IsValid IS NULL"));
-  groups.prepare(QStringLiteral("SELECT GroupID, ParentGroupID, GroupName FROM CustomerGroup WHERE CustomerKind = ? ORDER BY GroupID"));
-  partners.prepare(QStringLiteral("SELECT * FROM CustomerInfo WHERE GroupID = ? ORDER BY CustomerID"));
+  QSqlQuery memberOff = Prepared(QStringLiteral("UPDATE CustomerInfo SET IsMember = NULL WHERE IsMember IS NOT NULL AND NOT EXISTS "
+                                                "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"));
+  QSqlQuery memberOn = Prepared(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE IFNULL(IsMember, '') <> '1' AND EXISTS "
+                                               "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"));
+  QSqlQuery valid = Prepared(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE IsValid IS NULL"));
+  QSqlQuery groups = Prepared(QStringLiteral("SELECT GroupID, ParentGroupID, GroupName FROM CustomerGroup WHERE CustomerKind = ?"));
+  ListStatements partners(QStringLiteral("SELECT * FROM CustomerInfo WHERE GroupID = ? ORDER BY CustomerID"));
   for (auto _ : state) {
     MainDatabase().transaction();
-    memberOff.exec();
-    memberOn.exec();
-    valid.exec();
+    Run(memberOff, {});
+    Run(memberOn, {});
+    Run(valid, {});
     MainDatabase().commit();
-    groups.addBindValue(int(ckCustomer));
-    groups.exec();
-    benchmark::DoNotOptimize(ReadAll(groups));
-    partners.addBindValue(ListedGroup);
-    partners.exec();
-    benchmark::DoNotOptimize(ReadAll(partners));
+    Run(groups, {int(ckCustomer)});
+    partners.Run({ListedGroup});
   }
 }
 BENCHMARK(BM_OpenListOnGroup_BareSql)->Unit(benchmark::kMillisecond);
@@ -153,21 +179,12 @@ BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond);
 
 void BM_QuickSearch_BareSql(benchmark::State& state) {
   Fill();
+  ListStatements search(QStringLiteral(
+      "SELECT * FROM CustomerInfo WHERE CustomerKind = ? AND (CustomerName LIKE ? ESCAPE '\\' OR ContactMan LIKE ? ESCAPE '\\' "
+      "OR ContactPhone LIKE ? ESCAPE '\\' OR MobilePhone LIKE ? ESCAPE '\\' OR FaxNum LIKE ? ESCAPE '\\' "
+      "OR Address LIKE ? ESCAPE '\\' OR ZipCode LIKE ? ESCAPE '\\') ORDER BY CustomerID"));
   const QString like = QStringLiteral("%超市%");
-  QSqlQuery first(MainDatabase()), count(MainDatabase());
-  const QString where = QStringLiteral(
-      " FROM CustomerInfo WHERE CustomerKind = ? AND (CustomerName LIKE ? OR ContactMan LIKE ? OR ContactPhone LIKE ? "
-      "OR MobilePhone LIKE ? OR FaxNum LIKE ? OR Address LIKE ? OR ZipCode LIKE ?)");
-  first.prepare(QStringLiteral("SELECT *") + where + QStringLiteral(" ORDER BY CustomerID LIMIT 257"));
-  count.prepare(QStringLiteral("SELECT COUNT(*)") + where);
-  for (auto _ : state) {
-    for (QSqlQuery* query : {&first, &count}) {
-      query->addBindValue(int(ckCustomer));
-      for (int i = 0; i < 7; ++i) query->addBindValue(like);
-      query->exec();
-      benchmark::DoNotOptimize(ReadAll(*query));
-    }
-  }
+  for (auto _ : state) search.Run({int(ckCustomer), like, like, like, like, like, like, like});
 }
 BENCHMARK(BM_QuickSearch_BareSql)->Unit(benchmark::kMillisecond);
 
@@ -186,23 +203,16 @@ BENCHMARK(BM_RenamePartner)->Unit(benchmark::kMillisecond);
 
 void BM_RenamePartner_BareSql(benchmark::State& state) {
   Fill();
-  QSqlQuery load(MainDatabase()), partner(MainDatabase()), bills(MainDatabase()), member(MainDatabase());
-  load.prepare(QStringLiteral("SELECT * FROM CustomerInfo WHERE CustomerID = ?"));
-  partner.prepare(QStringLiteral("UPDATE CustomerInfo SET CustomerName = ? WHERE CustomerID = ?"));
-  bills.prepare(QStringLiteral("UPDATE ShipmentBill SET CustomerName = ? WHERE ShipmentTypeID <> 3 AND CustomerID = ?"));
+  QSqlQuery load = Prepared(QStringLiteral("SELECT * FROM CustomerInfo WHERE CustomerID = ?"));
+  QSqlQuery partner = Prepared(QStringLiteral("UPDATE CustomerInfo SET CustomerName = ? WHERE CustomerID = ?"));
+  QSqlQuery bills = Prepared(QStringLiteral("UPDATE ShipmentBill SET CustomerName = ? WHERE ShipmentTypeID <> 3 AND CustomerID = ?"));
   int n = 0;
   for (auto _ : state) {
     const QString name = QStringLiteral("直改%1").arg(++n);
-    load.addBindValue(RenamedPartner);
-    load.exec();
-    benchmark::DoNotOptimize(ReadAll(load));
+    Run(load, {RenamedPartner});
     MainDatabase().transaction();
-    partner.addBindValue(name);
-    partner.addBindValue(RenamedPartner);
-    partner.exec();
-    bills.addBindValue(name);
-    bills.addBindValue(RenamedPartner);
-    bills.exec();
+    Run(partner, {name, RenamedPartner});
+    Run(bills, {name, RenamedPartner});
     MainDatabase().commit();
   }
 }
@@ -210,6 +220,22 @@ BENCHMARK(BM_RenamePartner_BareSql)->Unit(benchmark::kMillisecond);
 
 // ---- The in-use test of a delete ----
 
+const char* InUseSql =
+    "SELECT EXISTS (SELECT 1 FROM StockBill WHERE ProviderID = ? AND IFNULL(StockTypeID, 0) NOT IN (3, 4)) "
+    "OR EXISTS (SELECT 1 FROM ShipmentBill WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (3)) "
+    "OR EXISTS (SELECT 1 FROM AccountReceivable WHERE CustomerID = ?) "
+    "OR EXISTS (SELECT 1 FROM AccountPayable WHERE ProviderID = ?) "
+    "OR EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ?)";
+
+bool InUse(QSqlQuery& query, int id) {
+  for (int i = 0; i < 5; ++i) query.addBindValue(id);
+  query.exec();
+  const bool used = query.next() && query.value(0).toInt();
+  query.finish();
+  return used;
+}
+
+// One test, as the delete of one partner runs it: the statement made, then run.
 void BM_InUseTest(benchmark::State& state) {
   Fill();
   for (auto _ : state)
@@ -219,21 +245,45 @@ BENCHMARK(BM_InUseTest)->Unit(benchmark::kMicrosecond);
 
 void BM_InUseTest_BareSql(benchmark::State& state) {
   Fill();
-  QSqlQuery query(MainDatabase());
-  query.prepare(QStringLiteral(
-      "SELECT EXISTS (SELECT 1 FROM StockBill WHERE ProviderID = ? AND StockTypeID NOT IN (3, 4)) "
-      "OR EXISTS (SELECT 1 FROM ShipmentBill WHERE CustomerID = ? AND ShipmentTypeID <> 3) "
-      "OR EXISTS (SELECT 1 FROM AccountReceivable WHERE CustomerID = ?) "
-      "OR EXISTS (SELECT 1 FROM AccountPayable WHERE ProviderID = ?) "
-      "OR EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ?)"));
   for (auto _ : state) {
-    for (int i = 0; i < 5; ++i) query.addBindValue(FreePartner);
-    query.exec();
-    if (query.next() && query.value(0).toInt()) state.SkipWithError("in use");
-    query.finish();
+    QSqlQuery query = Prepared(QString::fromUtf8(InUseSql));
+    if (InUse(query, FreePartner)) state.SkipWithError("in use");
   }
 }
 BENCHMARK(BM_InUseTest_BareSql)->Unit(benchmark::kMicrosecond);
+
+// Deleting the 998 partners nothing refers to (9002..9999) in one run, each tested first; rolled
+// back, so every iteration deletes the same rows.
+constexpr int FirstFree = 9002;
+constexpr int LastFree = 9999;
+
+void BM_DeleteRun(benchmark::State& state) {
+  Fill();
+  QVector<int> ids;
+  for (int id = FirstFree; id <= LastFree; ++id) ids.append(id);
+  for (auto _ : state) {
+    TransactionGuard outer;
+    const PartnerDeleteOutcome outcome = DeletePartners(ids);
+    if (outcome.deleted.size() != ids.size()) state.SkipWithError("not all deleted");
+  }
+}
+BENCHMARK(BM_DeleteRun)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteRun_BareSql(benchmark::State& state) {
+  Fill();
+  QSqlQuery inUse = Prepared(QString::fromUtf8(InUseSql));
+  QSqlQuery remove = Prepared(QStringLiteral("DELETE FROM CustomerInfo WHERE CustomerID = ?"));
+  for (auto _ : state) {
+    MainDatabase().transaction();
+    for (int id = FirstFree; id <= LastFree; ++id) {
+      if (InUse(inUse, id)) state.SkipWithError("in use");
+      remove.addBindValue(id);
+      remove.exec();
+    }
+    MainDatabase().rollback();
+  }
+}
+BENCHMARK(BM_DeleteRun_BareSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
