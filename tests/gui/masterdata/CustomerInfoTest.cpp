@@ -68,15 +68,7 @@ void SelectRows(TFm_CustomerInfo& window, const QList<int>& rows) {
 
 // Runs the command; the partner editor it opens is handled by the action (it closes it).
 void WithEditor(QAction* command, const std::function<void(TFm_CustomerEdit&)>& action) {
-  bool opened = false;
-  WhenModalShown([&](QWidget* modal) {
-    auto* editor = qobject_cast<TFm_CustomerEdit*>(modal);
-    opened = editor != nullptr;
-    if (editor) action(*editor);
-    if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-  });
-  command->trigger();
-  EXPECT_TRUE(opened);
+  EXPECT_TRUE(WithModal<TFm_CustomerEdit>([command] { command->trigger(); }, action));
 }
 
 // Answers the next InputQueryEx with the text (or cancels it).

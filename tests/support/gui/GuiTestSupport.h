@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for window tests.
 
+#include <QDialog>
 #include <QString>
 #include <functional>
 
@@ -21,6 +22,21 @@ void KeepImage(const QImage& image, const QString& name);
 // Runs the action as soon as the next modal dialog's event loop is running (for answering dialogs
 // that a command opens).
 void WhenModalShown(std::function<void(QWidget*)> action);
+
+// Runs the command; when the modal dialog it opens is a Dialog, the action gets it. A dialog still
+// open after the action is rejected. False when no Dialog opened.
+template <typename Dialog, typename Command, typename Action>
+bool WithModal(Command&& command, Action&& action) {
+  bool opened = false;
+  WhenModalShown([&](QWidget* modal) {
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    opened = dialog != nullptr;
+    if (dialog) action(*dialog);
+    if (auto* box = qobject_cast<QDialog*>(modal); box && box->isVisible()) box->reject();
+  });
+  command();
+  return opened;
+}
 
 // Puts the registry of show procedures back as it was when the scope began (tests that register
 // stand-in dialogs or remove real ones).
