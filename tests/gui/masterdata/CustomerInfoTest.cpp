@@ -359,6 +359,9 @@ TEST(CustomerInfo, PrintsTheNineColumnsOnLandscapeLetter) {
   TestDatabase db;
   MessageRecorder messages;
   FillPartners(db);
+  db.Exec("INSERT INTO CustomerGroup (GroupID, ParentGroupID, GroupName, CustomerKind, GroupType) VALUES (20, 0, '关联', 3, 1)");
+  db.Exec("INSERT INTO CustomerInfo (CustomerName, ContactMan, GroupID, CustomerKind, IsValid) VALUES "
+          "('第二供货', '周八', 9, 1, 1), ('兄弟公司', '吴九', 20, 3, 1)");
   const TempFolder folder;
   const QString pdf = folder.File("partners.pdf");
   PageSetup page;
@@ -367,23 +370,43 @@ TEST(CustomerInfo, PrintsTheNineColumnsOnLandscapeLetter) {
     QString error;
     EXPECT_TRUE(report.PrintToPdf(pdf, &error)) << error.toStdString();
   });
-  db.Exec("INSERT INTO CustomerInfo (CustomerName, ContactMan, GroupID, CustomerKind, IsValid) VALUES ('第二供货', '周八', 9, 1, 1)");
-  TFm_CustomerInfo window(ckProvider, false);
-  window.Command("TB_Print")->trigger();
-  SetReportPreviewer(saved);
 
-  EXPECT_EQ(page.paper, "Letter");
-  EXPECT_EQ(page.orientation, PageOrientation::Landscape);
-  EXPECT_DOUBLE_EQ(page.marginLeft, 6.35);
-  const QString text = PdfPageText(pdf, 1);
-  for (const char* expected : {"供应商资料", "序号", "供应商名称", "联系人", "联系电话", "移动电话", "地址", "邮编", "主页", "Email",
-                               "本地供货", "孙七", "0571-5555", "西湖路5号", "310005", "第1页", "共1页"})
-    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-  EXPECT_FALSE(text.contains("合计"));
-  // One line per partner, in the list's order.
-  EXPECT_LT(text.indexOf("本地供货"), text.indexOf("第二供货"));
-  EXPECT_EQ(text.count("本地供货"), 1);
-  EXPECT_EQ(text.count("周八"), 1);
+  const struct {
+    int kind;
+    const char* title;
+    const char* nameCaption;
+    QStringList names;  // all of the kind, in the list's order
+  } cases[] = {
+      {ckProvider, "供应商资料", "供应商名称", {"本地供货", "第二供货"}},
+      {ckCustomer, "客户资料", "客户名称", {"上海百货", "O'Neil 商行", "浦东超市", "北京商场"}},
+      {ckRelatedCompany, "往来单位信息", "往来单位名称", {"兄弟公司"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    TFm_CustomerInfo window(c.kind, false);
+    window.Command("TB_ShowAll")->trigger();
+    window.Command("TB_Print")->trigger();
+    EXPECT_EQ(page.paper, "Letter");
+    EXPECT_EQ(page.orientation, PageOrientation::Landscape);
+    EXPECT_DOUBLE_EQ(page.marginLeft, 6.35);
+    const QString text = PdfPageText(pdf, 1);
+    for (const char* expected : {c.title, c.nameCaption, "序号", "联系人", "联系电话", "移动电话", "地址", "邮编", "主页", "Email",
+                                 "第1页", "共1页"})
+      EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("合计"));
+    if (c.kind == ckProvider) {  // the cells of a row
+      for (const char* cell : {"孙七", "0571-5555", "西湖路5号", "310005"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell;
+    }
+    // One line per partner, in the list's order.
+    int at = -1;
+    for (const QString& name : c.names) {
+      EXPECT_EQ(text.count(name), 1) << name.toStdString();
+      EXPECT_GT(text.indexOf(name), at) << name.toStdString();
+      at = text.indexOf(name);
+    }
+  }
+  SetReportPreviewer(saved);
 }
 
 TEST(CustomerInfo, TheChooserReturnsTheChosenPartner) {
