@@ -145,7 +145,7 @@ std::vector<TStockChangeRow> ReadSummaryGoods(const TStockChangeFilter& filter) 
 }
 
 // Quantities are shown and summed at 4 decimals at most; this drops the noise of adding doubles.
-double Figure(double value) { return RoundTo(value, 4) + 0.0; }
+double Figure(double value) { return RoundCurrency(value); }
 
 }  // namespace
 
