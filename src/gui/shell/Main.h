@@ -62,6 +62,8 @@ class TFm_Main : public QMainWindow {
   // Tool-button visibility from the table ToolBarConfig; it can only hide what the rights allow.
   void LoadToolBarConfig();
   void LoadWallpaper();
+  // Shows or hides the tray icon (the options switch it at once).
+  void SetTrayActive(bool active);
   QColor GetSkinColor(int index) const;
   void ShowForeWarnAlert(const QString& text);
 
@@ -125,7 +127,6 @@ class TFm_Main : public QMainWindow {
   void OnNavItemClicked(QTreeWidgetItem* item);
   void OpenWorkingNavGroup();
   void FillWindowMenu();
-  void SetTrayActive(bool active);
   void OpenHelp();
   void CompactDatabase();
   void ColourGroupBar();

@@ -2,6 +2,7 @@
 
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
+#include "gui/shell/Option.h"
 #include "gui/shell/Roles.h"
 #include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Users.h"
@@ -9,6 +10,7 @@
 void RegisterShellWindows() {
   RegisterShowProcedure("ShowAbout", [](int) { ShowAbout(); });
   RegisterShowProcedure("ShowEditPass", [](int) { ShowEditPass(); });
+  RegisterShowProcedure("ShowOption", [](int) { ShowOption(); });
   RegisterShowProcedure("ShowUsers", [](int) { ShowUsers(); });
   RegisterShowProcedure("ShowRoles", [](int) { ShowRoles(); });
 }

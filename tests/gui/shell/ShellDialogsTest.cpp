@@ -4,15 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "core/base/Common.h"
+#include "core/base/IniKeys.h"
 #include "core/base/Password.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
 #include "gui/shell/MainWindowFixture.h"
+#include "gui/shell/MdiWallPaper.h"
+#include "gui/shell/Option.h"
 #include "support/gui/GuiTestSupport.h"
 
 namespace {
@@ -119,4 +129,114 @@ TEST_F(ShellDialogs, AboutShowsTitleAndVersion) {
     Click(&d, "BtnOK");
     EXPECT_FALSE(d.isVisible());
   }));
+}
+
+namespace {
+
+const char* const OptionChecks[] = {"Cbx_ShipmentDetailListShowGain", "Cbx_ShipmentAmount", "Cbx_TrayOn", "CBx_Exit",
+                                    "Cbx_PreAlert", "Cbx_AutoBack", "Cbx_BackByMail"};
+
+}  // namespace
+
+TEST_F(ShellDialogs, OptionsOfAFreshInstallationAndWhatOkWrites) {
+  f.SignIn(1, 0);
+  f.Main().show();
+  ASSERT_TRUE(f.Main().MenuAction("M_Option")->isEnabled());
+  FileChooserRecorder files;
+  files.QueueAnswer(f.Folder().Path() + "Auto");
+  ASSERT_TRUE(RunCommand<TFm_Option>("M_Option", [&](TFm_Option& d) {
+    EXPECT_EQ(d.windowTitle(), "选项");
+    EXPECT_EQ(d.Pages()->currentIndex(), 0);
+    for (const char* name : OptionChecks)
+      EXPECT_EQ(d.CheckBox(name)->isChecked(), QString(name) == "Cbx_PreAlert") << name;
+    EXPECT_EQ(d.Edt_ProgramName()->Text(), AppTitle);
+    EXPECT_EQ(d.Edt_DBPath()->Text(), DBPath);
+    EXPECT_TRUE(d.DecimalGroup()->isEnabled());
+    EXPECT_TRUE(d.CheckBox("Cbx_ShipmentDetailListShowGain")->isEnabled());  // user 1
+    EXPECT_EQ(d.SpinEdit(2)->maximum(), 8);
+    d.resize(460, 380);
+    for (int page = 0; page < 3; ++page) {
+      d.Pages()->setCurrentIndex(page);
+      KeepScreenshot(&d, QString("Fm_Option_%1.png").arg(page + 1));
+    }
+    d.CheckBox("CBx_Exit")->setChecked(true);
+    d.CheckBox("Cbx_ShipmentDetailListShowGain")->setChecked(true);
+    d.SpinEdit(3)->setValue(4);
+    d.findChild<QToolButton*>("Btn_DirName")->click();
+    EXPECT_EQ(d.Edt_DirName()->Text(), f.Folder().Path() + "Auto/");
+    Click(&d, "BtnOK");
+    EXPECT_FALSE(d.isVisible());
+  }));
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].caption, "请选择文件自动备份目录");
+  EXPECT_EQ(IniRead(IniKeys::ExitTip), "1");
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), f.Folder().Path() + "Auto/");
+  EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(),
+            f.Folder().Path() + "Auto/");
+  EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'ShipmentDetailListShowGain'").toString(), "1");
+  EXPECT_EQ(f.Db().Scalar("SELECT MoneyLength FROM DecimaLengthSet").toInt(), 4);
+  EXPECT_EQ(MoneyLength, 4);
+  MoneyLength = 2;
+
+  // The next exit asks.
+  MessageRecorder answers(MsgAnswer::No);
+  f.Main().close();
+  EXPECT_EQ(answers.Texts(), QStringList{"您确认退出本系统吗?"});
+}
+
+TEST_F(ShellDialogs, OptionsSignedOutOrDisconnectedLeaveTheAccountSetAlone) {
+  struct Case { const char* what; bool signedIn; int user; bool connected; bool decimals; bool gain; };
+  const Case cases[] = {
+      {"user 1", true, 1, true, true, true},
+      {"another user", true, 2, true, true, false},
+      {"signed out", false, 1, true, false, false},
+      {"disconnected", true, 1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.signedIn) f.SignIn(c.user, c.user == 1 ? 0 : 1); else LoggedIn = false;
+    if (!c.connected) DM_Main->Disconnect();
+    {
+      TFm_Option d;
+      EXPECT_EQ(d.DecimalGroup()->isEnabled(), c.decimals) << c.what;
+      EXPECT_EQ(d.CheckBox("Cbx_ShipmentDetailListShowGain")->isEnabled(), c.gain) << c.what;
+      d.SpinEdit(1)->setValue(5);
+      d.BtnOKClick();
+    }
+    if (!c.connected) {
+      ASSERT_TRUE(DM_Main->Connect());
+    }
+    EXPECT_EQ(f.Db().Scalar("SELECT AmountLength FROM DecimaLengthSet").toInt(), c.decimals ? 5 : 2) << c.what;
+    f.Db().Exec("UPDATE DecimaLengthSet SET AmountLength = 2");
+    AmountLength = 2;
+  }
+}
+
+TEST_F(ShellDialogs, DeletingTheWallpaperStaysAfterCancel) {
+  const QString picture = f.Folder().File("wall.JPG");
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(picture, "JPEG"));
+  IniWrite(IniKeys::BackGroundFile, picture);
+  IniWrite(IniKeys::BackGroundMode, "2");
+  f.Main().LoadWallpaper();
+  ASSERT_FALSE(f.Main().MdiArea()->Picture().isNull());
+
+  FileChooserRecorder files;
+  files.QueueAnswer(picture);
+  TFm_Option d;
+  EXPECT_EQ(d.BEdt_FileName()->Text(), picture);
+  EXPECT_EQ(d.CBX_BGMode()->currentText(), "拉伸");
+  EXPECT_FALSE(d.Preview()->pixmap().isNull());
+  d.findChild<QPushButton*>("Btn_DeleteBG")->click();
+  EXPECT_EQ(d.BEdt_FileName()->Text(), "");
+  EXPECT_TRUE(d.Preview()->pixmap().isNull());
+  EXPECT_EQ(d.CBX_BGMode()->currentIndex(), -1);
+  d.findChild<QToolButton*>("Btn_FileName")->click();  // chosen again, then cancelled
+  EXPECT_EQ(d.BEdt_FileName()->Text(), picture);
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_TRUE(files.Requests()[0].filters.join(";").contains("*.JPG"));
+  Click(&d, "BtnCancel");
+  EXPECT_EQ(IniRead(IniKeys::BackGroundFile), "");
+  EXPECT_EQ(IniRead(IniKeys::BackGroundMode), "-1");
+  EXPECT_TRUE(f.Main().MdiArea()->Picture().isNull());
 }
