@@ -1,5 +1,6 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/masterdata/CompanySettings.h"
 #include "gui/masterdata/CustomerEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/GoodsInfo.h"
@@ -17,4 +18,8 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });
   RegisterShowProcedure(SelectCustomerProcedure, [](int kind, QString& name) { return SelectCustomer(kind, name); });
   RegisterShowProcedure(CustomerInfoViewProcedure, [](int customerId) { ShowCustomerInfoView(customerId); });
+  RegisterShowProcedure("ShowCompanyInfo", [](int) { ShowCompanyInfo(); });
+  RegisterShowProcedure("ShowCustomField", [](int) { ShowCustomField(); });
+  RegisterShowProcedure("ShowGoodFieldCustom", [](int) { ShowGoodFieldCustom(); });
+  RegisterShowProcedure("ShowStockTypeEdit", [](int) { ShowStockTypeEdit(); });
 }

@@ -5,12 +5,15 @@
 #include "gui/shell/Option.h"
 #include "gui/shell/Roles.h"
 #include "gui/shell/ShowRegistry.h"
+#include "gui/shell/ToolBarSet.h"
 #include "gui/shell/Users.h"
 
 void RegisterShellWindows() {
   RegisterShowProcedure("ShowAbout", [](int) { ShowAbout(); });
   RegisterShowProcedure("ShowEditPass", [](int) { ShowEditPass(); });
   RegisterShowProcedure("ShowOption", [](int) { ShowOption(); });
+  // The tool bar's pop-up runs it and then applies the rows (LoadToolBarConfig).
+  RegisterShowProcedure("TFm_ToolBarSet", [](int) { ShowToolBarSet(); });
   RegisterShowProcedure("ShowUsers", [](int) { ShowUsers(); });
   RegisterShowProcedure("ShowRoles", [](int) { ShowRoles(); });
 }

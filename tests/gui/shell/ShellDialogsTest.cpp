@@ -17,12 +17,16 @@
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
 #include "core/base/Password.h"
+#include "core/controls/MemoryGridModel.h"
+#include "gui/controls/CheckListGrid.h"
+#include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Option.h"
+#include "gui/shell/ToolBarSet.h"
 #include "support/gui/GuiTestSupport.h"
 
 namespace {
@@ -239,4 +243,70 @@ TEST_F(ShellDialogs, DeletingTheWallpaperStaysAfterCancel) {
   EXPECT_EQ(IniRead(IniKeys::BackGroundFile), "");
   EXPECT_EQ(IniRead(IniKeys::BackGroundMode), "-1");
   EXPECT_TRUE(f.Main().MdiArea()->Picture().isNull());
+}
+
+TEST_F(ShellDialogs, ToolBarSettingsHideButtonsNowAndAfterARestart) {
+  // Right 1 missing: the rights hide "入库登记" whatever the settings say.
+  f.SignIn(5, 1, {2, 11, 12, 22, 23, 28});
+  f.Db().Exec("UPDATE ToolBarConfig SET Visible = 0 WHERE ButtonName = 'TB_Stock'");
+  f.Main().show();
+  f.Main().LoadToolBarConfig();
+  ASSERT_TRUE(f.Main().ToolAction("TB_Update")->isVisible());
+  auto* customise = f.Main().findChild<QAction*>("M_ToolBarSet");
+  ASSERT_NE(customise, nullptr);
+
+  const auto run = [&](std::function<void(TFm_ToolBarSet&)> action) {
+    bool opened = false;
+    WhenModalShown([&](QWidget* modal) {
+      if (auto* d = qobject_cast<TFm_ToolBarSet*>(modal)) {
+        opened = true;
+        action(*d);
+      }
+      if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
+    });
+    customise->trigger();
+    return opened;
+  };
+  const auto rowOf = [](TFm_ToolBarSet& d, const char* title) {
+    for (int row = 0; row < d.Buttons()->Count(); ++row)
+      if (d.Buttons()->Model()->Value(row, "ItemName").toString() == title) return d.Buttons()->IdAt(row);
+    return -1;
+  };
+
+  ASSERT_TRUE(run([&](TFm_ToolBarSet& d) {
+    EXPECT_EQ(d.windowTitle(), "工具栏设置");
+    EXPECT_EQ(d.Buttons()->Count(), 12);
+    EXPECT_EQ(d.Buttons()->Model()->Value(0, "ItemName").toString(), "入库登记");
+    EXPECT_FALSE(d.Buttons()->TickedAt(0));
+    d.resize(360, 400);
+    KeepScreenshot(&d, "Fm_ToolBarSet.png");
+    EXPECT_TRUE(d.Buttons()->SetTicked(rowOf(d, "入库登记"), true));
+    EXPECT_TRUE(d.Buttons()->SetTicked(rowOf(d, "在线升级"), false));
+    Click(&d, "BtnOK");
+  }));
+  EXPECT_FALSE(f.Main().ToolAction("TB_Update")->isVisible());
+  EXPECT_FALSE(f.Main().ToolAction("TB_Stock")->isVisible());
+  EXPECT_EQ(f.Db().Scalar("SELECT Visible FROM ToolBarConfig WHERE ButtonName = 'TB_Update'").toInt(), 0);
+  EXPECT_EQ(f.Db().Scalar("SELECT Visible FROM ToolBarConfig WHERE ButtonName = 'TB_Stock'").toInt(), 1);
+
+  // The next sign-in (as after a restart) reads the same rows.
+  LoggedIn = false;
+  f.Main().SetLoggedOutState();
+  f.SignIn(5, 1, {2, 11, 12, 22, 23, 28});
+  f.Main().LoadToolBarConfig();
+  EXPECT_FALSE(f.Main().ToolAction("TB_Update")->isVisible());
+  EXPECT_TRUE(f.Main().ToolAction("TB_Goods")->isVisible());
+
+  // A row left is stored; the pending change of the current row goes with "取消(&C)".
+  ASSERT_TRUE(run([&](TFm_ToolBarSet& d) {
+    const int goods = rowOf(d, "商品管理");
+    const int update = rowOf(d, "在线升级");
+    d.Buttons()->Grid()->SetCurrentRecord(d.Buttons()->RowOf(goods));
+    d.Buttons()->SetTicked(goods, false);
+    d.Buttons()->Grid()->SetCurrentRecord(d.Buttons()->RowOf(update));
+    d.Buttons()->SetTicked(update, true);
+    Click(&d, "BtnCancel");
+  }));
+  EXPECT_EQ(f.Db().Scalar("SELECT Visible FROM ToolBarConfig WHERE ButtonName = 'TB_Goods'").toInt(), 0);
+  EXPECT_EQ(f.Db().Scalar("SELECT Visible FROM ToolBarConfig WHERE ButtonName = 'TB_Update'").toInt(), 0);
 }
