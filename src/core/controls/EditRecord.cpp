@@ -40,6 +40,12 @@ void EditRecord::Load(int key) {
   }
 }
 
+void EditRecord::LoadFirst() {
+  const QVariant key =
+      ScalarSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1").arg(table_->keyColumn, table_->table));
+  if (key.isValid() && !key.isNull()) Load(key.toInt());
+}
+
 void EditRecord::MakeNew() {
   key_ = 0;
   stored_.clear();

@@ -37,6 +37,9 @@ class EditRecord {
   // Reads the stored row of the key; raises VarloError (the table's missing message) when there is
   // none. Nothing is changed afterwards.
   void Load(int key);
+  // Reads the table's first row (the lowest key) for a table used as one row; stays a new row when
+  // the table has none.
+  void LoadFirst();
   // Makes the record a new row holding its present values (copy-add): the key goes, every column
   // holding a value counts as changed.
   void MakeNew();

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "core/base/Storage.h"
+#include "core/shell/DataModule.h"
 
 TGoodFieldCaptions::TGoodFieldCaptions(QObject* parent) : QObject(parent) {}
 
@@ -76,4 +77,52 @@ QStringList StoredCustomFieldCaptions() {
     captions.append(at >= 0 ? query.value(at).toString() : QString());
   }
   return captions;
+}
+
+namespace {
+
+const EditTable& CustomFieldEditTable() {
+  static const EditTable table = [] {
+    EditTable t{QStringLiteral("CustomField"), QStringLiteral("CustomID"), {}, {}};
+    for (int i = 1; i <= 10; ++i) t.columns << QStringLiteral("FieldName%1").arg(i);
+    return t;
+  }();
+  return table;
+}
+
+const EditTable& GoodFieldCaptionEditTable() {
+  static const EditTable table = [] {
+    EditTable t{QStringLiteral("GoodFieldCustom"), QStringLiteral("ID"), {}, {}};
+    for (const auto& [column, caption] : TGoodFieldCaptions::Defaults()) t.columns << column;
+    return t;
+  }();
+  return table;
+}
+
+// Writes a copy and keeps it only when the write went through.
+void SaveCopy(EditRecord& record) {
+  EditRecord saving = record;
+  saving.Save();
+  record = saving;
+}
+
+}  // namespace
+
+EditRecord CustomFieldRecord() {
+  EditRecord record(CustomFieldEditTable());
+  record.LoadFirst();
+  return record;
+}
+
+EditRecord GoodFieldCaptionRecord() {
+  EditRecord record(GoodFieldCaptionEditTable());
+  record.LoadFirst();
+  return record;
+}
+
+void SaveCustomFieldRecord(EditRecord& captions) { SaveCopy(captions); }
+
+void SaveGoodFieldCaptionRecord(EditRecord& captions) {
+  SaveCopy(captions);
+  if (DM_Main) DM_Main->ReopenGoodFieldCustom();
 }

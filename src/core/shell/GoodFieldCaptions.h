@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "core/controls/EditRecord.h"
+
 class TGoodFieldCaptions : public QObject {
   Q_OBJECT
 
@@ -44,3 +46,12 @@ class TGoodFieldCaptions : public QObject {
 // FieldName1..FieldName10 of the one row of CustomField, the captions of the goods' custom fields;
 // empty when the database is not open or the table has no row.
 QStringList StoredCustomFieldCaptions();
+
+// The rows the caption editors change: CustomField (FieldName1..FieldName10) and GoodFieldCustom
+// (the captioned goods columns); a new row when the table has none.
+EditRecord CustomFieldRecord();
+EditRecord GoodFieldCaptionRecord();
+// Write the row. The goods captions are read again at once (DM_Main->ReopenGoodFieldCustom), so
+// open goods editors relabel themselves; grids show either when they are next set up.
+void SaveCustomFieldRecord(EditRecord& captions);
+void SaveGoodFieldCaptionRecord(EditRecord& captions);

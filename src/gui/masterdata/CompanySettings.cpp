@@ -12,6 +12,7 @@
 #include "core/base/MessageService.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/CompanySettings.h"
+#include "core/shell/GoodFieldCaptions.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/KtEdit.h"
