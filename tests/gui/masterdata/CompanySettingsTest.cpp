@@ -38,22 +38,6 @@ class CompanyDialogs : public ::testing::Test {
     f.Main().show();
   }
 
-  template <class Dialog>
-  bool RunCommand(const char* command, std::function<void(Dialog&)> action) {
-    QString opened;
-    WhenModalShown([&](QWidget* modal) {
-      opened = QString::fromLatin1(modal->metaObject()->className());
-      if (auto* dialog = qobject_cast<Dialog*>(modal)) action(*dialog);
-      if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-    });
-    f.Main().MenuAction(command)->trigger();
-    if (opened.isEmpty()) {
-      QDialog standIn;
-      standIn.exec();
-    }
-    return opened == QString::fromLatin1(Dialog::staticMetaObject.className());
-  }
-
   MainWindowFixture f;
 };
 
@@ -63,7 +47,7 @@ TEST_F(CompanyDialogs, CompanyInformation) {
   MessageRecorder messages;
   f.Db().Exec("DELETE FROM CompanyInfo");
   CompanyShortName.clear();
-  ASSERT_TRUE(RunCommand<TFm_CompanyInfo>("N_Company", [&](TFm_CompanyInfo& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_CompanyInfo>("N_Company", [&](TFm_CompanyInfo& d) {
     EXPECT_EQ(d.windowTitle(), "公司信息");
     d.Edit("FullName")->SetText("华东贸易有限公司");
     Click(&d, "BtnOK");
@@ -78,7 +62,7 @@ TEST_F(CompanyDialogs, CompanyInformation) {
   EXPECT_EQ(f.Db().Scalar("SELECT ShortName || ',' || FullName FROM CompanyInfo").toString(), "华东,华东贸易有限公司");
   EXPECT_EQ(CompanyShortName, "华东");
 
-  ASSERT_TRUE(RunCommand<TFm_CompanyInfo>("N_Company", [&](TFm_CompanyInfo& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_CompanyInfo>("N_Company", [&](TFm_CompanyInfo& d) {
     EXPECT_EQ(d.Edit("ShortName")->Text(), "华东");
     d.Edit("ShortName")->SetText("改了");
     Click(&d, "BtnCancel");
@@ -94,14 +78,14 @@ TEST_F(CompanyDialogs, AnOpenGoodsEditorFollowsACaptionChange) {
   TFm_GoodsInfo editor(request);
   ASSERT_EQ(editor.FieldLabel("Spec")->text().remove(':').remove(QChar(0xFF1A)), "商品规格");
 
-  ASSERT_TRUE(RunCommand<TFm_GoodFieldCustom>("N_GoodFieldCustom", [&](TFm_GoodFieldCustom& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_GoodFieldCustom>("N_GoodFieldCustom", [&](TFm_GoodFieldCustom& d) {
     EXPECT_EQ(d.windowTitle(), "商品字段名称维护");
     d.Edit("Model")->SetText("不要的");
     Click(&d, "BtnCancel");
   }));
   EXPECT_EQ(f.Db().Scalar("SELECT Model FROM GoodFieldCustom").toString(), "商品型号");
 
-  ASSERT_TRUE(RunCommand<TFm_GoodFieldCustom>("N_GoodFieldCustom", [&](TFm_GoodFieldCustom& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_GoodFieldCustom>("N_GoodFieldCustom", [&](TFm_GoodFieldCustom& d) {
     EXPECT_EQ(d.Edit("Spec")->Text(), "商品规格");
     d.Edit("Spec")->SetText("尺寸");
     KeepScreenshot(&d, "Fm_GoodFieldCustom.png");
@@ -109,7 +93,7 @@ TEST_F(CompanyDialogs, AnOpenGoodsEditorFollowsACaptionChange) {
   }));
   EXPECT_TRUE(editor.FieldLabel("Spec")->text().startsWith("尺寸"));
 
-  ASSERT_TRUE(RunCommand<TFm_CustomField>("N_CustomField", [&](TFm_CustomField& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_CustomField>("N_CustomField", [&](TFm_CustomField& d) {
     EXPECT_EQ(d.windowTitle(), "自定义字段维护");
     EXPECT_EQ(d.Edit("FieldName10")->Text(), "自定义字段十");
     d.Edit("FieldName2")->SetText("材质");
@@ -119,7 +103,7 @@ TEST_F(CompanyDialogs, AnOpenGoodsEditorFollowsACaptionChange) {
 }
 
 TEST_F(CompanyDialogs, StockInKindNamesOnlyForUserOne) {
-  ASSERT_TRUE(RunCommand<TFm_StockTypeEdit>("N17", [&](TFm_StockTypeEdit& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_StockTypeEdit>("N17", [&](TFm_StockTypeEdit& d) {
     EXPECT_EQ(d.windowTitle(), "入库类别名称维护");
     ASSERT_TRUE(d.List()->Locate(2));
     WhenModalShown([](QWidget* input) {

@@ -46,24 +46,6 @@ class ShellDialogs : public ::testing::Test {
       f.registered.push_back(key);
   }
 
-  // Runs the main window's command; the action gets the modal dialog it opens, which is closed
-  // afterwards when the action left it open. False when no dialog of the class opened.
-  template <class Dialog>
-  bool RunCommand(const char* command, std::function<void(Dialog&)> action) {
-    QString opened;
-    WhenModalShown([&](QWidget* modal) {
-      opened = QString::fromLatin1(modal->metaObject()->className());
-      if (auto* dialog = qobject_cast<Dialog*>(modal)) action(*dialog);
-      if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-    });
-    f.Main().MenuAction(command)->trigger();
-    if (opened.isEmpty()) {
-      QDialog standIn;
-      standIn.exec();
-    }
-    return opened == QString::fromLatin1(Dialog::staticMetaObject.className());
-  }
-
   QString StoredPassword(int userId) {
     return f.Db().Scalar("SELECT PassWord FROM UserInfo WHERE UserID = ?", {userId}).toString();
   }
@@ -93,7 +75,7 @@ TEST_F(ShellDialogs, ChangingTheOwnPassword) {
   };
   for (const Step& s : steps) {
     MessageRecorder messages;
-    ASSERT_TRUE(RunCommand<TFm_EditPass>("M_EditPass", [&](TFm_EditPass& d) {
+    ASSERT_TRUE(f.RunCommand<TFm_EditPass>("M_EditPass", [&](TFm_EditPass& d) {
       EXPECT_EQ(d.windowTitle(), "修改密码");
       EXPECT_EQ(d.Edt_UserName()->Text(), "张三");
       d.Edt_OldPass()->SetText(s.oldPw);
@@ -112,7 +94,7 @@ TEST_F(ShellDialogs, ChangingTheOwnPassword) {
   f.Db().Exec("UPDATE UserInfo SET IsValid = 0 WHERE UserID = 7");
   const QString before = StoredPassword(7);
   MessageRecorder messages;
-  ASSERT_TRUE(RunCommand<TFm_EditPass>("M_EditPass", [&](TFm_EditPass& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_EditPass>("M_EditPass", [&](TFm_EditPass& d) {
     d.Edt_OldPass()->SetText("new");
     d.Edt_NewPass()->SetText("x");
     d.Edt_NewPass2()->SetText("x");
@@ -125,7 +107,7 @@ TEST_F(ShellDialogs, ChangingTheOwnPassword) {
 TEST_F(ShellDialogs, AboutShowsTitleAndVersion) {
   f.Main().show();
   ASSERT_TRUE(f.Main().MenuAction("M_About")->isEnabled());  // also signed out
-  ASSERT_TRUE(RunCommand<TFm_About>("M_About", [&](TFm_About& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_About>("M_About", [&](TFm_About& d) {
     EXPECT_EQ(d.windowTitle(), AppTitle);
     EXPECT_EQ(d.findChild<QLabel*>("Lbl_Title")->text(), AppTitle);
     EXPECT_EQ(d.findChild<QLabel*>("Lbl_Version")->text(), "版本 " + GetShortVersion());
@@ -148,7 +130,7 @@ TEST_F(ShellDialogs, OptionsOfAFreshInstallationAndWhatOkWrites) {
   ASSERT_TRUE(f.Main().MenuAction("M_Option")->isEnabled());
   FileChooserRecorder files;
   files.QueueAnswer(f.Folder().Path() + "Auto");
-  ASSERT_TRUE(RunCommand<TFm_Option>("M_Option", [&](TFm_Option& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_Option>("M_Option", [&](TFm_Option& d) {
     EXPECT_EQ(d.windowTitle(), "选项");
     EXPECT_EQ(d.Pages()->currentIndex(), 0);
     for (const char* name : OptionChecks)

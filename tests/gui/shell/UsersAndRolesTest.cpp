@@ -66,23 +66,6 @@ class UsersAndRoles : public ::testing::Test {
     f.Db().Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (2, 1)");
   }
 
-  // Runs the main window's command; the action gets the modal dialog of the class.
-  template <class Dialog>
-  bool RunCommand(const char* command, std::function<void(Dialog&)> action) {
-    QString opened;
-    WhenModalShown([&](QWidget* modal) {
-      opened = QString::fromLatin1(modal->metaObject()->className());
-      if (auto* dialog = qobject_cast<Dialog*>(modal)) action(*dialog);
-      if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-    });
-    f.Main().MenuAction(command)->trigger();
-    if (opened.isEmpty()) {
-      QDialog standIn;
-      standIn.exec();
-    }
-    return opened == QString::fromLatin1(Dialog::staticMetaObject.className());
-  }
-
   // Runs a list command that opens an editor; the action gets the editor.
   template <class Editor>
   bool RunEditor(QAction* command, std::function<void(Editor&)> action) {
@@ -112,7 +95,7 @@ TEST_F(UsersAndRoles, AddingEditingAndDeletingEmployees) {
   f.SignIn(1, 0);
   f.Main().show();
   ASSERT_TRUE(f.Main().MenuAction("N_User")->isEnabled());
-  ASSERT_TRUE(RunCommand<TFm_User>("N_User", [&](TFm_User& list) {
+  ASSERT_TRUE(f.RunCommand<TFm_User>("N_User", [&](TFm_User& list) {
     QApplication::setActiveWindow(&list);
     EXPECT_EQ(list.windowTitle(), "员工信息");
     EXPECT_EQ(Column(list.List(), "UserName"), (QStringList{"系统管理员", "张三"}));
@@ -226,7 +209,7 @@ TEST_F(UsersAndRoles, RolesWithTheirRights) {
   MessageRecorder messages;
   f.SignIn(1, 0);
   f.Main().show();
-  ASSERT_TRUE(RunCommand<TFm_RoleManage>("N_Role", [&](TFm_RoleManage& list) {
+  ASSERT_TRUE(f.RunCommand<TFm_RoleManage>("N_Role", [&](TFm_RoleManage& list) {
     EXPECT_EQ(list.windowTitle(), "角色管理");
     EXPECT_EQ(Column(list.List(), "RoleName"), QStringList{"仓管"});
 
