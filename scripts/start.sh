@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Configure once; afterwards the build itself notices changed CMake files.
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DVARLO_BUILD_TESTS=OFF -DVARLO_BUILD_BENCH=OFF
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARLO_BUILD_TESTS=OFF -DVARLO_BUILD_BENCH=OFF
 fi
 cmake --build build --parallel "$(nproc)" --target Varlo
 exec ./build/bin/Varlo
