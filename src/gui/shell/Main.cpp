@@ -35,6 +35,7 @@
 #include "core/base/Storage.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/AppIcons.h"
+#include "gui/shell/HelpViewer.h"
 #include "gui/shell/Login.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/ShowRegistry.h"
@@ -457,7 +458,9 @@ void TFm_Main::OpenHelp() {
     ShowInfo(QStringLiteral("帮助文件不存在:") + file);
     return;
   }
-  if (!AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) ShowError(QStringLiteral("无法打开帮助文件:") + file);
+  // A desktop without a browser for local pages still shows the guide.
+  if (AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) return;
+  if (!ShowHelpWindow(this, file)) ShowError(QStringLiteral("无法打开帮助文件:") + file);
 }
 
 void TFm_Main::FillWindowMenu() {

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -18,6 +19,7 @@
 #include "core/base/IniKeys.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/ShellHooks.h"
+#include "gui/shell/HelpViewer.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/ReportMenu.h"
 #include "gui/shell/Skin.h"
@@ -384,6 +386,35 @@ TEST(MainWindowCommands, HelpAndF1OpenTheUsersGuideBesideTheProgram) {
   QTest::keyClick(&f.Main(), Qt::Key_F1);
   ASSERT_EQ(launcher.urls.size(), 2u);
   for (const QUrl& url : launcher.urls) EXPECT_EQ(url.toLocalFile(), BinDir() + "Varlo.html");
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  EXPECT_EQ(f.Main().findChild<TFm_Help*>(), nullptr);
+}
+
+TEST(MainWindowCommands, WithoutABrowserTheGuideOpensInsideTheProgram) {
+  MainWindowFixture f;
+  FakeLauncher launcher;
+  launcher.succeed = false;  // no xdg-open, no browser
+  MessageRecorder messages;
+  f.Main().RunCommand("M_Help2");
+  TFm_Help* help = f.Main().findChild<TFm_Help*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->isWindow());
+  EXPECT_TRUE(help->Browser()->toPlainText().contains(QString::fromUtf8("第一次启动")));
+  EXPECT_TRUE(messages.Texts().isEmpty());
+
+  // The contents' anchors stay inside the guide; a web address goes to the desktop.
+  emit help->Browser()->anchorClicked(QUrl("#backup"));
+  EXPECT_EQ(help->Browser()->source().toLocalFile(), BinDir() + "Varlo.html");
+  EXPECT_EQ(help->Browser()->source().fragment(), "backup");
+  EXPECT_EQ(launcher.urls.size(), 1u);
+  emit help->Browser()->anchorClicked(QUrl("https://example.org/"));
+  ASSERT_EQ(launcher.urls.size(), 2u);
+  EXPECT_EQ(launcher.urls[1], QUrl("https://example.org/"));
+
+  // Asked again, the same window comes to the front.
+  f.Main().RunCommand("M_Help2");
+  EXPECT_EQ(f.Main().findChildren<TFm_Help*>().size(), 1);
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
