@@ -49,7 +49,8 @@ inline constexpr IniKey UpdateCAFile{"System", "UpdateCAFile", ""};
 inline constexpr IniKey NotAllowRepeat{"Goods", "NotAllowRepeat", "1"};
 inline constexpr IniKey GoodsNameRepeat{"Goods", "GoodsNameRepeat", "1"};
 inline constexpr IniKey GoodsCodeRepeat{"Goods", "GoodsCodeRepeat", "1"};
-// The goods editor reads these with "1", the goods settings dialog with "0".
+// The goods editor reads these with "1"; the goods settings dialog shows what the editor applies
+// (the "InSettings" defaults are the older dialog's, read by nothing).
 inline constexpr IniKey SpecRepeatInEditor{"Goods", "SpecRepeat", "1"};
 inline constexpr IniKey SpecRepeatInSettings{"Goods", "SpecRepeat", "0"};
 inline constexpr IniKey ModelRepeatInEditor{"Goods", "ModelRepeat", "1"};

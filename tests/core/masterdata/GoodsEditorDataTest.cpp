@@ -17,17 +17,6 @@
 
 namespace {
 
-// A private ini file for the duplicate settings.
-class IniScope {
- public:
-  IniScope() : saved_(IniFileName) { IniFileName = folder_.File("Varlo.ini"); }
-  ~IniScope() { IniFileName = saved_; }
-
- private:
-  TempFolder folder_;
-  QString saved_;
-};
-
 QByteArray Encode(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -60,7 +49,7 @@ QByteArray ReadFile(const QString& path) {
 
 TEST(GoodsExists, FollowsTheSettingsAndLeavesOutTheGoodsItself) {
   TestDatabase db;
-  IniScope ini;
+  IniFileScope ini;
   db.Exec("INSERT INTO GoodsInfo (GoodsID, GoodsName, GoodCode, Spec, Model, IsValid) VALUES "
           "(1, '苹果', 'A1', '大', 'X', 1), (2, 'O''Neil''s', 'q''1', NULL, '', 1), (3, '梨', 'P1', '小', 'Y', 0)");
   const struct {
@@ -107,7 +96,7 @@ TEST(GoodsExists, FollowsTheSettingsAndLeavesOutTheGoodsItself) {
 
 TEST(GoodsExists, FindsItsCandidatesThroughTheNameIndex) {
   TestDatabase db;
-  IniScope ini;
+  IniFileScope ini;
   const SqlStatement statement = GoodsExistsStatement("苹果", "A1", 0, "X", "大");
   QSqlQuery plan = db.Exec("EXPLAIN QUERY PLAN " + statement.sql, statement.values);
   QString details;

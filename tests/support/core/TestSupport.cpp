@@ -6,10 +6,14 @@
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 
 TempFolder::TempFolder() { dir_.setAutoRemove(true); }
 QString TempFolder::Path() const { return dir_.path() + QLatin1Char('/'); }
 QString TempFolder::File(const QString& name) const { return Path() + name; }
+
+IniFileScope::IniFileScope() : saved_(IniFileName) { IniFileName = folder_.File(QStringLiteral("Varlo.ini")); }
+IniFileScope::~IniFileScope() { IniFileName = saved_; }
 
 MessageRecorder::MessageRecorder(MsgAnswer defaultAnswer) : defaultAnswer_(defaultAnswer) {
   previous_ = SetMessageHandler([this](const MessageRequest& request) {

@@ -26,6 +26,19 @@ class TempFolder {
   QTemporaryDir dir_;
 };
 
+// A settings file of the test's own (IniFileName), put back afterwards.
+class IniFileScope {
+ public:
+  IniFileScope();
+  ~IniFileScope();
+  IniFileScope(const IniFileScope&) = delete;
+  IniFileScope& operator=(const IniFileScope&) = delete;
+
+ private:
+  TempFolder folder_;
+  QString saved_;
+};
+
 // Records every message box and answers questions from a script (then with the default answer).
 class MessageRecorder {
  public:
