@@ -171,9 +171,7 @@ void TFm_GoodsManage::BuildGoodsPanel(QWidget* panel) {
   layout->addWidget(Grid(), 1);
 }
 
-void TFm_GoodsManage::BuildGrid() {
-  DataGrid* grid = Grid();
-  grid->SetMultiSelect(true);
+void AddGoodsListColumns(DataGrid* grid) {
   const auto text = [grid](const char* field, const char* caption, int width) {
     grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
   };
@@ -216,6 +214,12 @@ void TFm_GoodsManage::BuildGrid() {
   text("GoodsTypeName", "商品分类", 80);
   grid->AddColumn(QStringLiteral("IsWarn"), QStringLiteral("是否预警提醒"), 80, GridColumnKind::Check);
   for (int i = 1; i <= 10; ++i) grid->AddColumn(QStringLiteral("CustomField%1").arg(i), QStringLiteral("CustomField%1").arg(i), 90);
+}
+
+void TFm_GoodsManage::BuildGrid() {
+  DataGrid* grid = Grid();
+  grid->SetMultiSelect(true);
+  AddGoodsListColumns(grid);
 
   goodsMenu_ = list_->MakeMenu(QStringLiteral("PM_Goods"), {"N_Add", "N_CopyAdd", "N_Delete", "N_Edit", "N_Merge"});
   moveToMenu_ = goodsMenu_->addMenu(QStringLiteral("将商品移动到"));

@@ -52,6 +52,9 @@ inline constexpr ShowProcedureName<void(int goodsId1, int goodsId2)> MergeGoodsP
 // "导入(&I)": the goods import of a workbook into the type; true when it created goods types.
 inline constexpr ShowProcedureName<bool(const QString& fileName, int goodsTypeId)> ImportGoodsProcedure{"ShowGoodMapField"};
 
+// The goods list's columns (the goods merge shows its two goods with them).
+void AddGoodsListColumns(DataGrid* grid);
+
 class TFm_GoodsManage : public QWidget {
   Q_OBJECT
 

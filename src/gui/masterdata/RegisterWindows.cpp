@@ -5,12 +5,18 @@
 #include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
+#include "gui/masterdata/GoodsSearch.h"
+#include "gui/masterdata/MergeGoods.h"
 #include "gui/masterdata/SmallLists.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterMasterDataWindows() {
   RegisterChildWindow<TFm_GoodsManage>();
   RegisterShowProcedure(EditGoodsProcedure, [](GoodsEditRequest& request) { return ShowGoodsInfo(request); });
+  RegisterShowProcedure(SearchGoodsProcedure, [] { return ShowGoodsSearch(); });
+  RegisterShowProcedure(CheckRepeatProcedure, [] { return ShowCheckRepeat(); });
+  RegisterShowProcedure(GoodsSettingsProcedure, [] { ShowGoodsSet(); });
+  RegisterShowProcedure(MergeGoodsProcedure, [](int goodsId1, int goodsId2) { ShowMergeGoods(goodsId1, goodsId2); });
   RegisterShowProcedure("ShowDept", [](int) { ShowDept(); });
   RegisterShowProcedure("ShowStorage", [](int) { ShowStorage(); });
   RegisterShowProcedure("ShowGoodsUnit", [](int) { ShowGoodsUnit(); });
