@@ -197,6 +197,41 @@ TEST_F(ShellDialogs, OptionsSignedOutOrDisconnectedLeaveTheAccountSetAlone) {
   }
 }
 
+TEST_F(ShellDialogs, TheBackupFolderStaysWithTheAccountSetItWasChosenIn) {
+  const QString setA = DBPath;
+  const QString setB = TestDatabase::CopyTemplate(f.Folder(), "B.MDB");
+  const auto open = [](const QString& path) {
+    DM_Main->Disconnect();
+    DBPath = path;
+    ASSERT_TRUE(DM_Main->Connect());
+  };
+  open(setB);
+  DM_Main->GetSysParam("AutoBackPath");
+  ASSERT_TRUE(DM_Main->SetSysParam("AutoBackPath", "/b/backup/"));
+  open(setA);
+
+  f.SignIn(1, 0);
+  FileChooserRecorder files;
+  files.QueueAnswer(f.Folder().Path() + "ForA");
+  {
+    TFm_Option d;
+    d.findChild<QToolButton*>("Btn_DirName")->click();
+    d.BtnOKClick();
+  }
+  const QString chosen = f.Folder().Path() + "ForA/";
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), chosen);
+  EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), chosen);
+
+  // Set B keeps its own folder; the settings file only stands in for a set without one.
+  open(setB);
+  f.Main().LoadAutoBackPath();
+  EXPECT_EQ(AutoBackPath, "/b/backup/");
+  EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), "/b/backup/");
+  open(setA);
+  f.Main().LoadAutoBackPath();
+  EXPECT_EQ(AutoBackPath, chosen);
+}
+
 TEST_F(ShellDialogs, DeletingTheWallpaperStaysAfterCancel) {
   const QString picture = f.Folder().File("wall.JPG");
   QImage image(40, 30, QImage::Format_RGB32);
