@@ -12,29 +12,9 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/masterdata/Partners.h"
+#include "gui/controls/DialogButtons.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
-
-namespace {
-
-// The row of "确定(&O)" (running ok inside the command guard) and "取消(&C)" at the foot of a dialog.
-QHBoxLayout* OkCancelRow(QDialog* dialog, std::function<void()> ok) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
-  okButton->setObjectName(QStringLiteral("Btn_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
-  cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-  cancel->setAutoDefault(false);
-  okButton->setDefault(true);
-  row->addWidget(okButton);
-  row->addWidget(cancel);
-  QObject::connect(okButton, &QPushButton::clicked, dialog, [ok = std::move(ok)] { RunGuarded(ok); });
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  return row;
-}
-
-}  // namespace
 
 // ---- The boxes ----
 

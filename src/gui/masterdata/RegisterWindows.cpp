@@ -6,7 +6,9 @@
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/GoodsSearch.h"
+#include "gui/masterdata/MemberManage.h"
 #include "gui/masterdata/MergeGoods.h"
+#include "gui/masterdata/ScoreWindows.h"
 #include "gui/masterdata/SmallLists.h"
 #include "gui/shell/ShowRegistry.h"
 
@@ -28,4 +30,10 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure("ShowCustomField", [](int) { ShowCustomField(); });
   RegisterShowProcedure("ShowGoodFieldCustom", [](int) { ShowGoodFieldCustom(); });
   RegisterShowProcedure("ShowStockTypeEdit", [](int) { ShowStockTypeEdit(); });
+  RegisterChildWindow<TFm_MemberManage>();
+  RegisterShowProcedure(ScoreConsumeProcedure, [](int memberId, const QString& name) { ShowScoreConsume(memberId, name); });
+  RegisterShowProcedure(ScoreConsumeDetailProcedure, [] { ShowScoreConsumeDetail(); });
+  RegisterShowProcedure(ScoreChangeProcedure, [](int customerId) { ShowScoreChange(customerId); });
+  RegisterShowProcedure(AddScoreProcedure, [](int customerId) { ShowAddScore(customerId); });
+  RegisterShowProcedure(CustomerDetailProcedure, [](int customerId) { ShowCustomerDetail(customerId); });
 }

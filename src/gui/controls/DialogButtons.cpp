@@ -1,0 +1,23 @@
+#include "gui/controls/DialogButtons.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "core/base/CommandGuard.h"
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, std::function<void()> ok) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
+  okButton->setObjectName(QStringLiteral("Btn_OK"));
+  auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
+  cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+  cancel->setAutoDefault(false);
+  okButton->setDefault(true);
+  row->addWidget(okButton);
+  row->addWidget(cancel);
+  QObject::connect(okButton, &QPushButton::clicked, dialog, [ok = std::move(ok)] { RunGuarded(ok); });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return row;
+}
