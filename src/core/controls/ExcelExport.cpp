@@ -41,7 +41,8 @@ QString ExcelExportFileName(const QString& typedName, const QString& folder) {
 }
 
 ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
-                                   GridDataModel& model, const ExcelExportProgress& progress, QString* error) {
+                                   GridDataModel& model, const ExcelExportProgress& progress, QString* error,
+                                   bool allText) {
   auto fail = [error](ExcelExportResult result, const QString& reason) {
     if (error) *error = reason;
     return result;
@@ -71,7 +72,9 @@ ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExp
     // The list's row number ("序号") counts records: a whole number, not a text.
     const bool rowNumber = !model.RowNumberField().isEmpty() &&
                            fields[c].fieldName.compare(model.RowNumberField(), Qt::CaseInsensitive) == 0;
-    style.numberFormat = rowNumber ? QStringLiteral("0") : ExcelExportNumberFormat(fields[c].fieldName);
+    style.numberFormat = allText     ? QStringLiteral("@")
+                         : rowNumber ? QStringLiteral("0")
+                                     : ExcelExportNumberFormat(fields[c].fieldName);
     textColumns.append(style.numberFormat == QLatin1String("@"));
     styles.append(style);
   }

@@ -37,6 +37,7 @@ struct ExcelExportProgress {
 // Header row of captions (width 12, centred), then one row per record of the model in its present
 // order (the model's row-number field as whole numbers, the others by ExcelExportNumberFormat), the fields packed left in the order given; every cell in 宋体 10. The model's records are
 // loaded as needed and nothing else of it changes. On a result other than Written, *error holds
-// the reason.
+// the reason. With allText every data cell is a text, whatever its field's name.
 ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
-                                   GridDataModel& model, const ExcelExportProgress& progress, QString* error);
+                                   GridDataModel& model, const ExcelExportProgress& progress, QString* error,
+                                   bool allText = false);

@@ -326,7 +326,7 @@ void TFm_ExportToExcel::RunExport() {
       pbProgress_->setValue(qMin(done, pbProgress_->maximum()));
       pump.Pump();
     };
-    result = WriteExcelExport(fileName, fields, dataSet_, progress, &error);
+    result = WriteExcelExport(fileName, fields, dataSet_, progress, &error, textCells_);
   }
 
   switch (result) {

@@ -32,6 +32,8 @@ class TFm_ExportToExcel : public QDialog {
   // The name the save dialog proposes.
   QString ProposedFileName() const { return proposed_; }
   void SetChecked(int item, bool checked);
+  // Every data cell written as a text (phone numbers and codes keep their leading zeros).
+  void SetTextCells(bool on) { textCells_ = on; }
   bool IsChecked(int item) const;
 
   // The buttons' commands.
@@ -54,6 +56,7 @@ class TFm_ExportToExcel : public QDialog {
   QString proposed_;
   QString confirmedFile_;  // the file whose replacing the save dialog has confirmed
   bool exporting_ = false;
+  bool textCells_ = false;
 
   QStackedWidget* pages_;
   QLineEdit* edtFileName_;

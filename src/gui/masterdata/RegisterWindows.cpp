@@ -1,8 +1,10 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/masterdata/AddressBookImport.h"
 #include "gui/masterdata/CompanySettings.h"
 #include "gui/masterdata/CustomerEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
+#include "gui/masterdata/ExportAddress.h"
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/GoodsSearch.h"
@@ -26,6 +28,9 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });
   RegisterShowProcedure(SelectCustomerProcedure, [](int kind, QString& name) { return SelectCustomer(kind, name); });
   RegisterShowProcedure(CustomerInfoViewProcedure, [](int customerId) { ShowCustomerInfoView(customerId); });
+  RegisterShowProcedure(ImportAddressBookProcedure, [](int kind, int groupId) { ImportWabFile(kind, groupId); });
+  RegisterShowProcedure(ExportAddressProcedure,
+                        [](GridDataModel& partners, int currentId) { ShowExportAddress(partners, currentId); });
   RegisterShowProcedure("ShowCompanyInfo", [](int) { ShowCompanyInfo(); });
   RegisterShowProcedure("ShowCustomField", [](int) { ShowCustomField(); });
   RegisterShowProcedure("ShowGoodFieldCustom", [](int) { ShowGoodFieldCustom(); });
