@@ -15,6 +15,7 @@
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
 #include "core/base/WaitCursor.h"
+#include "core/bills/PriceRules.h"
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/SchemaUpgrade.h"
 #include "core/stock/StockEngine.h"
@@ -342,6 +343,16 @@ int TDM_Main::GetSysParamInt(const QString& name, int defaultValue) const {
 bool TDM_Main::SetSysParam(const QString& name, const QString& value) const {
   QSqlQuery query = ExecSql(QStringLiteral("UPDATE SysParam SET ParamValue = ? WHERE ParamName = ?"), {value, name});
   return query.numRowsAffected() > 0;
+}
+
+// ---- Default prices of bill lines ----
+
+double TDM_Main::GetDefaultSalePrice(int rule, int goodsId, int customerId) const {
+  return ::GetDefaultSalePrice(rule, goodsId, customerId);
+}
+
+double TDM_Main::GetDefaultStockPrice(int rule, int goodsId, int providerId) const {
+  return ::GetDefaultStockPrice(rule, goodsId, providerId);
 }
 
 // ---- Filter combo boxes ----

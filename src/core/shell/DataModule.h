@@ -102,6 +102,11 @@ class TDM_Main : public QObject {
   int GetSysParamInt(const QString& name, int defaultValue) const;
   bool SetSysParam(const QString& name, const QString& value) const;
 
+  // The default price of a bill line by the database's rule (core/bills/PriceRules.h); raises
+  // DbError.
+  double GetDefaultSalePrice(int rule, int goodsId, int customerId) const;
+  double GetDefaultStockPrice(int rule, int goodsId, int providerId) const;
+
   // The rows of a filter combo box: key and name of every row of the table in key order,
   // restricted by the condition when one is given. Tables, key and name columns come from a fixed
   // list; a condition is blank or "Column=number" with a column of that list. An unknown table or

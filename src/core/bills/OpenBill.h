@@ -1,0 +1,83 @@
+#pragma once
+// The bill open in an editor, as the line sources see it: the goods pickers, the bar-code dialogs,
+// the line import and the formula picker take one of these instead of reaching into the editor
+// window. The bill editors implement it; a line source reads the bill's kind, mode and counterpart,
+// appends lines, and (the line dialog opened by the editor's "修改(&A)") borrows one line to change.
+//
+// Lines are always in the goods' base unit: a source that offers a sub unit converts before it
+// hands a line over.
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+enum class TBillSide { StockIn, StockOut };
+
+// "Add": a new bill whose lines the editor keeps until its first save. "Edit": a stored bill whose
+// lines are rows of StockDetail or ShipmentDetail, written as they are added or changed.
+enum class TBillEditMode { Add, Edit };
+// "Add" or "Edit", as the design names the modes.
+QString BillEditModeText(TBillEditMode mode);
+
+// One line of a bill as a source hands it over.
+struct TBillLine {
+  qint64 lineKey = 0;  // set by the bill on a lent line (its DetailID in "Edit" mode); 0 for a new line
+  int goodsId = 0;
+  // Shown on the line; in "Edit" mode the editor looks them up itself.
+  QString goodsName;
+  QString goodCode;
+  QString spec;
+  QString model;
+  QString goodsUnitName;
+  QString subUnitName;
+  double subUnitRate = 0;
+  int storageId = 0;  // the room; 0 leaves it to the editor (stock-in lines get the bill's room)
+  QString storageName;
+  double amount = 0;     // in the base unit
+  double unitPrice = 0;  // per base unit
+  QVariant stockPrice;   // the cost known when picked (stock-out lines of a new bill), else empty
+  QString remark;
+  QVariant produceDate;       // stock-in lines; empty stays empty
+  QVariant periodOfValidity;  // stock-in lines
+
+  double TotalPrice() const { return amount * unitPrice; }
+};
+
+class TOpenBill {
+ public:
+  virtual ~TOpenBill() = default;
+
+  virtual TBillSide Side() const = 0;
+  // StockTypeID or ShipmentTypeID of the bill.
+  virtual int Kind() const = 0;
+  virtual TBillEditMode Mode() const = 0;
+  // The stored bill's key in "Edit" mode; 0 in "Add" mode.
+  virtual qint64 BillID() const = 0;
+  // The header's counterpart: CustomerID of a stock-out bill, ProviderID of a stock-in bill (a
+  // department's key for the department kinds); 0 when the header has none (a typed name).
+  virtual int CounterpartID() const = 0;
+  // The header's counterpart name (CustomerName of a stock-out bill).
+  virtual QString CounterpartName() const = 0;
+
+  // Appends the lines in their order, each as a line of its own (a goods and room the bill holds
+  // already gets a second line). "Add": the editor keeps them. "Edit": each becomes a row of the
+  // bill's line table at once, all of them in one transaction. Raises VarloError or DbError; then
+  // no line was appended.
+  virtual void AppendLines(const QVector<TBillLine>& lines) = 0;
+
+  // Lends the editor's current line for changing: a copy, with lineKey set. False, and nothing
+  // lent, when the bill has no line.
+  virtual bool LendCurrentLine(TBillLine* line) = 0;
+  // Takes a lent line back with its changes (found by lineKey); in "Edit" mode its row is written
+  // at once. Raises VarloError or DbError; then the line stays as it was.
+  virtual void ReturnLine(const TBillLine& line) = 0;
+};
+
+// The rows of ShipmentDetail for lines handed to a stored stock-out bill, in one transaction
+// (joining the caller's): ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, Remark; the cost
+// (StockPrice) stays empty until the bill is posted. Returns the new DetailIDs in line order.
+// Announces a change of bills. Raises DbError; then none is written.
+QVector<qint64> AppendShipmentDetailRows(qint64 shipmentBillId, const QVector<TBillLine>& lines);
+// Writes the changed line back to its ShipmentDetail row (by lineKey): Amount, UnitPrice, Remark.
+// Raises VarloError when the row is gone, DbError on failure.
+void UpdateShipmentDetailRow(const TBillLine& line);

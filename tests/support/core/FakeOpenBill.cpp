@@ -1,0 +1,53 @@
+#include "support/core/FakeOpenBill.h"
+
+#include <QSqlQuery>
+
+#include "core/base/Storage.h"
+
+void FakeOpenBill::AppendLines(const QVector<TBillLine>& added) {
+  ++appendCalls;
+  if (mode_ == TBillEditMode::Edit) {
+    AppendShipmentDetailRows(billId_, added);
+    return;
+  }
+  lines += added;
+}
+
+bool FakeOpenBill::LendCurrentLine(TBillLine* line) {
+  if (mode_ == TBillEditMode::Add) {
+    if (current < 0 || current >= lines.size()) return false;
+    *line = lines[current];
+    line->lineKey = current + 1;
+    return true;
+  }
+  QSqlQuery q = ExecSql("SELECT D.DetailID, D.GoodsID, D.StorageID, D.Amount, D.UnitPrice, D.Remark, G.GoodsName, "
+                        "G.GoodCode, G.Spec, G.Model, U.GoodsUnitName FROM ShipmentDetail D "
+                        "LEFT JOIN GoodsInfo G ON G.GoodsID = D.GoodsID "
+                        "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID WHERE D.DetailID = ?",
+                        {current});
+  if (!q.next()) return false;
+  TBillLine lent;
+  lent.lineKey = q.value(0).toLongLong();
+  lent.goodsId = q.value(1).toInt();
+  lent.storageId = q.value(2).toInt();
+  lent.amount = q.value(3).toDouble();
+  lent.unitPrice = q.value(4).toDouble();
+  lent.remark = q.value(5).toString();
+  lent.goodsName = q.value(6).toString();
+  lent.goodCode = q.value(7).toString();
+  lent.spec = q.value(8).toString();
+  lent.model = q.value(9).toString();
+  lent.goodsUnitName = q.value(10).toString();
+  *line = lent;
+  return true;
+}
+
+void FakeOpenBill::ReturnLine(const TBillLine& line) {
+  if (mode_ == TBillEditMode::Edit) {
+    UpdateShipmentDetailRow(line);
+    return;
+  }
+  TBillLine& kept = lines[static_cast<int>(line.lineKey) - 1];
+  kept = line;
+  kept.lineKey = 0;
+}
