@@ -7,9 +7,6 @@
 
 namespace {
 
-// The columns a picker's search looks at.
-const char* const PickerSearchColumns[] = {"GoodsName", "GoodCode", "Spec", "Model"};
-
 // The listing around the lots' sums: the sums come from a grouped subquery that reads only the lots
 // of the goods the list can show (lotFilter), so a type of 200 goods reads their lots through the
 // goods index instead of grouping every lot of the set.
@@ -32,18 +29,10 @@ QString SalePickerSql(const QString& lotFilter, const QString& goodsFilter) {
 }  // namespace
 
 SqlCondition PickerSearchCondition(const QStringList& words) {
+  static const QStringList columns{QStringLiteral("A.GoodsName"), QStringLiteral("A.GoodCode"),
+                                   QStringLiteral("A.Spec"), QStringLiteral("A.Model")};
   SqlCondition all;
-  for (const QString& word : words) {
-    const QString pattern = LikeContainsPattern(word);
-    SqlCondition one;
-    QStringList terms;
-    for (const char* column : PickerSearchColumns) {
-      terms.append(QStringLiteral("A.") + QLatin1String(column) + QStringLiteral(" LIKE ?") + QLatin1String(LikeEscape));
-      one.values.append(pattern);
-    }
-    one.sql = terms.join(QStringLiteral(" OR "));
-    all = all.And(one);
-  }
+  for (const QString& word : words) all = all.And(ContainsInAnyColumn(columns, word));
   return all;
 }
 

@@ -118,8 +118,11 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
   connect(price_, &QLineEdit::textEdited, this, [this] { draft_.SetUnitPrice(SafeStrToFloat(price_->text())); });
   stepUp_ = SmallButton(this, QStringLiteral("UpDown1Up"), QStringLiteral("▲"), QString::fromUtf8(PriceStepHint));
   stepDown_ = SmallButton(this, QStringLiteral("UpDown1Down"), QStringLiteral("▼"), QString::fromUtf8(PriceStepHint));
-  stepUp_->setAutoRepeat(true);
-  stepDown_->setAutoRepeat(true);
+  for (QToolButton* arrow : {stepUp_, stepDown_}) {
+    arrow->setAutoRepeat(true);
+    arrow->setFixedSize(16, 11);
+    arrow->setStyleSheet(QStringLiteral("QToolButton { font-size: 7px; padding: 0px; }"));
+  }
   connect(stepUp_, &QToolButton::clicked, this, [this] { RunGuarded([&] { StepPrice(1); }); });
   connect(stepDown_, &QToolButton::clicked, this, [this] { RunGuarded([&] { StepPrice(-1); }); });
   auto* steps = new QVBoxLayout;

@@ -119,9 +119,9 @@ MemoryGridModel* ListWindow::UseMemoryRecords(const QStringList& fields, const Q
   return memory;
 }
 
-void ListWindow::UseLayoutFile(const QString& windowName) {
+void ListWindow::UseLayoutFile(const QString& windowName, GridLayoutSlot slot) {
   BindModel();
-  grid_->UseLayoutFile(GridLayoutFileName(windowName));
+  grid_->UseLayoutFile(GridLayoutFileName(windowName, slot));
 }
 
 void ListWindow::KeepCaptions(const QStringList& fields) {

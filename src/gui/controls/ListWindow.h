@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/controls/GridLayout.h"
 
 class DataGrid;
 class GridDataModel;
@@ -71,8 +72,9 @@ class ListWindow : public QObject {
   GridDataModel* Records() const { return records_; }
   // Loads the layout file of the window ("Fm_GoodsManage": Cfg/Fm_GoodsManageMainCfg.Ini) now and
   // saves it when the grid goes. Call it after the columns and before the first SetQuery, so that
-  // the saved order is given to the first statement.
-  void UseLayoutFile(const QString& windowName);
+  // the saved order is given to the first statement. A window whose list is its second grid names
+  // the slot ("DetailCfg.Ini").
+  void UseLayoutFile(const QString& windowName, GridLayoutSlot slot = GridLayoutSlot::Main);
   // Columns whose captions SetupGrid must not replace with the goods captions (they name something
   // else: a brand's place of origin).
   void KeepCaptions(const QStringList& fields);

@@ -1,5 +1,6 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/bills/PickerProcedures.h"
 #include "gui/masterdata/AddressBookImport.h"
 #include "gui/masterdata/CompanySettings.h"
 #include "gui/masterdata/CustomerEdit.h"
@@ -10,6 +11,7 @@
 #include "gui/masterdata/GoodsSearch.h"
 #include "gui/masterdata/MemberManage.h"
 #include "gui/masterdata/MergeGoods.h"
+#include "gui/masterdata/QuickAddGoods.h"
 #include "gui/masterdata/ScoreWindows.h"
 #include "gui/masterdata/SmallLists.h"
 #include "gui/shell/ShowRegistry.h"
@@ -41,4 +43,6 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure(ScoreChangeProcedure, [](int customerId) { ShowScoreChange(customerId); });
   RegisterShowProcedure(AddScoreProcedure, [](int customerId) { ShowAddScore(customerId); });
   RegisterShowProcedure(CustomerDetailProcedure, [](int customerId) { ShowCustomerDetail(customerId); });
+  RegisterShowProcedure(QuickAddGoodsProcedure, [](int goodsTypeId) { QuickAddGoods(goodsTypeId); });
+  RegisterShowProcedure(QuickCopyGoodsProcedure, [](int goodsId) { QuickCopyGoods(goodsId); });
 }

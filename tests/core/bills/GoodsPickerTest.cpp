@@ -124,7 +124,7 @@ TEST(LineRules, PriceStepsAndTheirHint) {
       {100, 100, -2, 98, "商品原价:100.00,价格已下调:2%"},
       {100, 101, -1, 100, ""},
       {100, 150, 1, 151, "商品原价:100.00,价格已上调:51%"},  // steps are 1 % of the base, not of the typed price
-      {3.33, 3.33, 1, 3.3633, "商品原价:3.33,价格已上调:0%"},  // cut toward zero
+      {1.1, 1.1, 1, 1.111, "商品原价:1.10,价格已上调:0%"},     // cut toward zero
       {0, 7, 1, 7, ""},                                        // no base price: the steps do nothing
       {0.001, 7, -1, 7, ""},
   };

@@ -145,7 +145,9 @@ TEST(ConfirmSaleSelGoods, TheQuestionAsksOnceThenRemembersItsTick) {
     EXPECT_EQ(asked, step.button != nullptr);
     EXPECT_EQ(commits, step.accepted ? 1 : 0);
     EXPECT_EQ(dialog.result(), step.accepted ? QDialog::Accepted : QDialog::Rejected);
-    if (step.tick) EXPECT_EQ(IniRead(IniKeys::OverStockAmountAlert), "1");
+    if (step.tick) {
+      EXPECT_EQ(IniRead(IniKeys::OverStockAmountAlert), "1");
+    }
   }
 }
 
