@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "core/base/Common.h"
 #include "core/base/Password.h"
 #include "core/base/Storage.h"
 
@@ -18,6 +19,9 @@ void PrepareTestEnvironment(QTemporaryDir& sandbox) {
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv(name, dir.toLocal8Bit());
   }
+  // Grid layouts that windows save when they close stay in the sandbox, not in the working folder.
+  CfgPath = root + QStringLiteral("/Cfg/");
+  QDir().mkpath(CfgPath);
 }
 
 void FinishTestEnvironment() {
