@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardItemModel>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
@@ -19,13 +16,14 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/GoodsCatalog.h"
+#include "core/masterdata/GoodsTypes.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/SetupGrid.h"
-#include "gui/masterdata/GoodsTypeModel.h"
 
 namespace {
 
@@ -60,17 +58,15 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent) : QDialog(p
   resize(900, 640);
 
   // The type tree: one type listed at a time, without its descendants.
-  types_ = new QStandardItemModel(this);
-  FillGoodsTypeModel(types_, GoodsTypeTree::Load());
-  tree_ = new QTreeView(this);
+  tree_ = new KeyTree(this);
   tree_->setObjectName(QStringLiteral("dxDBTreeView1"));
-  tree_->setModel(types_);
-  tree_->setHeaderHidden(true);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_->expandAll();
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+  const GoodsTypeTree types = GoodsTypeTree::Load();
+  tree_->Load(types.Shape(), [&types](int id) { return types.Name(id); });
+  // The list stays empty until a type is chosen or a search runs: no node is current at first.
+  tree_->setCurrentIndex(QModelIndex());
+  connect(tree_, &KeyTree::CurrentKeyChanged, this, [this](int typeId) {
     RunGuarded([&] {
-      if (current.isValid()) ListType(GoodsTypeIdOf(current));
+      if (typeId > 0) ListType(typeId);
     });
   });
 

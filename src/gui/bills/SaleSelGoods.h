@@ -10,10 +10,9 @@
 #include "core/bills/OpenBill.h"
 
 class DataGrid;
+class KeyTree;
 class ListWindow;
 class MemoryGridModel;
-class QStandardItemModel;
-class QTreeView;
 class TKtEdit;
 
 // The editor's "添加(&A)": the picker on the open bill, modal.
@@ -34,7 +33,7 @@ class TFm_SaleSelGoods : public QDialog {
   void HandOver();                 // "确定(&O)"
 
   const QVector<TPickedLine>& Picked() const { return picked_; }
-  QTreeView* TypeTree() const { return tree_; }
+  KeyTree* TypeTree() const { return tree_; }
   DataGrid* GoodsGrid() const;
   DataGrid* PickedGrid() const { return pickedGrid_; }
   MemoryGridModel* PickedModel() const { return pickedModel_; }
@@ -51,8 +50,7 @@ class TFm_SaleSelGoods : public QDialog {
   TOpenBill& bill_;
   QVector<TPickedLine> picked_;
   ListWindow* goods_ = nullptr;
-  QStandardItemModel* types_ = nullptr;
-  QTreeView* tree_ = nullptr;
+  KeyTree* tree_ = nullptr;
   TKtEdit* edtKey_ = nullptr;
   DataGrid* pickedGrid_ = nullptr;
   MemoryGridModel* pickedModel_ = nullptr;

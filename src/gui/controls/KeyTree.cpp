@@ -100,6 +100,8 @@ QStandardItem* KeyTree::ItemOf(int key) const {
   return found.isEmpty() ? nullptr : model_->itemFromIndex(found.first());
 }
 
+int KeyTree::KeyOf(const QModelIndex& index) const { return index.isValid() ? index.data(KeyRole).toInt() : 0; }
+
 bool KeyTree::Select(int key) {
   QStandardItem* item = ItemOf(key);
   if (!item) return false;
@@ -141,10 +143,7 @@ void KeyTree::AcceptDataDrops(const QString& mimeType) {
   setDropIndicatorShown(true);
 }
 
-int KeyTree::KeyAt(const QPoint& pos) const {
-  const QModelIndex index = indexAt(pos);
-  return index.isValid() ? index.data(KeyRole).toInt() : 0;
-}
+int KeyTree::KeyAt(const QPoint& pos) const { return KeyOf(indexAt(pos)); }
 
 void KeyTree::startDrag(Qt::DropActions) {
   const int key = CurrentKey();

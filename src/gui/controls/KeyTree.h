@@ -30,6 +30,8 @@ class KeyTree : public QTreeView {
   // Makes the node current, opening the nodes above it; false when there is no such node.
   bool Select(int key);
   QStandardItem* ItemOf(int key) const;
+  // The key of a node's index; 0 for none.
+  int KeyOf(const QModelIndex& index) const;
   // Sets a node's text without reporting a rename.
   void SetKeyText(int key, const QString& text);
 

@@ -1,34 +1,17 @@
 #include "gui/controls/TreeComboBox.h"
 
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QStandardItemModel>
-#include <QTreeView>
+#include <QStandardItem>
 #include <QVBoxLayout>
 
-namespace {
-
-// The item of a key anywhere in the tree.
-QStandardItem* FindKey(const QStandardItem* parent, int key) {
-  for (int row = 0; row < parent->rowCount(); ++row) {
-    QStandardItem* item = parent->child(row);
-    if (item->data(TTreeComboBox::KeyRole).toInt() == key) return item;
-    if (QStandardItem* found = FindKey(item, key)) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
+#include "gui/controls/KeyTree.h"
 
 TTreeComboBox::TTreeComboBox(QWidget* parent) : QComboBox(parent) {
   popup_ = new QFrame(this, Qt::Popup);
   popup_->setFrameShape(QFrame::Box);
-  view_ = new QTreeView(popup_);
+  view_ = new KeyTree(popup_);
   view_->setObjectName(QStringLiteral("TreeView"));
-  view_->setHeaderHidden(true);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
   view_->installEventFilter(this);
   auto* layout = new QVBoxLayout(popup_);
@@ -38,17 +21,23 @@ TTreeComboBox::TTreeComboBox(QWidget* parent) : QComboBox(parent) {
   addItem(QString());
 }
 
-void TTreeComboBox::SetTree(QStandardItemModel* tree) {
-  tree_ = tree;
-  view_->setModel(tree);
+void TTreeComboBox::Load(const ParentTree& shape, const std::function<QString(int)>& name, bool leavesOnly) {
+  view_->Load(shape, name);
+  const auto mark = [&](const auto& self, int parentKey) -> void {
+    for (int key : shape.Children(parentKey)) {
+      QStandardItem* item = view_->ItemOf(key);
+      item->setEditable(false);
+      if (leavesOnly && item->hasChildren()) item->setSelectable(false);
+      self(self, key);
+    }
+  };
+  mark(mark, 0);
   SetCurrentKey(key_);
 }
 
 QString TTreeComboBox::PathOf(int key) const {
-  if (!tree_) return QString();
   QStringList names;
-  for (const QStandardItem* item = FindKey(tree_->invisibleRootItem(), key); item; item = item->parent())
-    names.prepend(item->text());
+  for (const QStandardItem* item = view_->ItemOf(key); item; item = item->parent()) names.prepend(item->text());
   return names.join(QLatin1Char('\\'));
 }
 
@@ -63,16 +52,16 @@ void TTreeComboBox::Choose(const QModelIndex& index) {
     view_->setExpanded(index, !view_->isExpanded(index));
     return;
   }
-  const int key = index.data(KeyRole).toInt();
+  const int key = view_->KeyOf(index);
   SetCurrentKey(key);
   hidePopup();
   emit KeyChosen(key);
 }
 
 void TTreeComboBox::showPopup() {
-  if (!tree_) return;
+  if (view_->IsEmpty()) return;
   view_->expandAll();
-  if (QStandardItem* item = FindKey(tree_->invisibleRootItem(), key_)) view_->setCurrentIndex(item->index());
+  view_->Select(key_);
   popup_->resize(qMax(width(), 200), 240);
   popup_->move(mapToGlobal(QPoint(0, height())));
   popup_->show();

@@ -1,36 +1,37 @@
 #pragma once
-// A combo box whose drop-down is a tree: it shows the full path of the chosen item ("五金\螺丝"),
-// and only items that are selectable can be chosen (a type tree that offers its leaves only keeps
-// the other items unselectable). The items carry their key in KeyRole.
+// A combo box whose drop-down is a keyed tree (KeyTree): it shows the full path of the chosen node
+// ("五金\螺丝"), and a chooser that offers leaves only keeps the other nodes unselectable (a click
+// on one opens or closes it).
 
 #include <QComboBox>
+#include <functional>
 
+#include "core/masterdata/ParentTree.h"
+
+class KeyTree;
 class QFrame;
-class QStandardItemModel;
-class QTreeView;
 
 class TTreeComboBox : public QComboBox {
   Q_OBJECT
  public:
-  static constexpr int KeyRole = Qt::UserRole + 1;
-
   explicit TTreeComboBox(QWidget* parent = nullptr);
 
-  // The tree of the drop-down (not owned).
-  void SetTree(QStandardItemModel* tree);
-  // The key of the chosen item; 0 when none is chosen.
+  // Builds the drop-down's nodes; with leavesOnly only nodes without children can be chosen. The
+  // chosen key stays (its path shown again).
+  void Load(const ParentTree& shape, const std::function<QString(int key)>& name, bool leavesOnly);
+  // The key of the chosen node; 0 when none is chosen.
   int CurrentKey() const { return key_; }
-  // Chooses the item of the key and shows its path; a key the tree lacks shows nothing. No signal.
+  // Chooses the node of the key and shows its path; a key the tree lacks shows nothing. No signal.
   void SetCurrentKey(int key);
-  // The path of an item of the tree, names joined by "\".
+  // The path of a node, names joined by "\".
   QString PathOf(int key) const;
 
-  QTreeView* TreeView() const { return view_; }
+  KeyTree* Tree() const { return view_; }
   void showPopup() override;
   void hidePopup() override;
 
  signals:
-  // The user chose an item.
+  // The user chose a node.
   void KeyChosen(int key);
 
  protected:
@@ -39,8 +40,7 @@ class TTreeComboBox : public QComboBox {
  private:
   void Choose(const QModelIndex& index);
 
-  QStandardItemModel* tree_ = nullptr;
   QFrame* popup_;
-  QTreeView* view_;
+  KeyTree* view_;
   int key_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/masterdata/GoodsEditorData.h"
+#include "core/masterdata/GoodsTypes.h"
 #include "core/masterdata/QuickAddGoods.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/EnterFocusFilter.h"
@@ -22,7 +22,6 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/controls/TreeComboBox.h"
-#include "gui/masterdata/GoodsTypeModel.h"
 #include "gui/masterdata/SmallLists.h"
 
 namespace {
@@ -78,11 +77,10 @@ TFm_QuickAddGoods::TFm_QuickAddGoods(const TGoodsRecord& record, QWidget* parent
   const auto suffix = [&](const QString& shown) { return new QLabel(shown, page); };
 
   // The type: only types without children can be chosen; the full path is shown.
-  types_ = new QStandardItemModel(this);
-  FillGoodsTypeModel(types_, GoodsTypeTree::Load(), true);
   typeBox_ = new TTreeComboBox(page);
   typeBox_->setObjectName(QStringLiteral("Cbx_GoodsType"));
-  typeBox_->SetTree(types_);
+  const GoodsTypeTree types = GoodsTypeTree::Load();
+  typeBox_->Load(types.Shape(), [&types](int id) { return types.Name(id); }, true);
   binder_.BindText(QStringLiteral("GoodsTypeID"), FieldKind::Integer, QStringLiteral("商品分类"));
   connect(typeBox_, &TTreeComboBox::KeyChosen, this,
           [this](int key) { binder_.SetText(QStringLiteral("GoodsTypeID"), QString::number(key)); });

@@ -7,7 +7,6 @@
 #include "core/masterdata/GoodsRecord.h"
 #include "gui/controls/FieldBinder.h"
 
-class QStandardItemModel;
 class TKtComboBox;
 class TKtEdit;
 class TTreeComboBox;
@@ -36,7 +35,6 @@ class TFm_QuickAddGoods : public QDialog {
 
   TGoodsRecord record_;
   FieldBinder binder_;
-  QStandardItemModel* types_ = nullptr;
   TTreeComboBox* typeBox_ = nullptr;
   TKtEdit* edtName_ = nullptr;
   TKtComboBox* cbxUnit_ = nullptr;

@@ -6,9 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTest>
-#include <QTreeView>
 
 #include "core/base/IniKeys.h"
 #include "core/bills/BillKinds.h"
@@ -16,6 +14,7 @@
 #include "core/controls/SqlGridModel.h"
 #include "gui/bills/SaleSelGoods.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
@@ -58,11 +57,7 @@ T* Child(QWidget* parent, const char* name) {
   return child;
 }
 
-void SelectType(TFm_SaleSelGoods& picker, int typeId) {
-  auto* model = static_cast<QStandardItemModel*>(picker.TypeTree()->model());
-  for (int r = 0; r < model->rowCount(); ++r)
-    if (model->item(r)->data(Qt::UserRole + 1).toInt() == typeId) picker.TypeTree()->setCurrentIndex(model->index(r, 0));
-}
+void SelectType(TFm_SaleSelGoods& picker, int typeId) { EXPECT_TRUE(picker.TypeTree()->Select(typeId)); }
 
 // Picks the goods of the listed row through the line dialog, answered by the action.
 void Pick(TFm_SaleSelGoods& picker, int row, std::function<void(QWidget*)> answer) {
@@ -129,6 +124,8 @@ TEST(SaleSelGoods, PickedLinesReachTheBillInEitherMode) {
   for (const TBillEditMode mode : {TBillEditMode::Add, TBillEditMode::Edit}) {
     PickerScene scene(mode);
     auto& [db, ini, messages, w, bill, open, picker] = scene;
+    // Nothing is listed until a type is chosen; the first type too lists when it is chosen.
+    EXPECT_TRUE(ListedNames(picker).isEmpty());
     SelectType(picker, 1);
     EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库", "橙汁/一号库", "橙汁/二号库"}));
 

@@ -5,11 +5,11 @@
 
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStandardItemModel>
+#include <QStandardItem>
 #include <QTest>
-#include <QTreeView>
 
 #include "gui/bills/PickerProcedures.h"
+#include "gui/controls/KeyTree.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/TreeComboBox.h"
@@ -63,10 +63,10 @@ TEST(QuickAddGoodsDialog, AddsAValidGoodsOfThePickersTypeAndRefusesAnEmptyName) 
     EXPECT_EQ(dialog.windowTitle(), "快速添加商品");
     EXPECT_EQ(dialog.TypeBox()->currentText(), "五金\\螺丝");
     // Only leaves can be chosen: 五金 is shown but not selectable.
-    auto* tree = static_cast<QStandardItemModel*>(dialog.TypeBox()->TreeView()->model());
-    EXPECT_FALSE(tree->item(0)->isSelectable());
-    EXPECT_TRUE(tree->item(0)->child(0)->isSelectable());
-    EXPECT_TRUE(tree->item(1)->isSelectable());
+    KeyTree* tree = dialog.TypeBox()->Tree();
+    EXPECT_FALSE(tree->ItemOf(1)->isSelectable());
+    EXPECT_TRUE(tree->ItemOf(2)->isSelectable());
+    EXPECT_TRUE(tree->ItemOf(3)->isSelectable());
 
     Child<QPushButton>(&dialog, "BitBtn1")->click();
     EXPECT_EQ(messages.Texts(), QStringList({"商品名称不能为空,请输入!"}));
@@ -108,9 +108,8 @@ TEST(QuickAddGoodsDialog, ACopyStartsFromTheSourceAndTakesAnotherType) {
     EXPECT_EQ(Child<TKtComboBox>(&dialog, "DBCbxUnit")->Text(), "个");
     // Choosing 电料 in the drop-down tree.
     dialog.TypeBox()->showPopup();
-    QTreeView* view = dialog.TypeBox()->TreeView();
-    auto* tree = static_cast<QStandardItemModel*>(view->model());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(tree->item(1)->index()).center());
+    KeyTree* view = dialog.TypeBox()->Tree();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->ItemOf(3)->index()).center());
     EXPECT_EQ(dialog.TypeBox()->currentText(), "电料");
     Child<TKtEdit>(&dialog, "Edt_GoodsName")->SetText("六角螺丝(大)");
     KeepScreenshot(&dialog, "QuickAddGoods.png");
