@@ -32,7 +32,21 @@ namespace {
 
 QDate ParseDbDate(const QString& text) {
   if (text.size() < 10) return QDate();
-  return QDate::fromString(text.left(10), QString::fromLatin1(DbDateFormat));
+  // yyyy-MM-dd read digit by digit: lists read a date per record, and the format parser is slow.
+  int parts[3] = {0, 0, 0};
+  int part = 0;
+  for (int i = 0; i < 10; ++i) {
+    const QChar ch = text.at(i);
+    if (i == 4 || i == 7) {
+      if (ch != QLatin1Char('-')) return QDate();
+      ++part;
+    } else if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+      parts[part] = parts[part] * 10 + (ch.unicode() - '0');
+    } else {
+      return QDate();
+    }
+  }
+  return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDateTime ParseDbDateTime(const QString& raw) {

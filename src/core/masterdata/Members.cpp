@@ -213,7 +213,10 @@ QString AddManualScore(const ManualScoreEntry& entry) {
 qint64 PurchaseLineScore(double amount, double unitPrice, const QVariant& rebate) {
   double rate = rebate.isNull() ? 0 : rebate.toDouble();
   if (IsZeroAmount(rate)) rate = 100;
-  return static_cast<qint64>(std::floor(RoundCurrency(amount * unitPrice * rate / 100.0)));
+  // In ten-thousandths, so the floor sees the product as taken to 4 decimals (a binary residue of
+  // 56.99999... counts as 57).
+  const double tenThousandths = std::nearbyint(amount * unitPrice * rate / 100.0 * 10000.0);
+  return static_cast<qint64>(std::floor(tenThousandths / 10000.0));
 }
 
 PurchaseLines LoadPurchaseLines(int customerId) {
