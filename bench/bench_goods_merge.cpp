@@ -1,15 +1,16 @@
 // The duplicate finder and the goods merge at the scale the program is built for. 100,000 goods,
 // of which 10,000 form 5,000 pairs of twins (half of them told apart from their twin's missing code
-// only by an empty one). 92 more goods carry 10,000 lots each (posted stock-in lines in two rooms,
-// 920,000 lots in all) and 1,000 posted sales each; they are merged two by two, a fresh pair for
+// only by an empty one). 122 more goods carry 10,000 lots each (posted stock-in lines in two rooms,
+// 1,220,000 lots in all) and 1,000 posted sales each; they are merged two by two, a fresh pair for
 // every merge.
 //
 // Figures beside each other:
 //  - the finder as the goods list runs it (its model's fields, first chunk and count, and all its
 //    rows) against the bare grouped self-join it replaces, with the same null-safe comparison;
 //  - a goods merge (re-pointing fourteen tables, one stock row per room, the rooms rebuilt) against
-//    the stock engine's rebuild of the same goods and rooms, against the merge's statements as bare
-//    SQL, and against those statements followed by the engine's rebuild.
+//    the stock engine's rebuild of the same goods and rooms (the merged goods in both rooms, as the
+//    merge leaves them to be rebuilt; and the two goods before a merge), against the merge's
+//    statements as bare SQL, and against those statements followed by the engine's rebuild.
 // Run with --benchmark_enable_random_interleaving=true on a busy machine.
 
 #include <benchmark/benchmark.h>
@@ -36,12 +37,12 @@ namespace {
 constexpr int GoodsCount = 100000;
 constexpr int TwinGoods = 10000;   // goods 1 .. 10,000: 5,000 pairs
 constexpr int MergeBase = GoodsCount + 1;  // goods 100,001 on: the pairs to merge
-constexpr int MergePairs = 46;
+constexpr int MergePairs = 61;
 constexpr int LotsEach = 10000;
 constexpr int SalesEach = 1000;
 constexpr int MergesPerRun = 5;
 // The last pair is only rebuilt; the others are handed out one per merge (three repetitions of
-// three benchmarks of five merges).
+// four benchmarks of five merges).
 constexpr int RebuiltPair = MergePairs - 1;
 
 void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
@@ -218,9 +219,36 @@ void BM_MergeGoods(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeGoods)->Iterations(MergesPerRun)->Unit(benchmark::kMillisecond);
 
-// The stock engine's rebuild of the same goods and rooms (both goods, both rooms) after their
-// lots were set back to what was received, so that it writes them as the merge's rebuild does.
+// Moves a fresh pair's rows to its kept goods, as the merge does before its rebuild; returns the
+// kept goods.
+int RepointFreshPair() {
+  const int pair = NextPair();
+  TransactionGuard guard;
+  for (const QString& table : GoodsMergeTables())
+    ExecSql(QStringLiteral("UPDATE %1 SET GoodsID = ? WHERE GoodsID = ?").arg(table), {KeptOf(pair), DroppedOf(pair)});
+  ExecSql(QStringLiteral("DELETE FROM GoodsStock WHERE GoodsID = ? AND GoodsStockID NOT IN "
+                         "(SELECT MIN(GoodsStockID) FROM GoodsStock WHERE GoodsID = ? GROUP BY StorageID)"),
+          {KeptOf(pair), KeptOf(pair)});
+  if (!guard.Commit()) qFatal("cannot re-point");
+  return KeptOf(pair);
+}
+
+// The stock engine's rebuild of the merged goods in both rooms, on the documents the merge leaves:
+// what the merge's rebuild writes (lots consumed anew across both goods' receipts, line costs).
 void BM_MergeGoods_RebuildOfTheSameGoodsAndRooms(benchmark::State& state) {
+  MergeSet& set = Set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int kept = RepointFreshPair();
+    state.ResumeTiming();
+    set.Engine().RecalcStockOfPairs({{kept, 1}, {kept, 2}});
+  }
+}
+BENCHMARK(BM_MergeGoods_RebuildOfTheSameGoodsAndRooms)->Iterations(MergesPerRun)->Unit(benchmark::kMillisecond);
+
+// The rebuild of the two goods of a pair before any merge, in both rooms, after their lots were
+// set back to what was received (so that it writes what the sales used).
+void BM_MergeGoods_RebuildOfBothGoodsUnmerged(benchmark::State& state) {
   MergeSet& set = Set();
   const int kept = KeptOf(RebuiltPair), dropped = DroppedOf(RebuiltPair);
   for (auto _ : state) {
@@ -230,7 +258,7 @@ void BM_MergeGoods_RebuildOfTheSameGoodsAndRooms(benchmark::State& state) {
     set.Engine().RecalcStockOfPairs({{kept, 1}, {kept, 2}, {dropped, 1}, {dropped, 2}});
   }
 }
-BENCHMARK(BM_MergeGoods_RebuildOfTheSameGoodsAndRooms)->Iterations(MergesPerRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeGoods_RebuildOfBothGoodsUnmerged)->Iterations(MergesPerRun)->Unit(benchmark::kMillisecond);
 
 // The merge's own statements as bare SQL, prepared once; with `rebuild` followed by the engine's
 // rebuild of the kept goods in both rooms.
