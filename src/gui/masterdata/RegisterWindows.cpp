@@ -11,6 +11,7 @@
 #include "gui/masterdata/GoodsSearch.h"
 #include "gui/masterdata/MemberManage.h"
 #include "gui/masterdata/MergeGoods.h"
+#include "gui/masterdata/MergeGoodsType.h"
 #include "gui/masterdata/QuickAddGoods.h"
 #include "gui/masterdata/ScoreWindows.h"
 #include "gui/masterdata/SmallLists.h"
@@ -23,6 +24,7 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure(CheckRepeatProcedure, [] { return ShowCheckRepeat(); });
   RegisterShowProcedure(GoodsSettingsProcedure, [] { ShowGoodsSet(); });
   RegisterShowProcedure(MergeGoodsProcedure, [](int goodsId1, int goodsId2) { ShowMergeGoods(goodsId1, goodsId2); });
+  RegisterShowProcedure(MergeGoodsTypeProcedure, [] { ShowMergeGoodsType(); });
   RegisterShowProcedure("ShowDept", [](int) { ShowDept(); });
   RegisterShowProcedure("ShowStorage", [](int) { ShowStorage(); });
   RegisterShowProcedure("ShowGoodsUnit", [](int) { ShowGoodsUnit(); });

@@ -1,13 +1,17 @@
-// The goods list's dialogs: the search, the duplicate finder, the settings and the goods merge,
-// each opened from the goods window as the user opens it.
+// The goods list's dialogs: the search, the duplicate finder, the settings, the goods merge and the
+// goods type merge, each opened from the goods window as the user opens it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include "core/base/Common.h"
@@ -16,11 +20,14 @@
 #include "core/masterdata/GoodsEditorData.h"
 #include "core/masterdata/GoodsMerge.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/TreeComboBox.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/GoodsSearch.h"
 #include "gui/masterdata/MergeGoods.h"
+#include "gui/masterdata/MergeGoodsType.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
@@ -71,6 +78,23 @@ T* Child(QWidget* dialog, const char* name) {
 }
 
 void Click(QWidget* dialog, const char* button) { Child<QPushButton>(dialog, button)->click(); }
+
+TTreeComboBox* Box(QWidget* dialog, const char* name) { return Child<TTreeComboBox>(dialog, name); }
+
+// How many modal dialogs the action opened (each is closed at once).
+int ModalsOpenedBy(const std::function<void()>& action) {
+  int shown = 0;
+  // Runs once either way: inside a dialog's event loop, or in the processing after the action.
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++shown;
+      modal->close();
+    }
+  });
+  action();
+  QApplication::processEvents();
+  return shown;
+}
 
 const QStringList AllListed{"螺丝", "螺丝", "螺母", "垫片"};
 
@@ -239,21 +263,121 @@ TEST(MergeGoodsDialog, WithoutRight28NothingOpensAndNothingIsMerged) {
   const int first = f.Id("螺丝", "M3"), second = f.Id("螺丝", "M4");
   const QString before = stock.Dump({"GoodsInfo"});
   TestDatabase::SignIn(2, 1);
-  int shown = 0;
-  // Closes the dialog should it open; runs once either way.
-  QTimer::singleShot(0, [&shown] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      ++shown;
-      modal->close();
-    }
-  });
-  ShowMergeGoods(first, second);
-  QApplication::processEvents();
-  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(ModalsOpenedBy([&] { ShowMergeGoods(first, second); }), 0);
 
   // The command checks the right itself as well.
   TFm_MergeGoods dialog(first, second);
   dialog.LoadGoods();
   dialog.Ok();
   EXPECT_EQ(stock.Dump({"GoodsInfo"}), before);
+}
+
+namespace {
+
+// Besides 五金: 2 食品 > 3 水果 > 4 苹果 > 5 红苹果; 2 > 6 饮料; 7 日用. 水果 holds a valid and a voided
+// goods.
+struct TypeFixture : DialogFixture {
+  TypeFixture() {
+    db.Exec("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName, ParentGoodsTypeID, SortNum) VALUES "
+            "(2, '食品', 0, 2), (3, '水果', 2, 3), (4, '苹果', 3, 8), (5, '红苹果', 4, 5), (6, '饮料', 2, 6), "
+            "(7, '日用', 0, 7)");
+    db.Exec("INSERT INTO GoodsInfo (GoodsName, GoodsTypeID, IsValid, IsWarn, IsScoreGood) VALUES "
+            "('香蕉', 3, 1, 1, 1), ('旧香蕉', 3, 0, 1, 1), ('牙刷', 7, 1, 1, 1)");
+    Open();
+  }
+  // The names under a node of the goods window's tree.
+  QStringList TreeChildren(int key) {
+    QStandardItem* parent = static_cast<KeyTree*>(window->TypeTree())->ItemOf(key);
+    QStringList names;
+    for (int r = 0; parent && r < parent->rowCount(); ++r) names << parent->child(r)->text();
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST(MergeGoodsTypeDialog, RefusesAsksAndMergesThenTheTreeIsReadAgain) {
+  TypeFixture f;
+  StockFixture dump(f.db);
+  TFm_GoodsManage& w = *f.window;
+  ASSERT_TRUE(w.Command("TB_MergeType")->isEnabled());
+  w.TypeTree()->setFocus();
+  static_cast<KeyTree*>(w.TypeTree())->Select(3);
+  const QString before = dump.Dump({"GoodsType", "GoodsInfo"});
+  MessageRecorder messages(MsgAnswer::No);
+
+  bool seen = false;
+  WhenModalShown([&](QWidget* dialog) {
+    seen = true;
+    EXPECT_EQ(dialog->windowTitle(), "商品分类合并");
+    TTreeComboBox* source = Box(dialog, "Cbx_SourceType");
+    TTreeComboBox* target = Box(dialog, "Cbx_TargetType");
+    auto* ok = dialog->findChild<QPushButton*>("BtnOK");
+    // Nothing chosen, no target, the same type, a child and a grandchild of the source.
+    const QPair<int, int> choices[] = {{0, 0}, {3, 0}, {3, 3}, {3, 4}, {3, 5}};
+    for (const auto& [s, t] : choices) {
+      source->SetCurrentKey(s);
+      target->SetCurrentKey(t);
+      ok->click();
+    }
+    EXPECT_EQ(messages.Texts(MsgKind::Information),
+              (QStringList{NoMergeSourceMessage, NoMergeTargetMessage, SameMergeTypesMessage, MergeIntoSubTypeMessage,
+                           MergeIntoSubTypeMessage}));
+    EXPECT_TRUE(messages.Texts(MsgKind::Confirmation).isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // A parent can be chosen; "否" writes nothing and the dialog stays.
+    target->showPopup();
+    KeepScreenshot(dialog, "merge-goods-type.png");
+    if (QGuiApplication::platformName() == "xcb") {
+      // Under a real X server the screen shows the dialog with the open drop-down over it.
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(target->Tree()->window()));
+      // Both windows drawn before the screen is read.
+      for (QWidget* shown : {static_cast<QWidget*>(dialog), target->Tree()->window()}) shown->repaint();
+      QCoreApplication::processEvents();
+      const QRect area = dialog->frameGeometry().united(target->Tree()->window()->frameGeometry()).adjusted(-4, -4, 4, 4);
+      KeepImage(dialog->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(),
+                "merge-goods-type-open.png");
+    }
+    EXPECT_TRUE(target->Tree()->isVisible());
+    target->hidePopup();
+    source->SetCurrentKey(3);
+    target->SetCurrentKey(2);
+    ok->click();
+    EXPECT_EQ(messages.Texts(MsgKind::Confirmation), QStringList{ConfirmTypeMergeMessage});
+    EXPECT_EQ(dump.Dump({"GoodsType", "GoodsInfo"}), before);
+    EXPECT_TRUE(dialog->isVisible());
+
+    messages.QueueAnswer(MsgAnswer::Yes);
+    target->SetCurrentKey(7);
+    ok->click();
+  });
+  w.Command("TB_MergeType")->trigger();
+  EXPECT_TRUE(seen);
+
+  EXPECT_FALSE(f.db.Scalar("SELECT 1 FROM GoodsType WHERE GoodsTypeID = 3").isValid());
+  EXPECT_EQ(f.db.Scalar("SELECT group_concat(GoodsName) FROM (SELECT GoodsName FROM GoodsInfo WHERE GoodsTypeID = 7 "
+                        "ORDER BY GoodsID)").toString(),
+            "香蕉,旧香蕉,牙刷");
+  EXPECT_EQ(f.db.Scalar("SELECT SortNum FROM GoodsType WHERE GoodsTypeID = 4").toInt(), 8);
+  // The open window reads its tree again: 苹果 with 红苹果 under 日用, 水果 gone.
+  EXPECT_EQ(f.TreeChildren(2), QStringList{"饮料"});
+  EXPECT_EQ(f.TreeChildren(7), QStringList{"苹果"});
+  EXPECT_EQ(f.TreeChildren(4), QStringList{"红苹果"});
+}
+
+TEST(MergeGoodsTypeDialog, WithoutRight28NothingOpensAndNothingIsMerged) {
+  TypeFixture f;
+  StockFixture dump(f.db);
+  const QString before = dump.Dump({"GoodsType", "GoodsInfo"});
+  TestDatabase::SignIn(2, 1);
+  EXPECT_EQ(ModalsOpenedBy([] { ShowMergeGoodsType(); }), 0);
+
+  MessageRecorder messages(MsgAnswer::Yes);
+  TFm_MergeGoodsType dialog;
+  dialog.SourceBox()->SetCurrentKey(3);
+  dialog.TargetBox()->SetCurrentKey(7);
+  dialog.Ok();
+  EXPECT_TRUE(messages.Texts().isEmpty());
+  EXPECT_EQ(dump.Dump({"GoodsType", "GoodsInfo"}), before);
 }
