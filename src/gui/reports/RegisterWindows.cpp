@@ -1,5 +1,11 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/reports/ChartPreview.h"
+#include "gui/reports/ChartSet.h"
+#include "gui/reports/ChartTools.h"
 #include "gui/shell/ShowRegistry.h"
 
-void RegisterReportsWindows() {}
+void RegisterReportsWindows() {
+  RegisterShowProcedure(ShowChartSetProc, [](QWidget* owner, TKtChart* chart) { ShowChartSet(owner, chart); });
+  RegisterShowProcedure(ShowChartPreviewProc, [](QWidget* owner, TKtChart* chart) { ShowChartPreview(owner, chart); });
+}

@@ -1,0 +1,123 @@
+#include "gui/reports/ChartTools.h"
+
+#include <QChart>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/FileChooser.h"
+#include "core/base/MessageService.h"
+#include "gui/reports/ChartPreview.h"
+#include "gui/reports/KtChart.h"
+#include "gui/shell/ShowRegistry.h"
+
+namespace {
+
+const char* const ButtonNames[7] = {"ZoomIn", "ZoomOut", "ZoomReset", "ChartSet", "ChartSave", "ChartPrint", "Close"};
+
+}  // namespace
+
+TChartTools::TChartTools(QWidget* parent, TKtChart* chart, const QStringList& captions, std::function<void()> close)
+    : QWidget(parent), chart_(chart) {
+  setObjectName(QStringLiteral("ChartTools"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  const std::function<void()> runs[7] = {[this] { ZoomIn(); }, [this] { ZoomOut(); }, [this] { Restore(); },
+                                         [this] { Settings(); }, [this] { Save(); },  [this] { Print(); },
+                                         close};
+  for (int i = 0; i < 7; ++i) {
+    buttons_[i] = new QPushButton(captions.value(i), this);
+    buttons_[i]->setObjectName(QLatin1String(ButtonNames[i]));
+    const std::function<void()> run = runs[i];
+    connect(buttons_[i], &QPushButton::clicked, this, [run] { RunGuarded([&] { if (run) run(); }); });
+    layout->addWidget(buttons_[i]);
+  }
+  buttons_[2]->setEnabled(false);
+  layout->addSpacing(8);
+  layout->addWidget(new QLabel(QStringLiteral("图例位置"), this));
+  cbLegend_ = new QComboBox(this);
+  cbLegend_->setObjectName(QStringLiteral("LegendPos"));
+  cbLegend_->addItems({QStringLiteral("左边"), QStringLiteral("右边"), QStringLiteral("顶部"), QStringLiteral("底部")});
+  cbLegend_->setCurrentIndex(1);
+  connect(cbLegend_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    const Qt::Alignment where[4] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+    if (i >= 0 && i < 4) chart_->chart()->legend()->setAlignment(where[i]);
+  });
+  layout->addWidget(cbLegend_);
+  layout->addWidget(new QLabel(QStringLiteral("表头"), this));
+  edtTitle_ = new QLineEdit(this);
+  edtTitle_->setObjectName(QStringLiteral("EdtTitle"));
+  connect(edtTitle_, &QLineEdit::textChanged, this, [this](const QString& text) { chart_->chart()->setTitle(text); });
+  layout->addWidget(edtTitle_);
+  auto* font = new QPushButton(QStringLiteral("字体..."), this);
+  font->setObjectName(QStringLiteral("TitleFont"));
+  connect(font, &QPushButton::clicked, this, [this] { PickTitleFont(); });
+  layout->addWidget(font);
+  extras_ = new QVBoxLayout;
+  layout->addLayout(extras_);
+  layout->addStretch(1);
+}
+
+void TChartTools::SetTitle(const QString& title) {
+  edtTitle_->setText(title);
+  chart_->chart()->setTitle(title);
+}
+
+void TChartTools::SetZoomEnabled(bool on) {
+  buttons_[0]->setEnabled(on);
+  buttons_[1]->setEnabled(on);
+  if (!on) Restore();
+}
+
+void TChartTools::ZoomIn() {
+  chart_->ZoomIn();
+  buttons_[2]->setEnabled(true);
+}
+
+void TChartTools::ZoomOut() {
+  chart_->ZoomOut();
+  buttons_[2]->setEnabled(true);
+}
+
+void TChartTools::Restore() {
+  chart_->ZoomReset();
+  buttons_[2]->setEnabled(false);
+}
+
+void TChartTools::Settings() {
+  if (const auto show = ShowProcedureOf(ShowChartSetProc)) show(window(), chart_);
+}
+
+void TChartTools::Save() {
+  const QStringList filters{QStringLiteral("Bitmap(*.BMP)"), QStringLiteral("PNG(*.PNG)"), QStringLiteral("PDF(*.PDF)")};
+  QString chosen;
+  QString file = ChooseSaveFile(QStringLiteral("保存"), QString(), QString(), filters, QStringLiteral("bmp"), &chosen);
+  if (file.isEmpty()) return;
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png") && suffix != QLatin1String("pdf")) {
+    const int at = filters.indexOf(chosen);
+    file += at == 1 ? QStringLiteral(".png") : at == 2 ? QStringLiteral(".pdf") : QStringLiteral(".bmp");
+  }
+  if (!chart_->SaveToFile(file)) ShowError(QStringLiteral("无法写入文件 %1。").arg(file));
+}
+
+void TChartTools::Print() {
+  if (!ChartPrinterInstalled()) {
+    ShowError(QStringLiteral("打印机没有安装。"));
+    return;
+  }
+  if (const auto show = ShowProcedureOf(ShowChartPreviewProc)) show(window(), chart_);
+}
+
+void TChartTools::PickTitleFont() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, chart_->chart()->titleFont(), this);
+  if (ok) chart_->chart()->setTitleFont(font);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The tools beside a money analysis chart: zoom in and out and back, the settings dialog, saving
+// as a picture or PDF, the print preview (after checking that a printer exists), the legend's
+// position, the title text and the title font.
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "gui/shell/ShowRegistry.h"
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TKtChart;
+
+// The chart dialogs the tools open (registered by the reports subsystem).
+inline constexpr ShowProcedureName<void(QWidget*, TKtChart*)> ShowChartSetProc{"ShowChartSet"};
+inline constexpr ShowProcedureName<void(QWidget*, TKtChart*)> ShowChartPreviewProc{"ShowChartPreview"};
+
+class TChartTools : public QWidget {
+  Q_OBJECT
+ public:
+  // captions: zoom in, zoom out, restore, settings, save, print, close (the window's own).
+  TChartTools(QWidget* parent, TKtChart* chart, const QStringList& captions, std::function<void()> close);
+
+  QPushButton* ZoomInButton() const { return buttons_[0]; }
+  QPushButton* ZoomOutButton() const { return buttons_[1]; }
+  QPushButton* RestoreButton() const { return buttons_[2]; }
+  QComboBox* LegendBox() const { return cbLegend_; }
+  QLineEdit* TitleEdit() const { return edtTitle_; }
+  // Where a window puts its chart-kind choice.
+  QBoxLayout* Extras() const { return extras_; }
+
+  // Sets the title box and the chart's title (one title, replaced).
+  void SetTitle(const QString& title);
+  void SetZoomEnabled(bool on);
+
+  void ZoomIn();
+  void ZoomOut();
+  void Restore();
+  void Settings();
+  // Asks for a file: "Bitmap(*.BMP)", "PNG(*.PNG)" or "PDF(*.PDF)".
+  void Save();
+  // "打印机没有安装。" without a printer, else the print preview.
+  void Print();
+  void PickTitleFont();
+
+ private:
+  TKtChart* chart_;
+  QPushButton* buttons_[7];
+  QComboBox* cbLegend_;
+  QLineEdit* edtTitle_;
+  QBoxLayout* extras_;
+};
