@@ -2,6 +2,8 @@
 
 #include <QAbstractAxis>
 #include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QFontDatabase>
 #include <QGraphicsScene>
 #include <QImage>
@@ -143,13 +145,21 @@ void TKtChart::RenderTo(QPainter& painter, const QRectF& target, int resolution)
   // Lay the chart out at the logical size in a scene of its own and draw it scaled into the target.
   const QRectF rect = chart()->geometry();
   chart()->resize(logical);
+  LayoutNow();
   ApplyTransform();
   QGraphicsScene* s = scene();
   painter.save();
   s->render(&painter, target, QRectF(QPointF(0, 0), QSizeF(logical)));
   painter.restore();
   chart()->setGeometry(rect);
+  LayoutNow();
   ApplyTransform();
+}
+
+void TKtChart::LayoutNow() {
+  // The chart lays itself out on a posted request; drawing at another size needs it at once.
+  QCoreApplication::sendPostedEvents(chart(), QEvent::LayoutRequest);
+  if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
 }
 
 void TKtChart::Print(QPrinter& printer) {

@@ -73,6 +73,7 @@ class TKtChart : public QChartView {
 
  private:
   void ApplyBackground();
+  void LayoutNow();
   void ApplyTransform();
 
   QColor backColor_ = Qt::white;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -147,6 +148,7 @@ TEST_F(BalanceCharts, TrendFromTheMainWindowWithBarsLinesSaveAndExport) {
     w.Pages()->setCurrentIndex(1);
     QChart* chart = w.Chart()->chart();
     ASSERT_EQ(chart->series().size(), 1);
+    EXPECT_EQ(chart->axes().size(), 2);
     auto* bars = qobject_cast<QBarSeries*>(chart->series()[0]);
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->count(), 2);
@@ -155,6 +157,7 @@ TEST_F(BalanceCharts, TrendFromTheMainWindowWithBarsLinesSaveAndExport) {
     EXPECT_EQ(bars->barSets()[1]->color(), QColor(Qt::blue));
     EXPECT_EQ(bars->barSets()[1]->at(2), 1000);
     const TempFolder& dir = f.Folder();
+    QApplication::processEvents();
     KeepScreenshot(&w, "balance-analyse-bars.png");
     EXPECT_TRUE(SaveChart(*w.Tools(), dir.File("trend-bars.png"), "PNG(*.PNG)"));
     KeepImage(QImage(dir.File("trend-bars.png")), "balance-analyse-saved-bars.png");
@@ -170,6 +173,7 @@ TEST_F(BalanceCharts, TrendFromTheMainWindowWithBarsLinesSaveAndExport) {
     KeepImage(QImage(dir.File("trend-lines.bmp")), "balance-analyse-saved-lines.png");
     EXPECT_TRUE(SaveChart(*w.Tools(), dir.File("trend.pdf"), "PDF(*.PDF)"));
     EXPECT_TRUE(PdfPageText(dir.File("trend.pdf"), 1).contains("收支分析图"));
+    QApplication::processEvents();
     KeepScreenshot(&w, "balance-analyse-lines.png");
 
     // Zoom tools.
@@ -226,6 +230,7 @@ TEST_F(BalanceCharts, SummaryOfExpensesWithPieBarsAndExport) {
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->count(), 3);
     EXPECT_FALSE(w.Tools()->ZoomInButton()->isEnabled());
+    QApplication::processEvents();
     KeepScreenshot(&w, "balance-type-stat-pie.png");
     const TempFolder& dir = f.Folder();
     EXPECT_TRUE(SaveChart(*w.Tools(), dir.File("pie.png"), "PNG(*.PNG)"));
@@ -239,6 +244,7 @@ TEST_F(BalanceCharts, SummaryOfExpensesWithPieBarsAndExport) {
     EXPECT_TRUE(w.Tools()->ZoomInButton()->isEnabled());
     EXPECT_TRUE(SaveChart(*w.Tools(), dir.File("bars.bmp"), "Bitmap(*.BMP)"));
     KeepImage(QImage(dir.File("bars.bmp")), "balance-type-stat-saved-bars.png");
+    QApplication::processEvents();
     KeepScreenshot(&w, "balance-type-stat-bars.png");
 
     MessageRecorder messages;
@@ -283,6 +289,7 @@ TEST_F(BalanceCharts, SettingsLastAsLongAsTheChart) {
       d.SetPanelColour(1, QColor(220, 240, 255));
       d.GradientBox()->setChecked(true);
       KeepScreenshot(&d, "chart-settings.png");
+      QApplication::processEvents();
       KeepScreenshot(&w, "balance-analyse-3d.png");
       d.ZoomResetButton()->click();
       EXPECT_EQ(d.ZoomBar()->value(), 100);
