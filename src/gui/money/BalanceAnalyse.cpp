@@ -7,7 +7,6 @@
 #include <QBoxLayout>
 #include <QChart>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -17,6 +16,7 @@
 #include <QTabWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
@@ -105,27 +105,14 @@ TFm_BalanceAnalyse::TFm_BalanceAnalyse(QWidget* parent) : QDialog(parent) {
   pages_->addTab(tablePage, QStringLiteral("统计表"));
 
   // Page "统计图": the chart, its tools and the chart kind.
-  auto* chartPage = new QWidget(pages_);
-  chart_ = new TKtChart(chartPage);
-  tools_ = new TChartTools(chartPage, chart_,
+  chart_ = new TKtChart(pages_);
+  tools_ = new TChartTools(pages_, chart_,
                            {QStringLiteral("放大"), QStringLiteral("缩小"), QStringLiteral("恢复"), QStringLiteral("设置"),
                             QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("退出")},
                            [this] { reject(); });
-  auto* kind = new QGroupBox(QStringLiteral("图形选择"), tools_);
-  rbBars_ = new QRadioButton(QStringLiteral("方柱图"), kind);
-  rbBars_->setObjectName(QStringLiteral("rbBars"));
-  rbLines_ = new QRadioButton(QStringLiteral("折线图"), kind);
-  rbLines_->setObjectName(QStringLiteral("rbLines"));
-  rbBars_->setChecked(true);
-  auto* kindLayout = new QVBoxLayout(kind);
-  kindLayout->addWidget(rbBars_);
-  kindLayout->addWidget(rbLines_);
-  tools_->Extras()->addWidget(kind);
-  connect(rbLines_, &QRadioButton::toggled, this, [this] { DrawChart(); });
-  auto* chartLayout = new QHBoxLayout(chartPage);
-  chartLayout->addWidget(chart_, 1);
-  chartLayout->addWidget(tools_);
-  pages_->addTab(chartPage, QStringLiteral("统计图"));
+  std::tie(rbBars_, rbLines_) =
+      tools_->AddKindChoice(QStringLiteral("方柱图"), QStringLiteral("折线图"), [this] { DrawChart(); });
+  tools_->AddChartPage(pages_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);

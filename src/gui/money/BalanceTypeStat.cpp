@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QChart>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -19,6 +18,7 @@
 #include <QTabWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
@@ -90,28 +90,15 @@ TFm_BalanceTypeStat::TFm_BalanceTypeStat(int kind, QWidget* parent) : QDialog(pa
   tableLayout->addWidget(grid, 1);
   pages_->addTab(tablePage, QStringLiteral("统计表"));
 
-  auto* chartPage = new QWidget(pages_);
-  chart_ = new TKtChart(chartPage);
-  tools_ = new TChartTools(chartPage, chart_,
+  chart_ = new TKtChart(pages_);
+  tools_ = new TChartTools(pages_, chart_,
                            {QStringLiteral("放大(&I)"), QStringLiteral("缩小(&O)"), QStringLiteral("恢复(&R)"),
                             QStringLiteral("设置(&B)"), QStringLiteral("保存(&S)"), QStringLiteral("打印(&P)"),
                             QStringLiteral("关闭(&C)")},
                            [this] { reject(); });
-  auto* kindBox = new QGroupBox(QStringLiteral("图形选择"), tools_);
-  rbPie_ = new QRadioButton(QStringLiteral("饼图"), kindBox);
-  rbPie_->setObjectName(QStringLiteral("rbPie"));
-  rbBars_ = new QRadioButton(QStringLiteral("方柱图"), kindBox);
-  rbBars_->setObjectName(QStringLiteral("rbBars"));
-  rbPie_->setChecked(true);
-  auto* kindLayout = new QVBoxLayout(kindBox);
-  kindLayout->addWidget(rbPie_);
-  kindLayout->addWidget(rbBars_);
-  tools_->Extras()->addWidget(kindBox);
-  connect(rbBars_, &QRadioButton::toggled, this, [this] { DrawChart(); });
-  auto* chartLayout = new QHBoxLayout(chartPage);
-  chartLayout->addWidget(chart_, 1);
-  chartLayout->addWidget(tools_);
-  pages_->addTab(chartPage, QStringLiteral("统计图"));
+  std::tie(rbPie_, rbBars_) =
+      tools_->AddKindChoice(QStringLiteral("饼图"), QStringLiteral("方柱图"), [this] { DrawChart(); });
+  tools_->AddChartPage(pages_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);

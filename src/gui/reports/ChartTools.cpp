@@ -2,6 +2,9 @@
 
 #include <QChart>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -63,6 +66,29 @@ TChartTools::TChartTools(QWidget* parent, TKtChart* chart, const QStringList& ca
   extras_ = new QVBoxLayout;
   layout->addLayout(extras_);
   layout->addStretch(1);
+}
+
+std::pair<QRadioButton*, QRadioButton*> TChartTools::AddKindChoice(const QString& first, const QString& second,
+                                                                   std::function<void()> redraw) {
+  auto* kind = new QGroupBox(QStringLiteral("图形选择"), this);
+  kind->setObjectName(QStringLiteral("ChartKind"));
+  auto* one = new QRadioButton(first, kind);
+  auto* two = new QRadioButton(second, kind);
+  one->setChecked(true);
+  auto* layout = new QVBoxLayout(kind);
+  layout->addWidget(one);
+  layout->addWidget(two);
+  extras_->addWidget(kind);
+  connect(two, &QRadioButton::toggled, this, [redraw = std::move(redraw)] { RunGuarded([&] { redraw(); }); });
+  return {one, two};
+}
+
+void TChartTools::AddChartPage(QTabWidget* pages) {
+  auto* page = new QWidget(pages);
+  auto* layout = new QHBoxLayout(page);
+  layout->addWidget(chart_, 1);
+  layout->addWidget(this);
+  pages->addTab(page, QStringLiteral("统计图"));
 }
 
 void TChartTools::SetTitle(const QString& title) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 #include "gui/shell/ShowRegistry.h"
 
@@ -13,6 +14,8 @@ class QBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 class TKtChart;
 
 // The chart dialogs the tools open (registered by the reports subsystem).
@@ -30,8 +33,11 @@ class TChartTools : public QWidget {
   QPushButton* RestoreButton() const { return buttons_[2]; }
   QComboBox* LegendBox() const { return cbLegend_; }
   QLineEdit* TitleEdit() const { return edtTitle_; }
-  // Where a window puts its chart-kind choice.
-  QBoxLayout* Extras() const { return extras_; }
+  // The window's two chart kinds ("图形选择") below the tools, the first ticked; a change redraws.
+  std::pair<QRadioButton*, QRadioButton*> AddKindChoice(const QString& first, const QString& second,
+                                                        std::function<void()> redraw);
+  // The page "统计图": the chart with the tools beside it, added to the window's pages.
+  void AddChartPage(QTabWidget* pages);
 
   // Sets the title box and the chart's title (one title, replaced).
   void SetTitle(const QString& title);

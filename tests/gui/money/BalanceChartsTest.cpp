@@ -23,6 +23,7 @@
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 #include "core/base/Clock.h"
 #include "core/controls/MemoryGridModel.h"
@@ -78,6 +79,22 @@ QStringList Column(MemoryGridModel& table, const char* field) {
   QStringList values;
   for (int r = 0; r < table.rowCount(); ++r) values << table.Value(r, QString::fromLatin1(field)).toString();
   return values;
+}
+
+// Runs an export through the wizard into the file, every column ticked, and reads it back.
+XlsxReadBack ExportAndRead(const std::function<void()>& exportCommand, const QString& file, const QString& proposed) {
+  MessageRecorder messages;
+  WhenModalShown([&](QWidget* modal) {
+    auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->ProposedFileName(), proposed);
+    wizard->SetFileName(file);
+    wizard->Next();
+    wizard->SelectAll();
+    wizard->Next();
+  });
+  exportCommand();
+  return ReadXlsxBack(file);
 }
 
 // A printer list of one PDF printer writing to the file.
@@ -184,19 +201,7 @@ TEST_F(BalanceCharts, TrendFromTheMainWindowWithBarsLinesSaveAndExport) {
     EXPECT_FALSE(w.Tools()->RestoreButton()->isEnabled());
 
     // Export read back.
-    MessageRecorder messages;
-    const QString file = dir.File("trend.xlsx");
-    WhenModalShown([&](QWidget* modal) {
-      auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
-      ASSERT_NE(wizard, nullptr);
-      EXPECT_EQ(wizard->ProposedFileName(), "月收支走势分析.xlsx");
-      wizard->SetFileName(file);
-      wizard->Next();
-      wizard->SelectAll();
-      wizard->Next();
-    });
-    w.Export();
-    const XlsxReadBack book = ReadXlsxBack(file);
+    const XlsxReadBack book = ExportAndRead([&] { w.Export(); }, dir.File("trend.xlsx"), "月收支走势分析.xlsx");
     ASSERT_TRUE(book.ok) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 5);
     QStringList header, march;
@@ -247,19 +252,7 @@ TEST_F(BalanceCharts, SummaryOfExpensesWithPieBarsAndExport) {
     QApplication::processEvents();
     KeepScreenshot(&w, "balance-type-stat-bars.png");
 
-    MessageRecorder messages;
-    const QString file = dir.File("types.xlsx");
-    WhenModalShown([&](QWidget* modal) {
-      auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
-      ASSERT_NE(wizard, nullptr);
-      EXPECT_EQ(wizard->ProposedFileName(), "分类汇总.xlsx");
-      wizard->SetFileName(file);
-      wizard->Next();
-      wizard->SelectAll();
-      wizard->Next();
-    });
-    w.Export();
-    const XlsxReadBack book = ReadXlsxBack(file);
+    const XlsxReadBack book = ExportAndRead([&] { w.Export(); }, dir.File("types.xlsx"), "分类汇总.xlsx");
     ASSERT_TRUE(book.ok) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 4);
     EXPECT_EQ(book.Text(0, 1), "收支分类");
