@@ -137,6 +137,26 @@ void BM_BareAllGroupedLots(benchmark::State& state) {
 }
 BENCHMARK(BM_BareAllGroupedLots)->Unit(benchmark::kMillisecond);
 
+// The same bare query, first screen only: the grid reads a chunk of 256 records (and one more).
+void BM_BareAllGroupedLotsFirstScreen(benchmark::State& state) {
+  Db();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+        "SELECT GoodsID, StorageID, SUM(RetainAmount), SUM(RetainAmount * Price) / SUM(RetainAmount) "
+        "FROM GoodsStockDetail GROUP BY GoodsID, StorageID HAVING SUM(RetainAmount) <> 0 LIMIT 257"), {}));
+}
+BENCHMARK(BM_BareAllGroupedLotsFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The picker's own statement stepped bare, first screen: what the list model adds beside it.
+void BM_BareEmptySearchStatementFirstScreen(benchmark::State& state) {
+  Db();
+  const SqlStatement statement = SalePickerSearchStatement({});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(StepAll(QStringLiteral("SELECT * FROM (") + statement.sql + QStringLiteral(") LIMIT 257"),
+                                     statement.values));
+}
+BENCHMARK(BM_BareEmptySearchStatementFirstScreen)->Unit(benchmark::kMillisecond);
+
 // A search by two words.
 void BM_PickerWordSearch(benchmark::State& state) {
   Db();

@@ -7,26 +7,36 @@
 
 namespace {
 
-// The listing around the lots' sums: the sums come from a grouped subquery that reads only the lots
-// of the goods the list can show (lotFilter), so a type of 200 goods reads their lots through the
-// goods index instead of grouping every lot of the set.
-QString SalePickerSql(const QString& lotFilter, const QString& goodsFilter) {
-  return QStringLiteral(
-             "SELECT A.*, B.GoodsUnitName, C.Amount, C.AvePrice, C.StorageID, S.StorageName "
-             "FROM GoodsInfo A "
-             "JOIN (SELECT L.GoodsID, L.StorageID, ROUND(SUM(L.RetainAmount), 4) AS Amount, "
-             "SUM(L.RetainAmount * L.Price) / SUM(L.RetainAmount) AS AvePrice "
-             "FROM GoodsStockDetail L") +
-         (lotFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + lotFilter) +
-         QStringLiteral(" GROUP BY L.GoodsID, L.StorageID HAVING ROUND(SUM(L.RetainAmount), 4) <> 0) C "
-                        "ON C.GoodsID = A.GoodsID "
-                        "LEFT JOIN GoodsUnit B ON B.GoodsUnitID = A.GoodsUnitID "
-                        "LEFT JOIN StorageInfo S ON S.StorageID = C.StorageID "
+// The listing: the goods the list can show (the filter on A), joined to their lots through the
+// lots' goods index and grouped by goods and room in that order; the goods columns depend on the
+// group's keys, the unit and room names are looked up once per row listed. Rows come in the order
+// they are grouped, so no sort runs and a grid reading its first chunk stops there instead of
+// summing every lot of the set.
+QString SalePickerSql(const QString& where) {
+  static const QString goodsColumns = QStringLiteral("A.") + SalePickerGoodsColumns().join(QStringLiteral(", A."));
+  return QStringLiteral("SELECT ") + goodsColumns +
+         QStringLiteral(", (SELECT B.GoodsUnitName FROM GoodsUnit B WHERE B.GoodsUnitID = A.GoodsUnitID) AS GoodsUnitName, "
+                        "ROUND(SUM(L.RetainAmount), 4) AS Amount, "
+                        "SUM(L.RetainAmount * L.Price) / SUM(L.RetainAmount) AS AvePrice, L.StorageID, "
+                        "(SELECT S.StorageName FROM StorageInfo S WHERE S.StorageID = L.StorageID) AS StorageName "
+                        "FROM GoodsInfo A "
+                        "JOIN GoodsStockDetail L ON L.GoodsID = A.GoodsID "
                         "WHERE ") +
-         goodsFilter + QStringLiteral(" ORDER BY A.GoodsID, C.StorageID");
+         where +
+         QStringLiteral(" GROUP BY A.GoodsID, L.StorageID HAVING ROUND(SUM(L.RetainAmount), 4) <> 0 "
+                        "ORDER BY A.GoodsID, L.StorageID");
 }
 
 }  // namespace
+
+const QStringList& SalePickerGoodsColumns() {
+  static const QStringList columns{
+      "GoodsID",    "GoodsName",  "GoodCode",   "Spec",       "Model",        "GoodsUnitID",   "Color",
+      "ProducingArea", "Brand",   "SalePrice",  "Manufacturer", "Remark",     "IsValid",       "SalePrice1",
+      "SalePrice2", "SalePrice3", "SalePrice4", "SalePrice5", "AddDate",      "GoodsTypeID",   "ProviderID",
+      "LowerStorage", "TopStorage", "HasSubUnit", "SubUnitID", "SubUnitRate"};
+  return columns;
+}
 
 SqlCondition PickerSearchCondition(const QStringList& words) {
   static const QStringList columns{QStringLiteral("A.GoodsName"), QStringLiteral("A.GoodCode"),
@@ -37,22 +47,12 @@ SqlCondition PickerSearchCondition(const QStringList& words) {
 }
 
 SqlStatement SalePickerTypeStatement(int goodsTypeId) {
-  return {SalePickerSql(QStringLiteral("L.Amount <> 0 AND L.GoodsID IN "
-                                       "(SELECT GoodsID FROM GoodsInfo WHERE GoodsTypeID = ?)"),
-                        QStringLiteral("A.GoodsTypeID = ?")),
-          {goodsTypeId, goodsTypeId}};
+  return {SalePickerSql(QStringLiteral("A.GoodsTypeID = ? AND L.Amount <> 0")), {goodsTypeId}};
 }
 
 SqlStatement SalePickerSearchStatement(const QStringList& words) {
   const SqlCondition condition = PickerSearchCondition(words);
-  if (condition.IsEmpty()) return {SalePickerSql(QString(), QStringLiteral("A.IsValid = 1")), {}};
-  const QString goods = QStringLiteral("A.IsValid = 1") + condition.AndSql();
-  QVariantList values = condition.values;
-  values += condition.values;
-  return {SalePickerSql(QStringLiteral("L.GoodsID IN (SELECT A.GoodsID FROM GoodsInfo A WHERE ") + goods +
-                            QLatin1Char(')'),
-                        goods),
-          values};
+  return {SalePickerSql(QStringLiteral("A.IsValid = 1") + condition.AndSql()), condition.values};
 }
 
 double RoomStock(int goodsId, int storageId) {

@@ -17,9 +17,11 @@
 SqlCondition PickerSearchCondition(const QStringList& words);
 
 // ---- The stock-out picker's goods list ----
-// Every column of GoodsInfo (alias A) with GoodsUnitName, Amount (the room's stock), AvePrice (the
-// average cost of what is left: Σ RetainAmount × Price ÷ Σ RetainAmount), StorageID and StorageName,
-// one row per goods and room whose stock is not 0.
+// The columns of GoodsInfo the picker shows or reads (alias A); the list carries no others.
+const QStringList& SalePickerGoodsColumns();
+// Those columns with GoodsUnitName, Amount (the room's stock), AvePrice (the average cost of what
+// is left: Σ RetainAmount × Price ÷ Σ RetainAmount), StorageID and StorageName, one row per goods
+// and room whose stock is not 0.
 //
 // The goods of one type (not of its descendants), valid or not; lots with a received Amount of 0
 // (the negative lots a sale leaves) are left out of both sums.
