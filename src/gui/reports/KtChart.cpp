@@ -139,9 +139,10 @@ void TKtChart::ApplyTransform() {
   c->setTransform(t);
 }
 
-void TKtChart::RenderTo(QPainter& painter, const QRectF& target, int resolution) {
+void TKtChart::RenderTo(QPainter& painter, const QRectF& target, int resolution, qreal devicePixelsPerPixel) {
   const qreal factor = 1 + qAbs(qBound(-100, resolution, 0)) / 100.0;
-  const QSize logical = (target.size() * factor).toSize().expandedTo(QSize(1, 1));
+  const qreal scale = devicePixelsPerPixel > 0 ? devicePixelsPerPixel : 1;
+  const QSize logical = (target.size() / scale * factor).toSize().expandedTo(QSize(1, 1));
   // Lay the chart out at the logical size in a scene of its own and draw it scaled into the target.
   const QRectF rect = chart()->geometry();
   chart()->resize(logical);
@@ -169,7 +170,8 @@ void TKtChart::Print(QPrinter& printer) {
   const TPageRect full{0, 0, page.width(), page.height()};
   const TPageRect r = ChartRectFromMargins(full, margins);
   QPainter painter(&printer);
-  RenderTo(painter, QRectF(r.Left, r.Top, r.Width(), r.Height()), printResolution_);
+  // Laid out in screen pixels, so fonts and lines keep their size on the paper.
+  RenderTo(painter, QRectF(r.Left, r.Top, r.Width(), r.Height()), printResolution_, printer.resolution() / 96.0);
 }
 
 bool TKtChart::SaveToFile(const QString& fileName) {

@@ -57,9 +57,10 @@ class TKtChart : public QChartView {
   int PrintResolution() const { return printResolution_; }  // -100 fine to 0 normal
   void SetPrintResolution(int value) { printResolution_ = qBound(-100, value, 0); }
 
-  // Draws the chart as shown into the target rectangle; a resolution below 0 lays it out
-  // (1 + |r| / 100) times larger first and scales it in, so lines and fonts come out finer.
-  void RenderTo(QPainter& painter, const QRectF& target, int resolution = 0);
+  // Draws the chart as shown into the target rectangle, laid out at the target's size in screen
+  // pixels (devicePixelsPerPixel of the painter's device in one); a resolution below 0 lays it
+  // out (1 + |r| / 100) times larger first and scales it in, so lines and fonts come out finer.
+  void RenderTo(QPainter& painter, const QRectF& target, int resolution = 0, qreal devicePixelsPerPixel = 1);
   // Prints the chart on one page inside its print margins (proportional margins when asked).
   void Print(QPrinter& printer);
   // Saves the chart as shown: .bmp, .png or .pdf by the suffix; false when it cannot be written.

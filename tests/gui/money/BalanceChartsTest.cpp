@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -384,6 +385,10 @@ TEST_F(BalanceCharts, PreviewMarginsDraggingAndPrintingToPdf) {
   ASSERT_TRUE(QFileInfo::exists(pdf));
   EXPECT_EQ(PdfPageCount(pdf), 1);
   EXPECT_TRUE(PdfPageText(pdf, 1).contains("收支分析图")) << PdfPageText(pdf, 1).toStdString();
+  // The printed page as a picture, for looking at.
+  QProcess render;
+  render.start("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, f.Folder().File("chart-page")});
+  if (render.waitForFinished(30000)) KeepImage(QImage(f.Folder().File("chart-page.png")), "chart-printed-page.png");
 }
 
 TEST(ChartPreviewPage, TooSmallForPaperDrawsNothingAndKeepsMargins) {
