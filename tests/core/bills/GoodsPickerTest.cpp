@@ -89,7 +89,7 @@ TEST(SalePickerListing, TypeListingSearchAndStockBoxCountLotsAsDesigned) {
        SalePickerSearchStatement({}),
        {"扳手/一号库=7@7.14", "电线/一号库=1@1.00", "c'd ab/一号库=1@1.00", "ab/一号库=1@1.00", "ab only/一号库=1@1.00"}},
       {"search by name", SalePickerSearchStatement(QuickSearchWords("扳手")), {"扳手/一号库=7@7.14"}},
-      // Every word must hit one of the four columns: the name, or the name and the spec.
+      // Every word must hit one of the four columns: the name, or the name and the 规格 column.
       {"two words", SalePickerSearchStatement(QuickSearchWords(QString::fromUtf8("ab\u3000c'd"))),
        {"c'd ab/一号库=1@1.00", "ab/一号库=1@1.00"}},
       {"literal percent", SalePickerSearchStatement(QuickSearchWords("%")), {}},

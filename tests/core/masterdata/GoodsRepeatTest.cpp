@@ -100,7 +100,7 @@ TEST(GoodsSettings, WritesAllSixKeysAndTheEditorFollows) {
   TestDatabase db;
   IniFileScope ini;
   db.Exec("INSERT INTO GoodsInfo (GoodsName, GoodCode, Spec, Model, IsValid) VALUES ('苹果', 'A1', '大', 'X', 1)");
-  // Another spec: no duplicate while the spec is compared.
+  // Another 规格: no duplicate while 规格 is compared.
   EXPECT_FALSE(GoodsExists("苹果", "A1", 0, "X", "小"));
 
   GoodsSettings settings = ReadGoodsSettings();

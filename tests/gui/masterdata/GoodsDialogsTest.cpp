@@ -155,7 +155,7 @@ TEST(CheckRepeatDialog, ListsTheTwinsWithEmptyAndMissingCodesAlike) {
   w.Command("TB_CheckRepeat")->trigger();
   EXPECT_EQ(f.Listed(), (QStringList{"螺丝", "螺丝"}));
 
-  // With the spec ticked they differ; cancelled, the list stays.
+  // With 规格 ticked they differ; cancelled, the list stays.
   w.QueryGoods();
   WhenModalShown([&](QWidget* dialog) {
     Child<QCheckBox>(dialog, "Cbx_Spec")->setChecked(true);
@@ -201,7 +201,7 @@ TEST(GoodsSetDialog, ShowsWhatTheEditorAppliesAndWritesOnlyOnOk) {
   for (const IniKey& key : keys) EXPECT_EQ(stored(key), key.key == IniKeys::DisplaySubType.key ? "0" : "1") << key.key;
   EXPECT_FALSE(GoodsExists("螺母", "N1", 0, "", "M4"));
 
-  // Unticking the spec makes it one.
+  // Unticking 规格 makes it one.
   WhenModalShown([&](QWidget* dialog) {
     Child<QCheckBox>(dialog, "Cbx_Spec")->setChecked(false);
     Click(dialog, "BtnOK");
