@@ -27,7 +27,6 @@ inline constexpr const char* AddGroupFirstMessage = "请先添加分组！";
 inline constexpr const char* EditOneRecordMessage = "请选择单条记录进行修改!";
 inline constexpr const char* DeletePartnersQuestion = "您确信要删除所选记录吗？";
 inline constexpr const char* DeleteGroupQuestion = "您确定要删除当前节点吗?";
-inline constexpr const char* PartnerInUseMessage = "该记录正在使用中，不能被删除！";
 inline constexpr const char* PartnerNameRequiredMessage = "客户名称不能为空,请输入!";
 inline constexpr const char* NoRecordMessage = "无记录";
 inline constexpr const char* ChooseOneRecordMessage = "你选择了多条记录，请选择一条记录。";

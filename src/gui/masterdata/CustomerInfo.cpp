@@ -18,6 +18,7 @@
 #include "core/masterdata/PartnerGroups.h"
 #include "core/masterdata/PartnerLinks.h"
 #include "core/masterdata/Partners.h"
+#include "core/masterdata/SmallLists.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
@@ -382,7 +383,7 @@ void TFm_CustomerInfo::DeletePartner() {
   if (ids.isEmpty() || !Confirm(QString::fromUtf8(DeletePartnersQuestion))) return;
   const PartnerDeleteOutcome outcome = DeletePartners(ids);
   list_->FlushRequery();
-  if (outcome.inUseId > 0) ShowInfo(QString::fromUtf8(PartnerInUseMessage));
+  if (outcome.inUseId > 0) ShowInfo(QString::fromUtf8(RecordInUseMessage));
 }
 
 void TFm_CustomerInfo::VoidPartner() {
