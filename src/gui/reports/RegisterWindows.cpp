@@ -1,5 +1,7 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/bills/BillProcedures.h"
+#include "gui/reports/BillPrinting.h"
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/ChartSet.h"
 #include "gui/reports/ChartTools.h"
@@ -8,4 +10,6 @@
 void RegisterReportsWindows() {
   RegisterShowProcedure(ShowChartSetProc, [](QWidget* owner, TKtChart* chart) { ShowChartSet(owner, chart); });
   RegisterShowProcedure(ShowChartPreviewProc, [](QWidget* owner, TKtChart* chart) { ShowChartPreview(owner, chart); });
+  RegisterShowProcedure(PrintShipmentBillProc, [](int id, int kind, int reportId) { PrintShipmentBill(id, kind, reportId); });
+  RegisterShowProcedure(PrintStockBillProc, [](int id, int reportId) { PrintStockBill(id, reportId); });
 }
