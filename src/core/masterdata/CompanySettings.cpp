@@ -39,3 +39,12 @@ void RenameStockType(int stockTypeId, const QString& name) {
   ExecSql(QStringLiteral("UPDATE StockType SET StockTypeName = ? WHERE StockTypeID = ?"),
           {name.isNull() ? QStringLiteral("") : name, stockTypeId});
 }
+
+QString ShipmentTypeStatement() {
+  return QStringLiteral("SELECT ShipmentTypeID, ShipmentTypeName FROM ShipmentType ORDER BY ShipmentTypeID");
+}
+
+void RenameShipmentType(int shipmentTypeId, const QString& name) {
+  ExecSql(QStringLiteral("UPDATE ShipmentType SET ShipmentTypeName = ? WHERE ShipmentTypeID = ?"),
+          {name.isNull() ? QStringLiteral("") : name, shipmentTypeId});
+}

@@ -1,6 +1,6 @@
 #pragma once
-// The own company (the one row of CompanyInfo) and the names of the stock-in bill kinds
-// (StockType), as the basic-data menu edits them. The captions of the goods fields are in
+// The own company (the one row of CompanyInfo) and the names of the stock-in and stock-out bill
+// kinds (StockType, ShipmentType), as the basic-data menu edits them. The captions of the goods fields are in
 // core/shell/GoodFieldCaptions.h.
 
 #include <QString>
@@ -22,3 +22,7 @@ void SaveCompanyRecord(EditRecord& company);
 QString StockTypeStatement();  // StockTypeID, StockTypeName by StockTypeID
 // Stores a kind's name (an empty one as the empty text); rows are never added or removed.
 void RenameStockType(int stockTypeId, const QString& name);
+
+// ---- Stock-out kind names ----
+QString ShipmentTypeStatement();  // ShipmentTypeID, ShipmentTypeName by ShipmentTypeID
+void RenameShipmentType(int shipmentTypeId, const QString& name);
