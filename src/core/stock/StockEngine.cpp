@@ -297,6 +297,12 @@ void TStockEngine::PostStockCheck(qint64 checkId) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].checkAmount.isNull())
       throw VarloError(QStringLiteral("盘点单第%1行没有盘点数量,无法更新库存!").arg(i + 1));
+  // A line whose lot is gone would move the stock row while no lot changes: the count is refused whole.
+  if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM StockCheckDetail C WHERE C.CheckID = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM GoodsStockDetail L WHERE L.DetailID = C.DetailID))"),
+                {checkId})
+          .toInt() != 0)
+    throw VarloError(QStringLiteral("盘点的库存记录已不存在,不能更新库存!"));
 
   QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
   QSqlQuery moveRow = PrepareQuery(
@@ -323,7 +329,6 @@ void TStockEngine::PostGoodsMove(qint64 moveId) {
       ReadRowOrFail(QStringLiteral("SELECT SourceStorageID, DestStorageID, IsExec FROM GoodsMove WHERE MoveID = ?"),
                     {moveId}, QStringLiteral("调拨单不存在!"));
   if (IsOne(header.value(2))) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
-  const QVariant source = header.value(0);
   const QVariant dest = header.value(1);
 
   struct MoveLine {
@@ -354,16 +359,13 @@ void TStockEngine::PostGoodsMove(qint64 moveId) {
       "ProduceDate, PeriodOfValidity, SaleState, ?, ?, ?, BatchNo, StockType FROM GoodsStockDetail WHERE DetailID = ?"));
 
   for (const MoveLine& line : lines) {
+    // A line moves its own lot only: another lot of the room must not pay for a lot that is gone.
     qint64 sourceLot = 0;
     lotExists.addBindValue(line.lotId);
     ExecQuery(lotExists);
     if (lotExists.next()) sourceLot = lotExists.value(0).toLongLong();
     lotExists.finish();
-    if (sourceLot == 0 && !line.goodsId.isNull() && !source.isNull())
-      sourceLot = FirstLotOf(line.goodsId.toLongLong(), source.toLongLong());
-    if (sourceLot == 0)
-      throw VarloError(QStringLiteral("商品\"%1\"在调出仓库中没有库存批次,无法调拨!")
-                           .arg(GoodsNameOf(line.goodsId.toLongLong())));
+    if (sourceLot == 0) throw VarloError(QStringLiteral("调拨的库存记录已不存在,不能执行!"));
 
     lower.addBindValue(line.moveAmount);
     lower.addBindValue(sourceLot);

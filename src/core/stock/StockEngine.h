@@ -73,13 +73,12 @@ class TStockEngine : public QObject {
   // gets its cost (StockPrice2); every GoodsStock row of the goods gets the sum of its room's lots.
   void PostShipmentLines(qint64 shipmentBillId);
   // Applies a count: each counted lot's RetainAmount becomes the counted quantity and the line's
-  // GoodsStock row moves by the difference. Refuses an applied count and a line without a counted
-  // quantity.
+  // GoodsStock row moves by the difference. Refuses an applied count, a line without a counted
+  // quantity and a line whose lot is gone.
   void PostStockCheck(qint64 checkId);
-  // Executes a transfer: each line lowers its source lot (or, when that lot is gone, the first lot
-  // of the goods in the source room) and appends the destination lot with the line's origin, date
-  // and price. GoodsStock is left to the rebuild of both rooms. Refuses an executed transfer and a
-  // line that finds no lot at all.
+  // Executes a transfer: each line lowers its source lot and appends the destination lot with the
+  // line's origin, date and price. GoodsStock is left to the rebuild of both rooms. Refuses an
+  // executed transfer and a line whose source lot is gone.
   void PostGoodsMove(qint64 moveId);
   // Adds the missing GoodsStock rows (goods and room only) for the rooms in which the goods has lots.
   void EnsureGoodsStockRows(qint64 goodsId);

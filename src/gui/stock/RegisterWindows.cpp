@@ -4,6 +4,8 @@
 #include "core/stock/StockForeWarn.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockCheck.h"
+#include "gui/stock/StockDocumentPrint.h"
 #include "gui/stock/StockForeWarn.h"
 #include "gui/stock/StockPlan.h"
 #include "gui/stock/TermStockChangeCol.h"
@@ -12,6 +14,10 @@ void RegisterStockWindows() {
   RegisterChildWindow<TFm_StockForeWarn>();
   RegisterChildWindow<TFm_TermStockChangeCol>();
   RegisterShowProcedure(StockPlanProcedure, [](const std::vector<TForeWarnGoods>& goods) { ShowStockPlan(goods); });
+  RegisterChildWindow<TFm_StockCheck>();
+  RegisterShowProcedure(AddStockCheckBillProcedure, [] { AddStockCheckBill(); });
+  RegisterShowProcedure(EditStockCheckBillProcedure, [](int checkId) { EditStockCheckBill(checkId); });
+  RegisterShowProcedure(PrintStockCheckProcedure, [](int checkId) { PrintStockCheck(checkId); });
 
   // The start-up check runs on the main thread; its text goes through the main window.
   ShellHooks::StartForeWarnAlert = [](const QString& databaseFile) {

@@ -99,6 +99,24 @@ TEST_F(CountAndTransfer, ACountIsAppliedOnceAndNeedsEveryCountedQuantity) {
   EXPECT_EQ(fx.Dump({"GoodsStockDetail", "GoodsStock"}), before);
 }
 
+// A line whose lot is gone would move the stock row while no lot changes: the count is refused whole.
+TEST_F(CountAndTransfer, ACountNamingAVanishedLotIsRefusedWhole) {
+  const qint64 lot = fx.AddLot(goods, roomA, 10, 10, 10, "2024-03-01");
+  fx.AddStockRow(goods, roomA, 10, 10);
+  const qint64 check = AddCount(roomA);
+  AddCountLine(check, lot, roomA, 10, 7);
+  AddCountLine(check, 9999, roomA, 3, 1);
+  const QString before = fx.Dump({"GoodsStockDetail", "GoodsStock"});
+
+  EXPECT_THROW(
+      try { Engine().PostStockCheck(check); } catch (const VarloError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("盘点的库存记录已不存在,不能更新库存!"));
+        throw;
+      },
+      VarloError);
+  EXPECT_EQ(fx.Dump({"GoodsStockDetail", "GoodsStock"}), before);
+}
+
 TEST_F(CountAndTransfer, ATransferMovesPartOfALotIntoANewLotOfTheDestination) {
   const qint64 lot = fx.AddLot(goods, roomA, 4, 4, 10, "2024-02-20", 31);
   db.Exec("UPDATE GoodsStockDetail SET BatchNo = 'B-7', StockType = 1, StockDetailID = 55, ProduceDate = '2024-01-02' "
@@ -132,24 +150,6 @@ TEST_F(CountAndTransfer, ATransferMovesPartOfALotIntoANewLotOfTheDestination) {
   EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(CountAndTransfer, ATransferWhoseLotIsGoneUsesTheFirstLotOfTheSourceRoom) {
-  fx.AddLot(goods, roomA, 5, 5, 20, "2024-03-02");
-  const qint64 first = fx.AddLot(goods, roomA, 3, 3, 15, "2024-03-01");
-  const qint64 move = AddMove();
-  AddMoveLine(move, 9999, 2, 12, "2024-01-05", 9);
-
-  EXPECT_NO_THROW(Engine().PostGoodsMove(move));
-
-  EXPECT_EQ(db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {first}).toDouble(), 1);
-  const std::vector<TestLot> dest = fx.Lots(goods, roomB);
-  ASSERT_EQ(dest.size(), 1u);
-  EXPECT_EQ(dest[0].retain, 2);
-  EXPECT_EQ(dest[0].price, 9);  // the line's recorded cost, date and origin
-  EXPECT_EQ(dest[0].addDate, "2024-01-05");
-  EXPECT_EQ(dest[0].stockBillId, 12);
-  EXPECT_EQ(db.Scalar("SELECT SubDetailID FROM GoodsStockDetail WHERE StorageID = ?", {roomB}).toLongLong(), 9999);
-}
-
 TEST_F(CountAndTransfer, ATransferIsRefusedWholeWhenALineFindsNoLotOrItRanAlready) {
   const qint64 lot = fx.AddLot(goods, roomA, 4, 4, 10, "2024-02-20");
   const qint64 move = AddMove();
@@ -163,7 +163,7 @@ TEST_F(CountAndTransfer, ATransferIsRefusedWholeWhenALineFindsNoLotOrItRanAlread
 
   EXPECT_THROW(
       try { Engine().PostGoodsMove(move); } catch (const VarloError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("商品\"没有库存的商品\"在调出仓库中没有库存批次,无法调拨!"));
+        EXPECT_EQ(e.Message(), QStringLiteral("调拨的库存记录已不存在,不能执行!"));
         throw;
       },
       VarloError);

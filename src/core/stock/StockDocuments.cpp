@@ -1,0 +1,679 @@
+#include "core/stock/StockDocuments.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "core/base/ChangeNotifier.h"
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/stock/StockEngine.h"
+
+namespace {
+
+double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
+
+// Quantities and prices of lines are stored rounded; other values as they are.
+QVariant LineDbValue(const QString& column, const QVariant& value) {
+  static const QStringList rounded{"Amount", "CheckAmount", "MoveAmount", "Price", "StockPrice"};
+  if (value.isNull() || (value.userType() == QMetaType::QString && value.toString().isEmpty())) return {};
+  if (rounded.contains(column)) return RoundCurrency(value.toDouble());
+  return value;
+}
+
+// The goods' texts and the room's name beside a document's stored line columns.
+QString LineSelectSql(const TStockDocumentKind& kind, const QStringList& fields) {
+  QStringList terms;
+  for (const QString& field : fields) {
+    if (field == kind.lineKey || kind.lineColumns.contains(field))
+      terms.append(QStringLiteral("A.") + field);
+    else if (field == QLatin1String("GoodsName") || field == QLatin1String("GoodCode") ||
+             field == QLatin1String("Spec") || field == QLatin1String("Model"))
+      terms.append(QStringLiteral("B.") + field);
+    else if (field == QLatin1String("GoodsUnitName"))
+      terms.append(QStringLiteral("D.GoodsUnitName"));
+    else if (field == QLatin1String("StorageName"))
+      terms.append(QStringLiteral("E.StorageName"));
+    else
+      terms.append(QStringLiteral("NULL AS ") + field);
+  }
+  return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + kind.lineTable +
+         QStringLiteral(" A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+                        "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID "
+                        "LEFT JOIN StorageInfo E ON A.StorageID = E.StorageID WHERE A.") +
+         kind.header.keyColumn + QStringLiteral(" = ? ORDER BY A.") + kind.lineKey;
+}
+
+void LoadLines(const TStockDocumentKind& kind, qint64 id, MemoryGridModel& lines) {
+  QStringList fields;
+  for (int column = 0; column < lines.columnCount(); ++column)
+    if (!lines.IsCalculated(column)) fields.append(lines.FieldName(column));
+  QSqlQuery q = ExecSql(LineSelectSql(kind, fields), {id});
+  QList<QVariantList> records;
+  while (q.next()) {
+    QVariantList record;
+    for (int i = 0; i < fields.size(); ++i) record.append(q.value(i));
+    records.append(record);
+  }
+  lines.SetRecords(records);
+}
+
+// Inserts the rows as lines of the document; returns their keys in the same order.
+QVector<qint64> InsertLines(const TStockDocumentKind& kind, qint64 id, const MemoryGridModel& lines,
+                            const QList<int>& rows) {
+  QStringList marks;
+  for (int i = 0; i < kind.lineColumns.size(); ++i) marks.append(QStringLiteral("?"));
+  QSqlQuery insert = PrepareQuery(QStringLiteral("INSERT INTO ") + kind.lineTable + QStringLiteral(" (") +
+                                  kind.lineColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+  const QVariant today = DateToDb(Clock::Today());
+  QVector<qint64> keys;
+  for (const int row : rows) {
+    for (const QString& column : kind.lineColumns) {
+      if (column == kind.header.keyColumn)
+        insert.addBindValue(id);
+      else if (column == QLatin1String("AddDate"))
+        insert.addBindValue(today);
+      else
+        insert.addBindValue(LineDbValue(column, lines.Value(row, column)));
+    }
+    ExecQuery(insert);
+    keys.append(insert.lastInsertId().toLongLong());
+  }
+  return keys;
+}
+
+void PutKeys(const TStockDocumentKind& kind, qint64 id, MemoryGridModel& lines, const QList<int>& rows,
+             const QVector<qint64>& keys) {
+  const int keyColumn = lines.FieldIndex(kind.lineKey);
+  const int headerColumn = lines.FieldIndex(kind.header.keyColumn);
+  for (int i = 0; i < rows.size(); ++i) {
+    if (keyColumn >= 0) lines.SetValue(rows[i], keyColumn, keys[i]);
+    if (headerColumn >= 0) lines.SetValue(rows[i], headerColumn, id);
+  }
+}
+
+// The line's value under a field of the editor, from a picked lot.
+using LotMapping = std::function<QVariant(const GridDataModel& lots, int row, const QString& field)>;
+
+QList<QVariantList> LinesFromLots(const QStringList& fields, const GridDataModel& lots, const QList<int>& rows,
+                                  const LotMapping& mapping) {
+  QList<QVariantList> records;
+  for (const int row : rows) {
+    QVariantList record;
+    for (const QString& field : fields) record.append(mapping(lots, row, field));
+    records.append(record);
+  }
+  return records;
+}
+
+QVariant LotValue(const GridDataModel& lots, int row, const QString& field) {
+  return lots.FieldIndex(field) >= 0 ? lots.Value(row, field) : QVariant();
+}
+
+const char* const LotPickerSelect =
+    "SELECT 0 AS IsSel, A.DetailID, A.GoodsID, A.Amount, A.RetainAmount, A.Price, A.ProduceDate, A.PeriodOfValidity, "
+    "A.StorageID, A.AddDate, A.StockBillID, B.GoodsName, B.GoodCode, B.Spec, B.Model, C.GoodsUnitName, "
+    "E.StockTypeName, F.StorageName FROM GoodsStockDetail A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+    "LEFT JOIN GoodsUnit C ON B.GoodsUnitID = C.GoodsUnitID LEFT JOIN StockBill D ON A.StockBillID = D.StockBillID "
+    "LEFT JOIN StockType E ON D.StockTypeID = E.StockTypeID LEFT JOIN StorageInfo F ON A.StorageID = F.StorageID ";
+
+SqlCondition Contains(const QString& column, const QString& text) {
+  return {column + QStringLiteral(" LIKE ?") + QString::fromLatin1(LikeEscape), {LikeContainsPattern(text)}};
+}
+
+void RequireUserOne(const QString& refusal) {
+  if (!IsUserOne()) throw VarloError(refusal);
+}
+
+}  // namespace
+
+// ---- Kinds ----
+
+const TStockDocumentKind& StockCheckKind() {
+  static const TStockDocumentKind kind{
+      {QStringLiteral("StockCheck"), QStringLiteral("CheckID"),
+       QStringList{"CheckCode", "CheckDate", "AddDate", "UserID", "IsUpdate", "Title", "StorageID", "PaperCode",
+                   "Manager", "Remark", "Balance"},
+       QStringList{"Balance"}, QStringLiteral("该盘点单已不存在!")},
+      QStringLiteral("StockCheckDetail"),
+      QStringLiteral("CheckDetailID"),
+      QStringList{"CheckID", "DetailID", "GoodsID", "StorageID", "Amount", "CheckAmount", "Price", "ProduceDate",
+                  "PeriodOfValidity", "AddDate", "Remark"},
+      QStringLiteral("IsUpdate"),
+      QStringLiteral("CheckAmount"),
+      QStringLiteral("该盘点单已经更新库存,不能再修改!")};
+  return kind;
+}
+
+const TStockDocumentKind& GoodsMoveKind() {
+  static const TStockDocumentKind kind{
+      {QStringLiteral("GoodsMove"), QStringLiteral("MoveID"),
+       QStringList{"MoveCode", "MoveDate", "AddDate", "UserID", "IsExec", "SourceStorageID", "DestStorageID",
+                   "PaperCode", "Manager", "Remark"},
+       QStringList{}, QStringLiteral("该调拨单已不存在!")},
+      QStringLiteral("GoodsMoveDetail"),
+      QStringLiteral("MoveDetailID"),
+      QStringList{"MoveID", "DetailID", "GoodsID", "StorageID", "Amount", "MoveAmount", "Price", "ProduceDate",
+                  "PeriodOfValidity", "AddDate", "Remark", "StockBillID", "StockDate", "StockPrice"},
+      QStringLiteral("IsExec"),
+      QStringLiteral("MoveAmount"),
+      QStringLiteral("该调拨单已经执行,不能再修改!")};
+  return kind;
+}
+
+QStringList StockCheckLineFields() {
+  return {"CheckDetailID", "CheckID",     "DetailID",  "GoodsID",     "GoodsName", "GoodCode",
+          "Spec",          "Model",       "GoodsUnitName", "ProduceDate", "PeriodOfValidity", "StorageID",
+          "StorageName",   "Amount",      "CheckAmount", "Price",       "Balance",   "Remark"};
+}
+
+QStringList GoodsMoveLineFields() {
+  return {"MoveDetailID", "MoveID",     "DetailID",  "GoodsID",     "GoodsName",        "GoodCode",
+          "Spec",         "Model",      "GoodsUnitName", "ProduceDate", "PeriodOfValidity", "StorageID",
+          "StorageName",  "Amount",     "MoveAmount", "Price",       "Remark",           "StockBillID",
+          "StockDate",    "StockPrice"};
+}
+
+// ---- Count lines ----
+
+double CheckLineBalance(const QVariant& amount, const QVariant& checkAmount, const QVariant& price) {
+  return (ToDouble(checkAmount) - ToDouble(amount)) * ToDouble(price);
+}
+
+double CheckBalanceOf(const GridDataModel& lines) {
+  double sum = 0;
+  for (int row = 0; row < lines.rowCount(); ++row)
+    sum += CheckLineBalance(lines.Value(row, QStringLiteral("Amount")), lines.Value(row, QStringLiteral("CheckAmount")),
+                            lines.Value(row, QStringLiteral("Price")));
+  const double scale = std::pow(10.0, MoneyLength);
+  return RoundCurrency(std::round(sum * scale) / scale);
+}
+
+void UpdateCheckLineBalance(MemoryGridModel& lines, int row) {
+  const double balance =
+      RoundCurrency(CheckLineBalance(lines.Value(row, QStringLiteral("Amount")),
+                                     lines.Value(row, QStringLiteral("CheckAmount")), lines.Value(row, QStringLiteral("Price"))));
+  const int column = lines.FieldIndex(QStringLiteral("Balance"));
+  if (column >= 0 && lines.Value(row, column) != QVariant(balance)) lines.SetValue(row, column, balance);
+}
+
+// ---- Headers ----
+
+namespace {
+
+EditRecord NewHeader(const TStockDocumentKind& kind, const QString& codeColumn, const QString& code,
+                     const QString& dateColumn) {
+  EditRecord record(kind.header);
+  const QDate today = Clock::Today();
+  record.SetValue(codeColumn, code);
+  record.SetValue(dateColumn, today);
+  record.SetValue(QStringLiteral("AddDate"), today);
+  record.SetValue(QStringLiteral("UserID"), UserID);
+  record.SetValue(kind.stateColumn, 0);
+  return record;
+}
+
+}  // namespace
+
+EditRecord NewStockCheckRecord(const QString& code) {
+  return NewHeader(StockCheckKind(), QStringLiteral("CheckCode"), code, QStringLiteral("CheckDate"));
+}
+
+EditRecord NewGoodsMoveRecord(const QString& code) {
+  return NewHeader(GoodsMoveKind(), QStringLiteral("MoveCode"), code, QStringLiteral("MoveDate"));
+}
+
+bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id) {
+  const QSqlQuery row = ReadRowOrFail(QStringLiteral("SELECT ") + kind.stateColumn + QStringLiteral(" FROM ") +
+                                          kind.header.table + QStringLiteral(" WHERE ") + kind.header.keyColumn +
+                                          QStringLiteral(" = ?"),
+                                      {id}, kind.header.missingMessage);
+  return IsOne(row.value(0));
+}
+
+void LoadStockCheckLines(qint64 checkId, MemoryGridModel& lines) {
+  LoadLines(StockCheckKind(), checkId, lines);
+  for (int row = 0; row < lines.rowCount(); ++row) UpdateCheckLineBalance(lines, row);
+}
+
+void LoadGoodsMoveLines(qint64 moveId, MemoryGridModel& lines) { LoadLines(GoodsMoveKind(), moveId, lines); }
+
+void SaveStockDocument(const TStockDocumentKind& kind, EditRecord& header, MemoryGridModel& lines) {
+  EditRecord copy = header;
+  QList<int> rows;
+  QVector<qint64> keys;
+  {
+    TransactionGuard guard;
+    // A posted document takes no change; saving it unchanged stores nothing and is no error.
+    if (!copy.IsNew() && copy.IsModified() && StockDocumentPosted(kind, copy.Key())) throw VarloError(kind.postedText);
+    copy.Save();
+    if (header.IsNew()) {
+      for (int row = 0; row < lines.rowCount(); ++row) rows.append(row);
+      keys = InsertLines(kind, copy.Key(), lines, rows);
+    }
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+  }
+  header = copy;
+  PutKeys(kind, header.Key(), lines, rows, keys);
+}
+
+void AppendStockDocumentLines(const TStockDocumentKind& kind, qint64 documentId, MemoryGridModel& lines,
+                              const QList<int>& rows) {
+  QVector<qint64> keys;
+  {
+    TransactionGuard guard;
+    if (StockDocumentPosted(kind, documentId)) throw VarloError(kind.postedText);
+    keys = InsertLines(kind, documentId, lines, rows);
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+  }
+  PutKeys(kind, documentId, lines, rows, keys);
+}
+
+namespace {
+
+// Changes one stored line of a document not posted; refuses otherwise.
+void ChangeLine(const TStockDocumentKind& kind, qint64 lineId, const QString& statement, const QVariantList& values) {
+  TransactionGuard guard;
+  const QVariant document = ScalarSql(QStringLiteral("SELECT ") + kind.header.keyColumn + QStringLiteral(" FROM ") +
+                                          kind.lineTable + QStringLiteral(" WHERE ") + kind.lineKey +
+                                          QStringLiteral(" = ?"),
+                                      {lineId});
+  if (document.isNull()) throw VarloError(QStringLiteral("该记录已不存在!"));
+  if (StockDocumentPosted(kind, document.toLongLong())) throw VarloError(kind.postedText);
+  ExecSql(statement, values);
+  AnnounceChange(ChangeKind::Bills);
+  guard.CommitOrThrow();
+}
+
+}  // namespace
+
+void UpdateStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId, const QString& column,
+                             const QVariant& value) {
+  // Only the typed quantity and the remark are edited on a line.
+  if (column != kind.quantityColumn && column != QLatin1String("Remark"))
+    throw VarloError(QStringLiteral("该列不能修改!"));
+  ChangeLine(kind, lineId,
+             QStringLiteral("UPDATE ") + kind.lineTable + QStringLiteral(" SET ") + column +
+                 QStringLiteral(" = ? WHERE ") + kind.lineKey + QStringLiteral(" = ?"),
+             {LineDbValue(column, value), lineId});
+}
+
+void DeleteStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId) {
+  ChangeLine(kind, lineId,
+             QStringLiteral("DELETE FROM ") + kind.lineTable + QStringLiteral(" WHERE ") + kind.lineKey +
+                 QStringLiteral(" = ?"),
+             {lineId});
+}
+
+// ---- Lists ----
+
+QString StockCheckListSql() {
+  return QStringLiteral("SELECT A.*, B.StorageName FROM StockCheck A LEFT JOIN StorageInfo B ON A.StorageID = B.StorageID "
+                        "ORDER BY A.CheckID");
+}
+
+SqlStatement StockCheckLinesStatement(qint64 checkId) {
+  return {QStringLiteral("SELECT A.*, (IFNULL(A.CheckAmount, 0) - IFNULL(A.Amount, 0)) * IFNULL(A.Price, 0) AS Balance, "
+                         "B.GoodsName, B.GoodCode, B.Spec, B.Model, B.GoodsTypeID, C.GoodsTypeName, D.GoodsUnitName, "
+                         "E.StorageName FROM StockCheckDetail A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+                         "LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+                         "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID "
+                         "LEFT JOIN StorageInfo E ON A.StorageID = E.StorageID WHERE A.CheckID = ? ORDER BY A.CheckDetailID"),
+          {checkId}};
+}
+
+QString GoodsMoveListSql() {
+  return QStringLiteral("SELECT A.*, B.UserName, C.StorageName AS SourceStorageName, D.StorageName AS DestStorageName "
+                        "FROM GoodsMove A LEFT JOIN UserInfo B ON A.UserID = B.UserID "
+                        "LEFT JOIN StorageInfo C ON A.SourceStorageID = C.StorageID "
+                        "LEFT JOIN StorageInfo D ON A.DestStorageID = D.StorageID ORDER BY A.MoveID DESC");
+}
+
+SqlStatement GoodsMoveLinesStatement(qint64 moveId) {
+  return {QStringLiteral("SELECT A.*, IFNULL(A.MoveAmount, 0) * IFNULL(A.Price, 0) AS TotalPrice, B.GoodsName, "
+                         "B.GoodCode, B.Spec, B.Model, B.GoodsTypeID, C.GoodsTypeName, D.GoodsUnitName "
+                         "FROM GoodsMoveDetail A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+                         "LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+                         "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID WHERE A.MoveID = ? ORDER BY A.MoveDetailID"),
+          {moveId}};
+}
+
+SqlStatement StockInitListStatement(qint64 storageId, const QString& name, const QString& code) {
+  SqlCondition where;
+  if (storageId > 0) where = where.And({QStringLiteral("A.StorageID = ?"), {storageId}});
+  if (!name.trimmed().isEmpty()) where = where.And(Contains(QStringLiteral("B.GoodsName"), name.trimmed()));
+  if (!code.trimmed().isEmpty()) where = where.And(Contains(QStringLiteral("B.GoodCode"), code.trimmed()));
+  return {QStringLiteral("SELECT A.InitID, A.IsImport, A.InitDate, A.StorageID, B.GoodsID, B.GoodsName, B.GoodCode, "
+                         "B.Spec, B.Model, C.GoodsTypeName, A.Amount, A.Price, A.Remark, (A.Amount * A.Price) AS Cost, "
+                         "D.GoodsUnitName, B.SalePrice, E.StorageName, A.UserID FROM StockInit A "
+                         "LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+                         "LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+                         "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID "
+                         "LEFT JOIN StorageInfo E ON A.StorageID = E.StorageID WHERE 1 = 1") +
+              where.AndSql() + QStringLiteral(" ORDER BY A.InitDate DESC, A.InitID DESC"),
+          where.values};
+}
+
+// ---- Lot pickers ----
+
+SqlStatement StockCheckLotStatement(qint64 storageId, const QString& name, const QString& code,
+                                    const QVector<qint64>& excludedLots) {
+  SqlCondition where;
+  if (storageId > 0) where = where.And({QStringLiteral("A.StorageID = ?"), {storageId}});
+  if (!name.isEmpty()) where = where.And(Contains(QStringLiteral("B.GoodsName"), name));
+  if (!code.isEmpty()) where = where.And(Contains(QStringLiteral("B.GoodCode"), code));
+  if (!excludedLots.isEmpty()) {
+    // One bound list, however many lots the count names.
+    QJsonArray ids;
+    for (const qint64 id : excludedLots) ids.append(id);
+    where = where.And({QStringLiteral("A.DetailID NOT IN (SELECT value FROM json_each(?))"),
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}});
+  }
+  return {QString::fromLatin1(LotPickerSelect) + QStringLiteral("WHERE 1 = 1") + where.AndSql() +
+              QStringLiteral(" ORDER BY A.DetailID"),
+          where.values};
+}
+
+SqlStatement GoodsMoveLotStatement(qint64 storageId, const QString& text) {
+  SqlCondition where = SqlCondition{QStringLiteral("A.StorageID = ?"), {storageId}}.And(
+      {QStringLiteral("A.RetainAmount > 0"), {}});
+  if (!text.isEmpty()) {
+    SqlCondition words = Contains(QStringLiteral("B.GoodsName"), text);
+    const SqlCondition code = Contains(QStringLiteral("B.GoodCode"), text);
+    words.sql += QStringLiteral(" OR ") + code.sql;
+    words.values += code.values;
+    where = where.And(words);
+  }
+  return {QString::fromLatin1(LotPickerSelect) + QStringLiteral("WHERE 1 = 1") + where.AndSql() +
+              QStringLiteral(" ORDER BY A.DetailID"),
+          where.values};
+}
+
+QStringList LotPickerFields() {
+  return {"IsSel",      "DetailID",    "GoodsID",  "Amount", "RetainAmount", "Price",         "ProduceDate",
+          "PeriodOfValidity", "StorageID", "AddDate", "StockBillID", "GoodsName", "GoodCode", "Spec",
+          "Model",      "GoodsUnitName", "StockTypeName", "StorageName"};
+}
+
+void LoadPickerLots(const SqlStatement& statement, MemoryGridModel& lots) {
+  QSqlQuery q = ExecSql(statement.sql, statement.values);
+  const QStringList fields = LotPickerFields();
+  QList<QVariantList> records;
+  while (q.next()) {
+    QVariantList record;
+    record.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) record.append(q.value(i));
+    records.append(record);
+  }
+  lots.SetRecords(records);
+}
+
+QList<int> PickedLotRows(const GridDataModel& lots) {
+  QList<int> rows;
+  const int tick = lots.FieldIndex(QStringLiteral("IsSel"));
+  for (int row = 0; row < lots.rowCount(); ++row)
+    if (lots.Value(row, tick).toInt() == 1) rows.append(row);
+  return rows;
+}
+
+QList<QVariantList> CheckLinesFromLots(const GridDataModel& lots, const QList<int>& rows) {
+  return LinesFromLots(StockCheckLineFields(), lots, rows, [](const GridDataModel& m, int row, const QString& field) {
+    if (field == QLatin1String("Amount") || field == QLatin1String("CheckAmount"))
+      return QVariant(RoundCurrency(ToDouble(m.Value(row, QStringLiteral("RetainAmount")))));
+    if (field == QLatin1String("Balance")) return QVariant(0.0);
+    if (field == QLatin1String("CheckDetailID") || field == QLatin1String("CheckID") || field == QLatin1String("Remark"))
+      return QVariant();
+    return LotValue(m, row, field);
+  });
+}
+
+QList<QVariantList> MoveLinesFromLots(const GridDataModel& lots, const QList<int>& rows) {
+  return LinesFromLots(GoodsMoveLineFields(), lots, rows, [](const GridDataModel& m, int row, const QString& field) {
+    if (field == QLatin1String("Amount") || field == QLatin1String("MoveAmount"))
+      return QVariant(RoundCurrency(ToDouble(m.Value(row, QStringLiteral("RetainAmount")))));
+    if (field == QLatin1String("StockDate")) return m.Value(row, QStringLiteral("AddDate"));
+    if (field == QLatin1String("StockPrice")) return m.Value(row, QStringLiteral("Price"));
+    if (field == QLatin1String("MoveDetailID") || field == QLatin1String("MoveID") || field == QLatin1String("Remark"))
+      return QVariant();
+    return LotValue(m, row, field);
+  });
+}
+
+// ---- Initial-stock record ----
+
+const EditTable& StockInitTable() {
+  static const EditTable table{QStringLiteral("StockInit"), QStringLiteral("InitID"),
+                               QStringList{"InitDate", "UserID", "GoodsID", "StorageID", "Amount", "Price", "Remark"},
+                               QStringList{"Amount", "Price"}, QStringLiteral("该记录已不存在!")};
+  return table;
+}
+
+EditRecord NewStockInitRecord() {
+  EditRecord record(StockInitTable());
+  record.SetValue(QStringLiteral("InitDate"), Clock::Today());
+  record.SetValue(QStringLiteral("UserID"), UserID);
+  return record;
+}
+
+// ---- Postings ----
+
+bool TStockDocuments::Fail(const QString& title) {
+  lastError_ = DescribeCurrentException();
+  qWarning().noquote() << title << lastError_;
+  ShowError(title + QLatin1Char('\n') + lastError_);
+  return false;
+}
+
+bool TStockDocuments::ApplyStockCheck(qint64 checkId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    if (StockDocumentPosted(StockCheckKind(), checkId))
+      throw VarloError(QStringLiteral("该盘点单已经更新库存,不能重复更新!"));
+    engine_.PostStockCheck(checkId);
+    ExecSql(QStringLiteral("UPDATE StockCheck SET IsUpdate = 1 WHERE CheckID = ?"), {checkId});
+    engine_.RecalcStockOfPairs(TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM StockCheckDetail WHERE CheckID = ?"), {checkId}));
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("更新库存失败!"));
+  }
+}
+
+bool TStockDocuments::DeleteStockCheck(qint64 checkId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    if (StockDocumentPosted(StockCheckKind(), checkId))
+      throw VarloError(QStringLiteral("该盘点单已经更新库存,不能删除!"));
+    ExecSql(QStringLiteral("DELETE FROM StockCheckDetail WHERE CheckID = ?"), {checkId});
+    ExecSql(QStringLiteral("DELETE FROM StockCheck WHERE CheckID = ?"), {checkId});
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("删除失败!"));
+  }
+}
+
+bool TStockDocuments::ExecuteGoodsMove(qint64 moveId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    if (StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
+    engine_.PostGoodsMove(moveId);
+    ExecSql(QStringLiteral("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?"), {moveId});
+    // The lines' goods in the source and in the destination room.
+    std::vector<TGoodsRoom> pairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT L.GoodsID, M.SourceStorageID FROM GoodsMoveDetail L JOIN GoodsMove M "
+                       "ON M.MoveID = L.MoveID WHERE L.MoveID = ? UNION SELECT DISTINCT L.GoodsID, M.DestStorageID "
+                       "FROM GoodsMoveDetail L JOIN GoodsMove M ON M.MoveID = L.MoveID WHERE L.MoveID = ?"),
+        {moveId, moveId});
+    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
+    engine_.RecalcStockOfPairs(std::move(pairs));
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("执行失败!"));
+  }
+}
+
+bool TStockDocuments::CancelGoodsMove(qint64 moveId) {
+  lastError_.clear();
+  try {
+    RequireUserOne(QStringLiteral("您没有取消执行的权限!"));
+    TransactionGuard guard;
+    if (!StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单尚未执行,不能取消执行!"));
+    // The rooms of the lots that go are rebuilt too, also a room left without any lot, so that a
+    // sale from it keeps its shortage.
+    std::vector<TGoodsRoom> pairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail WHERE MoveID = ?"), {moveId});
+    ExecSql(QStringLiteral("UPDATE GoodsMove SET IsExec = 0 WHERE MoveID = ?"), {moveId});
+    ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE MoveID = ?"), {moveId});
+    // Every room in which the lines' goods has lots.
+    const std::vector<TGoodsRoom> linePairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT L.GoodsID, L.StorageID FROM GoodsStockDetail L WHERE L.GoodsID IN "
+                       "(SELECT GoodsID FROM GoodsMoveDetail WHERE MoveID = ?)"),
+        {moveId});
+    pairs.insert(pairs.end(), linePairs.begin(), linePairs.end());
+    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
+    engine_.RecalcStockOfPairs(std::move(pairs));
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("取消执行失败!"));
+  }
+}
+
+bool TStockDocuments::DeleteGoodsMove(qint64 moveId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    if (StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单已经执行,不能删除!"));
+    ExecSql(QStringLiteral("DELETE FROM GoodsMoveDetail WHERE MoveID = ?"), {moveId});
+    ExecSql(QStringLiteral("DELETE FROM GoodsMove WHERE MoveID = ?"), {moveId});
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("删除失败!"));
+  }
+}
+
+void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amount, double price) {
+  amount = RoundCurrency(amount);
+  price = RoundCurrency(price);
+  // What the room received so far, with its average cost; nothing received reads as 0.
+  QSqlQuery received = ExecSql(QStringLiteral("SELECT IFNULL(SUM(Amount), 0), IFNULL(SUM(Amount * Price), 0) "
+                                              "FROM GoodsStockDetail WHERE Amount <> 0 AND GoodsID = ? AND StorageID = ?"),
+                               {goodsId, storageId});
+  received.next();
+  const double q0 = RoundCurrency(received.value(0).toDouble());
+  const double value0 = received.value(1).toDouble();
+  received.finish();
+  const double p0 = IsZeroAmount(q0) ? 0.0 : value0 / q0;
+
+  const QVariant row = ScalarSql(QStringLiteral("SELECT rowid FROM GoodsStock WHERE GoodsID = ? AND StorageID = ? LIMIT 1"),
+                                 {goodsId, storageId});
+  if (!row.isNull()) {
+    const double total = RoundCurrency(amount + q0);
+    if (std::fabs(total) > 0.001)
+      ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE rowid = ?"),
+              {total, RoundCurrency((price * amount + p0 * q0) / total), row});
+    else
+      ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ? WHERE rowid = ?"), {total, row});
+  } else {
+    ExecSql(QStringLiteral("INSERT INTO GoodsStock (GoodsID, StorageID, Amount, AvePrice, AddDate) VALUES (?, ?, ?, ?, ?)"),
+            {goodsId, storageId, amount, price, DateToDb(Clock::Today())});
+  }
+  ExecSql(QStringLiteral("INSERT INTO GoodsStockDetail (GoodsID, AddDate, StorageID, Amount, RetainAmount, Price, "
+                         "StockBillID, StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {goodsId, DateToDb(Clock::Today()), storageId, amount, amount, price, -initId, int(lstInitialStock)});
+  AnnounceChange(ChangeKind::Stock);
+}
+
+bool TStockDocuments::PostStockInit(qint64 initId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    QSqlQuery record = ReadRowOrFail(
+        QStringLiteral("SELECT IsImport, GoodsID, StorageID, Amount, Price FROM StockInit WHERE InitID = ?"), {initId},
+        StockInitTable().missingMessage);
+    if (IsOne(record.value(0))) throw VarloError(QStringLiteral("该记录已经更新到库存,不能重复更新!"));
+    if (record.value(1).isNull() || record.value(2).isNull())
+      throw VarloError(QStringLiteral("该记录没有商品或库房,不能更新到库存!"));
+    const qint64 goodsId = record.value(1).toLongLong();
+    const qint64 storageId = record.value(2).toLongLong();
+    const double amount = ToDouble(record.value(3));
+    const double price = ToDouble(record.value(4));
+    record.finish();
+    // The stock row and the lot first; the record counts as posted only together with them.
+    PostInitToStock(goodsId, storageId, initId, amount, price);
+    ExecSql(QStringLiteral("UPDATE StockInit SET IsImport = 1 WHERE InitID = ?"), {initId});
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("更新失败!"));
+  }
+}
+
+bool TStockDocuments::CancelStockInit(qint64 initId) {
+  lastError_.clear();
+  try {
+    RequireUserOne(QStringLiteral("您没有取消更新的权限!"));
+    TransactionGuard guard;
+    QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT GoodsID, StorageID FROM StockInit WHERE InitID = ?"),
+                                     {initId}, StockInitTable().missingMessage);
+    const QVariant goodsId = record.value(0);
+    const QVariant storageId = record.value(1);
+    record.finish();
+    // A transfer lot made from the record's lot would vanish under a transfer still executed.
+    if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM GoodsStockDetail WHERE StockBillID = ? AND MoveID IS NOT NULL)"),
+                  {-initId})
+            .toInt() != 0)
+      throw VarloError(QStringLiteral("该记录的库存已被调拨,不能取消更新!"));
+    std::vector<TGoodsRoom> pairs = TStockEngine::GoodsRoomsOf(
+        QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail WHERE StockBillID = ?"), {-initId});
+    if (!goodsId.isNull() && !storageId.isNull()) pairs.emplace_back(goodsId.toLongLong(), storageId.toLongLong());
+    ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE StockBillID = ?"), {-initId});
+    ExecSql(QStringLiteral("UPDATE StockInit SET IsImport = 0 WHERE InitID = ?"), {initId});
+    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
+    engine_.RecalcStockOfPairs(std::move(pairs));
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("取消更新失败!"));
+  }
+}
+
+bool TStockDocuments::DeleteStockInit(qint64 initId) {
+  lastError_.clear();
+  try {
+    TransactionGuard guard;
+    QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {initId},
+                                     StockInitTable().missingMessage);
+    if (IsOne(record.value(0))) throw VarloError(QStringLiteral("已更新记录,不能删除!"));
+    record.finish();
+    ExecSql(QStringLiteral("DELETE FROM StockInit WHERE InitID = ?"), {initId});
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    return Fail(QStringLiteral("删除失败!"));
+  }
+}

@@ -1,0 +1,154 @@
+#pragma once
+// Stock counts, transfers between rooms and initial stock: their lines, their lists and pickers, and
+// the operations that post them into stock, as the bill service is for bills.
+//
+// Every posting and taking back is one transaction: the document's state is checked inside it, the
+// stock engine writes the lots, the state column is set, the goods and rooms it touched are rebuilt
+// (RecalcStockOfPairs), then the change is announced. All of it is stored or none. The operations
+// are the one place that catches a failure of their parts: they add the action's heading, show it
+// and keep it in LastError(). A command over several records runs one transaction per record.
+//
+// Editors keep a new document's lines in memory (a MemoryGridModel of the fields below) until the
+// first save writes the header and all lines in one transaction; from then on every line picked,
+// changed or deleted is written at once. A document already posted takes no line change.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "core/base/SqlCondition.h"
+#include "core/controls/EditRecord.h"
+
+class MemoryGridModel;
+class GridDataModel;
+class TStockEngine;
+
+// ---- The documents' tables ----
+
+// How one kind of document is stored: the header and its lines, and the state column.
+struct TStockDocumentKind {
+  EditTable header;         // StockCheck / GoodsMove with the columns an editor writes
+  QString lineTable;        // StockCheckDetail / GoodsMoveDetail
+  QString lineKey;          // CheckDetailID / MoveDetailID
+  QStringList lineColumns;  // the stored line columns an editor writes (the header key first)
+  QString stateColumn;      // IsUpdate / IsExec
+  QString quantityColumn;   // CheckAmount / MoveAmount: the quantity typed on a line
+  QString postedText;       // the refusal of a line change on a posted document
+};
+const TStockDocumentKind& StockCheckKind();
+const TStockDocumentKind& GoodsMoveKind();
+
+// The fields of an editor's lines: the stored columns, the goods' texts, the room's name.
+QStringList StockCheckLineFields();
+QStringList GoodsMoveLineFields();
+
+// A count's gain or loss of a line: (CheckAmount - Amount) x Price.
+double CheckLineBalance(const QVariant& amount, const QVariant& checkAmount, const QVariant& price);
+// The count's gain or loss from its lines, rounded to MoneyLength (the header's Balance).
+double CheckBalanceOf(const GridDataModel& lines);
+// Puts each line's Balance (count lines) from its quantities.
+void UpdateCheckLineBalance(MemoryGridModel& lines, int row);
+
+// A new document's header under its number (NewStockCheckCode, NewGoodsMoveCode): dated today,
+// added today, the signed-in user, state 0.
+EditRecord NewStockCheckRecord(const QString& code);
+EditRecord NewGoodsMoveRecord(const QString& code);
+
+// Whether the stored document is posted (IsUpdate / IsExec 1). Raises VarloError when it is gone.
+bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id);
+
+// Reads the stored lines of a document into the editor's model (replacing what it held).
+void LoadStockCheckLines(qint64 checkId, MemoryGridModel& lines);
+void LoadGoodsMoveLines(qint64 moveId, MemoryGridModel& lines);
+
+// Saves the header; a document not stored yet gets all its lines with it (AddDate today), and the
+// lines their keys. One transaction; the header and the keys are kept only after the commit.
+// Refuses a posted document. Raises VarloError or DbError.
+void SaveStockDocument(const TStockDocumentKind& kind, EditRecord& header, MemoryGridModel& lines);
+// A stored document's lines from the rows of the model given (picked lines): written at once, the
+// keys put into the model. One transaction.
+void AppendStockDocumentLines(const TStockDocumentKind& kind, qint64 documentId, MemoryGridModel& lines,
+                              const QList<int>& rows);
+// A stored line's quantity or remark changed in the grid, written at once.
+void UpdateStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId, const QString& column,
+                             const QVariant& value);
+void DeleteStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId);
+
+// ---- Lists and pickers (values bound) ----
+
+// The count list (by CheckID) and the lines of one count.
+QString StockCheckListSql();
+SqlStatement StockCheckLinesStatement(qint64 checkId);
+// The transfer list (newest first) and the lines of one transfer (总价 = MoveAmount x Price).
+QString GoodsMoveListSql();
+SqlStatement GoodsMoveLinesStatement(qint64 moveId);
+// The initial-stock list: a room (0 all), words in the name and in the code.
+SqlStatement StockInitListStatement(qint64 storageId, const QString& name, const QString& code);
+
+// The count's lot picker: every lot of the room (0 all rooms), also at 0 or below, with a name
+// and a code to be contained, leaving out the lots the count already names.
+SqlStatement StockCheckLotStatement(qint64 storageId, const QString& name, const QString& code,
+                                    const QVector<qint64>& excludedLots);
+// The transfer's lot picker: the lots of the source room with something left, whose name or code
+// contains the text.
+SqlStatement GoodsMoveLotStatement(qint64 storageId, const QString& text);
+// The fields of both statements (the tick IsSel first, 0); a picker's memory model has them.
+QStringList LotPickerFields();
+// Runs a picker statement into the picker's model.
+void LoadPickerLots(const SqlStatement& statement, MemoryGridModel& lots);
+// The ticked rows (IsSel 1), in the model's present order.
+QList<int> PickedLotRows(const GridDataModel& lots);
+// Count or transfer lines made from picked lots (the picker's rows), in the editor's fields:
+// Amount and the typed quantity are the lot's RetainAmount; a transfer line carries the lot's
+// origin, date and cost.
+QList<QVariantList> CheckLinesFromLots(const GridDataModel& lots, const QList<int>& rows);
+QList<QVariantList> MoveLinesFromLots(const GridDataModel& lots, const QList<int>& rows);
+
+// ---- The initial-stock record ----
+const EditTable& StockInitTable();
+EditRecord NewStockInitRecord();
+
+// ---- Postings ----
+
+class TStockDocuments {
+ public:
+  explicit TStockDocuments(TStockEngine& engine) : engine_(engine) {}
+
+  // Applies a saved count: the counted lots take the counted quantities, IsUpdate 1, the goods and
+  // rooms of its lines are rebuilt. Refused once applied ("更新库存失败!").
+  bool ApplyStockCheck(qint64 checkId);
+  // Deletes a count not applied, lines then header ("删除失败!").
+  bool DeleteStockCheck(qint64 checkId);
+
+  // Executes a saved transfer: PostGoodsMove, IsExec 1, the lines' goods rebuilt in both rooms
+  // ("执行失败!").
+  bool ExecuteGoodsMove(qint64 moveId);
+  // Takes an executed transfer back (user 1 only): its lots go, IsExec 0, and the lines' goods in
+  // every room with lots and the rooms of the lots deleted are rebuilt ("取消执行失败!").
+  bool CancelGoodsMove(qint64 moveId);
+  bool DeleteGoodsMove(qint64 moveId);
+
+  // Posts an initial-stock record not posted yet: the stock row and the lot (PostInitToStock),
+  // then IsImport 1 ("更新失败!").
+  bool PostStockInit(qint64 initId);
+  // Takes a posting back (user 1 only): refused while a transfer moved part of its lot; otherwise
+  // the record's lots go, IsImport 0, and their goods and rooms are rebuilt ("取消更新失败!").
+  bool CancelStockInit(qint64 initId);
+  // Deletes a record not posted.
+  bool DeleteStockInit(qint64 initId);
+
+  QString LastError() const { return lastError_; }
+
+ private:
+  bool Fail(const QString& title);
+
+  TStockEngine& engine_;
+  QString lastError_;
+};
+
+// Writes the stock of one initial-stock record inside the caller's transaction: the GoodsStock row
+// of the pair (Amount := the received quantities of its lots + amount, AvePrice their weighted
+// average; a new row takes the record's values) and the lot (StockBillID -initId, dated today).
+void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amount, double price);

@@ -1,0 +1,106 @@
+#pragma once
+// Stock counts: the list TFm_StockCheck "库存盘点" (counts above, the current count's lines below,
+// applied counts in dark green), the editor TFm_StockCheckBill "库存盘点单" and its lot picker
+// TFm_SelectStockRecord "选择库存记录". The work without widgets is core/stock/StockDocuments.h.
+
+#include <QDialog>
+#include <QWidget>
+
+#include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockDocumentBill.h"
+
+class DataGrid;
+class ListWindow;
+class MemoryGridModel;
+class QComboBox;
+class TKtComboBox;
+class TKtEdit;
+class TStyleEdit;
+
+// The editor on a new count, on a stored one, and the print of a stored count.
+inline constexpr ShowProcedureName<void()> AddStockCheckBillProcedure{"AddStockCheckBill"};
+inline constexpr ShowProcedureName<void(int checkId)> EditStockCheckBillProcedure{"EditStockCheckBill"};
+inline constexpr ShowProcedureName<void(int checkId)> PrintStockCheckProcedure{"PrintStockCheck"};
+
+void AddStockCheckBill();
+void EditStockCheckBill(int checkId);
+
+class TFm_StockCheck : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFm_StockCheck(QWidget* parent = nullptr);
+
+  ListWindow* List() const { return list_; }
+  ListWindow* LinesList() const { return lines_; }
+
+  void RefreshList();
+  void AddCheck();     // "添加(&A)"
+  void EditCheck();    // "修改(&E)", double click
+  void DeleteCheck();  // "删除(&D)"
+  void ApplyCheck();   // "更新库存"
+  void PrintCheck();   // "打印(&P)"
+
+ private:
+  void CurrentChanged();
+
+  ListWindow* list_;
+  ListWindow* lines_;
+};
+
+class TFm_StockCheckBill : public TStockDocumentBill {
+  Q_OBJECT
+ public:
+  // checkId 0: a new count.
+  explicit TFm_StockCheckBill(int checkId, QWidget* parent = nullptr);
+
+  // "更新到库存(&U)": save, apply, read-only, "更新成功!".
+  void ApplyToStock();
+  void PickLots() override;
+  void PrintBill() override;
+
+  TKtEdit* TitleEdit() const { return edtTitle_; }
+  TKtComboBox* StorageBox() const { return cbxStorage_; }
+
+ protected:
+  bool CheckInput() override;
+  void CompleteHeader(EditRecord& header) override;
+  void LineChanged(int row) override;
+  void ReloadLines() override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowBalance();
+
+  TKtEdit* edtTitle_ = nullptr;
+  TKtComboBox* cbxStorage_ = nullptr;
+  TStyleEdit* edtBalance_ = nullptr;
+  bool shownOnce_ = false;
+};
+
+// The lot picker of a count: every lot of the room (all rooms for "多个仓库"), searched by name and
+// code; the ticked lots become lines of the editor.
+class TFm_SelectStockRecord : public QDialog {
+  Q_OBJECT
+ public:
+  TFm_SelectStockRecord(TFm_StockCheckBill& bill, int storageId, QWidget* parent = nullptr);
+
+  void Query();     // "查询(&F)"
+  void HandOver();  // "确定(&O)"
+
+  MemoryGridModel* Lots() const { return lots_; }
+  DataGrid* Grid() const { return grid_; }
+  QComboBox* StorageBox() const { return cbxStorage_; }
+  TKtEdit* NameEdit() const { return edtName_; }
+  TKtEdit* CodeEdit() const { return edtCode_; }
+
+ private:
+  TFm_StockCheckBill& bill_;
+  MemoryGridModel* lots_;
+  DataGrid* grid_;
+  QComboBox* cbxStorage_;
+  TKtEdit* edtName_;
+  TKtEdit* edtCode_;
+};
+
+// The editor's "选择(&S)": the picker for the count's room (-99 all rooms).
+void ShowSelectStockRecord(TFm_StockCheckBill& bill, int storageId);
