@@ -466,75 +466,78 @@ EditRecord NewStockInitRecord() {
 
 // ---- Postings ----
 
-bool TStockDocuments::Fail(const QString& title) {
-  lastError_ = DescribeCurrentException();
-  qWarning().noquote() << title << lastError_;
-  ShowError(title + QLatin1Char('\n') + lastError_);
-  return false;
-}
-
-bool TStockDocuments::ApplyStockCheck(qint64 checkId) {
+bool TStockDocuments::Run(const QString& title, const std::function<void()>& action) {
   lastError_.clear();
   try {
     TransactionGuard guard;
+    action();
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+    return true;
+  } catch (...) {
+    lastError_ = DescribeCurrentException();
+    qWarning().noquote() << title << lastError_;
+    ShowError(title + QLatin1Char('\n') + lastError_);
+    return false;
+  }
+}
+
+namespace {
+
+// Deletes a document not posted: its lines, then its header.
+void DeleteDocument(const TStockDocumentKind& kind, qint64 id, const QString& refusal) {
+  if (StockDocumentPosted(kind, id)) throw VarloError(refusal);
+  ExecSql(QStringLiteral("DELETE FROM ") + kind.lineTable + QStringLiteral(" WHERE ") + kind.header.keyColumn +
+              QStringLiteral(" = ?"),
+          {id});
+  ExecSql(QStringLiteral("DELETE FROM ") + kind.header.table + QStringLiteral(" WHERE ") + kind.header.keyColumn +
+              QStringLiteral(" = ?"),
+          {id});
+}
+
+// The goods and rooms to rebuild, with their stock rows made first.
+void Rebuild(TStockEngine& engine, std::vector<TGoodsRoom> pairs) {
+  for (const TGoodsRoom& pair : pairs) engine.EnsureGoodsStockRows(pair.first);
+  engine.RecalcStockOfPairs(std::move(pairs));
+}
+
+}  // namespace
+
+bool TStockDocuments::ApplyStockCheck(qint64 checkId) {
+  return Run(QStringLiteral("更新库存失败!"), [&] {
     if (StockDocumentPosted(StockCheckKind(), checkId))
       throw VarloError(QStringLiteral("该盘点单已经更新库存,不能重复更新!"));
     engine_.PostStockCheck(checkId);
     ExecSql(QStringLiteral("UPDATE StockCheck SET IsUpdate = 1 WHERE CheckID = ?"), {checkId});
     engine_.RecalcStockOfPairs(TStockEngine::GoodsRoomsOf(
         QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM StockCheckDetail WHERE CheckID = ?"), {checkId}));
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("更新库存失败!"));
-  }
+  });
 }
 
 bool TStockDocuments::DeleteStockCheck(qint64 checkId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    if (StockDocumentPosted(StockCheckKind(), checkId))
-      throw VarloError(QStringLiteral("该盘点单已经更新库存,不能删除!"));
-    ExecSql(QStringLiteral("DELETE FROM StockCheckDetail WHERE CheckID = ?"), {checkId});
-    ExecSql(QStringLiteral("DELETE FROM StockCheck WHERE CheckID = ?"), {checkId});
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("删除失败!"));
-  }
+  return Run(QStringLiteral("删除失败!"), [&] {
+    DeleteDocument(StockCheckKind(), checkId, QStringLiteral("该盘点单已经更新库存,不能删除!"));
+  });
 }
 
 bool TStockDocuments::ExecuteGoodsMove(qint64 moveId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
+  return Run(QStringLiteral("执行失败!"), [&] {
     if (StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
     engine_.PostGoodsMove(moveId);
     ExecSql(QStringLiteral("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?"), {moveId});
     // The lines' goods in the source and in the destination room.
-    std::vector<TGoodsRoom> pairs = TStockEngine::GoodsRoomsOf(
-        QStringLiteral("SELECT DISTINCT L.GoodsID, M.SourceStorageID FROM GoodsMoveDetail L JOIN GoodsMove M "
-                       "ON M.MoveID = L.MoveID WHERE L.MoveID = ? UNION SELECT DISTINCT L.GoodsID, M.DestStorageID "
-                       "FROM GoodsMoveDetail L JOIN GoodsMove M ON M.MoveID = L.MoveID WHERE L.MoveID = ?"),
-        {moveId, moveId});
-    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
-    engine_.RecalcStockOfPairs(std::move(pairs));
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("执行失败!"));
-  }
+    Rebuild(engine_, TStockEngine::GoodsRoomsOf(
+                         QStringLiteral("SELECT DISTINCT L.GoodsID, M.SourceStorageID FROM GoodsMoveDetail L JOIN GoodsMove M "
+                                        "ON M.MoveID = L.MoveID WHERE L.MoveID = ? UNION SELECT DISTINCT L.GoodsID, "
+                                        "M.DestStorageID FROM GoodsMoveDetail L JOIN GoodsMove M ON M.MoveID = L.MoveID "
+                                        "WHERE L.MoveID = ?"),
+                         {moveId, moveId}));
+  });
 }
 
 bool TStockDocuments::CancelGoodsMove(qint64 moveId) {
-  lastError_.clear();
-  try {
+  return Run(QStringLiteral("取消执行失败!"), [&] {
     RequireUserOne(QStringLiteral("您没有取消执行的权限!"));
-    TransactionGuard guard;
     if (!StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单尚未执行,不能取消执行!"));
     // The rooms of the lots that go are rebuilt too, also a room left without any lot, so that a
     // sale from it keeps its shortage.
@@ -548,29 +551,14 @@ bool TStockDocuments::CancelGoodsMove(qint64 moveId) {
                        "(SELECT GoodsID FROM GoodsMoveDetail WHERE MoveID = ?)"),
         {moveId});
     pairs.insert(pairs.end(), linePairs.begin(), linePairs.end());
-    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
-    engine_.RecalcStockOfPairs(std::move(pairs));
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("取消执行失败!"));
-  }
+    Rebuild(engine_, std::move(pairs));
+  });
 }
 
 bool TStockDocuments::DeleteGoodsMove(qint64 moveId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
-    if (StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单已经执行,不能删除!"));
-    ExecSql(QStringLiteral("DELETE FROM GoodsMoveDetail WHERE MoveID = ?"), {moveId});
-    ExecSql(QStringLiteral("DELETE FROM GoodsMove WHERE MoveID = ?"), {moveId});
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("删除失败!"));
-  }
+  return Run(QStringLiteral("删除失败!"), [&] {
+    DeleteDocument(GoodsMoveKind(), moveId, QStringLiteral("该调拨单已经执行,不能删除!"));
+  });
 }
 
 void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amount, double price) {
@@ -606,9 +594,7 @@ void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amo
 }
 
 bool TStockDocuments::PostStockInit(qint64 initId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
+  return Run(QStringLiteral("更新失败!"), [&] {
     QSqlQuery record = ReadRowOrFail(
         QStringLiteral("SELECT IsImport, GoodsID, StorageID, Amount, Price FROM StockInit WHERE InitID = ?"), {initId},
         StockInitTable().missingMessage);
@@ -623,19 +609,12 @@ bool TStockDocuments::PostStockInit(qint64 initId) {
     // The stock row and the lot first; the record counts as posted only together with them.
     PostInitToStock(goodsId, storageId, initId, amount, price);
     ExecSql(QStringLiteral("UPDATE StockInit SET IsImport = 1 WHERE InitID = ?"), {initId});
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("更新失败!"));
-  }
+  });
 }
 
 bool TStockDocuments::CancelStockInit(qint64 initId) {
-  lastError_.clear();
-  try {
+  return Run(QStringLiteral("取消更新失败!"), [&] {
     RequireUserOne(QStringLiteral("您没有取消更新的权限!"));
-    TransactionGuard guard;
     QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT GoodsID, StorageID FROM StockInit WHERE InitID = ?"),
                                      {initId}, StockInitTable().missingMessage);
     const QVariant goodsId = record.value(0);
@@ -651,29 +630,16 @@ bool TStockDocuments::CancelStockInit(qint64 initId) {
     if (!goodsId.isNull() && !storageId.isNull()) pairs.emplace_back(goodsId.toLongLong(), storageId.toLongLong());
     ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE StockBillID = ?"), {-initId});
     ExecSql(QStringLiteral("UPDATE StockInit SET IsImport = 0 WHERE InitID = ?"), {initId});
-    for (const TGoodsRoom& pair : pairs) engine_.EnsureGoodsStockRows(pair.first);
-    engine_.RecalcStockOfPairs(std::move(pairs));
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("取消更新失败!"));
-  }
+    Rebuild(engine_, std::move(pairs));
+  });
 }
 
 bool TStockDocuments::DeleteStockInit(qint64 initId) {
-  lastError_.clear();
-  try {
-    TransactionGuard guard;
+  return Run(QStringLiteral("删除失败!"), [&] {
     QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {initId},
                                      StockInitTable().missingMessage);
     if (IsOne(record.value(0))) throw VarloError(QStringLiteral("已更新记录,不能删除!"));
     record.finish();
     ExecSql(QStringLiteral("DELETE FROM StockInit WHERE InitID = ?"), {initId});
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("删除失败!"));
-  }
+  });
 }

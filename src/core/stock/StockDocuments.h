@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 #include "core/base/SqlCondition.h"
 #include "core/controls/EditRecord.h"
@@ -142,7 +143,8 @@ class TStockDocuments {
   QString LastError() const { return lastError_; }
 
  private:
-  bool Fail(const QString& title);
+  // The action in one transaction; a failure is shown under the title and kept.
+  bool Run(const QString& title, const std::function<void()>& action);
 
   TStockEngine& engine_;
   QString lastError_;
