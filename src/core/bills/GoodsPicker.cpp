@@ -27,6 +27,15 @@ QString SalePickerSql(const QString& where) {
                         "ORDER BY A.GoodsID, L.StorageID");
 }
 
+// The stock-in listing: valid goods only, one row each; the unit name looked up once per row listed.
+QString StockPickerSql(const QString& where) {
+  static const QString goodsColumns = QStringLiteral("A.") + StockPickerGoodsColumns().join(QStringLiteral(", A."));
+  return QStringLiteral("SELECT ") + goodsColumns +
+         QStringLiteral(", (SELECT B.GoodsUnitName FROM GoodsUnit B WHERE B.GoodsUnitID = A.GoodsUnitID) AS GoodsUnitName "
+                        "FROM GoodsInfo A WHERE A.IsValid = 1") +
+         where;
+}
+
 }  // namespace
 
 const QStringList& SalePickerGoodsColumns() {
@@ -36,6 +45,25 @@ const QStringList& SalePickerGoodsColumns() {
       "SalePrice2", "SalePrice3", "SalePrice4", "SalePrice5", "AddDate",      "GoodsTypeID",   "ProviderID",
       "LowerStorage", "TopStorage", "HasSubUnit", "SubUnitID", "SubUnitRate"};
   return columns;
+}
+
+const QStringList& StockPickerGoodsColumns() {
+  static const QStringList columns{
+      "GoodsID",      "GoodsName",   "GoodCode",   "Spec",        "Model",        "GoodsUnitID", "Color",
+      "ProducingArea", "ProduceDate", "KeepQualityTerm", "LowerStorage", "TopStorage", "StockPrice", "Brand",
+      "SalePrice",    "Manufacturer", "Remark",     "IsValid",     "SalePrice1",   "SalePrice2",  "SalePrice3",
+      "SalePrice4",   "SalePrice5",  "AddDate",    "GoodsTypeID", "ProviderID",   "HasSubUnit",  "SubUnitID",
+      "SubUnitRate"};
+  return columns;
+}
+
+SqlStatement StockPickerTypeStatement(int goodsTypeId) {
+  return {StockPickerSql(QStringLiteral(" AND A.GoodsTypeID = ?")), {goodsTypeId}};
+}
+
+SqlStatement StockPickerSearchStatement(const QStringList& words) {
+  const SqlCondition condition = PickerSearchCondition(words);
+  return {StockPickerSql(condition.AndSql()), condition.values};
 }
 
 SqlCondition PickerSearchCondition(const QStringList& words) {
@@ -60,6 +88,16 @@ double RoomStock(int goodsId, int storageId) {
                                   "WHERE GoodsID = ? AND StorageID = ?"),
                    {goodsId, storageId})
       .toDouble();
+}
+
+double TotalStockOf(int goodsId) {
+  return ScalarSql(QStringLiteral("SELECT ROUND(SUM(RetainAmount), 4) FROM GoodsStockDetail WHERE GoodsID = ?"),
+                   {goodsId})
+      .toDouble();
+}
+
+int KeepQualityTermOf(int goodsId) {
+  return ScalarSql(QStringLiteral("SELECT KeepQualityTerm FROM GoodsInfo WHERE GoodsID = ?"), {goodsId}).toInt();
 }
 
 double BasePriceOf(int goodsId) {
@@ -95,7 +133,10 @@ QString PlainNumberText(double value) {
   return QString::number(value, 'g', 15);
 }
 
-TPickedLine NewPickedLine(const TSalePickerRow& row, int saleRule, int customerId) {
+namespace {
+
+// What every pick takes from the listed goods: its texts, its sub unit, quantity 1.
+TPickedLine PickedGoods(const TPickerGoodsRow& row) {
   TPickedLine picked;
   TBillLine& line = picked.line;
   line.goodsId = row.goodsId;
@@ -104,15 +145,30 @@ TPickedLine NewPickedLine(const TSalePickerRow& row, int saleRule, int customerI
   line.spec = row.spec;
   line.model = row.model;
   line.goodsUnitName = row.goodsUnitName;
+  line.amount = 1;
+  line.subUnitRate = row.subUnitRate;
+  line.subUnitName = GoodsUnitNameOf(row.subUnitId);
+  picked.hasSubUnit = row.hasSubUnit;
+  picked.subUnitId = row.subUnitId;
+  return picked;
+}
+
+}  // namespace
+
+TPickedLine NewStockPickedLine(const TPickerGoodsRow& row, int stockRule, int providerId) {
+  TPickedLine picked = PickedGoods(row);
+  picked.line.unitPrice = GetDefaultStockPrice(stockRule, row.goodsId, providerId);
+  picked.stockAmount = TotalStockOf(row.goodsId);
+  return picked;
+}
+
+TPickedLine NewPickedLine(const TSalePickerRow& row, int saleRule, int customerId) {
+  TPickedLine picked = PickedGoods(row);
+  TBillLine& line = picked.line;
   line.storageId = row.storageId;
   line.storageName = row.storageName;
   line.stockPrice = row.avePrice;
   line.unitPrice = GetDefaultSalePrice(saleRule, row.goodsId, customerId);
-  line.amount = 1;
-  line.subUnitRate = row.subUnitRate;
-  line.subUnitName = GoodsUnitNameOf(row.subUnitId);
   picked.retainAmount = row.amount;
-  picked.hasSubUnit = row.hasSubUnit;
-  picked.subUnitId = row.subUnitId;
   return picked;
 }

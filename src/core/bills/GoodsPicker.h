@@ -1,7 +1,8 @@
 #pragma once
 // What the goods pickers of the bill editors read: the goods list of the stock-out picker (one row
-// per goods and room that holds stock), the search condition both pickers share, and the figures
-// of one goods that the line dialogs show.
+// per goods and room that holds stock), the goods list of the stock-in picker (one row per valid
+// goods, stock or not), the search condition both pickers share, and the figures of one goods that
+// the line dialogs show.
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,21 @@ SqlStatement SalePickerTypeStatement(int goodsTypeId);
 // The valid goods that meet the words (none: every valid goods with stock); every lot counts.
 SqlStatement SalePickerSearchStatement(const QStringList& words);
 
+// ---- The stock-in picker's goods list ----
+// The columns of GoodsInfo the stock-in picker shows or reads (alias A).
+const QStringList& StockPickerGoodsColumns();
+// Those columns with GoodsUnitName, one row per valid goods (IsValid 1), without stock figures.
+// The valid goods of one type (not of its descendants).
+SqlStatement StockPickerTypeStatement(int goodsTypeId);
+// The valid goods that meet the words (none: every valid goods).
+SqlStatement StockPickerSearchStatement(const QStringList& words);
+
 // ---- Figures of one goods ----
+// The goods' stock over all rooms: the sum of RetainAmount of all its lots (negative lots
+// included), rounded to four decimals; 0 when it has no lot.
+double TotalStockOf(int goodsId);
+// GoodsInfo.KeepQualityTerm of the goods in days; 0 when empty or the goods is gone.
+int KeepQualityTermOf(int goodsId);
 // The room's stock: the sum of RetainAmount of every lot of the goods in the room (negative lots
 // included), rounded to four decimals; 0 when the room holds no lot.
 double RoomStock(int goodsId, int storageId);
@@ -47,27 +62,31 @@ QString GoodsUnitNameOf(const QVariant& goodsUnitId);
 QString PlainNumberText(double value);
 
 // ---- Picking ----
-// What the picker reads of the list row a user picks.
-struct TSalePickerRow {
+// What a picker reads of the goods of the list row a user picks.
+struct TPickerGoodsRow {
   int goodsId = 0;
   QString goodsName;
   QString goodCode;
   QString spec;
   QString model;
   QString goodsUnitName;
+  QVariant hasSubUnit;
+  QVariant subUnitId;
+  double subUnitRate = 0;
+};
+// The stock-out picker's row adds the room and its figures.
+struct TSalePickerRow : TPickerGoodsRow {
   int storageId = 0;
   QString storageName;
   double amount = 0;    // the room's stock as listed
   double avePrice = 0;  // the average cost as listed
-  QVariant hasSubUnit;
-  QVariant subUnitId;
-  double subUnitRate = 0;
 };
 
 // A line picked but not yet handed to the bill, with what the line dialog needs besides.
 struct TPickedLine {
   TBillLine line;
-  double retainAmount = 0;  // the room's stock when picked
+  double retainAmount = 0;  // stock-out: the room's stock when picked
+  double stockAmount = 0;   // stock-in: the goods' stock over all rooms when picked
   QVariant hasSubUnit;
   QVariant subUnitId;
 };
@@ -75,3 +94,7 @@ struct TPickedLine {
 // The line a pick proposes: quantity 1, the price of the sale rule for the bill's customer, the
 // listed average cost as StockPrice, the sub unit's name looked up. Raises DbError.
 TPickedLine NewPickedLine(const TSalePickerRow& row, int saleRule, int customerId);
+// The line a stock-in pick proposes: quantity 1, the price of the stock rule for the bill's
+// counterpart (ProviderID; a department's key for the department kinds, as designed), the goods'
+// stock over all rooms, the sub unit's name looked up, no room and no dates. Raises DbError.
+TPickedLine NewStockPickedLine(const TPickerGoodsRow& row, int stockRule, int providerId);

@@ -21,6 +21,11 @@ double SubToBaseUnitPrice(double subPrice, double subUnitRate) {
   return subUnitRate > 0 ? subPrice * subUnitRate : subPrice;
 }
 
+QVariant PeriodOfValidityAfter(const QDate& produceDate, int keepQualityTerm, const QVariant& current) {
+  if (!produceDate.isValid() || keepQualityTerm <= 0) return current;
+  return produceDate.addDays(keepQualityTerm);
+}
+
 bool CanStepPrice(double basePrice) { return basePrice > 0.001; }
 
 double SteppedPrice(double price, double basePrice, int steps) {

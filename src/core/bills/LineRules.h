@@ -3,6 +3,7 @@
 // two tests of a stock-out quantity against the room's stock. Plain functions, shared by the
 // stock-out and stock-in pickers and the bar-code dialogs.
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +22,12 @@ TLineQuantity SubToBaseUnit(const TLineQuantity& inSubUnit, double subUnitRate);
 // A price per base unit as a price per sub unit (÷ rate), and back (× rate).
 double BaseToSubUnitPrice(double basePrice, double subUnitRate);
 double SubToBaseUnitPrice(double subPrice, double subUnitRate);
+
+// ---- Dates of a stock-in line ----
+// The end of validity that a production date gives: the date plus the goods' keeping term in days,
+// when the date is complete and the term is above 0; otherwise the end of validity stays as it
+// was (given as current).
+QVariant PeriodOfValidityAfter(const QDate& produceDate, int keepQualityTerm, const QVariant& current);
 
 // ---- Price steps of 1 % ----
 // The up-down control beside the price: its range and start; each change of its position is one

@@ -81,3 +81,12 @@ QVector<qint64> AppendShipmentDetailRows(qint64 shipmentBillId, const QVector<TB
 // Writes the changed line back to its ShipmentDetail row (by lineKey): Amount, UnitPrice, Remark.
 // Raises VarloError when the row is gone, DbError on failure.
 void UpdateShipmentDetailRow(const TBillLine& line);
+
+// The rows of StockDetail for lines handed to a stored stock-in bill, in one transaction (joining
+// the caller's): StockBillID, GoodsID, StorageID (empty when the line has none: the editor gives
+// the rooms on saving), Amount, UnitPrice, ProduceDate, PeriodOfValidity, Remark. Returns the new
+// DetailIDs in line order. Announces a change of bills. Raises DbError; then none is written.
+QVector<qint64> AppendStockDetailRows(qint64 stockBillId, const QVector<TBillLine>& lines);
+// Writes the changed line back to its StockDetail row (by lineKey): Amount, UnitPrice, ProduceDate,
+// PeriodOfValidity, Remark. Raises VarloError when the row is gone, DbError on failure.
+void UpdateStockDetailRow(const TBillLine& line);

@@ -21,34 +21,13 @@
 #include "core/bills/LineRules.h"
 #include "core/bills/PriceRules.h"
 #include "core/shell/DataModule.h"
+#include "gui/bills/LineDialogParts.h"
 #include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
 
 namespace {
-
-QString Caption(const QString& column) {
-  const QString caption = DM_Main ? DM_Main->GoodFieldCustom()->Caption(column) : TGoodFieldCaptions::DefaultCaption(column);
-  return caption + QLatin1Char(':');
-}
-
-TKtEdit* ReadOnlyText(QWidget* parent, const QString& name, const QString& text) {
-  auto* edit = new TKtEdit(parent);
-  edit->setObjectName(name);
-  edit->SetText(text);
-  edit->SetReadOnly(true);
-  edit->setFocusPolicy(Qt::NoFocus);
-  return edit;
-}
-
-TStyleEdit* NumberBox(QWidget* parent, const QString& name) {
-  auto* edit = new TStyleEdit(parent);
-  edit->setObjectName(name);
-  edit->SetInputStyle(TSetInputStyles::stFloat);
-  edit->setAlignment(Qt::AlignRight);
-  return edit;
-}
 
 QToolButton* SmallButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
   auto* button = new QToolButton(parent);
@@ -58,9 +37,6 @@ QToolButton* SmallButton(QWidget* parent, const QString& name, const QString& te
   button->setFocusPolicy(Qt::NoFocus);
   return button;
 }
-
-// The text a number box shows: the value to four decimals, no trailing zeros.
-QString BoxText(double value) { return PlainNumberText(RoundTo(value, 4)); }
 
 }  // namespace
 
@@ -89,19 +65,7 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
   setWindowTitle(QStringLiteral("商品出库"));
   const TBillLine& line = draft_.Shown();
 
-  auto* goods = new QGridLayout;
-  const QPair<QString, QString> texts[] = {{QStringLiteral("GoodsName"), line.goodsName},
-                                           {QStringLiteral("GoodCode"), line.goodCode},
-                                           {QStringLiteral("Spec"), line.spec},
-                                           {QStringLiteral("Model"), line.model}};
-  int row = 0;
-  for (const auto& [column, text] : texts) {
-    auto* label = new QLabel(Caption(column), this);
-    label->setObjectName(QStringLiteral("Lbl_") + column);
-    goods->addWidget(label, row / 2, (row % 2) * 2);
-    goods->addWidget(ReadOnlyText(this, QStringLiteral("DBEdt_") + column, text), row / 2, (row % 2) * 2 + 1);
-    ++row;
-  }
+  QGridLayout* goods = GoodsTextsLayout(this, line);
 
   stock_ = NumberBox(this, QStringLiteral("Edt_Stock"));
   stock_->setReadOnly(true);
@@ -142,7 +106,7 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
   connect(priceButton_, &QToolButton::clicked, this, [this] { priceMenu_->exec(QCursor::pos()); });
 
   amount_ = NumberBox(this, QStringLiteral("DBEdt_Amount"));
-  amount_->setText(BoxText(line.amount));
+  amount_->setText(NumberBoxText(line.amount));
   connect(amount_, &QLineEdit::textEdited, this, [this] { draft_.SetAmount(SafeStrToFloat(amount_->text())); });
   connect(amount_, &QLineEdit::editingFinished, this, [this] { CheckAmount(); });
 
@@ -230,7 +194,7 @@ bool TFm_ConfirmSaleSelGoods::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFm_ConfirmSaleSelGoods::ShowPrice() {
-  price_->setText(BoxText(draft_.Shown().unitPrice));
+  price_->setText(NumberBoxText(draft_.Shown().unitPrice));
   const QString hint = draft_.PriceHint();
   price_->setToolTip(hint);
   const QString stepHint = hint.isEmpty() ? QString::fromUtf8(PriceStepHint) : hint;

@@ -7,7 +7,10 @@
 void FakeOpenBill::AppendLines(const QVector<TBillLine>& added) {
   ++appendCalls;
   if (mode_ == TBillEditMode::Edit) {
-    AppendShipmentDetailRows(billId_, added);
+    if (side_ == TBillSide::StockIn)
+      AppendStockDetailRows(billId_, added);
+    else
+      AppendShipmentDetailRows(billId_, added);
     return;
   }
   lines += added;
@@ -20,10 +23,13 @@ bool FakeOpenBill::LendCurrentLine(TBillLine* line) {
     line->lineKey = current + 1;
     return true;
   }
-  QSqlQuery q = ExecSql("SELECT D.DetailID, D.GoodsID, D.StorageID, D.Amount, D.UnitPrice, D.Remark, G.GoodsName, "
-                        "G.GoodCode, G.Spec, G.Model, U.GoodsUnitName FROM ShipmentDetail D "
-                        "LEFT JOIN GoodsInfo G ON G.GoodsID = D.GoodsID "
-                        "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID WHERE D.DetailID = ?",
+  const bool stockIn = side_ == TBillSide::StockIn;
+  QSqlQuery q = ExecSql(QString("SELECT D.DetailID, D.GoodsID, D.StorageID, D.Amount, D.UnitPrice, D.Remark, G.GoodsName, "
+                                "G.GoodCode, G.Spec, G.Model, U.GoodsUnitName, %1 FROM %2 D "
+                                "LEFT JOIN GoodsInfo G ON G.GoodsID = D.GoodsID "
+                                "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID WHERE D.DetailID = ?")
+                            .arg(stockIn ? "D.ProduceDate, D.PeriodOfValidity" : "NULL, NULL",
+                                 stockIn ? "StockDetail" : "ShipmentDetail"),
                         {current});
   if (!q.next()) return false;
   TBillLine lent;
@@ -38,13 +44,18 @@ bool FakeOpenBill::LendCurrentLine(TBillLine* line) {
   lent.spec = q.value(8).toString();
   lent.model = q.value(9).toString();
   lent.goodsUnitName = q.value(10).toString();
+  if (!q.value(11).isNull()) lent.produceDate = DbToDate(q.value(11));
+  if (!q.value(12).isNull()) lent.periodOfValidity = DbToDate(q.value(12));
   *line = lent;
   return true;
 }
 
 void FakeOpenBill::ReturnLine(const TBillLine& line) {
   if (mode_ == TBillEditMode::Edit) {
-    UpdateShipmentDetailRow(line);
+    if (side_ == TBillSide::StockIn)
+      UpdateStockDetailRow(line);
+    else
+      UpdateShipmentDetailRow(line);
     return;
   }
   TBillLine& kept = lines[static_cast<int>(line.lineKey) - 1];

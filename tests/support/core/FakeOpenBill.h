@@ -1,7 +1,8 @@
 #pragma once
 // An open bill for tests of the line sources (pickers, line dialogs) before and beside the real
 // bill editors: in "Add" mode it keeps the lines handed to it; in "Edit" mode it writes them as
-// ShipmentDetail rows of its bill, as a stored stock-out bill does.
+// ShipmentDetail rows of its bill, as a stored stock-out bill does (StockDetail rows on the
+// stock-in side).
 
 #include <QVector>
 
@@ -9,10 +10,12 @@
 
 class FakeOpenBill : public TOpenBill {
  public:
-  FakeOpenBill(TBillEditMode mode, int kind, qint64 billId, int counterpartId, const QString& counterpartName)
-      : mode_(mode), kind_(kind), billId_(billId), counterpartId_(counterpartId), counterpartName_(counterpartName) {}
+  FakeOpenBill(TBillEditMode mode, int kind, qint64 billId, int counterpartId, const QString& counterpartName,
+               TBillSide side = TBillSide::StockOut)
+      : mode_(mode), side_(side), kind_(kind), billId_(billId), counterpartId_(counterpartId),
+        counterpartName_(counterpartName) {}
 
-  TBillSide Side() const override { return TBillSide::StockOut; }
+  TBillSide Side() const override { return side_; }
   int Kind() const override { return kind_; }
   TBillEditMode Mode() const override { return mode_; }
   qint64 BillID() const override { return mode_ == TBillEditMode::Edit ? billId_ : 0; }
@@ -30,6 +33,7 @@ class FakeOpenBill : public TOpenBill {
 
  private:
   TBillEditMode mode_;
+  TBillSide side_;
   int kind_;
   qint64 billId_;
   int counterpartId_;
