@@ -48,10 +48,19 @@ TMemoEdit* RemarkBox(QWidget* parent, const QString& remark) {
   return box;
 }
 
-QLabel* Label(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
-
-// The rule under the boxes and the "确定(&O)" / "取消(&C)" row.
-void AddButtons(QDialog* dialog, QVBoxLayout* layout, const std::function<void()>& ok) {
+// The dialog's shape: the goods' texts, the boxes two to a row under their labels (an empty
+// label leaves its place empty), the remark, a rule and the "确定(&O)" / "取消(&C)" row.
+void LayOut(QDialog* dialog, QGridLayout* goods, const QList<QPair<QString, QWidget*>>& boxes, TMemoEdit* remark,
+            const std::function<void()>& ok) {
+  auto* figures = new QGridLayout;
+  for (int i = 0; i < boxes.size(); ++i) {
+    if (!boxes[i].second) continue;
+    figures->addWidget(new QLabel(boxes[i].first, dialog), i / 2, (i % 2) * 2);
+    figures->addWidget(boxes[i].second, i / 2, (i % 2) * 2 + 1);
+  }
+  auto* remarkRow = new QHBoxLayout;
+  remarkRow->addWidget(new QLabel(QStringLiteral("备注:"), dialog), 0, Qt::AlignTop);
+  remarkRow->addWidget(remark, 1);
   auto* rule = new QFrame(dialog);
   rule->setFrameShape(QFrame::HLine);
   rule->setFrameShadow(QFrame::Sunken);
@@ -67,9 +76,15 @@ void AddButtons(QDialog* dialog, QVBoxLayout* layout, const std::function<void()
   buttons->addStretch();
   buttons->addWidget(okButton);
   buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addLayout(goods);
+  layout->addLayout(figures);
+  layout->addLayout(remarkRow);
   layout->addWidget(rule);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  new TEnterFocusFilter(dialog);
 }
 
 }  // namespace
@@ -120,29 +135,14 @@ TFm_ConfirmSelGoods::TFm_ConfirmSelGoods(const TStockLineDraft& draft, std::func
   remark_ = RemarkBox(this, line.remark);
   connect(remark_, &QPlainTextEdit::textChanged, this, [this] { draft_.SetRemark(remark_->Text()); });
 
-  auto* figures = new QGridLayout;
-  figures->addWidget(Label(this, QStringLiteral("当前库存")), 0, 0);
-  figures->addWidget(StockBox(this, draft_.GoodsFacts().stock), 0, 1);
-  figures->addWidget(Label(this, QStringLiteral("单位:")), 0, 2);
-  figures->addWidget(unit_, 0, 3);
-  figures->addWidget(Label(this, QStringLiteral("单价:")), 1, 0);
-  figures->addWidget(price_, 1, 1);
-  figures->addWidget(Label(this, QStringLiteral("数量:")), 1, 2);
-  figures->addWidget(amount_, 1, 3);
-  figures->addWidget(Label(this, QStringLiteral("生产日期:")), 2, 0);
-  figures->addWidget(produceDate_, 2, 1);
-  figures->addWidget(Label(this, QStringLiteral("有效期止:")), 2, 2);
-  figures->addWidget(validity_, 2, 3);
-  auto* remarkRow = new QHBoxLayout;
-  remarkRow->addWidget(Label(this, QStringLiteral("备注:")), 0, Qt::AlignTop);
-  remarkRow->addWidget(remark_, 1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(goods);
-  layout->addLayout(figures);
-  layout->addLayout(remarkRow);
-  AddButtons(this, layout, [this] { Ok(); });
-  new TEnterFocusFilter(this);
+  LayOut(this, goods,
+         {{QStringLiteral("当前库存"), StockBox(this, draft_.GoodsFacts().stock)},
+          {QStringLiteral("单位:"), unit_},
+          {QStringLiteral("单价:"), price_},
+          {QStringLiteral("数量:"), amount_},
+          {QStringLiteral("生产日期:"), produceDate_},
+          {QStringLiteral("有效期止:"), validity_}},
+         remark_, [this] { Ok(); });
 }
 
 void TFm_ConfirmSelGoods::showEvent(QShowEvent* event) {
@@ -178,7 +178,7 @@ TFm_EditDepostingBillGoods::TFm_EditDepostingBillGoods(const TBillLine& line, do
 
   QGridLayout* goods = GoodsTextsLayout(
       this, line_, {QStringLiteral("商品名称"), QStringLiteral("商品编码"), QStringLiteral("规格"), QStringLiteral("型号")});
-  goods->addWidget(Label(this, QStringLiteral("单位")), 2, 0);
+  goods->addWidget(new QLabel(QStringLiteral("单位"), this), 2, 0);
   goods->addWidget(ReadOnlyText(this, QStringLiteral("DBEdt_GoodsUnitName"), line_.goodsUnitName), 2, 1);
 
   price_ = NumberBox(this, QStringLiteral("DBEdt_UnitPrice"));
@@ -189,27 +189,14 @@ TFm_EditDepostingBillGoods::TFm_EditDepostingBillGoods(const TBillLine& line, do
   validity_ = DateBox(this, QStringLiteral("DBDate_PeriodOfValidity"), line_.periodOfValidity);
   remark_ = RemarkBox(this, line_.remark);
 
-  auto* figures = new QGridLayout;
-  figures->addWidget(Label(this, QStringLiteral("当前库存:")), 0, 0);
-  figures->addWidget(StockBox(this, stock), 0, 1);
-  figures->addWidget(Label(this, QStringLiteral("进价:")), 1, 0);
-  figures->addWidget(price_, 1, 1);
-  figures->addWidget(Label(this, QStringLiteral("数量:")), 1, 2);
-  figures->addWidget(amount_, 1, 3);
-  figures->addWidget(Label(this, QStringLiteral("生产日期:")), 2, 0);
-  figures->addWidget(produceDate_, 2, 1);
-  figures->addWidget(Label(this, QStringLiteral("有效期止")), 2, 2);
-  figures->addWidget(validity_, 2, 3);
-  auto* remarkRow = new QHBoxLayout;
-  remarkRow->addWidget(Label(this, QStringLiteral("备注:")), 0, Qt::AlignTop);
-  remarkRow->addWidget(remark_, 1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(goods);
-  layout->addLayout(figures);
-  layout->addLayout(remarkRow);
-  AddButtons(this, layout, [this] { Ok(); });
-  new TEnterFocusFilter(this);
+  LayOut(this, goods,
+         {{QStringLiteral("当前库存:"), StockBox(this, stock)},
+          {QString(), nullptr},
+          {QStringLiteral("进价:"), price_},
+          {QStringLiteral("数量:"), amount_},
+          {QStringLiteral("生产日期:"), produceDate_},
+          {QStringLiteral("有效期止"), validity_}},
+         remark_, [this] { Ok(); });
 }
 
 void TFm_EditDepostingBillGoods::Ok() {

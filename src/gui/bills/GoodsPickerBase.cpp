@@ -150,6 +150,18 @@ void TGoodsPickerBase::Search() {
   goods_->SetQuery(statement.sql, statement.values);
 }
 
+void TGoodsPickerBase::AddGoodsColumns(DataGrid* grid) {
+  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
+  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
+  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
+  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
+  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+}
+
+void TGoodsPickerBase::AddHiddenColumns(DataGrid* grid, const QStringList& fields) {
+  for (const QString& field : fields) grid->AddColumn(field, field).SetVisible(false);
+}
+
 TPickerGoodsRow TGoodsPickerBase::GoodsRowOf(const GridDataModel& list, int row) {
   const auto text = [&](const char* field) { return list.Value(row, QString::fromLatin1(field)).toString(); };
   TPickerGoodsRow goods;

@@ -61,6 +61,10 @@ class TGoodsPickerBase : public QDialog {
   // The picked-lines record of a line, in the order of the fields given to Assemble.
   virtual QVariantList PickedRecord(const TPickedLine& line) const = 0;
 
+  // The columns both grids of both pickers begin with: 商品名称, 商品编码, 商品规格, 商品型号, 单位.
+  static void AddGoodsColumns(DataGrid* grid);
+  // Columns the grid carries without showing them (in the column chooser).
+  static void AddHiddenColumns(DataGrid* grid, const QStringList& fields);
   // The goods of a listed row.
   static TPickerGoodsRow GoodsRowOf(const GridDataModel& list, int row);
   ListWindow* GoodsList() const { return goods_; }

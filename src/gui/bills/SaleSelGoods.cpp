@@ -19,11 +19,7 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent)
     : TGoodsPickerBase(bill, QStringLiteral("Fm_SaleSelGoods"), QStringLiteral("RecID"), parent) {
   // The goods with stock.
   DataGrid* grid = GoodsGrid();
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddGoodsColumns(grid);
   grid->AddColumn(QStringLiteral("Color"), QStringLiteral("颜色"), 40);
   grid->AddColumn(QStringLiteral("ProducingArea"), QStringLiteral("产地"), 60);
   grid->AddColumn(QStringLiteral("AvePrice"), QStringLiteral("平均进价"), 70, GridColumnKind::Number)
@@ -34,17 +30,12 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent)
   grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预设售价"), 70, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("Manufacturer"), QStringLiteral("厂商"), 80);
   grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 80);
-  for (const char* hidden : {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
-                             "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID", "LowerStorage", "TopStorage"})
-    grid->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden)).SetVisible(false);
+  AddHiddenColumns(grid, {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
+                             "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID", "LowerStorage", "TopStorage"});
 
   // The picked lines.
   DataGrid* picked = PickedGrid();
-  picked->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
-  picked->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  picked->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  picked->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  picked->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddGoodsColumns(picked);
   picked->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Sum);
   picked->AddColumn(QStringLiteral("UnitPrice"), QStringLiteral("单价"), 70, GridColumnKind::Number);
@@ -52,8 +43,7 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent)
       .SetSummary(GridSummaryKind::Sum);
   picked->AddColumn(QStringLiteral("StorageName"), QStringLiteral("出货仓库"), 70);
   picked->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 100);
-  for (const char* hidden : {"GoodsID", "StorageID", "StockPrice", "RetainAmount"})
-    picked->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden)).SetVisible(false);
+  AddHiddenColumns(picked, {"GoodsID", "StorageID", "StockPrice", "RetainAmount"});
   Assemble({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "Amount", "UnitPrice", "TotalPrice",
             "StorageName", "Remark", "GoodsID", "StorageID", "StockPrice", "RetainAmount"},
            true);

@@ -24,11 +24,7 @@ TFm_SelectGoods::TFm_SelectGoods(TOpenBill& bill, QWidget* parent)
     : TGoodsPickerBase(bill, QStringLiteral("Fm_SelectGoods"), QStringLiteral("GoodsID"), parent) {
   // The valid goods, without stock figures.
   DataGrid* grid = GoodsGrid();
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddGoodsColumns(grid);
   grid->AddColumn(QStringLiteral("Color"), QStringLiteral("颜色"), 40);
   grid->AddColumn(QStringLiteral("ProducingArea"), QStringLiteral("产地"), 60);
   grid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
@@ -39,21 +35,16 @@ TFm_SelectGoods::TFm_SelectGoods(TOpenBill& bill, QWidget* parent)
   grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预设售价"), 70, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("Manufacturer"), QStringLiteral("厂商"), 80);
   grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 80);
-  for (const char* hidden : {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
-                             "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID"})
-    grid->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden)).SetVisible(false);
+  AddHiddenColumns(grid, {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
+                             "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID"});
 
   // The picked lines: no footer, no room.
   DataGrid* picked = PickedGrid();
-  picked->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
-  picked->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  picked->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  picked->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  picked->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddGoodsColumns(picked);
   picked->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number);
   picked->AddColumn(QStringLiteral("Price"), QStringLiteral("单价"), 70, GridColumnKind::Number);
   picked->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总价"), 80, GridColumnKind::Number);
-  picked->AddColumn(QStringLiteral("GoodsID"), QStringLiteral("GoodsID")).SetVisible(false);
+  AddHiddenColumns(picked, {"GoodsID"});
 
   // Goods made on the spot; the buttons stay disabled while their procedures are missing.
   addGoods_ = new QPushButton(QStringLiteral("添加新商品"), this);
