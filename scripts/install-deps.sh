@@ -16,7 +16,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libfreexl-dev libcurl4-openssl-dev libsqlite3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 python3-openpyxl python3-aiosmtpd openssl xvfb xauth poppler-utils
+  python3 python3-openpyxl python3-xlwt python3-aiosmtpd openssl xvfb xauth poppler-utils
   # fonts for Chinese glyphs in screenshots and PDFs
   fonts-wqy-microhei
 )

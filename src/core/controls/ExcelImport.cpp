@@ -1,0 +1,162 @@
+#include "core/controls/ExcelImport.h"
+
+#include <algorithm>
+
+#include "core/base/Common.h"
+#include "core/base/Storage.h"
+
+namespace {
+
+const TImportField NoField{0, QStringLiteral("None"), QStringLiteral("不导入")};
+
+}  // namespace
+
+// ---- TImportRow ----
+
+const TImportField& TImportRow::FieldOf(int field) const {
+  if (fields_) {
+    for (const TImportField& f : *fields_)
+      if (f.number == field) return f;
+  }
+  return NoField;
+}
+
+bool TImportRow::Has(int field) const { return field > 0 && field < slots_.size() && slots_.at(field).column >= 0; }
+
+QVariant TImportRow::Value(int field) const { return Has(field) ? slots_.at(field).value : QVariant(); }
+
+QString TImportRow::Text(int field) const { return Has(field) ? slots_.at(field).text : QString(); }
+
+void TImportRow::Fail(int field, const QString& reason) const {
+  const int column = Has(field) ? slots_.at(field).column : -1;
+  const QString cell = column >= 0 ? QStringLiteral("第%1行%2列").arg(sheetRow_).arg(WorkbookColumnName(column))
+                                   : QStringLiteral("第%1行").arg(sheetRow_);
+  throw ImportCellError(QStringLiteral("%1(%2)：%3").arg(cell, FieldOf(field).caption, reason));
+}
+
+// ---- TImportScheme ----
+
+TImportScheme::TImportScheme(TExcelImporter& importer) : importer_(importer) {
+  innerFields_.append(NoField);
+  innerFields_.append(importer.Fields());
+}
+
+void TImportScheme::SetMapping(int recId, int innerFieldNum) {
+  for (TImportMapRow& row : map_) {
+    if (row.recId != recId) continue;
+    const bool known = std::any_of(innerFields_.begin(), innerFields_.end(),
+                                   [innerFieldNum](const TImportField& f) { return f.number == innerFieldNum; });
+    row.innerFieldNum = known ? innerFieldNum : 0;
+  }
+}
+
+int TImportScheme::ProposeField(const QList<TImportField>& fields, const QString& header) {
+  for (const TImportField& field : fields)
+    if (field.number > 0 && field.caption == header) return field.number;
+  return 0;
+}
+
+bool TImportScheme::ReadHeader(const QString& fileName, const WorkbookLimits& limits) {
+  map_.clear();
+  WorkbookReadResult read = ReadWorkbook(fileName, limits);
+  hasSheet_ = read.ok;
+  readError_ = read.error;
+  sheet_ = std::move(read.sheet);
+  if (!hasSheet_) return false;
+  map_.reserve(sheet_.ColumnCount());
+  for (int column = 0; column < sheet_.ColumnCount(); ++column) {
+    const QString header = sheet_.Cell(0, column);
+    map_.append({column + 1, header, ProposeField(innerFields_, header)});
+  }
+  return true;
+}
+
+int TImportScheme::DataRowCount() const { return hasSheet_ ? std::max(0, sheet_.RowCount() - 1) : 0; }
+
+QString TImportScheme::FailureMessage(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("导入出错") : QStringLiteral("导入出错\n") + reason;
+}
+
+bool TImportScheme::ReadRow(int sheetRow, TImportRow& row) const {
+  row.sheetRow_ = sheetRow;
+  row.fields_ = &innerFields_;
+  int maxField = 0;
+  for (const TImportField& field : innerFields_) maxField = std::max(maxField, field.number);
+  row.slots_.fill(TImportRow::Slot(), maxField + 1);
+  // Left to right, so the right-hand of two columns feeding one field wins.
+  bool any = false;
+  for (const TImportMapRow& map : map_) {
+    if (map.innerFieldNum <= 0) continue;
+    TImportRow::Slot& slot = row.slots_[map.innerFieldNum];
+    slot.column = map.recId - 1;
+    slot.text = sheet_.Cell(sheetRow - 1, slot.column);
+    if (!slot.text.isEmpty()) any = true;
+  }
+  if (!any) return false;
+  for (const TImportField& field : innerFields_) {
+    if (!row.Has(field.number)) continue;
+    TImportRow::Slot& slot = row.slots_[field.number];
+    slot.value = QVariant();
+    if (field.width > 0 && slot.text.size() > field.width)
+      row.Fail(field.number, QStringLiteral("文本长度超过%1个字符").arg(field.width));
+    switch (field.kind) {
+      case ImportFieldKind::Text:
+        if (!slot.text.isEmpty()) slot.value = slot.text;
+        break;
+      case ImportFieldKind::Number:
+      case ImportFieldKind::Money: {
+        const QString trimmed = slot.text.trimmed();
+        if (trimmed.isEmpty()) break;
+        bool ok = IsNumberText(trimmed);
+        const double number = ok ? trimmed.toDouble(&ok) : 0.0;
+        if (!ok) row.Fail(field.number, QStringLiteral("“%1”不是有效的数值").arg(slot.text.left(50)));
+        slot.value = field.kind == ImportFieldKind::Money ? RoundCurrency(number) : number;
+        break;
+      }
+      case ImportFieldKind::Custom:
+        slot.value = slot.text;
+        break;
+    }
+  }
+  return true;
+}
+
+TImportResult TImportScheme::Import(const Progress& progress) {
+  TImportResult result;
+  if (!hasSheet_) return result;
+  QVector<int> mapped;
+  for (const TImportMapRow& map : map_)
+    if (map.innerFieldNum > 0 && !mapped.contains(map.innerFieldNum)) mapped.append(map.innerFieldNum);
+  std::sort(mapped.begin(), mapped.end());
+  const int total = DataRowCount();
+  int done = 0;
+  try {
+    importer_.BeginImport(mapped);
+    for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
+      TImportRow row;
+      if (ReadRow(sheetRow, row)) {
+        try {
+          TransactionGuard guard;
+          importer_.ImportRow(row);
+          guard.CommitOrThrow();
+        } catch (...) {
+          importer_.RowEnded(false);
+          throw;
+        }
+        importer_.RowEnded(true);
+        ++result.imported;
+      } else {
+        ++result.skipped;
+      }
+      if (progress) progress(++done, total);
+    }
+  } catch (const VarloError& error) {
+    result.failed = true;
+    result.message = FailureMessage(error.Message());
+  } catch (const std::exception& error) {
+    result.failed = true;
+    result.message = FailureMessage(QString::fromLocal8Bit(error.what()));
+  }
+  importer_.EndImport(result.imported);
+  return result;
+}

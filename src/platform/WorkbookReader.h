@@ -1,0 +1,61 @@
+#pragma once
+// Reads the first worksheet of an Excel workbook into memory, every cell as the text a user sees
+// in it: .xlsx (a zip package of XML parts, read with libzip and QXmlStreamReader) and legacy .xls
+// (libfreexl), told apart by the file's first bytes, not by its extension.
+//
+// Cell texts: a number is its shortest exact text ("12", "12.5", "0.1", "100080"); a cell formatted
+// as a date is "yyyy-MM-dd" (1900 and 1904 date systems); a formula gives its cached result; a
+// boolean is "TRUE" or "FALSE"; shared, inline and rich strings give their whole text.
+// The used range ends at the last row and column that hold a value (formatted empty cells do not
+// count). The whole file is read at once and nothing is written anywhere; sizes are capped, and a
+// damaged file is reported as an error with its reason.
+
+#include <QString>
+#include <QVector>
+
+// Limits that keep a hostile or damaged file from taking the machine's memory.
+struct WorkbookLimits {
+  qint64 maxFileBytes = 512LL * 1024 * 1024;   // the workbook file itself
+  qint64 maxEntryBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx package
+  int maxRows = 1048576;                       // the format's own sheet limits
+  int maxColumns = 16384;
+};
+
+struct WorkbookCell {
+  int column = 0;  // from 0
+  QString text;
+};
+
+class WorkbookSheet {
+ public:
+  // Rows and columns of the used range (0 when the sheet holds no value).
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int ColumnCount() const { return columnCount_; }
+  // The text of a cell, from 0; "" outside the used range or for an empty cell.
+  QString Cell(int row, int column) const;
+  // The cells of a row that hold a value, by column.
+  const QVector<WorkbookCell>& Row(int row) const;
+  QString Name() const { return name_; }
+
+  // Building (the readers): cells may come in any order; empty texts are not kept.
+  void SetName(const QString& name) { name_ = name; }
+  void SetCell(int row, int column, const QString& text);
+
+ private:
+  QString name_;
+  QVector<QVector<WorkbookCell>> rows_;
+  int columnCount_ = 0;
+};
+
+struct WorkbookReadResult {
+  bool ok = false;
+  QString error;  // why the file could not be read, for the user
+  WorkbookSheet sheet;
+};
+
+WorkbookReadResult ReadWorkbook(const QString& fileName, const WorkbookLimits& limits = {});
+
+// The column's letters as in a cell reference: 0 → "A", 26 → "AA".
+QString WorkbookColumnName(int column);
+// Text of a number as a cell shows it without format: the shortest text that reads back exactly.
+QString WorkbookNumberText(double value);
