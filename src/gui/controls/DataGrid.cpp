@@ -143,6 +143,12 @@ GridColumn& GridColumn::SetCheckedValue(const QString& value) {
   return *this;
 }
 
+GridColumn& GridColumn::SetButtonAlwaysVisible(bool visible) {
+  buttonAlwaysVisible_ = visible;
+  grid_->ColumnChanged(this);
+  return *this;
+}
+
 GridColumn& GridColumn::SetEditable(bool editable) {
   editable_ = editable;
   grid_->ColumnChanged(this);

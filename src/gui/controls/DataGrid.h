@@ -104,6 +104,10 @@ class GridColumn {
   GridColumn& SetPickList(const QList<GridPickItem>& items);
   // The text the cell shows for a value: the pick list's text when it lists the value.
   QString PickText(const QVariant& value, bool* found) const;
+  // The drop-down button of an editable pick-list column is drawn in every cell, not only while
+  // the cell is edited.
+  bool ButtonAlwaysVisible() const { return buttonAlwaysVisible_; }
+  GridColumn& SetButtonAlwaysVisible(bool visible);
 
   // State the grid keeps.
   std::optional<Qt::SortOrder> SortOrder() const { return sortOrder_; }
@@ -135,6 +139,7 @@ class GridColumn {
   bool editable_ = false;
   int maxLength_ = 0;
   QList<GridPickItem> pickList_;
+  bool buttonAlwaysVisible_ = false;
   std::optional<Qt::SortOrder> sortOrder_;
   bool frozen_ = false;
   int modelColumn_ = -1;

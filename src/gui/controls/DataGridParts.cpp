@@ -1,5 +1,6 @@
 #include "gui/controls/DataGridParts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
@@ -109,6 +111,21 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 
 void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
+  const GridColumn* pickColumn = grid_->ColumnOfModel(index.column());
+  if (pickColumn && pickColumn->ButtonAlwaysVisible() && !pickColumn->PickList().isEmpty() && grid_->IsEditableCell(index)) {
+    // The drop-down button at the cell's right edge, as an open editor would show it.
+    const int side = qMin(option.rect.height(), 18);
+    QStyleOptionButton button;
+    button.rect = QRect(option.rect.right() - side + 1, option.rect.top() + (option.rect.height() - side) / 2, side, side);
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButtonBevel, &button, painter, option.widget);
+    QStyleOption arrow;
+    arrow.rect = button.rect.adjusted(4, 5, -4, -5);
+    arrow.palette = option.palette;
+    arrow.state = QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, option.widget);
+  }
   // The current cell of an editable column is framed, so the user sees where typing goes.
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   if (!view || view->currentIndex() != index || !grid_->IsEditableCell(index)) return;
@@ -125,6 +142,9 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   if (!column->PickList().isEmpty()) {
     auto* combo = new QComboBox(parent);
     for (const GridPickItem& item : column->PickList()) combo->addItem(item.text, item.value);
+    // A choice counts at once, so a command run while the list is still open sees it.
+    auto* self = const_cast<GridItemDelegate*>(this);
+    connect(combo, &QComboBox::currentIndexChanged, self, [self, combo] { emit self->commitData(combo); });
     editor = combo;
   } else if (column->Kind() == GridColumnKind::Number) {
     auto* edit = new TStyleEdit(parent);

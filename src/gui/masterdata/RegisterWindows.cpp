@@ -9,6 +9,7 @@
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/GoodsSearch.h"
+#include "gui/masterdata/MapField.h"
 #include "gui/masterdata/MemberManage.h"
 #include "gui/masterdata/MergeGoods.h"
 #include "gui/masterdata/MergeGoodsType.h"
@@ -33,6 +34,8 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure(SelectCustomerProcedure, [](int kind, QString& name) { return SelectCustomer(kind, name); });
   RegisterShowProcedure(CustomerInfoViewProcedure, [](int customerId) { ShowCustomerInfoView(customerId); });
   RegisterShowProcedure(ImportAddressBookProcedure, [](int kind, int groupId) { ImportWabFile(kind, groupId); });
+  RegisterShowProcedure(ImportPartnersProcedure, [](const QString& file, int kind, int groupId) { ShowMapField(file, kind, groupId); });
+  RegisterShowProcedure(ImportGoodsProcedure, [](const QString& file, int goodsTypeId) { return ShowGoodMapField(file, goodsTypeId); });
   RegisterShowProcedure(ExportAddressProcedure,
                         [](GridDataModel& partners, int currentId) { ShowExportAddress(partners, currentId); });
   RegisterShowProcedure("ShowCompanyInfo", [](int) { ShowCompanyInfo(); });

@@ -1,0 +1,98 @@
+#include "gui/controls/MapFieldDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
+#include "core/base/WaitCursor.h"
+#include "core/controls/MemoryGridModel.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/Progress.h"
+#include "gui/controls/SetupGrid.h"
+
+namespace {
+const QString OutField = QStringLiteral("OutFieldName");
+const QString InnerField = QStringLiteral("InnerFieldNum");
+}  // namespace
+
+TMapFieldDialog::TMapFieldDialog(std::unique_ptr<TExcelImporter> importer, const TMapFieldCaptions& captions, QWidget* parent)
+    : QDialog(parent), importer_(std::move(importer)), scheme_(*importer_) {
+  setWindowTitle(captions.title);
+  resize(560, 440);
+  auto* layout = new QVBoxLayout(this);
+  if (!captions.hint.isEmpty()) {
+    auto* hint = new QLabel(captions.hint, this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(hint);
+  }
+
+  model_ = new MemoryGridModel({OutField, InnerField}, this);
+  model_->setObjectName(QStringLiteral("dxMMap"));
+  model_->SetRowNumberField(QStringLiteral("RecId"));
+  grid_ = new DataGrid(this);
+  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
+  QList<GridPickItem> items;
+  for (const TImportField& field : scheme_.InnerFields()) items.append({field.caption, field.number});
+  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  grid_->AddColumn(OutField, captions.outColumn, 200);
+  grid_->AddColumn(InnerField, captions.innerColumn, 220).SetPickList(items).SetEditable(true).SetButtonAlwaysVisible(true);
+  grid_->SetModel(model_);
+  SetupGrid(grid_);
+  layout->addWidget(grid_, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* import = new QPushButton(QStringLiteral("导入"), this);
+  import->setObjectName(QStringLiteral("BitBtn1"));
+  import->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("BitBtn2"));
+  buttons->addWidget(import);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(import, &QPushButton::clicked, this, [this] { RunGuarded([this] { Import(); }); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TMapFieldDialog::~TMapFieldDialog() = default;
+
+bool TMapFieldDialog::ReadHeader(const QString& fileName) {
+  bool ok = false;
+  {
+    WaitCursor wait;
+    ok = scheme_.ReadHeader(fileName);
+  }
+  if (!ok) ShowWarning(QStringLiteral("无法读取Excel文件：") + scheme_.ReadError());
+  ShowMapping();
+  return ok;
+}
+
+void TMapFieldDialog::ShowMapping() {
+  QList<QVariantList> records;
+  for (const TImportMapRow& row : scheme_.Map()) records.append({row.outFieldName, row.innerFieldNum});
+  model_->SetRecords(records);
+  if (!records.isEmpty()) grid_->SetCurrentRecord(0);
+}
+
+void TMapFieldDialog::TakeMapping() {
+  const int column = model_->FieldIndex(InnerField);
+  for (int row = 0; row < model_->rowCount(); ++row) scheme_.SetMapping(row + 1, model_->Value(row, column).toInt());
+}
+
+void TMapFieldDialog::Import() {
+  // A drop-down still open gives its choice first.
+  grid_->setFocus();
+  TakeMapping();
+  if (scheme_.HasSheet()) {
+    WaitCursor wait;
+    TProgressScope progress(qMax(1, scheme_.DataRowCount()), windowTitle(), QStringLiteral("正在导入数据..."));
+    result_ = scheme_.Import([](int done, int) {
+      if (Fm_Progress) Fm_Progress->SetProgress(done);
+    });
+  }
+  if (result_.failed) ShowInfo(result_.message);
+  accept();
+}

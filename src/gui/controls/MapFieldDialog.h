@@ -1,0 +1,50 @@
+#pragma once
+// The column-mapping dialog every Excel import shows (core/controls/ExcelImport.h has the scheme):
+// a grid of the sheet's columns with the proposed system field of each, changed through a
+// drop-down list whose button is always shown; "导入" runs the import under the progress window
+// and closes, "取消" closes. An importer's window is a thin subclass that gives its captions.
+
+#include <QDialog>
+#include <memory>
+
+#include "core/controls/ExcelImport.h"
+
+class DataGrid;
+class MemoryGridModel;
+class QLabel;
+class QPushButton;
+
+struct TMapFieldCaptions {
+  QString title;        // the window's caption
+  QString hint;         // text above the grid; empty: none
+  QString outColumn;    // caption of the sheet column's name
+  QString innerColumn;  // caption of the system field
+};
+
+class TMapFieldDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // The dialog keeps the importer for its lifetime.
+  TMapFieldDialog(std::unique_ptr<TExcelImporter> importer, const TMapFieldCaptions& captions, QWidget* parent = nullptr);
+  ~TMapFieldDialog() override;
+
+  // Reads the workbook whole and fills the mapping; a file that cannot be read gets the warning
+  // "无法读取Excel文件：" and its reason, and leaves the mapping empty.
+  bool ReadHeader(const QString& fileName);
+  TImportScheme& Scheme() { return scheme_; }
+  DataGrid* Grid() const { return grid_; }
+  const TImportResult& Result() const { return result_; }
+
+  // "导入": the import with the mapping shown, a failure in an information box, then close.
+  void Import();
+
+ private:
+  void ShowMapping();
+  void TakeMapping();
+
+  std::unique_ptr<TExcelImporter> importer_;
+  TImportScheme scheme_;
+  DataGrid* grid_;
+  MemoryGridModel* model_;
+  TImportResult result_;
+};
