@@ -117,42 +117,43 @@ void TGoodsImporter::BeginImport(const QVector<int>& mappedFields) {
   insert_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Marks(columns.size())));
 }
 
+namespace {
+
+// The key the lookup finds for the name, else the key of the row the insert adds. An empty cell
+// names the row of the empty name, not a missing one.
+int FindOrInsert(QSqlQuery& find, QSqlQuery& insert, const QString& name, bool* inserted) {
+  const QString key = name.isNull() ? QStringLiteral("") : name;
+  find.bindValue(0, key);
+  ExecQuery(find);
+  const bool found = find.next();
+  const int id = found ? find.value(0).toInt() : 0;
+  find.finish();
+  *inserted = !found;
+  if (found) return id;
+  insert.bindValue(0, key);
+  ExecQuery(insert);
+  return insert.lastInsertId().toInt();
+}
+
+}  // namespace
+
 int TGoodsImporter::FindOrAddUnit(const QString& name) {
   if (findUnit_.lastQuery().isEmpty()) Prepare();
-  // An empty cell names the unit of the empty name, not a missing one.
-  const QString key = name.isNull() ? QStringLiteral("") : name;
-  findUnit_.bindValue(0, key);
-  ExecQuery(findUnit_);
-  if (findUnit_.next()) {
-    const int id = findUnit_.value(0).toInt();
-    findUnit_.finish();
-    return id;
-  }
-  findUnit_.finish();
-  addUnit_.bindValue(0, key);
-  ExecQuery(addUnit_);
-  return addUnit_.lastInsertId().toInt();
+  bool inserted = false;
+  return FindOrInsert(findUnit_, addUnit_, name, &inserted);
 }
 
 int TGoodsImporter::FindOrAddGoodsType(const QString& name) {
   if (findType_.lastQuery().isEmpty()) Prepare();
-  const QString key = name.isNull() ? QStringLiteral("") : name;
-  findType_.bindValue(0, key);
-  ExecQuery(findType_);
-  if (findType_.next()) {
-    const int id = findType_.value(0).toInt();
-    findType_.finish();
-    return id;
+  bool inserted = false;
+  const int id = FindOrInsert(findType_, addType_, name, &inserted);
+  if (inserted) {
+    // As the tree's own add: a new type sorts by its key.
+    sortType_.bindValue(0, id);
+    sortType_.bindValue(1, id);
+    ExecQuery(sortType_);
+    rowAddedType_ = true;
   }
-  findType_.finish();
-  addType_.bindValue(0, key);
-  ExecQuery(addType_);
-  const int id = addType_.lastInsertId().toInt();
-  // As the tree's own add: a new type sorts by its key.
-  sortType_.bindValue(0, id);
-  sortType_.bindValue(1, id);
-  ExecQuery(sortType_);
-  rowAddedType_ = true;
   return id;
 }
 
