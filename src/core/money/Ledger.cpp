@@ -80,7 +80,7 @@ const PostingSide StockInSide = {
     "DELETE FROM AccountPayable WHERE StockBillID = ?",
     bkExpense,
     PurchasePaymentTypeName,
-    "采购进货产生支出,入库单号:",
+    StockBillPaymentTitlePrefix,
     botStockBill,
     "该单据已有付款登记,请先删除登记再取消过账。",
 };
@@ -96,7 +96,7 @@ const PostingSide StockOutSide = {
     "DELETE FROM AccountReceivable WHERE ShipmentBillID = ?",
     bkIncome,
     SaleReceiptTypeName,
-    "销售提货产生收入,出库单号:",
+    ShipmentBillReceiptTitlePrefix,
     botShipmentBill,
     "该单据已有收款登记,请先删除登记再取消过账。",
 };

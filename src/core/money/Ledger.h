@@ -38,6 +38,10 @@ inline constexpr const char* OpeningBalanceTypeName = "初始余额";
 inline constexpr const char* TransferOutTypeName = "资金转出";
 inline constexpr const char* TransferInTypeName = "资金转入";
 
+// Titles of the journal rows of postings: the prefix, then the bill's code.
+inline constexpr const char* StockBillPaymentTitlePrefix = "采购进货产生支出,入库单号:";
+inline constexpr const char* ShipmentBillReceiptTitlePrefix = "销售提货产生收入,出库单号:";
+
 class TLedger : public QObject {
  public:
   // The data module creates its ledger on first use and owns it.

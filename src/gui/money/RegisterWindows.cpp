@@ -1,5 +1,6 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/money/AccountDues.h"
 #include "gui/money/BalanceAnalyse.h"
 #include "gui/money/BalanceTypeStat.h"
 #include "gui/shell/ShowRegistry.h"
@@ -7,4 +8,14 @@
 void RegisterMoneyWindows() {
   RegisterShowProcedure("ShowBalanceAnalyse", [](int) { ShowBalanceAnalyse(); });
   RegisterShowProcedure("ShowBalanceTypeStat", [](int kind) { ShowBalanceTypeStat(kind); });
+  RegisterChildWindow<TFm_AccountReceivable>();
+  RegisterChildWindow<TFm_AccountPayable>();
+  RegisterShowProcedure(ShowReceivableAddProc, [] { ShowReceivableAdd(); });
+  RegisterShowProcedure(ShowReceivableEditProc, [](int id) { ShowReceivableEdit(id); });
+  RegisterShowProcedure(ShowReceiveRegAddProc, [](int id, int accountId) { ShowReceiveRegAdd(id, accountId); });
+  RegisterShowProcedure(ShowReceiveRegEditProc, [](int regId) { ShowReceiveRegEdit(regId); });
+  RegisterShowProcedure(ShowPayableAddProc, [] { ShowPayableAdd(); });
+  RegisterShowProcedure(ShowPayableEditProc, [](int id) { ShowPayableEdit(id); });
+  RegisterShowProcedure(ShowPayRegAddProc, [](int id, int accountId) { ShowPayRegAdd(id, accountId); });
+  RegisterShowProcedure(ShowPayRegEditProc, [](int regId) { ShowPayRegEdit(regId); });
 }
