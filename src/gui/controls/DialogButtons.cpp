@@ -6,12 +6,13 @@
 
 #include "core/base/CommandGuard.h"
 
-QHBoxLayout* OkCancelRow(QDialog* dialog, std::function<void()> ok) {
+QHBoxLayout* OkCancelRow(QDialog* dialog, std::function<void()> ok, const QString& okCaption,
+                         const QString& cancelCaption) {
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
+  auto* okButton = new QPushButton(okCaption, dialog);
   okButton->setObjectName(QStringLiteral("Btn_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
+  auto* cancel = new QPushButton(cancelCaption, dialog);
   cancel->setObjectName(QStringLiteral("Btn_Cancel"));
   cancel->setAutoDefault(false);
   okButton->setDefault(true);

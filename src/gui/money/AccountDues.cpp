@@ -25,6 +25,7 @@
 #include "core/shell/DataModule.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/DialogButtons.h"
 #include "gui/controls/GridReport.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
@@ -122,6 +123,14 @@ TStyleEdit* MakeMoneyBox(QWidget* parent, const QString& objectName) {
   return box;
 }
 
+TMemoEdit* MakeRemarkBox(QWidget* parent) {
+  auto* box = new TMemoEdit(parent);
+  box->setObjectName(QStringLiteral("Edt_Remark"));
+  box->SetMaxLength(255);
+  box->setFixedHeight(60);
+  return box;
+}
+
 TKtComboBox* MakeAccountBox(QWidget* parent) {
   auto* box = new TKtComboBox(parent);
   box->setObjectName(QStringLiteral("Cbx_Account"));
@@ -208,7 +217,9 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   grid->AddColumn("BillNo", "单据号", 130);
   grid->AddColumn(U(s.shouldColumn), U(w.shouldCaption), 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
   grid->AddColumn(U(s.realColumn), U(w.realCaption), 90, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn("Oddment", "去零头", 60, GridColumnKind::Number);
+  // Money columns that the grid's field-name rules do not know.
+  const QString money = GetDisplayFormat(MoneyLength);
+  grid->AddColumn("Oddment", "去零头", 60, GridColumnKind::Number).SetDisplayFormat(money);
   grid->AddColumn("Balance", "余额", 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
   grid->AddColumn(U(w.handlerField), "经办人", 70);
   if (w.operatorColumn) grid->AddColumn("UserName", "操作人", 70);
@@ -246,7 +257,9 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   regGrid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   regGrid->AddColumn("RegDate", "登记日期", 80);
   regGrid->AddColumn(U(s.regMoneyColumn), U(w.regMoneyCaption), 80, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
+      .SetSummary(GridSummaryKind::Sum)
+      .SetDisplayFormat(money)
+      .SetSummaryFormat(money);
   regGrid->AddColumn("AccountName", "帐户名称", 120);
   regGrid->AddColumn("UserName", "经办人", 70);
   regGrid->AddColumn(U(s.regManColumn), U(w.regManCaption), 80);
@@ -542,10 +555,7 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
     manager_->SetMaxLength(50);
     addRow(QStringLiteral("经办人"), manager_);
   }
-  remark_ = new TMemoEdit(this);
-  remark_->setObjectName(QStringLiteral("Edt_Remark"));
-  remark_->SetMaxLength(255);
-  remark_->setFixedHeight(60);
+  remark_ = MakeRemarkBox(this);
   addRow(QStringLiteral("备注"), remark_);
   grid->setColumnStretch(1, 1);
 
@@ -553,20 +563,9 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
     connect(box, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PreviewBalance(); }); });
   connect(partner_, &TKtCustomComboBox::ItemIndexChanged, this, [this] { partnerChanged_ = true; });
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("BitBtn_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-  cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-  connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ok(); }); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(this, [this] { Ok(); }, QStringLiteral("确定"), QStringLiteral("取消")));
   FillPartners();
   ShowEntry();
 }
@@ -680,26 +679,13 @@ TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWid
   man_->setObjectName(QStringLiteral("Edt_") + U(DueSpec(side).regManColumn));
   man_->SetMaxLength(20);
   addRow(U(w.regManEditCaption), man_);
-  remark_ = new TMemoEdit(this);
-  remark_->setObjectName(QStringLiteral("Edt_Remark"));
-  remark_->SetMaxLength(255);
-  remark_->setFixedHeight(60);
+  remark_ = MakeRemarkBox(this);
   addRow(QStringLiteral("备注"), remark_);
   grid->setColumnStretch(1, 1);
 
-  auto* ok = new QPushButton(QStringLiteral("确定(O)"), this);
-  ok->setObjectName(QStringLiteral("BitBtn_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-  cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-  connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { Ok(); }); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(this, [this] { Ok(); }, QStringLiteral("确定(O)")));
   setMinimumWidth(340);
 
   date_->SetDate(entry_.regDate);
