@@ -170,9 +170,10 @@ SqlStatement DueListStatement(DueSide side, const DueListFilter& filter) {
   // ROUND: a residue of the floating arithmetic is settled; an empty Balance is not listed.
   if (!filter.showAll) st.sql += QStringLiteral(" AND ROUND(A.Balance, 4) <> 0");
   if (!filter.goodsName.isEmpty()) {
+    // The goods first (one pass over their names), then their lines through the goods index.
     st.sql += Sql(s, QStringLiteral(" AND A.%B IN (SELECT T1.%B FROM ")) + L(s.detailTable) +
-              QStringLiteral(" T1 JOIN GoodsInfo T2 ON T1.GoodsID = T2.GoodsID WHERE T2.GoodsName LIKE ?") +
-              L(LikeEscape) + QLatin1Char(')');
+              QStringLiteral(" T1 WHERE T1.GoodsID IN (SELECT T2.GoodsID FROM GoodsInfo T2 WHERE T2.GoodsName LIKE ?") +
+              L(LikeEscape) + QStringLiteral("))");
     st.values << LikeContainsPattern(filter.goodsName);
   }
   st.sql += Sql(s, QStringLiteral(" ORDER BY A.%K DESC"));
