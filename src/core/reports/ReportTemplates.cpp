@@ -58,7 +58,7 @@ std::optional<ReportTemplateRow> ChooseReportTemplate(int family, int subKind, q
   row.reportId = query.value(0).toLongLong();
   row.name = query.value(1).toString();
   row.content = query.value(2).toByteArray();
-  row.printRowCount = query.value(3).isNull() ? 0 : query.value(3).toInt();
+  row.printRowCount = qBound(0, query.value(3).toInt(), MaxPrintRowCount);
   return row;
 }
 

@@ -23,12 +23,16 @@ int ReportTypeOrderNo(int reportTypeId, int twoTypeId);
 // the row's RecordID. Raises DbError.
 qint64 EnsureReportType(int reportTypeId, int twoTypeId);
 
+// Lines a template may pad a bill to: the details dialog refuses more, and a larger stored count
+// (an outside edit) pads no further.
+inline constexpr int MaxPrintRowCount = 9999;
+
 // A template row as a print reads it.
 struct ReportTemplateRow {
   qint64 reportId = 0;
   QString name;
   QByteArray content;
-  int printRowCount = 0;  // empty reads as 0: no blank rows
+  int printRowCount = 0;  // empty or negative reads as 0: no blank rows
 };
 
 // The template a print uses: with reportId above 0 the row of that id within the family (default or

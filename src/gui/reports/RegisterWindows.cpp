@@ -5,6 +5,8 @@
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/ChartSet.h"
 #include "gui/reports/ChartTools.h"
+#include "gui/reports/ReportDesign.h"
+#include "gui/reports/ReportDesignProcedure.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterReportsWindows() {
@@ -12,4 +14,5 @@ void RegisterReportsWindows() {
   RegisterShowProcedure(ShowChartPreviewProc, [](QWidget* owner, TKtChart* chart) { ShowChartPreview(owner, chart); });
   RegisterShowProcedure(PrintShipmentBillProc, [](int id, int kind, int reportId) { PrintShipmentBill(id, kind, reportId); });
   RegisterShowProcedure(PrintStockBillProc, [](int id, int reportId) { PrintStockBill(id, reportId); });
+  RegisterShowProcedure(ShowReportDesignProc, [](int reportTypeId, int twoTypeId) { ShowReportDesign(reportTypeId, twoTypeId); });
 }
