@@ -89,6 +89,11 @@ std::shared_ptr<MemoryPipeline> ReadPipeline(const QString& name, const char* sq
 
 }  // namespace
 
+QString ShipmentHeaderStatement() { return QString::fromLatin1(ShipmentHeaderSql); }
+QString ShipmentLineStatement() { return QString::fromLatin1(ShipmentLineSql); }
+QString StockHeaderStatement() { return QString::fromLatin1(StockHeaderSql); }
+QString StockLineStatement() { return QString::fromLatin1(StockLineSql); }
+
 const QStringList& ShipmentHeaderFields() {
   static const QStringList fields{
       "RecID",        "ShipmentBillID", "ShipmentBillCode", "ShipmentDate",  "UserID",          "CustomerID",
@@ -385,18 +390,28 @@ ReportTemplate StockBillLayout() {
   return BillLayout({"入库单号:", "StockBillCode", "收货日期:", "StockDate", "CName", true});
 }
 
-ReportSource ShipmentBillReportSource(int /*kind*/) {
-  return BillSource(ShipmentBillLayout(), ShipmentHeaderFields(), ShipmentLineFields(), true);
+// The layout a template of the kind starts from carries the labels as a print of the kind fills
+// them, so a template added from it prints them as they stand.
+ReportSource ShipmentBillReportSource(int kind) {
+  ReportTemplate layout = ShipmentBillLayout();
+  layout.SetLabelText(QStringLiteral("ppLblCorpName"), CompanyShortName);
+  layout.SetLabelText(QStringLiteral("ppLblStockTypeName"), ShipmentBillKindName(kind));
+  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), ShipmentCounterpartLabel(kind));
+  return BillSource(std::move(layout), ShipmentHeaderFields(), ShipmentLineFields(), true);
 }
 
-ReportSource StockBillReportSource(int /*kind*/) {
-  return BillSource(StockBillLayout(), StockHeaderFields(), StockLineFields(), false);
+ReportSource StockBillReportSource(int kind) {
+  ReportTemplate layout = StockBillLayout();
+  layout.SetLabelText(QStringLiteral("ppLblCorpName"), CompanyShortName);
+  if (IsStockBillKind(kind)) layout.SetLabelText(QStringLiteral("ppLblStockTypeName"), StockBillKindName(kind));
+  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), StockCounterpartLabel(kind));
+  return BillSource(std::move(layout), StockHeaderFields(), StockLineFields(), false);
 }
 
 std::optional<Report> ShipmentBillReport(qint64 shipmentBillId, int kind, qint64 reportId) {
   const std::optional<ReportTemplateRow> row = ChooseReportTemplate(ShipmentBillReportFamily, kind, reportId);
   const ReportSource source = ShipmentBillReportSource(kind);
-  Report report(source.builtInLayout);
+  Report report(ShipmentBillLayout());
   if (row && !LoadSourceTemplate(report, row->content, source)) return std::nullopt;
   const BillPrintData data = ShipmentBillPrintData(shipmentBillId, row ? row->printRowCount : 0);
   if (!row) {
@@ -419,7 +434,7 @@ std::optional<Report> StockBillReport(qint64 stockBillId, qint64 reportId) {
   const int kind = header->RowCount() > 0 ? header->Value(0, QStringLiteral("StockTypeID")).toInt() : 0;
   const std::optional<ReportTemplateRow> row = ChooseReportTemplate(StockBillReportFamily, kind, reportId);
   const ReportSource source = StockBillReportSource(kind);
-  Report report(source.builtInLayout);
+  Report report(StockBillLayout());
   if (row && !LoadSourceTemplate(report, row->content, source)) return std::nullopt;
   const int printRowCount = row ? row->printRowCount : 0;
   auto lines = StockLineData(stockBillId, printRowCount > 0);

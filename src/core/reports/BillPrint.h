@@ -44,6 +44,12 @@ void PadWithBlankRows(MemoryPipeline& lines, int printRowCount);
 BillPrintData ShipmentBillPrintData(qint64 shipmentBillId, int printRowCount = 0);
 BillPrintData StockBillPrintData(qint64 stockBillId, int printRowCount = 0);
 
+// The statements the data is read with (one bound bill id each), for measuring beside them.
+QString ShipmentHeaderStatement();
+QString ShipmentLineStatement();
+QString StockHeaderStatement();
+QString StockLineStatement();
+
 // The counterpart label of the built-in layouts by the bill's kind ("客户名称:").
 QString ShipmentCounterpartLabel(int kind);
 QString StockCounterpartLabel(int kind);
@@ -54,7 +60,8 @@ QString StockCounterpartLabel(int kind);
 ReportTemplate ShipmentBillLayout();
 ReportTemplate StockBillLayout();
 
-// The report sources of the twelve bill kinds (families 2 and 1).
+// The report sources of the twelve bill kinds (families 2 and 1); their layout has the labels
+// filled for the kind.
 ReportSource ShipmentBillReportSource(int kind);
 ReportSource StockBillReportSource(int kind);
 

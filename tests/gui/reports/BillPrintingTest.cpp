@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QPrinter>
+#include <QToolButton>
 
 #include "core/controls/ReportPrint.h"
+#include "core/reports/BillPrint.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/ReportViewer.h"
+#include "gui/shell/ReportMenu.h"
 #include "gui/shell/ShowRegistry.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
@@ -81,7 +86,58 @@ TEST(BillPrinting, CountsOnlyPrintsWhoseDialogWasAccepted) {
   db.Exec("INSERT INTO ReportList (ReportTypeID, TwoTypeID, ReportName, ReportContent, IsDefault) "
           "VALUES (2, 2, '坏的', 'not a template', 1)");
   MessageRecorder messages;
-  EXPECT_FALSE(WithModal<TrbPrintPreview>([&] { printSale(sale, 2, 0); }, previewAndPrint));
+  int previews = 0;
+  const ReportPreviewer preview = SetReportPreviewer([&](Report&, const std::optional<PrintCountTarget>&) { ++previews; });
+  printSale(sale, 2, 0);
+  SetReportPreviewer(preview);
+  EXPECT_EQ(previews, 0);
   EXPECT_EQ(messages.Texts(MsgKind::Error).size(), 1);
   EXPECT_EQ(printNum("ShipmentBill", "ShipmentBillID", sale), 2);
+}
+
+TEST(BillPrinting, ThePrintMenuOfAKindPrintsTheBuiltInLayoutAndANamedTemplate) {
+  TestDatabase db;
+  StockFixture fx(db);
+  const qint64 goods = fx.AddGoods(QStringLiteral("六角螺栓 M8")), room = fx.AddRoom(QStringLiteral("一号库"));
+  const qint64 sale = fx.AddShipmentBill(2, "2024-03-01", {{goods, room, 30, 1.2}, {goods, room, 12, 0.8}, {goods, room, 5, 4}});
+  fx.MarkShipmentBillPosted(sale);
+  ReportTemplate named = ShipmentBillReportSource(2).builtInLayout;
+  named.SetLabelText("ppLblStockTypeName", QStringLiteral("销售单(十二行)"));
+  db.Exec("INSERT INTO ReportList (ReportTypeID, TwoTypeID, ReportName, ReportContent, IsDefault, PrintRowCount) "
+          "VALUES (2, 2, '销售单(十二行)', ?, 0, 12)",
+          {SaveReportTemplate(named)});
+  ShowRegistryScope registry;
+  RegisterReportsWindows();
+  PreviewWithScriptedDialog dialog;
+
+  MessageRecorder messages;
+  // The menu a bill list builds for the kind: "默认报表", then the kind's templates.
+  QMenu menu;
+  BuildReportMenu(&menu, 2, 2, [&](int reportId) { ShowProcedureOf(PrintShipmentBillProc)(static_cast<int>(sale), 2, reportId); });
+  ASSERT_EQ(menu.actions().size(), 2);
+  EXPECT_EQ(menu.actions()[1]->text(), "销售单(十二行)");
+  struct Case {
+    int item;
+    const char* kindLabel;
+    int rows;
+    const char* screenshot;
+  };
+  const Case cases[] = {{0, "销售提货出库", 3, "bill-print-default.png"}, {1, "销售单(十二行)", 12, "bill-print-template.png"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WithModal<TrbPrintPreview>([&] { menu.actions()[c.item]->trigger(); }, [&](TrbPrintPreview& preview) {
+      const QStringList texts = preview.Viewer()->Document().PageTexts(0);
+      EXPECT_TRUE(texts.contains(QString::fromUtf8(c.kindLabel))) << c.screenshot;
+      EXPECT_EQ(texts.count(QStringLiteral("六角螺栓 M8")), 3) << c.screenshot;
+      EXPECT_EQ(preview.Viewer()->Document().pages.front().items.size() > 0, true);
+      if (!qEnvironmentVariable("VARLO_SCREENSHOT_DIR").isEmpty()) {
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(1100, 900);
+        preview.Button("ToolButton8")->click();  // page width
+        KeepScreenshot(&preview, QString::fromLatin1(c.screenshot));
+      }
+      preview.PrintReport();
+    }));
+  }
+  EXPECT_EQ(db.Scalar("SELECT PrintNum FROM ShipmentBill WHERE ShipmentBillID = ?", {sale}).toInt(), 2);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
 }

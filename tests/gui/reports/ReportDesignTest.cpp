@@ -109,7 +109,11 @@ TEST(ReportDesign, AddStoresTheBuiltInLayoutOrWhatTheDesignerLeft) {
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toString(), "");
     EXPECT_EQ(row.value(1).toInt(), 0);
-    EXPECT_EQ(row.value(2).toByteArray(), SaveReportTemplate(ShipmentBillLayout()));
+    EXPECT_EQ(row.value(2).toByteArray(), SaveReportTemplate(ShipmentBillReportSource(6).builtInLayout));
+    ReportTemplate stored;
+    QString error;
+    ASSERT_TRUE(LoadReportTemplate(row.value(2).toByteArray(), &stored, &error));
+    EXPECT_EQ(stored.FindItem("ppLblStockTypeName")->text, "送货单");
     EXPECT_EQ(row.value(3).toInt(), 6);
     EXPECT_EQ(window.List()->Records()->rowCount(), 1);
   }
