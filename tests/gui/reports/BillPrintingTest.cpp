@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPrinter>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/controls/ReportPrint.h"
@@ -13,10 +14,13 @@
 #include "gui/bills/BillProcedures.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/ReportViewer.h"
-#include "gui/shell/ReportMenu.h"
+#include "core/controls/GridDataModel.h"
+#include "gui/bills/BillLists.h"
+#include "gui/controls/ListWindow.h"
 #include "gui/shell/ShowRegistry.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
+#include "support/core/TestIniFile.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -95,8 +99,11 @@ TEST(BillPrinting, CountsOnlyPrintsWhoseDialogWasAccepted) {
   EXPECT_EQ(printNum("ShipmentBill", "ShipmentBillID", sale), 2);
 }
 
-TEST(BillPrinting, ThePrintMenuOfAKindPrintsTheBuiltInLayoutAndANamedTemplate) {
+TEST(BillPrinting, APostedBillPrintsFromTheListThroughTheDefaultAndANamedTemplate) {
+  TestIniFile ini;
+  const FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
   TestDatabase db;
+  TestDatabase::SignIn(1, 0);
   StockFixture fx(db);
   const qint64 goods = fx.AddGoods(QStringLiteral("六角螺栓 M8")), room = fx.AddRoom(QStringLiteral("一号库"));
   const qint64 sale = fx.AddShipmentBill(2, "2024-03-01", {{goods, room, 30, 1.2}, {goods, room, 12, 0.8}, {goods, room, 5, 4}});
@@ -109,27 +116,33 @@ TEST(BillPrinting, ThePrintMenuOfAKindPrintsTheBuiltInLayoutAndANamedTemplate) {
   ShowRegistryScope registry;
   RegisterReportsWindows();
   PreviewWithScriptedDialog dialog;
-
   MessageRecorder messages;
-  // The menu a bill list builds for the kind: "默认报表", then the kind's templates.
-  QMenu menu;
-  BuildReportMenu(&menu, 2, 2, [&](int reportId) { ShowProcedureOf(PrintShipmentBillProc)(static_cast<int>(sale), 2, reportId); });
-  ASSERT_EQ(menu.actions().size(), 2);
-  EXPECT_EQ(menu.actions()[1]->text(), "销售单(十二行)");
+  const bool keep = !qEnvironmentVariable("VARLO_SCREENSHOT_DIR").isEmpty();
+
+  TFm_ShipmentManage list;
+  list.resize(1100, 600);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(sale)));
+  // The list's pop-up menu: "打印(&P)" holds "默认报表", then the kind's templates.
+  emit list.PopupMenu()->aboutToShow();
+  const QList<QAction*> items = list.PrintTemplateMenu()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "默认报表");
+  EXPECT_EQ(items[1]->text(), "销售单(十二行)");
   struct Case {
     int item;
     const char* kindLabel;
-    int rows;
     const char* screenshot;
   };
-  const Case cases[] = {{0, "销售提货出库", 3, "bill-print-default.png"}, {1, "销售单(十二行)", 12, "bill-print-template.png"}};
+  const Case cases[] = {{0, "销售提货出库", "bill-print-default.png"}, {1, "销售单(十二行)", "bill-print-template.png"}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(WithModal<TrbPrintPreview>([&] { menu.actions()[c.item]->trigger(); }, [&](TrbPrintPreview& preview) {
+    ASSERT_TRUE(WithModal<TrbPrintPreview>([&] { items[c.item]->trigger(); }, [&](TrbPrintPreview& preview) {
       const QStringList texts = preview.Viewer()->Document().PageTexts(0);
       EXPECT_TRUE(texts.contains(QString::fromUtf8(c.kindLabel))) << c.screenshot;
       EXPECT_EQ(texts.count(QStringLiteral("六角螺栓 M8")), 3) << c.screenshot;
-      EXPECT_EQ(preview.Viewer()->Document().pages.front().items.size() > 0, true);
-      if (!qEnvironmentVariable("VARLO_SCREENSHOT_DIR").isEmpty()) {
+      EXPECT_TRUE(texts.contains(QStringLiteral("65.60"))) << c.screenshot;
+      if (keep) {
         preview.setWindowState(Qt::WindowNoState);
         preview.resize(1100, 900);
         preview.Button("ToolButton8")->click();  // page width
@@ -139,5 +152,10 @@ TEST(BillPrinting, ThePrintMenuOfAKindPrintsTheBuiltInLayoutAndANamedTemplate) {
     }));
   }
   EXPECT_EQ(db.Scalar("SELECT PrintNum FROM ShipmentBill WHERE ShipmentBillID = ?", {sale}).toInt(), 2);
+  // The list shows the count.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(sale)));
+  EXPECT_EQ(list.List()->Records()->Value(list.List()->SelectedOrCurrentRows().value(0), "PrintNum").toInt(), 2);
+  if (keep) KeepScreenshot(&list, "bill-list-printed.png");
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
 }
