@@ -164,7 +164,6 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
     sql += QStringLiteral(" AND ") + Like(QStringLiteral("A.Receiver"));
     values << LikeContainsPattern(filter.receiver.trimmed());
   }
-  sql += QStringLiteral(" ORDER BY A.%1 DESC").arg(L(n.key));
   return st;
 }
 
@@ -201,6 +200,8 @@ SqlStatement BillLinesStatement(TBillSide side, int billId) {
 
 // ---- Export ----
 
+QString BillListKeyField(TBillSide side) { return L(NamesOf(side).key); }
+
 QStringList BillExportFields(TBillSide side) {
   const SideNames& n = NamesOf(side);
   return {QStringLiteral("RecId"), L(n.code), L(n.kindName), QStringLiteral("StorageName"),
@@ -221,12 +222,12 @@ QStringList BillExportCaptions(TBillSide side) {
           QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("总价")};
 }
 
-QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list) {
+SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list) {
   const SideNames& n = NamesOf(side);
   const bool out = side == TBillSide::StockOut;
   // The listed bills are the list's own statement; their lines are joined to it once, so the
   // export reads every line in one pass, whatever the number of bills.
-  const QString sql =
+  return {
       QStringLiteral("SELECT L.%1, L.%2, L.%3, IIF(L.%4 IS NULL, NULL, SUBSTR(L.%4, 1, 10)), L.UserName, L.PaperCode,"
                      " G.GoodsName, G.GoodCode, G.Spec, G.Model, G.Brand, U.GoodsUnitName, D.Amount,"
                      " D.UnitPrice, IFNULL(D.Amount, 0) * IFNULL(D.UnitPrice, 0), S.StorageName"
@@ -236,8 +237,13 @@ QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list) {
                      " LEFT JOIN StorageInfo S ON D.StorageID = S.StorageID"
                      " ORDER BY L.%7 DESC, D.DetailID")
           .arg(L(n.code), L(n.kindName), out ? QStringLiteral("CustomerName") : QStringLiteral("CName"), L(n.date),
-               list.sql, L(n.lines), L(n.key));
-  QSqlQuery query = ExecSql(sql, list.values);
+               list.sql, L(n.lines), L(n.key)),
+          list.values};
+}
+
+QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list) {
+  const SqlStatement st = BillExportStatement(side, list);
+  QSqlQuery query = ExecSql(st.sql, st.values);
   QList<QVariantList> rows;
   while (query.next()) {
     // Fields in BillExportFields order after RecId: code, kind, room, counterpart, date, ...

@@ -50,10 +50,13 @@ struct TBillListFilter {
 };
 
 // The list's statement: one row per bill with the names of its user, room, kind and counterpart
-// ("CName" on the stock-in list: the department of kinds 3 and 4, else the partner), newest bill
-// first. With a range the bills of the range only, and (stock-out) the receiver filter; without
+// ("CName" on the stock-in list: the department of kinds 3 and 4, else the partner). It carries no
+// order: the list orders it (newest bill first, by BillListKeyField descending), so that the count
+// and the footer sums over it need no sort. With a range the bills of the range only, and (stock-out) the receiver filter; without
 // one (the search by Enter) every date and no receiver filter.
 SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, const TBillListRange* range);
+// The key of the list's records: "ShipmentBillID" / "StockBillID".
+QString BillListKeyField(TBillSide side);
 
 // The lines of one bill with their goods, unit and room names, the total (empty when the quantity
 // or the price is 0) and, stock-out, the sub-unit quantity and the profit from the posted cost.
@@ -63,10 +66,12 @@ SqlStatement BillLinesStatement(TBillSide side, int billId);
 // The export's fields in order (the memory table numbers its rows in "RecId"), with the captions.
 QStringList BillExportFields(TBillSide side);
 QStringList BillExportCaptions(TBillSide side);
-// One row per line of every bill the list statement gives, in the list's order (newest bill
-// first, lines in entry order), read by one statement; values in BillExportFields order without
+// One row per line of every bill the list statement gives, newest bill first, lines in entry
+// order, read by one statement; values in BillExportFields order without
 // "RecId".
 QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list);
+// The statement BillExportRows reads.
+SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list);
 
 // ---- Delete ----
 // Deletes an unposted bill with its lines, in one transaction, and announces a bills change. A

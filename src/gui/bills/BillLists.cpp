@@ -149,6 +149,18 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
     LoadLines();
   }
 
+  // Newest bill first, unless the user's layout keeps an order of its own. The order reaches the
+  // model once the statement's fields are known, so it is given again after the first listing.
+  QString sortField = BillListKeyField(side_);
+  Qt::SortOrder sortOrder = Qt::DescendingOrder;
+  for (const GridColumn* column : Grid()->Columns())
+    if (column->SortOrder() && column->GroupIndex() < 0) {
+      sortField = column->FieldName();
+      sortOrder = *column->SortOrder();
+    }
+  Grid()->SortBy(sortField, sortOrder);
+  LoadLines();
+
   // Bills changed elsewhere (an editor saved, a posting): reload once, on the same bill.
   if (DM_Main) connect(DM_Main->Changes(), &TChangeNotifier::BillsChanged, this, [this] { RefreshLater(); });
   list_->SetReload([this] { RefreshList(0); });
@@ -363,6 +375,7 @@ void TBillListWindow::BuildBillGrid() {
   }
   hidden("UserID");
   hidden("StorageID");
+  hidden(IsOut() ? "ShipmentBillID" : "StockBillID");
   grid->SetUserPopupMenu(popup_);
   grid->SetFooterVisible(true);
   grid->setToolTip(U("本列表默认只显示本月数据，如果查看历史数据，点检索右边的下拉菜单进行检索"));

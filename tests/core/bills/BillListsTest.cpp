@@ -85,7 +85,7 @@ class BillListSearch : public ::testing::Test {
 
   std::vector<qint64> Ids(TBillSide side, const TBillListFilter& filter, const TBillListRange* range = nullptr) {
     const SqlStatement st = BillListStatement(side, filter, range);
-    QSqlQuery q = db.Exec(st.sql, st.values);
+    QSqlQuery q = db.Exec(st.sql + " ORDER BY 1 DESC", st.values);
     std::vector<qint64> ids;
     while (q.next()) ids.push_back(q.value(side == TBillSide::StockOut ? "ShipmentBillID" : "StockBillID").toLongLong());
     return ids;

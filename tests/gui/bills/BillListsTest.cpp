@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <tuple>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -27,6 +29,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/ReportDesignProcedure.h"
 #include "gui/shell/Main.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
@@ -259,6 +262,84 @@ TEST_F(BillListsWindow, StockInPostTakeBackPostAgainAndDelete) {
   const QStringList listed = Column(*list.List()->Records(), "StockBillID");
   EXPECT_TRUE(listed.contains(QString::number(bill)));
   EXPECT_FALSE(listed.contains(QString::number(other)));
+}
+
+TEST_F(BillListsWindow, TakeBackRefusedWhileAReceiptIsRegistered) {
+  const qint64 bill = Sale("2024-05-08", 2);
+  ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+  const qint64 receivable = db.Scalar("SELECT ReceivableID FROM AccountReceivable WHERE ShipmentBillID = ?", {bill}).toLongLong();
+  ASSERT_GT(receivable, 0);
+  db.Exec("INSERT INTO ReceiveReg (ReceivableID, RegDate, ReceiveMoney) VALUES (?, '2024-05-09', 5)", {receivable});
+  TFm_ShipmentManage list;
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(bill)));
+  list.CancelPosting();
+  EXPECT_EQ(Sent("ShipmentBill", "ShipmentBillID", bill).toInt(), 1);
+  EXPECT_DOUBLE_EQ(OnHand(), 8);
+  EXPECT_FALSE(messages.Texts().contains("取消出库操作完成!"));
+  EXPECT_FALSE(messages.Texts(MsgKind::Error).isEmpty());
+}
+
+TEST_F(BillListsWindow, RefreshListShowsASavedBillAndAChangeKeepsTheCurrentOne) {
+  const qint64 first = Sale("2024-05-08", 1);
+  const qint64 second = Sale("2024-05-09", 1);
+  TFm_ShipmentManage list;
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(first)));
+  // An editor saved a bill and asks for it.
+  const qint64 saved = Sale("2024-05-10", 3);
+  list.RefreshList(static_cast<int>(saved));
+  EXPECT_EQ(list.List()->CurrentKey(), saved);
+  EXPECT_EQ(Column(*list.LineModel(), "Amount"), QStringList{"3"});
+  // Another change is announced: the list reloads once, on the same bill.
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(second)));
+  db.Exec("UPDATE ShipmentBill SET PaperCode = 'NEW' WHERE ShipmentBillID = ?", {second});
+  AnnounceChange(ChangeKind::Bills);
+  AnnounceChange(ChangeKind::Bills);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.List()->CurrentKey(), second);
+  EXPECT_EQ(list.Grid()->CurrentValue("PaperCode").toString(), "NEW");
+}
+
+TEST_F(BillListsWindow, PrintAndDesignThroughTheirProceduresOnceRegistered) {
+  const qint64 bill = Sale("2024-05-08", 1);
+  ShowRegistryScope scope;
+  ShowRegistry::Instance().Unregister(PrintShipmentBillProc.Key());
+  ShowRegistry::Instance().Unregister(ShowReportDesignProc.Key());
+  TFm_ShipmentManage list;
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(bill)));
+  for (const char* name : {"TB_Print", "N_PrintDeliver", "TB_Design", "N_Design6"})
+    EXPECT_FALSE(list.Command(name)->isEnabled()) << name;
+
+  std::vector<std::tuple<int, int, int>> printed;
+  RegisterShowProcedure(PrintShipmentBillProc, [&](int id, int kind, int reportId) {
+    printed.emplace_back(id, kind, reportId);
+    db.Exec("UPDATE ShipmentBill SET PrintNum = IFNULL(PrintNum, 0) + 1 WHERE ShipmentBillID = ?", {id});
+  });
+  std::vector<std::pair<int, int>> designed;
+  RegisterShowProcedure(ShowReportDesignProc, [&](int type, int two) { designed.emplace_back(type, two); });
+  for (const char* name : {"TB_Print", "N_PrintDeliver", "TB_Design", "N_Design6"})
+    EXPECT_TRUE(list.Command(name)->isEnabled()) << name;
+
+  list.Command("TB_Print")->trigger();
+  list.Command("N_PrintDeliver")->trigger();
+  using Print = std::tuple<int, int, int>;
+  EXPECT_EQ(printed, (std::vector<Print>{{int(bill), shkSale, 0}, {int(bill), shkDeliveryNote, 0}}));
+  // The list shows the print count at once.
+  EXPECT_EQ(list.Grid()->CurrentValue("PrintNum").toInt(), 2);
+  // The bill menu's print items: the default layout and the kind's templates.
+  emit list.PopupMenu()->aboutToShow();
+  ASSERT_FALSE(list.PrintTemplateMenu()->actions().isEmpty());
+  EXPECT_EQ(list.PrintTemplateMenu()->actions().first()->text(), "默认报表");
+  list.PrintTemplateMenu()->actions().first()->trigger();
+  EXPECT_EQ(printed.back(), (Print{int(bill), shkSale, 0}));
+
+  list.Command("TB_Design")->trigger();
+  list.Command("N_Design6")->trigger();
+  EXPECT_EQ(designed, (std::vector<std::pair<int, int>>{{2, 2}, {2, 6}}));
+  // The designer's help is a file beside the program; a missing one is said.
+  if (!QFileInfo::exists(TBillListWindow::DesignHelpFileName())) {
+    list.Command("N_DesignHelp")->trigger();
+    EXPECT_TRUE(messages.Texts().contains("帮助文件不存在:" + TBillListWindow::DesignHelpFileName()));
+  }
 }
 
 TEST_F(BillListsWindow, ExportsEveryLineOfTheListedBills) {
