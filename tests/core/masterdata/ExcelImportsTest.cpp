@@ -158,3 +158,13 @@ TEST_F(ExcelImportsTest, AFailingGoodsRowLeavesNothingOfItsOwn) {
     EXPECT_TRUE(importer.TypeAdded());  // 甲类, made by the committed row
   }
 }
+
+TEST_F(ExcelImportsTest, HeadersMatchExactlyAndNamesIgnoreCase) {
+  TGoodsImporter importer(0);
+  EXPECT_EQ(TImportScheme::ProposeField(TImportScheme(importer).InnerFields(), " 商品名称"), 0);
+  EXPECT_EQ(TImportScheme::ProposeField(TImportScheme(importer).InnerFields(), "商品名称"), 1);
+  EXPECT_EQ(Import(importer, {{"商品名称", "单位", "商品分类"}, {"a", "Box", "Tools"}, {"b", "BOX", "TOOLS"}}).imported, 2);
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsUnit WHERE GoodsUnitName = 'box'").toInt(), 1);
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE GoodsTypeName = 'tools'").toInt(), 1);
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(DISTINCT GoodsUnitID) FROM GoodsInfo").toInt(), 1);
+}
