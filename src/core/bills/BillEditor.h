@@ -103,6 +103,8 @@ class TBillEditor : public TOpenBill {
   int LineCount() const { return lines_.size(); }
   int CurrentLine() const { return current_; }
   void SetCurrentLine(int row);
+  // The row of the line with the key (DetailID, or the negative key of a line kept in memory); -1.
+  int RowOfKey(qint64 lineKey) const;
   double LinesTotal() const;
 
   // Replaces a line by its changed copy (a cell edited in the grid). "Edit": its row is written at
@@ -145,7 +147,6 @@ class TBillEditor : public TOpenBill {
  private:
   void ApplyTotals();
   void LoadLines();
-  int RowOfKey(qint64 lineKey) const;
   void FillLineNames(QVector<TBillEditLine>& lines) const;
   QVector<qint64> InsertLines(qint64 billId, const QVector<TBillEditLine>& lines) const;
   void ResolveCounterpart(EditRecord& header) const;

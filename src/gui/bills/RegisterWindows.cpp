@@ -1,11 +1,15 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
 #include "gui/bills/BillLists.h"
+#include "gui/bills/BillProcedures.h"
 #include "gui/bills/BillSettings.h"
+#include "gui/bills/DepostingBill.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterBillsWindows() {
   RegisterChildWindow<TFm_ShipmentManage>();
   RegisterChildWindow<TFm_Depositing>();
   RegisterShowProcedure("ShowShipmentTypeEdit", [](int) { ShowShipmentTypeEdit(); });
+  RegisterShowProcedure(ShowNewStockBillProc, [](int kind) { ShowNewStockBill(kind); });
+  RegisterShowProcedure(ShowEditStockBillProc, [](int kind, int id) { ShowEditStockBill(kind, id); });
 }

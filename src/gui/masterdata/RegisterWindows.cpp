@@ -32,6 +32,7 @@ void RegisterMasterDataWindows() {
   RegisterShowProcedure("ShowBrandList", [](int) { ShowBrandList(); });
   RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });
   RegisterShowProcedure(SelectCustomerProcedure, [](int kind, QString& name) { return SelectCustomer(kind, name); });
+  RegisterShowProcedure(SelectDeptProcedure, [](QString& name) { return SelectDept(name); });
   RegisterShowProcedure(CustomerInfoViewProcedure, [](int customerId) { ShowCustomerInfoView(customerId); });
   RegisterShowProcedure(ImportAddressBookProcedure, [](int kind, int groupId) { ImportWabFile(kind, groupId); });
   RegisterShowProcedure(ImportPartnersProcedure, [](const QString& file, int kind, int groupId) { ShowMapField(file, kind, groupId); });

@@ -1,0 +1,150 @@
+#pragma once
+// What both bill editor windows share: a view over a TBillEditor (core/bills/BillEditor.h) with the
+// title, the header bound through a FieldBinder, the lines in a MemoryGridModel edited in place (a
+// new bill takes a cell edit at once, a stored one when the grid leaves the line), the counterpart
+// panel "PnlCustomer" with its search and its "…" (SelectCustomer / SelectDept), save, post, print
+// and the read-only state. A window gives its header, its line columns and what its side shows.
+
+#include <QDialog>
+#include <QStringList>
+
+#include "core/bills/BillEditor.h"
+#include "core/bills/BillKinds.h"
+#include "gui/controls/FieldBinder.h"
+
+class DataGrid;
+class MemoryGridModel;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class SqlGridModel;
+class TKtEdit;
+
+class TBillEditorBase : public QDialog {
+  Q_OBJECT
+ public:
+  ~TBillEditorBase() override;
+
+  TBillEditor& Bill() { return bill_; }
+  int BillKind() const { return bill_.Kind(); }
+
+  // The actions of the shared buttons, for the buttons and for tests.
+  void DeleteLine();       // "删除": the current line after the question
+  void PickCounterpart();  // "…"
+  bool SaveBill(bool withMessage);
+  bool PostBill(bool withMessage);
+  void Print();  // "打印(&P)"
+  // Shows the bill again after its lines changed from outside the window (the header as edited is
+  // taken first).
+  void ShowBill();
+
+  // The counterpart panel: the list searched for the text (empty: the kind's valid counterparts),
+  // and a row of it taken into the header.
+  void ShowCounterpartPanel();
+  void SearchCounterparts(const QString& text);
+  void ChooseCounterpart(int row);
+  QFrame* CounterpartPanel() const { return pnlCustomer_; }
+  DataGrid* CounterpartGrid() const;
+
+  DataGrid* LineGrid() const { return grid_; }
+  MemoryGridModel* LineModel() const { return lines_; }
+  bool IsReadOnly() const { return readOnly_; }
+
+ protected:
+  // The window's name (object name and layout files) and its side.
+  TBillEditorBase(const TBillSideInfo& side, const QString& windowName, QWidget* parent);
+
+  // ---- Built by the window ----
+  // The counterpart row: the name box with the panel's drop button and "…".
+  QHBoxLayout* CounterpartRow(QWidget* box, TKtEdit* nameEdit);
+  // After the window gave the line grid its columns: the model of the fields ("LineKey" among them),
+  // the footer, the layout file and the editing.
+  void FinishLineGrid(const QStringList& fields);
+  // Opens the stored bill (billId > 0) or starts a new one of the kind, and shows it.
+  void Start(int kind, int billId);
+
+  // ---- What the window's side gives ----
+  virtual const TBillKindInfo& KindInfo() const = 0;
+  virtual QString TitleText() const = 0;
+  // The line as its grid row, in the order of the fields given to FinishLineGrid.
+  virtual QVariantList LineRecord(const TBillEditLine& line) const = 0;
+  // The cells the grid edits, taken from the model row into the line.
+  virtual void TakeCells(int modelRow, TBillEditLine& line) const = 0;
+  // A cell was edited (before it is taken); the window may fill other cells of the row.
+  virtual void CellEdited(int /*modelRow*/, int /*column*/) {}
+  // Accounts, handlers, rooms: the lists of the header.
+  virtual void LoadLists() = 0;
+  // What the counterpart box shows.
+  virtual QString CounterpartText() const = 0;
+  // The counterpart box's text taken into the header (a typed name); nothing when it is picked only.
+  virtual void TakeCounterpartText() {}
+  // The window's own controls made read-only or editable.
+  virtual void ApplyReadOnly(bool readOnly) = 0;
+  // Prints the stored bill through the print procedure; false when that is not registered.
+  virtual bool PrintStored() = 0;
+  virtual bool CanPrint() const = 0;
+  // Shown after the header (a column that follows a header value).
+  virtual void HeaderShown() {}
+
+  // ---- Shared pieces for the window ----
+  bool TakeHeader();
+  void ShowHeader();
+  void ShowLines(qint64 currentKey);
+  void CommitPendingLine();
+  // Puts a value into a cell of a line's row (not a sort column); true when it is a sort column.
+  bool PutCell(int modelRow, int column, const QVariant& value);
+  // Runs a change of the lines with the header taken before and shown after.
+  template <class Change>
+  void ChangeLines(Change&& change) {
+    CommitPendingLine();
+    if (!TakeHeader()) return;
+    change();
+    ShowHeader();
+  }
+  qint64 CurrentLineKey() const;
+  void SetReadOnly(bool readOnly);
+  void UpdateButtons();
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  TBillEditor bill_;
+  FieldBinder binder_;
+  QString windowName_;
+  QLabel* lblTitle_ = nullptr;
+  QLabel* lblCustomer_ = nullptr;
+  TKtEdit* edtCustomer_ = nullptr;
+  QToolButton* btnCustomerDrop_ = nullptr;
+  QToolButton* btnCustomerPick_ = nullptr;
+  DataGrid* grid_ = nullptr;
+  MemoryGridModel* lines_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QPushButton* btnPost_ = nullptr;
+  QPushButton* btnPrint_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+
+ private:
+  void BuildCounterpartPanel();
+  void KindSetup();
+  void LineCellChanged(int row, int column);
+  void PutLine(int modelRow, const TBillEditLine& line);
+  void ShowLinesLater(qint64 currentKey);
+  void CurrentLineChanged(int row);
+
+  bool readOnly_ = false;
+  qint64 pendingKey_ = 0;  // a stored line with cell edits not yet written
+  bool filling_ = false;   // the line model is being filled
+  bool shownOnce_ = false;
+
+  QFrame* pnlCustomer_ = nullptr;
+  TKtEdit* edtSearch_ = nullptr;
+  DataGrid* partnerGrid_ = nullptr;  // dxDBGrid3
+  DataGrid* deptGrid_ = nullptr;     // dxDBGrid4
+  SqlGridModel* partners_ = nullptr;
+  SqlGridModel* depts_ = nullptr;
+};
+
+// The buttons of the bill editors.
+QPushButton* BillButton(QWidget* parent, const char* name, const QString& caption);
