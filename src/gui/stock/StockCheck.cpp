@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -27,15 +25,6 @@
 #include "gui/controls/StyleEdit.h"
 #include "gui/shell/DataCombos.h"
 
-namespace {
-
-const QColor PostedText(0, 102, 0);
-
-GridRowColors PostedRowColors(const GridDataModel& model, int row, const QString& stateField) {
-  return IsOne(model.Value(row, stateField)) ? GridRowColors{PostedText, QColor()} : GridRowColors{};
-}
-
-}  // namespace
 
 // ---- Show procedures ----
 
@@ -112,22 +101,8 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
   lineGrid->SetFooterVisible(true);
   lines_->UseLayoutFile(QStringLiteral("Fm_StockCheck"), GridLayoutSlot::Detail);
 
-  auto* linesBox = new QWidget(this);
-  auto* linesLayout = new QVBoxLayout(linesBox);
-  linesLayout->setContentsMargins(0, 0, 0, 0);
-  linesLayout->addWidget(new QLabel(QStringLiteral("盘点明细"), linesBox));
-  linesLayout->addWidget(lineGrid, 1);
-  auto* split = new QSplitter(Qt::Vertical, this);
-  split->addWidget(grid);
-  split->addWidget(linesBox);
-  auto* status = new QStatusBar(this);
-  status->showMessage(QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(bar);
-  layout->addWidget(split, 1);
-  layout->addWidget(status);
+  StockDocumentListLayout(this, bar, grid, QStringLiteral("盘点明细"), lineGrid,
+                          QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
 
   list_->RequeryOnChanges(ChangeKind::Bills);
   list_->RequeryOnChanges(ChangeKind::Stock);
@@ -198,53 +173,34 @@ TFm_StockCheckBill::TFm_StockCheckBill(int checkId, QWidget* parent)
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
   auto* form = new QGridLayout(panel);
-  auto* caption = new QLabel(QStringLiteral("盘点单"), panel);
-  QFont big = caption->font();
-  big.setPointSize(big.pointSize() + 6);
-  big.setBold(true);
-  caption->setFont(big);
-  caption->setAlignment(Qt::AlignCenter);
-  form->addWidget(caption, 0, 0, 1, 6);
+  form->addWidget(DocumentCaption(panel, QStringLiteral("盘点单")), 0, 0, 1, 6);
 
-  const auto text = [&](const char* name, int maxLength) {
-    auto* edit = new TKtEdit(panel);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->SetMaxLength(maxLength);
-    return edit;
-  };
-  edtTitle_ = text("Edt_Title", 100);
+  edtTitle_ = TextBox(panel, "Edt_Title", 100);
   cbxStorage_ = new TKtComboBox(panel);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Storage"));
   FillRoomItems(cbxStorage_, true);
   auto* date = new TMyDBDateTimeEdit(panel);
   date->setObjectName(QStringLiteral("Edt_CheckDate"));
-  TKtEdit* code = text("Edt_CheckCode", 50);
+  TKtEdit* code = TextBox(panel, "Edt_CheckCode", 50);
   code->setReadOnly(true);
-  TKtEdit* paper = text("Edt_PaperCode", 50);
-  TKtEdit* manager = text("Edt_Manager", 50);
-  TKtEdit* remark = text("Edt_Remark", 250);
+  TKtEdit* paper = TextBox(panel, "Edt_PaperCode", 50);
+  TKtEdit* manager = TextBox(panel, "Edt_Manager", 50);
+  TKtEdit* remark = TextBox(panel, "Edt_Remark", 250);
   auto* user = new QLabel(UserNameOf(header_.Value(QStringLiteral("UserID"))), panel);
   user->setObjectName(QStringLiteral("Lbl_UserName"));
   edtBalance_ = new TStyleEdit(panel);
   edtBalance_->setObjectName(QStringLiteral("Edt_Balance"));
   edtBalance_->setReadOnly(true);
 
-  const auto place = [&](int row, int column, const QString& label, QWidget* control) {
-    form->addWidget(new QLabel(label, panel), row, column * 2);
-    form->addWidget(control, row, column * 2 + 1);
-  };
-  place(1, 0, QStringLiteral("盘点标题"), edtTitle_);
-  place(1, 1, QStringLiteral("盘点仓库"), cbxStorage_);
-  place(1, 2, QStringLiteral("盘点日期"), date);
-  place(2, 0, QStringLiteral("盘点单号"), code);
-  place(2, 1, QStringLiteral("原始单号"), paper);
-  place(2, 2, QStringLiteral("经办人"), manager);
-  place(3, 0, QStringLiteral("备注"), remark);
-  place(3, 1, QStringLiteral("制单人"), user);
-  place(3, 2, QStringLiteral("盘盈盘亏"), edtBalance_);
-  form->setColumnStretch(1, 1);
-  form->setColumnStretch(3, 1);
-  form->setColumnStretch(5, 1);
+  PlaceInForm(form, 1, 0, QStringLiteral("盘点标题"), edtTitle_);
+  PlaceInForm(form, 1, 1, QStringLiteral("盘点仓库"), cbxStorage_);
+  PlaceInForm(form, 1, 2, QStringLiteral("盘点日期"), date);
+  PlaceInForm(form, 2, 0, QStringLiteral("盘点单号"), code);
+  PlaceInForm(form, 2, 1, QStringLiteral("原始单号"), paper);
+  PlaceInForm(form, 2, 2, QStringLiteral("经办人"), manager);
+  PlaceInForm(form, 3, 0, QStringLiteral("备注"), remark);
+  PlaceInForm(form, 3, 1, QStringLiteral("制单人"), user);
+  PlaceInForm(form, 3, 2, QStringLiteral("盘盈盘亏"), edtBalance_);
 
   binder_.Bind(QStringLiteral("Title"), FieldKind::Text, edtTitle_, QStringLiteral("盘点标题"));
   binder_.Bind(QStringLiteral("StorageID"), FieldKind::Item, cbxStorage_, QStringLiteral("盘点仓库"));
@@ -401,22 +357,10 @@ TFm_SelectStockRecord::TFm_SelectStockRecord(TFm_StockCheckBill& bill, int stora
   grid_->setObjectName(QStringLiteral("dxDBGrid1"));
   AddLotPickerColumns(grid_, lots_);
 
-  auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-  ok->setObjectName(QStringLiteral("BitBtn1"));
-  ok->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { HandOver(); }); });
-  auto* cancel = new QPushButton(QStringLiteral("关闭(&C)"), this);
-  cancel->setObjectName(QStringLiteral("BitBtn2"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filters);
   layout->addWidget(grid_, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(PickerButtons(this, [this] { HandOver(); }));
   Query();
 }
 

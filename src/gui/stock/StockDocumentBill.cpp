@@ -1,6 +1,11 @@
 #include "gui/stock/StockDocumentBill.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -8,10 +13,76 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/Storage.h"
 #include "gui/controls/KtComboBox.h"
+#include "gui/controls/KtEdit.h"
 #include "gui/controls/SetupGrid.h"
 #include "core/base/MessageService.h"
 #include "core/controls/MemoryGridModel.h"
 #include "gui/controls/DataGrid.h"
+
+GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* stateField) {
+  return IsOne(model.Value(row, QString::fromLatin1(stateField))) ? GridRowColors{QColor(0, 102, 0), QColor()}
+                                                                   : GridRowColors{};
+}
+
+void StockDocumentListLayout(QWidget* owner, QToolBar* bar, DataGrid* documents, const QString& linesCaption,
+                             DataGrid* lines, const QString& status) {
+  auto* linesBox = new QWidget(owner);
+  auto* linesLayout = new QVBoxLayout(linesBox);
+  linesLayout->setContentsMargins(0, 0, 0, 0);
+  linesLayout->addWidget(new QLabel(linesCaption, linesBox));
+  linesLayout->addWidget(lines, 1);
+  auto* split = new QSplitter(Qt::Vertical, owner);
+  split->addWidget(documents);
+  split->addWidget(linesBox);
+  auto* statusBar = new QStatusBar(owner);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar->showMessage(status);
+  auto* layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(split, 1);
+  layout->addWidget(statusBar);
+}
+
+QLabel* DocumentCaption(QWidget* parent, const QString& text) {
+  auto* caption = new QLabel(text, parent);
+  QFont big = caption->font();
+  big.setPointSize(big.pointSize() + 6);
+  big.setBold(true);
+  caption->setFont(big);
+  caption->setAlignment(Qt::AlignCenter);
+  return caption;
+}
+
+TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
+  auto* edit = new TKtEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetMaxLength(maxLength);
+  return edit;
+}
+
+void PlaceInForm(QGridLayout* form, int row, int column, const QString& label, QWidget* control) {
+  form->addWidget(new QLabel(label, control->parentWidget()), row, column * 2);
+  form->addWidget(control, row, column * 2 + 1);
+  form->setColumnStretch(column * 2 + 1, 1);
+}
+
+QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok) {
+  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
+  okButton->setObjectName(QStringLiteral("BitBtn1"));
+  okButton->setAutoDefault(false);
+  QObject::connect(okButton, &QPushButton::clicked, dialog, [ok = std::move(ok)] { RunGuarded(ok); });
+  auto* close = new QPushButton(QStringLiteral("关闭(&C)"), dialog);
+  close->setObjectName(QStringLiteral("BitBtn2"));
+  close->setAutoDefault(false);
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(okButton);
+  row->addWidget(close);
+  return row;
+}
 
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms) {
   box->ClearItems();

@@ -6,17 +6,40 @@
 
 #include <QDialog>
 #include <QVector>
+#include <functional>
 
 #include "core/controls/EditRecord.h"
 #include "core/stock/StockDocuments.h"
 #include "gui/controls/FieldBinder.h"
 
 class DataGrid;
+class GridDataModel;
 class MemoryGridModel;
 class QPushButton;
 class QVBoxLayout;
 
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QToolBar;
 class TKtComboBox;
+class TKtEdit;
+struct GridRowColors;
+
+// Posted rows (the state field 1) in dark green text.
+GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* stateField);
+// A document list's layout: the tool bar, the documents, a caption and the current one's lines,
+// the status line.
+void StockDocumentListLayout(QWidget* owner, QToolBar* bar, DataGrid* documents, const QString& linesCaption,
+                             DataGrid* lines, const QString& status);
+// The big caption over an editor's header.
+QLabel* DocumentCaption(QWidget* parent, const QString& text);
+// A text box of the header with its component name and width.
+TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength);
+// A label and its control in the header's grid of three columns.
+void PlaceInForm(QGridLayout* form, int row, int column, const QString& label, QWidget* control);
+// The pickers' row: "确定(&O)" (BitBtn1) runs ok inside the command guard, "关闭(&C)" (BitBtn2) closes.
+QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok);
 
 // The rooms as items of a header box (their keys as values); "多个仓库" (-99) after them when asked.
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms);

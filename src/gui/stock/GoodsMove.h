@@ -1,0 +1,120 @@
+#pragma once
+// Transfers between storage rooms: the list TFm_GoodsMove "库存调拨" (transfers newest first, the
+// current transfer's lines below, executed ones in dark green; "取消执行" for user 1), the editor
+// TFm_GoodsMoveBill "仓库调拨", its lot picker TFm_SelectMoveRecord and the line dialog
+// TFm_GoodMoveDetailEdit. The work without widgets is core/stock/StockDocuments.h.
+
+#include <QDialog>
+#include <QWidget>
+
+#include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockDocumentBill.h"
+
+class DataGrid;
+class ListWindow;
+class MemoryGridModel;
+class TKtComboBox;
+class TKtEdit;
+class TMemoEdit;
+class TStyleEdit;
+
+inline constexpr ShowProcedureName<void()> AddGoodsMoveBillProcedure{"AddGoodsMoveBill"};
+inline constexpr ShowProcedureName<void(int moveId)> EditGoodsMoveBillProcedure{"EditGoodsMoveBill"};
+inline constexpr ShowProcedureName<void(int moveId)> PrintGoodsMoveProcedure{"PrintGoodsMove"};
+
+void AddGoodsMoveBill();
+void EditGoodsMoveBill(int moveId);
+
+class TFm_GoodsMove : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFm_GoodsMove(QWidget* parent = nullptr);
+
+  ListWindow* List() const { return list_; }
+  ListWindow* LinesList() const { return lines_; }
+
+  void RefreshList();
+  void AddMove();      // " 添加(&A) "
+  void EditMove();     // "修改(&E)", double click
+  void DeleteMove();   // "删除(&D)"
+  void ExecuteMove();  // "执行(&E)", "执行(&F)"
+  void CancelMove();   // "取消执行" (user 1)
+  void PrintMove();    // "打印(&P)"
+
+ private:
+  void CurrentChanged();
+
+  ListWindow* list_;
+  ListWindow* lines_;
+};
+
+class TFm_GoodsMoveBill : public TStockDocumentBill {
+  Q_OBJECT
+ public:
+  // moveId 0: a new transfer.
+  explicit TFm_GoodsMoveBill(int moveId, QWidget* parent = nullptr);
+
+  // "执行(&S)": save, execute, read-only; no question, no message.
+  void Execute();
+  // "修改(&E)", double click on a line: the line dialog.
+  void EditLine();
+  void PickLots() override;
+  void PrintBill() override;
+
+  TKtComboBox* SourceBox() const { return cbxSource_; }
+  TKtComboBox* DestBox() const { return cbxDest_; }
+
+ protected:
+  bool CheckInput() override;
+  void ReloadLines() override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // A transfer with lines keeps its source room.
+  void SourceChanged();
+
+  TKtComboBox* cbxSource_ = nullptr;
+  TKtComboBox* cbxDest_ = nullptr;
+  QVariant shownSource_;
+  bool shownOnce_ = false;
+};
+
+// The lot picker of a transfer: the lots of the source room with something left, by name or code.
+class TFm_SelectMoveRecord : public QDialog {
+  Q_OBJECT
+ public:
+  TFm_SelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId, QWidget* parent = nullptr);
+
+  void Query();     // "查询(&F)", Enter in the search box
+  void HandOver();  // "确定(&O)"
+
+  MemoryGridModel* Lots() const { return lots_; }
+  TKtEdit* SearchEdit() const { return edtSearch_; }
+
+ private:
+  TFm_GoodsMoveBill& bill_;
+  int storageId_;
+  MemoryGridModel* lots_;
+  DataGrid* grid_;
+  TKtEdit* edtSearch_;
+};
+
+// The line dialog "调拨明细修改": 调拨数量 and 备注 of one line.
+class TFm_GoodMoveDetailEdit : public QDialog {
+  Q_OBJECT
+ public:
+  TFm_GoodMoveDetailEdit(MemoryGridModel& lines, int row, QWidget* parent = nullptr);
+
+  void Confirm();  // "确定(&O)"
+
+  TStyleEdit* AmountEdit() const { return edtMoveAmount_; }
+  TMemoEdit* RemarkEdit() const { return edtRemark_; }
+
+ private:
+  MemoryGridModel& lines_;
+  int row_;
+  TStyleEdit* edtMoveAmount_;
+  TMemoEdit* edtRemark_;
+};
+
+void ShowSelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId);
