@@ -464,6 +464,43 @@ EditRecord NewStockInitRecord() {
   return record;
 }
 
+void SaveStockInitRecord(EditRecord& record) {
+  EditRecord copy = record;
+  {
+    TransactionGuard guard;
+    if (!copy.IsNew()) {
+      const QSqlQuery row = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {copy.Key()},
+                                          StockInitTable().missingMessage);
+      if (IsOne(row.value(0))) throw VarloError(QStringLiteral("已更新记录,不能再修改!"));
+    }
+    copy.Save();
+    AnnounceChange(ChangeKind::Bills);
+    guard.CommitOrThrow();
+  }
+  record = copy;
+}
+
+// ---- The single-goods picker ----
+
+namespace {
+
+const char* const SingleGoodsSelect =
+    "SELECT A.*, B.GoodsUnitName FROM GoodsInfo A LEFT JOIN GoodsUnit B ON A.GoodsUnitID = B.GoodsUnitID "
+    "WHERE A.IsValid = 1";
+
+}  // namespace
+
+SqlStatement SingleGoodsTypeStatement(int goodsTypeId) {
+  return {QString::fromLatin1(SingleGoodsSelect) + QStringLiteral(" AND A.GoodsTypeID = ?"), {goodsTypeId}};
+}
+
+SqlStatement SingleGoodsSearchStatement(const QString& key) {
+  const SqlCondition words =
+      key.isEmpty() ? SqlCondition{}
+                    : ContainsInAnyColumn({QStringLiteral("A.GoodsName"), QStringLiteral("A.Spec"), QStringLiteral("A.GoodCode")}, key);
+  return {QString::fromLatin1(SingleGoodsSelect) + words.AndSql(), words.values};
+}
+
 // ---- Postings ----
 
 bool TStockDocuments::Run(const QString& title, const std::function<void()>& action) {

@@ -109,7 +109,16 @@ QList<QVariantList> MoveLinesFromLots(const GridDataModel& lots, const QList<int
 
 // ---- The initial-stock record ----
 const EditTable& StockInitTable();
+// A new record: added today by the signed-in user.
 EditRecord NewStockInitRecord();
+// Saves a record not posted (one row; refuses a posted one) and announces it.
+void SaveStockInitRecord(EditRecord& record);
+
+// ---- The single-goods picker ----
+// The valid goods of exactly one type, and the valid goods whose name, spec or code contains the
+// key (every valid goods for an empty key), with their unit's name.
+SqlStatement SingleGoodsTypeStatement(int goodsTypeId);
+SqlStatement SingleGoodsSearchStatement(const QString& key);
 
 // ---- Postings ----
 

@@ -4,9 +4,12 @@
 #include "core/stock/StockForeWarn.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
+#include "gui/stock/GoodsMove.h"
+#include "gui/stock/SelectSingleGood.h"
 #include "gui/stock/StockCheck.h"
 #include "gui/stock/StockDocumentPrint.h"
 #include "gui/stock/StockForeWarn.h"
+#include "gui/stock/StockInit.h"
 #include "gui/stock/StockPlan.h"
 #include "gui/stock/TermStockChangeCol.h"
 
@@ -18,6 +21,14 @@ void RegisterStockWindows() {
   RegisterShowProcedure(AddStockCheckBillProcedure, [] { AddStockCheckBill(); });
   RegisterShowProcedure(EditStockCheckBillProcedure, [](int checkId) { EditStockCheckBill(checkId); });
   RegisterShowProcedure(PrintStockCheckProcedure, [](int checkId) { PrintStockCheck(checkId); });
+  RegisterChildWindow<TFm_GoodsMove>();
+  RegisterShowProcedure(AddGoodsMoveBillProcedure, [] { AddGoodsMoveBill(); });
+  RegisterShowProcedure(EditGoodsMoveBillProcedure, [](int moveId) { EditGoodsMoveBill(moveId); });
+  RegisterShowProcedure(PrintGoodsMoveProcedure, [](int moveId) { PrintGoodsMove(moveId); });
+  RegisterChildWindow<TFM_StockInit>();
+  RegisterShowProcedure(AddStockInitProcedure, [] { return AddStockInit(); });
+  RegisterShowProcedure(EditStockInitProcedure, [](int initId) { return EditStockInit(initId); });
+  RegisterShowProcedure(SelectSingleGoodProcedure, [] { return ShowSelectSingleGood(); });
 
   // The start-up check runs on the main thread; its text goes through the main window.
   ShellHooks::StartForeWarnAlert = [](const QString& databaseFile) {
