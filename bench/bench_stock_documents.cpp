@@ -29,7 +29,8 @@ class DocumentDatabase {
   DocumentDatabase() {
     InitAppPaths(set_.Folder());
     SetMessageHandler([](const MessageRequest&) { return MsgAnswer::Yes; });
-    UserID = 1;
+    UserID = 1;  // user 1 signed in: taking back is theirs
+    LoggedIn = true;
     TransactionGuard guard;
     ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
     ExecSql(QStringLiteral(
@@ -80,12 +81,16 @@ DocumentDatabase& Db() {
 
 std::vector<TGoodsRoom> Pairs(const char* sql) { return TStockEngine::GoodsRoomsOf(QString::fromLatin1(sql)); }
 
-// Runs the action inside a transaction that is rolled back afterwards, outside the timing.
+// Runs the action (true when it succeeded) inside a transaction that is rolled back afterwards,
+// outside the timing.
 template <class Action>
 void RolledBack(benchmark::State& state, Action&& action) {
   for (auto _ : state) {
     TransactionGuard outer;
-    action();
+    if (!action()) {
+      state.SkipWithError("the action failed");
+      break;
+    }
     state.PauseTiming();
     outer.Rollback();
     state.ResumeTiming();
@@ -122,16 +127,17 @@ BENCHMARK(BM_BareRoomNameSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyCount200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
-  RolledBack(state, [&] {
-    if (!TStockDocuments(engine).ApplyStockCheck(1)) state.SkipWithError("apply failed");
-  });
+  RolledBack(state, [&] { return TStockDocuments(engine).ApplyStockCheck(1); });
 }
 BENCHMARK(BM_ApplyCount200)->Unit(benchmark::kMillisecond);
 
 void BM_RecalcCountPairs(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
   const auto pairs = Pairs("SELECT DISTINCT GoodsID, StorageID FROM StockCheckDetail WHERE CheckID = 1");
-  RolledBack(state, [&] { engine.RecalcStockOfPairs(pairs); });
+  RolledBack(state, [&] {
+    engine.RecalcStockOfPairs(pairs);
+    return true;
+  });
 }
 BENCHMARK(BM_RecalcCountPairs)->Unit(benchmark::kMillisecond);
 
@@ -139,9 +145,7 @@ BENCHMARK(BM_RecalcCountPairs)->Unit(benchmark::kMillisecond);
 
 void BM_ExecuteTransfer200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
-  RolledBack(state, [&] {
-    if (!TStockDocuments(engine).ExecuteGoodsMove(1)) state.SkipWithError("execute failed");
-  });
+  RolledBack(state, [&] { return TStockDocuments(engine).ExecuteGoodsMove(1); });
 }
 BENCHMARK(BM_ExecuteTransfer200)->Unit(benchmark::kMillisecond);
 
@@ -149,7 +153,7 @@ void BM_ExecuteAndTakeBackTransfer200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
   RolledBack(state, [&] {
     TStockDocuments docs(engine);
-    if (!docs.ExecuteGoodsMove(1) || !docs.CancelGoodsMove(1)) state.SkipWithError("take back failed");
+    return docs.ExecuteGoodsMove(1) && docs.CancelGoodsMove(1);
   });
 }
 BENCHMARK(BM_ExecuteAndTakeBackTransfer200)->Unit(benchmark::kMillisecond);
@@ -158,7 +162,10 @@ BENCHMARK(BM_ExecuteAndTakeBackTransfer200)->Unit(benchmark::kMillisecond);
 void BM_RecalcTransferPairs(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
   const auto pairs = Pairs("SELECT DISTINCT L.GoodsID, R.StorageID FROM GoodsMoveDetail L, StorageInfo R WHERE L.MoveID = 1");
-  RolledBack(state, [&] { engine.RecalcStockOfPairs(pairs); });
+  RolledBack(state, [&] {
+    engine.RecalcStockOfPairs(pairs);
+    return true;
+  });
 }
 BENCHMARK(BM_RecalcTransferPairs)->Unit(benchmark::kMillisecond);
 
