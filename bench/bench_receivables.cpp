@@ -145,9 +145,10 @@ BENCHMARK(BM_GoodsFilter_BareSql)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 // ---- A registration deleted with its recalculations ----
 
-// A receipt registered in the middle of the journal (a quarter of the rows lie after it).
+// A receipt on an open receivable, dated in the middle of the journal (a quarter of the rows lie
+// after it).
 int AddRegistration() {
-  DueRegEntry reg = NewDueReg(DueSide::Receivable, 50001);
+  DueRegEntry reg = NewDueReg(DueSide::Receivable, 50005);
   reg.regDate = QDate(2015, 1, 1);
   reg.money = 10.0;
   const QString refusal = SaveDueReg(Set().Ledger(), DueSide::Receivable, reg);
@@ -185,7 +186,7 @@ void BM_DeleteRegistration_BareSql(benchmark::State& state) {
     ExecSql(QStringLiteral("DELETE FROM ReceiveReg WHERE RegID = ?"), {regId});
     ExecSql(QStringLiteral("UPDATE AccountReceivable SET Balance = ROUND(IFNULL(ShouldReceive, 0) - IFNULL(RealReceive, 0) - "
                            "IFNULL((SELECT SUM(ReceiveMoney) FROM ReceiveReg WHERE ReceiveReg.ReceivableID = "
-                           "AccountReceivable.ReceivableID), 0) - IFNULL(Oddment, 0), 4) WHERE ReceivableID = 50001"));
+                           "AccountReceivable.ReceivableID), 0) - IFNULL(Oddment, 0), 4) WHERE ReceivableID = 50005"));
     const QVariant total = ScalarSql(QStringLiteral("SELECT TotalBalance FROM Balance WHERE BalanceDate < ? AND BalanceDate <> '' "
                                                     "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"), {date});
     ExecSql(QStringLiteral("WITH Run AS (SELECT BalanceID AS RunID, ? + SUM(iif(Type = 1, 1, -1) * "

@@ -26,6 +26,7 @@
 #include "gui/bills/BillProcedures.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DialogButtons.h"
+#include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/GridReport.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
@@ -568,6 +569,7 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
   layout->addLayout(OkCancelRow(this, [this] { Ok(); }, QStringLiteral("确定"), QStringLiteral("取消")));
   FillPartners();
   ShowEntry();
+  (new TEnterFocusFilter(this))->Exclude(remark_);  // Enter moves on; the remark keeps its lines
 }
 
 void TDueEdit::FillPartners() {
@@ -693,6 +695,7 @@ TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWid
   money_->setText(AmountText(entry_.money));
   man_->SetText(entry_.man);
   remark_->SetText(entry_.remark);
+  (new TEnterFocusFilter(this))->Exclude(remark_);
 }
 
 bool TDueRegEdit::Ok() {

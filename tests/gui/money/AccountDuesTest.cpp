@@ -173,6 +173,18 @@ TEST_F(AccountDues, CommandsOfTheReceivableWindow) {
   QCoreApplication::processEvents();
   ListWindow* list = window.List();
 
+  // An announced money change reloads the list, on the same row.
+  ASSERT_TRUE(list->Locate(2));
+  DueEntry added;
+  added.moneyDate = QDate(2024, 2, 25);
+  added.should = 99.0;
+  ASSERT_EQ(SaveDue(*DM_Main->Ledger(), DueSide::Receivable, added), QString());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->Model()->rowCount(), 4);
+  EXPECT_EQ(list->CurrentKey(), 2);
+  DeleteDues(*DM_Main->Ledger(), DueSide::Receivable, {added.id});
+  QCoreApplication::processEvents();
+
   // The examined row (4): edit and delete refused with their texts.
   ASSERT_TRUE(list->Locate(4));
   list->Command("TB_Edit")->trigger();
