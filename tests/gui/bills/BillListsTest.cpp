@@ -451,6 +451,7 @@ TEST(BillListsMain, FromTheMainWindowAddPostAndScreenshots) {
   f.SignIn(1, 0);
   ASSERT_TRUE(f.Main().MenuAction("N_Shipment")->isEnabled());
   ASSERT_TRUE(f.Main().MenuAction("N_Stock")->isEnabled());
+  EXPECT_TRUE(f.Main().MenuAction("N21")->isEnabled());  // 出库类别名称维护, for user 1
   f.Main().resize(1280, 800);
   f.Main().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Main()));
