@@ -196,12 +196,12 @@ void TStockDocumentBill::DeleteLine() {
 
 void TStockDocumentBill::AddLines(const QList<QVariantList>& records) {
   if (records.isEmpty()) return;
-  QList<int> rows;
   writingLines_ = true;
-  for (const QVariantList& record : records) {
-    lines_->AppendRecord(record);
-    rows.append(lines_->rowCount() - 1);
-  }
+  for (const QVariantList& record : records) lines_->AppendRecord(record);
+  // The new lines are those without a key: a sorted grid places them anywhere.
+  QList<int> rows;
+  for (int row = 0; row < lines_->rowCount(); ++row)
+    if (lines_->Value(row, kind_.lineKey).isNull()) rows.append(row);
   for (const int row : rows) LineChanged(row);
   writingLines_ = false;
   if (IsAddMode()) return;

@@ -242,7 +242,7 @@ void TFM_StockInit::CancelRecords() {
 void TFM_StockInit::Import() {
   const auto import = ShowProcedureOf(StockMapFieldProcedure);
   if (!import) return;
-  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xlsx)")});
+  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xlsx *.xls)")});
   if (file.isEmpty()) return;
   import(file);
   list_->FlushRequery();

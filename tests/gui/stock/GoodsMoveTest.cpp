@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "core/base/Common.h"
@@ -191,6 +192,26 @@ TEST(GoodsMoveWindow, PickingEditingALineAndExecutingFromTheEditor) {
   EXPECT_FALSE(bill.Editable());
   EXPECT_FALSE(bill.findChild<QPushButton*>("Btn_Save")->isEnabled());
   EXPECT_TRUE(bill.findChild<QPushButton*>("Btn_Print")->isEnabled());
+}
+
+// A stored transfer sorted by name: a lot picked later is stored as its own line, the others stay.
+TEST(GoodsMoveWindow, ALotPickedIntoAStoredTransferIsWrittenAtOnce) {
+  EditorFixture f;
+  const qint64 move = f.SaveMove({f.data.paintLot}, {2});
+  TFm_GoodsMoveBill bill(static_cast<int>(move));
+  PickLots(bill, {f.data.brushLot});
+  ASSERT_EQ(bill.Lines()->rowCount(), 2);
+  EXPECT_EQ(bill.Lines()->Value(0, "GoodsName").toString(), "O'Neil 刷子");
+  QSqlQuery lines = f.db.Exec("SELECT DetailID, MoveAmount FROM GoodsMoveDetail WHERE MoveID = ? ORDER BY MoveDetailID", {move});
+  ASSERT_TRUE(lines.next());
+  EXPECT_EQ(lines.value(0).toLongLong(), f.data.paintLot);
+  EXPECT_EQ(lines.value(1).toDouble(), 2);
+  ASSERT_TRUE(lines.next());
+  EXPECT_EQ(lines.value(0).toLongLong(), f.data.brushLot);
+  EXPECT_EQ(lines.value(1).toDouble(), 10);
+  EXPECT_FALSE(lines.next());
+  EXPECT_FALSE(bill.Lines()->Value(0, "MoveDetailID").isNull());
+  EXPECT_NE(bill.Lines()->Value(0, "MoveDetailID"), bill.Lines()->Value(1, "MoveDetailID"));
 }
 
 TEST(GoodsMoveWindow, TheListExecutesAndUserOneTakesBack) {
