@@ -1,6 +1,9 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
 #include "gui/money/AccountDues.h"
+#include "gui/money/AccountManage.h"
+#include "gui/money/Balance.h"
+#include "gui/money/BalanceType.h"
 #include "gui/money/BalanceAnalyse.h"
 #include "gui/money/BalanceTypeStat.h"
 #include "gui/shell/ShowRegistry.h"
@@ -18,4 +21,12 @@ void RegisterMoneyWindows() {
   RegisterShowProcedure(ShowPayableEditProc, [](int id) { ShowPayableEdit(id); });
   RegisterShowProcedure(ShowPayRegAddProc, [](int id, int accountId) { ShowPayRegAdd(id, accountId); });
   RegisterShowProcedure(ShowPayRegEditProc, [](int regId) { ShowPayRegEdit(regId); });
+  RegisterChildWindow<TFm_Balance>();
+  RegisterShowProcedure(ShowBalanceAddProc, [](int kind) { ShowBalanceAdd(kind); });
+  RegisterShowProcedure(ShowBalanceEditProc, [](int id) { ShowBalanceEdit(id); });
+  RegisterShowProcedure(ShowBalanceSetProc, [] { ShowBalanceSet(); });
+  RegisterChildWindow<TFm_AccountManage>();
+  RegisterShowProcedure(ShowAccountTransferProc, [] { ShowAccountTransfer(); });
+  RegisterShowProcedure(ShowAccountDetailProc, [](int id) { ShowAccountDetail(id); });
+  RegisterShowProcedure(ShowBalanceTypeProc, [] { ShowBalanceType(); });
 }
