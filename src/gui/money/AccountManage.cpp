@@ -112,7 +112,7 @@ TFm_AccountManage::TFm_AccountManage(QWidget* parent) : QWidget(parent) {
   grid->AddColumn("Account", "帐号", 130);
   grid->AddColumn("CardID", "卡号", 130);
   grid->AddColumn("AccountOwner", "户主姓名", 70);
-  grid->AddColumn("Money", "初始额", 90, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum).SetSummaryFormat(total);
+  grid->AddColumn("Money", "初始额", 90, GridColumnKind::Number).SetDisplayFormat(GetDisplayFormat(MoneyLength)).SetSummary(GridSummaryKind::Sum).SetSummaryFormat(total);
   grid->AddColumn("Balance", "余额", 90, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum).SetSummaryFormat(total);
   grid->AddColumn("IsDel", "是否注销", 60, GridColumnKind::Check);
   grid->AddColumn("BankName", "开户银行", 100);

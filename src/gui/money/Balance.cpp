@@ -363,7 +363,7 @@ void TFm_Balance::Print() {
   spec.totals = false;
   const QString sumFormat = QString::fromLatin1(SumFormat);
   spec.columns.push_back({"RecID", "序 号", 10, ReportHAlign::Right, QString(), false});
-  spec.columns.push_back({"BalanceDate", "日  期", 22, ReportHAlign::Left, QStringLiteral("yyyy-mm-dd"), false});
+  spec.columns.push_back({"BalanceDate", "日  期", 22, ReportHAlign::Left, QString::fromLatin1(ShortDateFormat), false});
   spec.columns.push_back({"Income", "收入", 20, ReportHAlign::Right, sumFormat, false});
   spec.columns.push_back({"Payout", "支出", 20, ReportHAlign::Right, sumFormat, false});
   spec.columns.push_back({"BalanceTypeName", "收支分类", 24, ReportHAlign::Left, QString(), false});
