@@ -4,6 +4,7 @@
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/BillSettings.h"
 #include "gui/bills/DepostingBill.h"
+#include "gui/bills/ShipmentBill.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterBillsWindows() {
@@ -12,4 +13,6 @@ void RegisterBillsWindows() {
   RegisterShowProcedure("ShowShipmentTypeEdit", [](int) { ShowShipmentTypeEdit(); });
   RegisterShowProcedure(ShowNewStockBillProc, [](int kind) { ShowNewStockBill(kind); });
   RegisterShowProcedure(ShowEditStockBillProc, [](int kind, int id) { ShowEditStockBill(kind, id); });
+  RegisterShowProcedure(ShowNewShipmentBillProc, [](int kind) { ShowNewShipmentBill(kind); });
+  RegisterShowProcedure(ShowEditShipmentBillProc, [](int kind, int id) { ShowEditShipmentBill(kind, id); });
 }

@@ -1,0 +1,366 @@
+#include "gui/bills/ShipmentBill.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/bills/BillKinds.h"
+#include "core/controls/GridLayout.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/shell/DataModule.h"
+#include "gui/bills/BillProcedures.h"
+#include "gui/bills/ConfirmSaleSelGoods.h"
+#include "gui/bills/SaleSelGoods.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/DropButton.h"
+#include "gui/controls/EnterFocusFilter.h"
+#include "gui/controls/KtComboBox.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/SetupGrid.h"
+#include "gui/controls/StyleEdit.h"
+#include "gui/masterdata/CustomerInfo.h"
+#include "gui/masterdata/SmallLists.h"
+
+namespace {
+
+const char* const WindowName = "Fm_ShipmentBill";
+
+const QStringList& LineFields() {
+  static const QStringList fields{"GoodsName",   "GoodCode",    "Spec",         "Model",      "GoodsUnitName",
+                                  "Amount",      "UnitPrice",   "TotalPrice",   "Remark",     "DeliverPrice",
+                                  "OtherCharge", "Title",       "StorageName",  "SubUnitName", "SubUnitAmount",
+                                  "LineKey",     "GoodsID",     "StorageID"};
+  return fields;
+}
+
+// Empty for zero or no value, as the line's calculated fields show it.
+QVariant NonZero(double value) { return IsZeroAmount(value) ? QVariant() : QVariant(value); }
+
+QVariantList ShipmentLineRecord(const TBillEditLine& line) {
+  const QVariant total = IsZeroAmount(line.amount) || IsZeroAmount(line.unitPrice) ? QVariant()
+                                                                                     : QVariant(line.TotalPrice());
+  return {line.goodsName,
+          line.goodCode,
+          line.spec,
+          line.model,
+          line.goodsUnitName,
+          line.amount,
+          line.unitPrice,
+          total,
+          line.remark.isEmpty() ? QVariant() : QVariant(line.remark),
+          line.deliverPrice,
+          line.otherCharge,
+          line.title.isEmpty() ? QVariant() : QVariant(line.title),
+          line.storageName,
+          line.subUnitName.isEmpty() ? QVariant() : QVariant(line.subUnitName),
+          line.subUnitRate > 0 ? NonZero(line.amount * line.subUnitRate) : QVariant(),
+          line.lineKey,
+          line.goodsId,
+          line.storageId};
+}
+
+TKtEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+  auto* edit = new TKtEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetMaxLength(maxLength);
+  return edit;
+}
+
+TStyleEdit* MoneyEdit(QWidget* parent, const char* name) {
+  auto* edit = new TStyleEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetInputStyle(TSetInputStyles::stFloat);
+  edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return edit;
+}
+
+}  // namespace
+
+void ShowNewShipmentBill(int kind) {
+  TFm_ShipmentBill window(kind, 0, QApplication::activeWindow());
+  window.exec();
+}
+
+void ShowEditShipmentBill(int kind, int shipmentBillId) {
+  TFm_ShipmentBill window(kind, shipmentBillId, QApplication::activeWindow());
+  window.exec();
+}
+
+TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
+    : TBillEditorBase(ShipmentSide(), QString::fromLatin1(WindowName), parent) {
+  setWindowTitle(QStringLiteral("出库登记"));
+  resize(1000, 680);
+
+  auto* header = new QWidget(this);
+  BuildHeader(header);
+  BuildLineGrid();
+
+  // The line commands above the grid.
+  btnAdd_ = BillButton(this, "SpeedButton3", QStringLiteral("添加(&A)"));
+  connect(btnAdd_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddLines(); }); });
+  btnFormula_ = BillButton(this, "SpeedButton7", QStringLiteral("从配方中选择(&T)"));
+  btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&M)"));
+  btnDelete_ = BillButton(this, "SpeedButton4", QStringLiteral("删除(&A)"));
+  connect(btnDelete_, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
+  btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&A)"));
+  connect(btnEdit_, &QPushButton::clicked, this, [this] { RunGuarded([this] { EditLine(); }); });
+  edtBarCode_ = Edit(this, "Edt_BarCode", 50);
+  auto* lineButtons = new QHBoxLayout;
+  for (QPushButton* b : {btnAdd_, btnFormula_, btnImport_, btnDelete_, btnEdit_}) lineButtons->addWidget(b);
+  lineButtons->addStretch();
+  lineButtons->addWidget(new QLabel(QStringLiteral("条形码"), this));
+  lineButtons->addWidget(edtBarCode_);
+  lineButtons->addWidget(new QLabel(QStringLiteral("(输入条形码可快速出库)"), this));
+
+  // The bill commands.
+  btnPost_ = BillButton(this, "SB_Depos", QStringLiteral("出库(&O)"));
+  connect(btnPost_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PostBill(true); }); });
+  btnSaveNew_ = BillButton(this, "SpeedButton6", QStringLiteral("保存并新增(&A)"));
+  connect(btnSaveNew_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveAndNew(); }); });
+  btnPostNew_ = BillButton(this, "SpeedButton2", QStringLiteral("出库并新增(&I)"));
+  connect(btnPostNew_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PostAndNew(); }); });
+  auto* billButtons = new QHBoxLayout;
+  billButtons->addStretch();
+  for (QPushButton* b : {btnSave_, btnPost_, btnSaveNew_, btnPostNew_, btnPrint_, btnClose_}) billButtons->addWidget(b);
+
+  // Lines come later from the formula picker, the line import and the bar-code entry.
+  for (QWidget* later : std::initializer_list<QWidget*>{btnFormula_, btnImport_, edtBarCode_}) later->setEnabled(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblTitle_);
+  layout->addWidget(header);
+  layout->addLayout(lineButtons);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(billButtons);
+
+  auto* enter = new TEnterFocusFilter(this);
+  enter->Exclude(grid_);
+  enter->Exclude(CounterpartPanel());
+
+  Start(kind, billId);
+}
+
+void TFm_ShipmentBill::BuildHeader(QWidget* box) {
+  edtCode_ = Edit(box, "DBEdt_ShipmentBillCode", 50);
+  edtCode_->SetReadOnly(true);
+  edtPaperCode_ = Edit(box, "DBEdt_PaperCode", 50);
+  edtDate_ = new TMyDBDateTimeEdit(box);
+  edtDate_->setObjectName(QStringLiteral("DBDate_ShipmentDate"));
+  QHBoxLayout* customerRow = CounterpartRow(box, Edit(box, "DBEdt_CustomerName", 100));
+  edtReceiver_ = Edit(box, "DBEdt_Receiver", 50);
+  cbxAccount_ = new TKtComboBox(box);
+  cbxAccount_->setObjectName(QStringLiteral("DBLookup_Account"));
+  cbxAccount_->SetStyle(TComboBoxStyle::cbDropDownList);
+  edtShouldReceive_ = MoneyEdit(box, "DBEdt_ShouldReceive");
+  edtRealReceive_ = MoneyEdit(box, "DBEdt_RealReceive");
+  cbxManager_ = new TKtComboBox(box);
+  cbxManager_->setObjectName(QStringLiteral("DBCbx_Manager"));
+  edtUserName_ = Edit(box, "DBEdt_UserName", 0);
+  edtUserName_->SetReadOnly(true);
+  edtDirector_ = Edit(box, "DBEdt_Director", 50);
+  edtFinanceStaff_ = Edit(box, "DBEdt_FinanceStaff", 50);
+  edtBookKeeper_ = Edit(box, "DBEdt_BookKeeper", 50);
+  edtStoreKeeper_ = Edit(box, "DBEdt_StoreKeeper", 50);
+  edtRemark_ = Edit(box, "DBEdt_Remark", 250);
+
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const auto label = [box](const QString& text) { return new QLabel(text, box); };
+  grid->addWidget(label(QStringLiteral("单号")), 0, 0);
+  grid->addWidget(edtCode_, 0, 1);
+  grid->addWidget(label(QStringLiteral("原始单号")), 0, 2);
+  grid->addWidget(edtPaperCode_, 0, 3);
+  grid->addWidget(label(QStringLiteral("出货日期")), 0, 4);
+  grid->addWidget(edtDate_, 0, 5);
+  grid->addWidget(lblCustomer_, 1, 0);
+  grid->addLayout(customerRow, 1, 1, 1, 3);
+  grid->addWidget(label(QStringLiteral("收货人")), 1, 4);
+  grid->addWidget(edtReceiver_, 1, 5);
+  grid->addWidget(label(QStringLiteral("收款帐户")), 2, 0);
+  grid->addWidget(cbxAccount_, 2, 1);
+  grid->addWidget(label(QStringLiteral("应收")), 2, 2);
+  grid->addWidget(edtShouldReceive_, 2, 3);
+  grid->addWidget(label(QStringLiteral("实收")), 2, 4);
+  grid->addWidget(edtRealReceive_, 2, 5);
+  grid->addWidget(label(QStringLiteral("经办人")), 3, 0);
+  grid->addWidget(cbxManager_, 3, 1);
+  grid->addWidget(label(QStringLiteral("制单人")), 3, 2);
+  grid->addWidget(edtUserName_, 3, 3);
+  grid->addWidget(label(QStringLiteral("备注")), 3, 4);
+  grid->addWidget(edtRemark_, 3, 5);
+  auto* signatures = new QHBoxLayout;
+  for (const auto& [caption, edit] : {std::pair{QStringLiteral("主任"), edtDirector_},
+                                      std::pair{QStringLiteral("财务"), edtFinanceStaff_},
+                                      std::pair{QStringLiteral("记帐"), edtBookKeeper_},
+                                      std::pair{QStringLiteral("保管"), edtStoreKeeper_}}) {
+    signatures->addWidget(label(caption));
+    signatures->addWidget(edit, 1);
+  }
+  grid->addLayout(signatures, 4, 0, 1, 6);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  grid->setColumnStretch(5, 1);
+
+  binder_.Bind(QStringLiteral("ShipmentBillCode"), FieldKind::Text, edtCode_, QStringLiteral("单号"));
+  binder_.Bind(QStringLiteral("PaperCode"), FieldKind::Text, edtPaperCode_, QStringLiteral("原始单号"));
+  binder_.Bind(QStringLiteral("ShipmentDate"), FieldKind::Date, edtDate_, QStringLiteral("出货日期"));
+  binder_.Bind(QStringLiteral("Receiver"), FieldKind::Text, edtReceiver_, QStringLiteral("收货人"));
+  binder_.Bind(QStringLiteral("AccountID"), FieldKind::Item, cbxAccount_, QStringLiteral("收款帐户"));
+  binder_.Bind(QStringLiteral("ShouldReceive"), FieldKind::Number, edtShouldReceive_, QStringLiteral("应收"));
+  binder_.Bind(QStringLiteral("RealReceive"), FieldKind::Number, edtRealReceive_, QStringLiteral("实收"));
+  binder_.Bind(QStringLiteral("Manager"), FieldKind::Text, cbxManager_, QStringLiteral("经办人"));
+  binder_.Bind(QStringLiteral("Director"), FieldKind::Text, edtDirector_, QStringLiteral("主任"));
+  binder_.Bind(QStringLiteral("FinanceStaff"), FieldKind::Text, edtFinanceStaff_, QStringLiteral("财务"));
+  binder_.Bind(QStringLiteral("BookKeeper"), FieldKind::Text, edtBookKeeper_, QStringLiteral("记帐"));
+  binder_.Bind(QStringLiteral("StoreKeeper"), FieldKind::Text, edtStoreKeeper_, QStringLiteral("保管"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, edtRemark_, QStringLiteral("备注"));
+}
+
+void TFm_ShipmentBill::BuildLineGrid() {
+  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130)
+      .SetSummary(GridSummaryKind::Count, QStringLiteral("合计：0"));
+  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
+  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
+  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70).SetVisible(false);
+  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
+      .SetDisplayFormat(QStringLiteral("0.0000;-0.0000"))
+      .SetSummary(GridSummaryKind::Sum)
+      .SetEditable(true);
+  grid_->AddColumn(QStringLiteral("UnitPrice"), QStringLiteral("单价"), 70, GridColumnKind::Number).SetEditable(true);
+  grid_->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总价"), 80, GridColumnKind::Number)
+      .SetDisplayFormat(QStringLiteral("0.00;-0.00"))
+      .SetSummary(GridSummaryKind::Sum, QStringLiteral("0.00;-0.00"));
+  grid_->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 100).SetMaxLength(250).SetEditable(true);
+  grid_->AddColumn(QStringLiteral("DeliverPrice"), QStringLiteral("送货价格"), 70, GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Sum)
+      .SetEditable(true);
+  grid_->AddColumn(QStringLiteral("OtherCharge"), QStringLiteral("其他费用"), 70, GridColumnKind::Number)
+      .SetEditable(true);
+  grid_->AddColumn(QStringLiteral("Title"), QStringLiteral("项目"), 80).SetMaxLength(100).SetEditable(true);
+  grid_->AddColumn(QStringLiteral("StorageName"), QStringLiteral("出货仓库"), 70);
+  grid_->AddColumn(QStringLiteral("SubUnitName"), QStringLiteral("子单位"), 50);
+  grid_->AddColumn(QStringLiteral("SubUnitAmount"), QStringLiteral("子单位数量"), 70, GridColumnKind::Number);
+  for (const char* hidden : {"LineKey", "GoodsID", "StorageID"})
+    grid_->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden)).SetVisible(false);
+  FinishLineGrid(LineFields());
+  grid_->SortBy(QStringLiteral("Spec"), Qt::AscendingOrder);
+  connect(grid_, &DataGrid::RecordActivated, this, [this] {
+    if (!IsReadOnly()) RunGuarded([this] { EditLine(); });
+  });
+}
+
+// ---- What the stock-out side shows ----
+
+const TBillKindInfo& TFm_ShipmentBill::KindInfo() const { return ShipmentBillKindInfo(bill_.Kind()); }
+
+QString TFm_ShipmentBill::TitleText() const {
+  return QStringLiteral("出库单(") + ShipmentBillKindName(bill_.Kind()) + QLatin1Char(')');
+}
+
+QVariantList TFm_ShipmentBill::LineRecord(const TBillEditLine& line) const { return ShipmentLineRecord(line); }
+
+void TFm_ShipmentBill::TakeCells(int modelRow, TBillEditLine& line) const {
+  const auto value = [&](const char* field) { return lines_->Value(modelRow, QString::fromLatin1(field)); };
+  line.amount = value("Amount").toDouble();
+  line.unitPrice = value("UnitPrice").toDouble();
+  line.remark = value("Remark").toString();
+  line.deliverPrice = value("DeliverPrice");
+  line.otherCharge = value("OtherCharge");
+  line.title = value("Title").toString();
+}
+
+void TFm_ShipmentBill::LoadLists() {
+  cbxAccount_->ClearItems();
+  QSqlQuery accounts = ExecSql(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
+  while (accounts.next()) cbxAccount_->AddItem(accounts.value(1).toString(), accounts.value(0));
+  QStringList managers;
+  QSqlQuery names = ExecSql(QStringLiteral(
+      "SELECT DISTINCT Manager FROM ShipmentBill WHERE COALESCE(Manager, '') <> '' ORDER BY Manager"));
+  while (names.next()) managers << names.value(0).toString();
+  cbxManager_->SetItems(managers);
+}
+
+QString TFm_ShipmentBill::CounterpartText() const { return bill_.CounterpartName(); }
+
+void TFm_ShipmentBill::TakeCounterpartText() {
+  // A name typed over a picked one names no partner until the save looks it up.
+  if (edtCustomer_->Text() != bill_.CounterpartName()) bill_.SetTypedCounterpartName(edtCustomer_->Text());
+}
+
+void TFm_ShipmentBill::HeaderShown() {
+  edtUserName_->SetText(
+      ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {bill_.Header().Value("UserID")})
+          .toString());
+}
+
+void TFm_ShipmentBill::ApplyReadOnly(bool readOnly) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, cbxManager_,
+           edtDirector_, edtFinanceStaff_, edtBookKeeper_, edtStoreKeeper_, edtRemark_, btnAdd_, btnDelete_, btnEdit_,
+           btnSaveNew_, btnPostNew_})
+    control->setEnabled(!readOnly);
+  // The delivery columns stay editable on a posted bill.
+  for (const char* field : {"Amount", "UnitPrice", "Remark"})
+    grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);
+}
+
+bool TFm_ShipmentBill::CanPrint() const { return static_cast<bool>(ShowProcedureOf(PrintShipmentBillProc)); }
+
+bool TFm_ShipmentBill::PrintStored() {
+  const auto print = ShowProcedureOf(PrintShipmentBillProc);
+  if (!print) return false;
+  print(int(bill_.BillID()), bill_.Kind(), 0);
+  return true;
+}
+
+// ---- Lines and the next bill ----
+
+void TFm_ShipmentBill::AddLines() {
+  ChangeLines([this] {
+    const int before = bill_.LineCount();
+    ShowSaleSelGoods(bill_);
+    ShowLines(bill_.LineCount() > before ? bill_.Lines().last().lineKey : CurrentLineKey());
+  });
+}
+
+void TFm_ShipmentBill::EditLine() {
+  if (bill_.LineCount() == 0) return;
+  ChangeLines([this] {
+    const qint64 key = CurrentLineKey();
+    if (key != 0) bill_.SetCurrentLine(bill_.RowOfKey(key));
+    ShowConfirmSaleSelGoods(bill_);
+    ShowLines(key);
+  });
+}
+
+void TFm_ShipmentBill::SaveAndNew() {
+  if (SaveBill(true)) StartNext();
+}
+
+void TFm_ShipmentBill::PostAndNew() {
+  // A failed post starts no new bill: the window stays on it, editable.
+  if (PostBill(false)) StartNext();
+}
+
+void TFm_ShipmentBill::StartNext() {
+  CommitPendingLine();
+  Start(bill_.Kind(), 0);
+  // The next bill names no account (as TBillEditor::StartNext).
+  bill_.SetHeaderValue(QStringLiteral("AccountID"), 0);
+  ShowHeader();
+}
