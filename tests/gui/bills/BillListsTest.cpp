@@ -438,14 +438,15 @@ TEST(BillListsMain, FromTheMainWindowAddPostAndScreenshots) {
     if (i == 2) db.Exec("UPDATE StockBill SET ProviderID = ? WHERE StockBillID = ?", {dept, bill});
   }
 
-  // The editor stands in: a new kind-2 bill saved as the editor saves it.
+  RegisterBillsWindows();
+  // The editor stands in (after the real windows, which it replaces): a new kind-2 bill saved as
+  // the editor saves it.
   int added = 0;
   RegisterShowProcedure(ShowNewShipmentBillProc, [&](int kind) {
     added = static_cast<int>(fx.AddShipmentBill(kind, "2024-05-10", {{goods, room, 5, 1.5}}));
     db.Exec("UPDATE ShipmentBill SET CustomerName = '华东商行' WHERE ShipmentBillID = ?", {added});
     AnnounceChange(ChangeKind::Bills);
   });
-  RegisterBillsWindows();
   f.registered.push_back("TFm_ShipmentManage");
   f.registered.push_back("TFm_Depositing");
   f.SignIn(1, 0);
