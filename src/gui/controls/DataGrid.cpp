@@ -127,6 +127,12 @@ GridColumn& GridColumn::SetSummaryFormat(const QString& format) {
   return *this;
 }
 
+GridColumn& GridColumn::SetFooterLabel(const QString& label) {
+  footerLabel_ = label;
+  grid_->ColumnChanged(this);
+  return *this;
+}
+
 GridColumn& GridColumn::SetTag(int tag) {
   tag_ = tag;
   return *this;
@@ -773,6 +779,8 @@ void DataGrid::ComputeFooter() {
     const DisplayFormat& format = column->EffectiveSummaryFormat();
     footerTexts_.insert(column, (format.IsEmpty() ? DisplayFormat(QStringLiteral("0")) : format).Format(model_->RecordCount()));
   }
+  for (GridColumn* column : displayed)
+    if (!column->footerLabel_.isEmpty()) footerTexts_.insert(column, column->footerLabel_);
 }
 
 QString DataGrid::FooterText(const QString& fieldName) const {

@@ -84,6 +84,9 @@ class GridColumn {
   // Footer summary of the column; the format defaults to the display format.
   GridColumn& SetSummary(GridSummaryKind kind, const QString& format = QString());
   GridColumn& SetSummaryFormat(const QString& format);
+  // A fixed text in the footer under the column ("合计："), in place of any summary.
+  const QString& FooterLabel() const { return footerLabel_; }
+  GridColumn& SetFooterLabel(const QString& label);
   int Tag() const { return tag_; }
   GridColumn& SetTag(int tag);
   bool DisableGrouping() const { return disableGrouping_; }
@@ -132,6 +135,7 @@ class GridColumn {
   GridColumnKind kind_ = GridColumnKind::Text;
   DisplayFormat format_;
   GridSummaryKind summary_ = GridSummaryKind::None;
+  QString footerLabel_;
   DisplayFormat summaryFormat_;
   int tag_ = 0;
   bool disableGrouping_ = false;

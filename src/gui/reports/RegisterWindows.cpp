@@ -7,6 +7,8 @@
 #include "gui/reports/ChartTools.h"
 #include "gui/reports/ReportDesign.h"
 #include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/SalesReportWindows.h"
+#include "core/reports/SalesReports.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterReportsWindows() {
@@ -15,4 +17,11 @@ void RegisterReportsWindows() {
   RegisterShowProcedure(PrintShipmentBillProc, [](int id, int kind, int reportId) { PrintShipmentBill(id, kind, reportId); });
   RegisterShowProcedure(PrintStockBillProc, [](int id, int reportId) { PrintStockBill(id, reportId); });
   RegisterShowProcedure(ShowReportDesignProc, [](int reportTypeId, int twoTypeId) { ShowReportDesign(reportTypeId, twoTypeId); });
+  RegisterSalesReportSources();
+  RegisterChildWindow<TFm_ReportSaleDaily>();
+  RegisterChildWindow<TFm_ReportSaleMonth>();
+  RegisterChildWindow<TFm_ReportSaleCol>();
+  RegisterChildWindow<TFm_ReportSaleDetail>();
+  RegisterChildWindow<TFm_ReportSaleTop>();
+  RegisterChildWindow<TFm_ReportUnSalableGoods>();
 }

@@ -1,0 +1,84 @@
+#include "core/reports/ReportQuery.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/SqlCondition.h"
+#include "core/base/Storage.h"
+
+ReportQuery& ReportQuery::Add(const QString& fragment) {
+  sql_ += fragment;
+  return *this;
+}
+
+ReportQuery& ReportQuery::Add(const QString& fragment, const QVariantList& values) {
+  sql_ += fragment;
+  values_ += values;
+  return *this;
+}
+
+ReportQuery& ReportQuery::AddPeriod(const QString& column, const QDate& from, const QDate& to) {
+  // The one period rule; its named placeholders become positional ones in the order they stand.
+  const PeriodFilter period(column, from, to);
+  if (period.IsEmpty()) return *this;
+  QString text = period.AndSql();
+  for (const auto& [name, value] : period.Values()) {
+    text.replace(name, QStringLiteral("?"));
+    values_.append(value);
+  }
+  sql_ += text;
+  return *this;
+}
+
+ReportQuery& ReportQuery::AddContains(const QString& column, const QString& text) {
+  if (!IsPlainColumnName(column)) throw VarloError(QStringLiteral("Not a column name: %1").arg(column));
+  const QString word = text.trimmed();
+  if (word.isEmpty()) return *this;
+  sql_ += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?") + QLatin1String(LikeEscape);
+  values_.append(LikeContainsPattern(word));
+  return *this;
+}
+
+int ReportTable::Index(const QString& field) const {
+  for (int i = 0; i < fields.size(); ++i)
+    if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant ReportTable::Value(int row, const QString& field) const {
+  const int column = Index(field);
+  if (row < 0 || row >= records.size() || column < 0) return {};
+  return records[row].value(column);
+}
+
+ReportTable RunReportQuery(const ReportQuery& query, const QStringList& computedFields) {
+  QSqlQuery sql = PrepareQuery(query.Sql());
+  sql.setForwardOnly(true);
+  for (const QVariant& value : query.Values()) sql.addBindValue(value);
+  ExecQuery(sql);
+  ReportTable table;
+  const QSqlRecord shape = sql.record();
+  const int stored = shape.count();
+  for (int i = 0; i < stored; ++i) table.fields << shape.fieldName(i);
+  table.fields += computedFields;
+  const int width = table.fields.size();
+  while (sql.next()) {
+    QVariantList record;
+    record.reserve(width);
+    for (int i = 0; i < stored; ++i) record.append(sql.value(i));
+    for (int i = stored; i < width; ++i) record.append(QVariant());
+    table.records.append(std::move(record));
+  }
+  return table;
+}
+
+std::optional<double> ReportNumber(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return std::nullopt;
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return number;
+}
+
+QVariant ReportCell(const std::optional<double>& value) { return value ? QVariant(*value) : QVariant(); }

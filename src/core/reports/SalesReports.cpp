@@ -1,0 +1,332 @@
+#include "core/reports/SalesReports.h"
+
+#include <cmath>
+
+#include "core/bills/Rebate.h"
+#include "core/reports/ReportSource.h"
+#include "platform/DecimalRounding.h"
+#include "platform/report/ReportPipeline.h"
+
+namespace {
+
+constexpr int SaleKind = 2;  // stock-out bills of kind sale
+
+std::optional<double> Times(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return std::nullopt;
+  return *a * *b;
+}
+
+// A value shown as a price or a total only when both factors are non-zero (empty otherwise).
+std::optional<double> TimesNonZero(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b || *a == 0.0 || *b == 0.0) return std::nullopt;
+  return *a * *b;
+}
+
+double RoundTo3(double value) {
+  const double magnitude = RoundedDecimalDigits(std::fabs(value), 3).toDouble();
+  return value < 0 ? -magnitude : magnitude;
+}
+
+// Per goods, the daily and monthly statements share everything but the bounds and the having.
+ReportQuery DailyShape(const QDate& from, const QDate& to, bool leaveOutZero) {
+  const QString rebate = EffectiveRebateSql(QStringLiteral("T1.Rebate"), QStringLiteral("T1.ShouldReceive"));
+  ReportQuery query(QStringLiteral(
+      "SELECT B.GoodsName, B.GoodCode, B.Spec, B.Model, C.GoodsUnitName, A.* FROM ("
+      "SELECT T2.GoodsID, SUM(T2.Amount) AS Amount, "
+      "SUM(T2.UnitPrice * %1 / 100 * T2.Amount) / SUM(T2.Amount) AS AvePrice "
+      "FROM ShipmentBill T1 JOIN ShipmentDetail T2 ON T1.ShipmentBillID = T2.ShipmentBillID "
+      "WHERE T1.ShipmentTypeID = ? AND T1.IsSent = 1")
+                        .arg(rebate));
+  query.Add(QString(), {SaleKind});
+  query.AddPeriod(QStringLiteral("T1.ShipmentDate"), from, to);
+  query.Add(QStringLiteral(" GROUP BY T2.GoodsID"));
+  if (leaveOutZero) query.Add(QStringLiteral(" HAVING ROUND(SUM(T2.Amount), 4) <> 0"));
+  query.Add(QStringLiteral(") A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
+                           "LEFT JOIN GoodsUnit C ON B.GoodsUnitID = C.GoodsUnitID ORDER BY A.GoodsID"));
+  return query;
+}
+
+ReportTable DailyRows(const ReportQuery& query) {
+  ReportTable table = RunReportQuery(query, {QStringLiteral("TotalMoney")});
+  const int amount = table.Index(QStringLiteral("Amount"));
+  const int price = table.Index(QStringLiteral("AvePrice"));
+  const int total = table.Index(QStringLiteral("TotalMoney"));
+  for (QVariantList& row : table.records)
+    row[total] = ReportCell(TimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+  return table;
+}
+
+ListReportColumn Col(const char* field, const char* caption, double width, bool number = false,
+                     bool twoDecimals = false, bool sum = false) {
+  ListReportColumn column;
+  column.field = QString::fromLatin1(field);
+  column.caption = QString::fromUtf8(caption);
+  column.width = width;
+  column.align = number ? ReportHAlign::Right : ReportHAlign::Left;
+  if (twoDecimals) column.displayFormat = QStringLiteral("0.00;-0.00");
+  column.sum = sum;
+  return column;
+}
+
+}  // namespace
+
+ReportTable SaleDailyRows(const QDate& day) { return DailyRows(DailyShape(day, day, true)); }
+
+ReportTable SaleMonthRows(int year, int month) {
+  const QDate first(year, month, 1);
+  // The month's last day as the inclusive end: the same bound as "before the next month's first".
+  return DailyRows(DailyShape(first, first.addMonths(1).addDays(-1), false));
+}
+
+ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> roomId) {
+  const QString rebate = EffectiveRebateSql(QStringLiteral("T2.Rebate"), QStringLiteral("T2.ShouldReceive"));
+  ReportQuery query(QStringLiteral(
+      "SELECT B.GoodsID, B.GoodsName, B.GoodCode, B.Spec, B.Model, B.SubUnitRate, C.GoodsTypeName, A.Amount, "
+      "A.StockPrice, A.AvePrice AS Price, D.GoodsUnitName, B.SalePrice, E.GoodsUnitName AS SubUnitName FROM ("
+      "SELECT T1.GoodsID, SUM(T1.Amount) AS Amount, SUM(T1.Amount * T1.StockPrice2) / SUM(T1.Amount) AS StockPrice, "
+      "SUM(T1.UnitPrice * %1 / 100 * T1.Amount) / SUM(T1.Amount) AS AvePrice "
+      "FROM ShipmentBill T2 JOIN ShipmentDetail T1 ON T1.ShipmentBillID = T2.ShipmentBillID "
+      "WHERE T2.IsSent = 1 AND T2.ShipmentTypeID = ?")
+                        .arg(rebate));
+  query.Add(QString(), {SaleKind});
+  if (roomId) query.Add(QStringLiteral(" AND T1.StorageID = ?"), {*roomId});
+  query.AddPeriod(QStringLiteral("T2.ShipmentDate"), from, to);
+  query.Add(QStringLiteral(
+      " GROUP BY T1.GoodsID HAVING ROUND(SUM(T1.Amount), 4) <> 0) A "
+      "LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+      "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID LEFT JOIN GoodsUnit E ON B.SubUnitID = E.GoodsUnitID "
+      "ORDER BY A.GoodsID"));
+  ReportTable table = RunReportQuery(query, {QStringLiteral("TotalPrice"), QStringLiteral("Gain"),
+                                             QStringLiteral("SubUnitAmount"), QStringLiteral("SubUnitPrice")});
+  const int amount = table.Index(QStringLiteral("Amount"));
+  const int cost = table.Index(QStringLiteral("StockPrice"));
+  const int price = table.Index(QStringLiteral("Price"));
+  const int rate = table.Index(QStringLiteral("SubUnitRate"));
+  const int total = table.Index(QStringLiteral("TotalPrice"));
+  const int gain = table.Index(QStringLiteral("Gain"));
+  const int subAmount = table.Index(QStringLiteral("SubUnitAmount"));
+  const int subPrice = table.Index(QStringLiteral("SubUnitPrice"));
+  for (QVariantList& row : table.records) {
+    const auto a = ReportNumber(row[amount]);
+    const auto p = ReportNumber(row[price]);
+    const auto c = ReportNumber(row[cost]);
+    const auto r = ReportNumber(row[rate]);
+    row[total] = ReportCell(Times(a, p));
+    row[gain] = ReportCell(p && c && a ? std::optional<double>((*p - *c) * *a) : std::nullopt);
+    row[subAmount] = ReportCell(Times(a, r));
+    row[subPrice] = ReportCell(p && r && *r != 0.0 ? std::optional<double>(*p / *r) : std::nullopt);
+  }
+  return table;
+}
+
+ReportTable SaleColLines(int goodsId, const QDate& from, const QDate& to) {
+  const QString rebate = EffectiveRebateSql(QStringLiteral("E.Rebate"), QStringLiteral("E.ShouldReceive"));
+  ReportQuery query(QStringLiteral(
+      "SELECT B.GoodsName, B.GoodCode, B.Spec, B.Model, C.GoodsTypeName, A.Amount, "
+      "(A.UnitPrice * %1 / 100) AS Price, A.DetailID, A.StorageID, A.Remark, D.GoodsUnitName, E.ShipmentDate "
+      "FROM ShipmentDetail A JOIN ShipmentBill E ON A.ShipmentBillID = E.ShipmentBillID "
+      "LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+      "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID "
+      "WHERE E.IsSent = 1 AND A.GoodsID = ?")
+                        .arg(rebate));
+  query.Add(QString(), {goodsId});
+  query.AddPeriod(QStringLiteral("E.ShipmentDate"), from, to);
+  query.Add(QStringLiteral(" ORDER BY E.ShipmentDate, A.DetailID"));
+  ReportTable table = RunReportQuery(query, {QStringLiteral("TotalPrice")});
+  const int amount = table.Index(QStringLiteral("Amount"));
+  const int price = table.Index(QStringLiteral("Price"));
+  const int total = table.Index(QStringLiteral("TotalPrice"));
+  for (QVariantList& row : table.records)
+    row[total] = ReportCell(TimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+  return table;
+}
+
+ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
+  const QString rebate = EffectiveRebateSql(QStringLiteral("E.Rebate"), QStringLiteral("E.ShouldReceive"));
+  ReportQuery query(QStringLiteral(
+      "SELECT B.GoodsName, B.GoodCode, B.Brand, B.Spec, B.Model, C.GoodsTypeName, A.Amount, A.StockPrice, "
+      "A.StockPrice2, CASE WHEN %1 = 0 THEN 0 ELSE A.UnitPrice END AS Price, A.DetailID, A.Remark, "
+      "D.GoodsUnitName, E.ShipmentDate, E.CustomerName, E.Rebate, E.ShouldReceive, E.PaperCode, E.Manager, "
+      "E.ShipmentBillCode, F.StorageName "
+      "FROM ShipmentBill E JOIN ShipmentDetail A ON A.ShipmentBillID = E.ShipmentBillID "
+      "LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
+      "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID LEFT JOIN StorageInfo F ON A.StorageID = F.StorageID "
+      "WHERE E.IsSent = 1")
+                        .arg(rebate));
+  query.AddPeriod(QStringLiteral("E.ShipmentDate"), filter.from, filter.to);
+  query.AddContains(QStringLiteral("B.GoodsName"), filter.goodsName);
+  query.AddContains(QStringLiteral("B.GoodCode"), filter.goodCode);
+  query.AddContains(QStringLiteral("E.CustomerName"), filter.customerName);
+  query.AddContains(QStringLiteral("E.ShipmentBillCode"), filter.shipmentBillCode);
+  query.AddContains(QStringLiteral("E.PaperCode"), filter.paperCode);
+  query.AddContains(QStringLiteral("E.Manager"), filter.manager);
+  query.AddContains(QStringLiteral("B.Brand"), filter.brand);
+  query.Add(QStringLiteral(" ORDER BY E.ShipmentDate, A.DetailID"));
+  const QStringList computed{QStringLiteral("TotalPrice"),       QStringLiteral("Gain"),
+                             QStringLiteral("RebatePrice"),      QStringLiteral("RebateTotalPrice"),
+                             QStringLiteral("RebateGain")};
+  ReportTable table = RunReportQuery(query, computed);
+  const int amount = table.Index(QStringLiteral("Amount"));
+  const int price = table.Index(QStringLiteral("Price"));
+  const int cost = table.Index(QStringLiteral("StockPrice2"));
+  const int storedRebate = table.Index(QStringLiteral("Rebate"));
+  const int due = table.Index(QStringLiteral("ShouldReceive"));
+  const int total = table.Index(QStringLiteral("TotalPrice"));
+  const int gain = table.Index(QStringLiteral("Gain"));
+  const int rebatePrice = table.Index(QStringLiteral("RebatePrice"));
+  const int rebateTotal = table.Index(QStringLiteral("RebateTotalPrice"));
+  const int rebateGain = table.Index(QStringLiteral("RebateGain"));
+  for (QVariantList& row : table.records) {
+    const auto a = ReportNumber(row[amount]);
+    const auto p = ReportNumber(row[price]);
+    const auto c = ReportNumber(row[cost]);
+    // A bill given away whole has Price 0 by the statement; its rate no longer matters.
+    double r = EffectiveRebate(row[storedRebate], row[due]);
+    if (r == 0.0) r = 100.0;
+    row[total] = ReportCell(Times(a, p));
+    row[gain] = ReportCell(a && p && c ? std::optional<double>((*p - *c) * *a) : std::nullopt);
+    if (!p) continue;
+    const double discounted = RoundTo3(*p * r / 100.0);
+    row[rebatePrice] = discounted;
+    row[rebateTotal] = ReportCell(Times(a, discounted));
+    row[rebateGain] = ReportCell(a && c ? std::optional<double>((discounted - *c) * *a) : std::nullopt);
+  }
+  return table;
+}
+
+ReportTable SaleTopRows(const QDate& from, const QDate& to) {
+  const QString rebate = EffectiveRebateSql(QStringLiteral("A.Rebate"), QStringLiteral("A.ShouldReceive"));
+  ReportQuery query(QStringLiteral(
+      "SELECT T2.GoodsName, T2.GoodCode, T2.Spec, T2.Model, T3.GoodsUnitName, T1.GoodsID, T1.Amount, "
+      "T1.SalePrice, T1.TotalMoney FROM ("
+      "SELECT B.GoodsID, SUM(B.Amount) AS Amount, SUM(B.Amount * B.UnitPrice * %1 / 100) / SUM(B.Amount) AS SalePrice, "
+      "SUM(B.Amount * B.UnitPrice * %1 / 100) AS TotalMoney "
+      "FROM ShipmentBill A JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
+      "WHERE B.Amount <> 0 AND A.IsSent = 1 AND A.ShipmentTypeID = ?")
+                        .arg(rebate));
+  query.Add(QString(), {SaleKind});
+  query.AddPeriod(QStringLiteral("A.ShipmentDate"), from, to);
+  query.Add(QStringLiteral(" GROUP BY B.GoodsID) T1 LEFT JOIN GoodsInfo T2 ON T1.GoodsID = T2.GoodsID "
+                           "LEFT JOIN GoodsUnit T3 ON T2.GoodsUnitID = T3.GoodsUnitID "
+                           "ORDER BY T1.TotalMoney DESC, T1.GoodsID"));
+  return RunReportQuery(query);
+}
+
+ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold) {
+  // Every goods, with what it sold in the period (0 when nothing): one that sold nothing in the
+  // period but was shipped at another time is the slowest seller and is listed too.
+  ReportQuery query(QStringLiteral(
+      "SELECT G.GoodsName, G.GoodCode, G.Spec, G.Model, U.GoodsUnitName, G.GoodsID, "
+      "IFNULL(S.Amount, 0) AS Amount, S.SalePrice, S.TotalMoney FROM GoodsInfo G LEFT JOIN ("
+      "SELECT B.GoodsID, SUM(B.Amount) AS Amount, SUM(B.Amount * B.UnitPrice) / SUM(B.Amount) AS SalePrice, "
+      "SUM(B.Amount * B.UnitPrice) AS TotalMoney "
+      "FROM ShipmentBill A JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
+      "WHERE B.Amount <> 0 AND A.IsSent = 1 AND A.ShipmentTypeID = ?"));
+  query.Add(QString(), {SaleKind});
+  query.AddPeriod(QStringLiteral("A.ShipmentDate"), from, to);
+  query.Add(QStringLiteral(" GROUP BY B.GoodsID) S ON S.GoodsID = G.GoodsID "
+                           "LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID "
+                           "WHERE IFNULL(S.Amount, 0) < ? ORDER BY Amount DESC, G.GoodsID"),
+            {threshold});
+  return RunReportQuery(query);
+}
+
+ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle) {
+  ListReportSpec spec;
+  spec.subTitle = subTitle;
+  spec.pageSums = false;
+  spec.totals = false;
+  switch (report) {
+    case SalesReport::Daily:
+    case SalesReport::Month:
+      spec.title = report == SalesReport::Daily ? QStringLiteral("销售日报") : QStringLiteral("销售月报");
+      spec.columns = {Col("RecID", "序号", 8, true),         Col("GoodsName", "商品名称", 30),
+                      Col("GoodCode", "商品编码", 16),        Col("Spec", "规格", 14),
+                      Col("GoodsUnitName", "单位", 8),        Col("Amount", "数量", 12, true, true),
+                      Col("AvePrice", "销售均价", 12, true, true), Col("TotalMoney", "总价", 14, true, true)};
+      break;
+    case SalesReport::Col:
+      spec.title = QStringLiteral("销售汇总表");
+      spec.columns = {Col("RecID", "序号", 8, true),    Col("GoodsName", "商品名称", 30),
+                      Col("GoodCode", "商品编码", 16),   Col("Spec", "规格", 14),
+                      Col("GoodsUnitName", "单位", 8),   Col("Amount", "数量", 12, true),
+                      // An average price has many decimals: two are printed, as in the other windows.
+                      Col("Price", "平均售价", 12, true, true), Col("TotalPrice", "总金额", 14, true, true)};
+      break;
+    case SalesReport::Detail:
+      spec.title = QStringLiteral("销售明细表");
+      spec.columns = {Col("RecID", "序号", 8, true),          Col("GoodsName", "商品名称", 26),
+                      Col("GoodCode", "商品编码", 14),         Col("Spec", "规格", 12),
+                      Col("GoodsUnitName", "单位", 7),         Col("CustomerName", "客户名称", 20),
+                      Col("ShipmentDate", "销售日期", 14),     Col("Amount", "数量", 10, true, true),
+                      Col("Price", "单价", 10, true, true),    Col("TotalPrice", "总价", 12, true, true),
+                      Col("Remark", "备注", 16)};
+      break;
+    case SalesReport::Top:
+    case SalesReport::UnSalable:
+      spec.title = report == SalesReport::Top ? QStringLiteral("商品销售排行表") : QStringLiteral("滞销商品排行榜");
+      spec.columns = {Col("RecID", "序号", 8, true),           Col("GoodsName", "商品名称", 30),
+                      Col("GoodCode", "商品编码", 16),          Col("Spec", "规格", 14),
+                      Col("GoodsUnitName", "单位", 8),          Col("Amount", "数量", 12, true, true),
+                      Col("SalePrice", "销售均价", 12, true, true), Col("TotalMoney", "销售金额", 14, true, true)};
+      break;
+  }
+  return spec;
+}
+
+QStringList SalesReportFields(SalesReport report) {
+  const QStringList goods{QStringLiteral("RecID"), QStringLiteral("GoodsName"), QStringLiteral("GoodCode"),
+                          QStringLiteral("Spec"), QStringLiteral("Model"), QStringLiteral("GoodsUnitName")};
+  switch (report) {
+    case SalesReport::Daily:
+    case SalesReport::Month:
+      return goods + QStringList{"GoodsID", "Amount", "AvePrice", "TotalMoney"};
+    case SalesReport::Col:
+      return goods + QStringList{"GoodsID", "SubUnitRate", "GoodsTypeName", "Amount", "StockPrice", "Price",
+                                 "SalePrice", "SubUnitName", "TotalPrice", "Gain", "SubUnitAmount", "SubUnitPrice"};
+    case SalesReport::Detail:
+      return goods + QStringList{"Brand", "GoodsTypeName", "Amount", "StockPrice", "StockPrice2", "Price",
+                                 "DetailID", "Remark", "ShipmentDate", "CustomerName", "Rebate", "ShouldReceive",
+                                 "PaperCode", "Manager", "ShipmentBillCode", "StorageName", "TotalPrice", "Gain",
+                                 "RebatePrice", "RebateTotalPrice", "RebateGain"};
+    case SalesReport::Top:
+    case SalesReport::UnSalable:
+      return goods + QStringList{"GoodsID", "Amount", "SalePrice", "TotalMoney"};
+  }
+  return goods;
+}
+
+namespace {
+
+ReportSource SalesSource(SalesReport report) {
+  ReportSource source;
+  const ListReportSpec spec = SalesReportPrintSpec(report, QStringLiteral("2024-03-01至2024-03-31"));
+  source.builtInLayout = BuildListReport(spec);
+  const QStringList fields = SalesReportFields(report);
+  source.pipelines = {{spec.pipeline, fields}};
+  source.sampleData = [fields, pipeline = spec.pipeline] {
+    auto rows = std::make_shared<MemoryPipeline>(pipeline, fields);
+    for (int i = 1; i <= 3; ++i) {
+      const int row = rows->AppendRow();
+      rows->SetValue(row, QStringLiteral("RecID"), i);
+      rows->SetValue(row, QStringLiteral("GoodsName"), QStringLiteral("商品%1").arg(i));
+      rows->SetValue(row, QStringLiteral("GoodCode"), QStringLiteral("SP%1").arg(i, 4, 10, QLatin1Char('0')));
+      for (const char* number : {"Amount", "AvePrice", "TotalMoney", "Price", "TotalPrice", "RebatePrice",
+                                 "RebateTotalPrice", "Gain", "RebateGain", "StockPrice2"})
+        if (fields.contains(QString::fromLatin1(number))) rows->SetValue(row, QString::fromLatin1(number), 10.0 * i);
+      if (fields.contains(QStringLiteral("ShipmentDate"))) rows->SetValue(row, QStringLiteral("ShipmentDate"), QStringLiteral("2024-03-0%1").arg(i));
+    }
+    ReportData data;
+    data.Add(rows);
+    return data;
+  };
+  return source;
+}
+
+}  // namespace
+
+void RegisterSalesReportSources() {
+  RegisterReportSource(SalesReportFamily, SaleDailyReportKind, [](int) { return SalesSource(SalesReport::Daily); });
+  RegisterReportSource(SalesReportFamily, SaleColReportKind, [](int) { return SalesSource(SalesReport::Col); });
+  RegisterReportSource(SalesReportFamily, SaleDetailReportKind, [](int) { return SalesSource(SalesReport::Detail); });
+}

@@ -1,0 +1,245 @@
+#include "gui/reports/ReportWindow.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/base/ChangeNotifier.h"
+#include "core/base/CommandGuard.h"
+#include "core/controls/GridLayout.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportQuery.h"
+#include "core/reports/ReportSource.h"
+#include "core/reports/ReportTemplates.h"
+#include "core/shell/DataModule.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/SetupGrid.h"
+#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/shell/ShowRegistry.h"
+#include "platform/report/ReportPipeline.h"
+
+namespace {
+
+// The table's values in the model's field order (fields the table lacks stay empty).
+QList<QVariantList> RecordsFor(const MemoryGridModel& model, const ReportTable& table) {
+  int storedFields = 0;
+  while (storedFields < model.columnCount() && !model.IsCalculated(storedFields)) ++storedFields;
+  QVector<int> source(storedFields);
+  for (int i = 0; i < storedFields; ++i) source[i] = table.Index(model.FieldName(i));
+  QList<QVariantList> records;
+  records.reserve(table.RowCount());
+  for (const QVariantList& row : table.records) {
+    QVariantList record;
+    record.reserve(storedFields);
+    for (int i = 0; i < storedFields; ++i) record.append(source[i] < 0 ? QVariant() : row[source[i]]);
+    records.append(std::move(record));
+  }
+  return records;
+}
+
+const QStringList& GoodsTextFields() {
+  static const QStringList fields{"GoodsName", "GoodCode", "Spec", "Model", "Brand", "GoodsUnitName", "GoodsTypeName"};
+  return fields;
+}
+
+}  // namespace
+
+TReportWindow::TReportWindow(const QString& name, const QString& caption, std::optional<ReportKind> templateKind,
+                             QWidget* parent)
+    : QWidget(parent), templateKind_(templateKind) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  list_ = new ListWindow(this, QStringLiteral("RecID"));
+
+  list_->AddCommand(QStringLiteral("ToolButton6"), QStringLiteral("打印(&P)"), [this] { PrintReport(); });
+  list_->AddCommand(QStringLiteral("ToolButton2"), QStringLiteral("导出(&E)"), [this] { ExportReport(); });
+  QStringList tools{QStringLiteral("ToolButton6"), QStringLiteral("ToolButton2")};
+  if (templateKind_) {
+    list_->AddCommand(QStringLiteral("ToolButton1"), QStringLiteral("报表设计(&D)"), [this] { DesignReport(); });
+    list_->NeedsProcedure(QStringLiteral("ToolButton1"), QString::fromLatin1(ShowReportDesignProc.name));
+    tools << QStringLiteral("ToolButton1");
+  }
+  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
+  tools << QStringLiteral("-") << QStringLiteral("ToolButton5");
+  QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), tools);
+
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  rows_ = new QVBoxLayout(panel);
+  rows_->setContentsMargins(6, 4, 6, 4);
+  rows_->setSpacing(4);
+  searchButton_ = new QPushButton(QStringLiteral("汇总(&F)"), panel);
+  searchButton_->setObjectName(QStringLiteral("Btn_Search"));
+  connect(searchButton_, &QPushButton::clicked, this, [this] { RunGuarded([this] { RunSearch(); }); });
+  NewFilterRow();
+  filters_->addWidget(searchButton_);
+  filters_->addStretch(1);
+
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  layout_->addWidget(bar);
+  layout_->addWidget(panel);
+  layout_->addWidget(list_->Grid(), 1);
+
+  connect(list_, &ListWindow::FirstShown, this, [this] {
+    if (linesGrid_) {
+      QHash<QString, QString> captions;
+      for (const GridColumn* column : linesGrid_->Columns()) captions.insert(column->FieldName(), column->Caption());
+      SetupGrid(linesGrid_);
+      for (GridColumn* column : linesGrid_->Columns())
+        if (!GoodsTextFields().contains(column->FieldName())) column->SetCaption(captions.value(column->FieldName()));
+    }
+    RunGuarded([this] { FirstShow(); });
+  });
+  // Records live in memory: nothing to drop when the connection closes; search again after it reopened.
+  connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { RunSearch(); }); });
+}
+
+DataGrid* TReportWindow::Grid() const { return list_->Grid(); }
+
+TMyDBDateTimeEdit* TReportWindow::AddDateBox(const QString& objectName, const QString& label) {
+  auto* box = new TMyDBDateTimeEdit(searchButton_->parentWidget());
+  box->setObjectName(objectName);
+  AddFilter(label, box);
+  return box;
+}
+
+void TReportWindow::NewFilterRow() {
+  filters_ = new QHBoxLayout;
+  filters_->setSpacing(4);
+  if (rows_->count() > 0) filters_->addStretch(1);
+  rows_->addLayout(filters_);
+}
+
+void TReportWindow::AddFilter(const QString& label, QWidget* control) {
+  QWidget* panel = searchButton_->parentWidget();
+  control->setParent(panel);
+  // Before the search button on the first row, before the closing stretch on the others.
+  const auto at = [this] {
+    const int button = filters_->indexOf(searchButton_);
+    return button >= 0 ? button : filters_->count() - 1;
+  };
+  if (!label.isEmpty()) filters_->insertWidget(at(), new QLabel(label, panel));
+  filters_->insertWidget(at(), control);
+  filters_->insertSpacing(at(), 10);
+}
+
+void TReportWindow::UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel) {
+  records_ = list_->UseMemoryRecords(fields, QStringLiteral("RecID"));
+  DataGrid* grid = list_->Grid();
+  for (const QString& field : footerSums)
+    if (GridColumn* column = grid->Column(field)) column->SetSummary(GridSummaryKind::Sum);
+  if (totalLabel)
+    if (GridColumn* name = grid->Column(QStringLiteral("GoodsName")))
+      name->SetFooterLabel(QStringLiteral("合计："));
+  grid->SetFooterVisible(!footerSums.isEmpty() || totalLabel);
+  // The goods' own fields take the user's captions; the figures keep the report's (成本价 is not
+  // the goods' reference price).
+  QStringList kept;
+  for (const GridColumn* column : grid->Columns())
+    if (!GoodsTextFields().contains(column->FieldName())) kept << column->FieldName();
+  list_->KeepCaptions(kept);
+  list_->UseLayoutFile(objectName());
+}
+
+DataGrid* TReportWindow::UseLinesGrid() {
+  linesGrid_ = new DataGrid(this);
+  linesGrid_->setObjectName(QStringLiteral("dxDBGrid2"));
+  // The two grids share the window's height; the user moves the border.
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("Splitter1"));
+  layout_->removeWidget(list_->Grid());
+  splitter->addWidget(list_->Grid());
+  splitter->addWidget(linesGrid_);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  layout_->addWidget(splitter, 1);
+  return linesGrid_;
+}
+
+void TReportWindow::FinishLinesGrid(const QStringList& fields) {
+  lines_ = new MemoryGridModel(fields, this);
+  lines_->SetRowNumberField(QStringLiteral("RecID"));
+  linesGrid_->SetModel(lines_);
+  linesGrid_->UseLayoutFile(GridLayoutFileName(objectName(), GridLayoutSlot::Detail));
+  connect(list_->Grid(), &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { ReloadLines(); }); });
+}
+
+void TReportWindow::FollowBills() {
+  // One search per burst of postings, from the event loop, with the filters as they stand.
+  connect(DM_Main->Changes(), &TChangeNotifier::BillsChanged, this, [this] {
+    if (searchPending_) return;
+    searchPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      searchPending_ = false;
+      RunGuarded([this] { RunSearch(); });
+    });
+  });
+}
+
+void TReportWindow::RunSearch() { Search(); }
+
+void TReportWindow::ShowRecords(const ReportTable& table) {
+  records_->SetRecords(RecordsFor(*records_, table));
+  if (records_->rowCount() > 0) {
+    list_->Grid()->SetCurrentRecord(0);
+    if (linesGrid_) ReloadLines();
+  } else if (lines_) {
+    lines_->Clear();
+  }
+}
+
+void TReportWindow::ShowLines(const ReportTable& table) {
+  lines_->SetRecords(RecordsFor(*lines_, table));
+}
+
+void TReportWindow::ReloadLines() {
+  if (!lines_) return;
+  const int row = list_->Grid()->CurrentRecord();
+  if (row < 0) {
+    lines_->Clear();
+    return;
+  }
+  LoadLines(row);
+}
+
+void TReportWindow::KeepDates(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {
+  if (!begin->IsEmpty()) keptBegin_ = begin->Date();
+  if (!end->IsEmpty()) keptEnd_ = end->Date();
+}
+
+QString TReportWindow::PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {
+  return begin->Text() + QStringLiteral("至") + end->Text();
+}
+
+void TReportWindow::PrintReport() {
+  const ListReportSpec spec = PrintLayout();
+  Report report(BuildListReport(spec));
+  report.Data().Add(std::make_shared<ModelPipeline>(spec.pipeline, records_));
+  if (templateKind_) {
+    // The kind's default template when one is marked; one that cannot be used stops the print.
+    if (const auto chosen = ChooseReportTemplate(templateKind_->reportTypeId, templateKind_->twoTypeId, 0)) {
+      const ReportSource source = MakeReportSource(templateKind_->reportTypeId, templateKind_->twoTypeId);
+      if (!LoadSourceTemplate(report, chosen->content, source)) return;
+    }
+  }
+  report.SetLabelText(QString::fromLatin1(ListReportSubTitleName), spec.subTitle);
+  PrintReportToScreen(report);
+}
+
+void TReportWindow::ExportReport() { list_->Export(ExportColumns(), ExportTitle()); }
+
+void TReportWindow::DesignReport() {
+  if (!templateKind_) return;
+  if (const auto design = ShowProcedureOf(ShowReportDesignProc))
+    design(templateKind_->reportTypeId, templateKind_->twoTypeId);
+}

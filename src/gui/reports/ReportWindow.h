@@ -1,0 +1,118 @@
+#pragma once
+// TReportWindow: the shape every report window shares. A report window derives from it and gives
+//  - its filters: date boxes (AddDateBox; an empty box sets no bound), other controls (AddFilter),
+//    all in one row above the grid with the search button "汇总(&F)" (Btn_Search) at its end;
+//  - its columns on Grid() ("dxDBGrid1"), then UseRecords(fields, footer sums) once: the records
+//    are computed rows (core/reports/ReportQuery.h) in a memory model numbered in "序号" (RecID),
+//    the footer shows "合计：" under the goods name, and the layout is kept in
+//    Cfg/<window>MainCfg.Ini;
+//  - optionally a second grid (UseLinesGrid, "dxDBGrid2", DetailCfg.Ini) whose lines are loaded by
+//    LoadLines for the current summary row, always with the kept dates (KeepDates);
+//  - Search(): reads the filters and shows a ReportTable (ShowRecords);
+//  - for print and export: PrintLayout (the built-in layout and its sub-title), the template kind
+//    when it has one (the kind's default template then prints; an unreadable one stops the print
+//    with its message), and the export's fields, captions and title.
+// Commands: "打印(&P)" ToolButton6, "导出(&E)" ToolButton2, "报表设计(&D)" ToolButton1 (template
+// kinds only), "退出(&X)" ToolButton5. See docs/ARCHITECTURE.md, "Report windows".
+
+#include <QDate>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+#include <optional>
+
+#include "platform/report/ListReport.h"
+
+class DataGrid;
+class ListWindow;
+class MemoryGridModel;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class TMyDBDateTimeEdit;
+struct ReportTable;
+
+// A template kind (ReportTypeID, TwoTypeID).
+struct ReportKind {
+  int reportTypeId = 0;
+  int twoTypeId = 0;
+};
+
+class TReportWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // name is the objectName ("Fm_ReportSaleDaily"), caption the window title.
+  TReportWindow(const QString& name, const QString& caption, std::optional<ReportKind> templateKind,
+                QWidget* parent = nullptr);
+
+  ListWindow* List() const { return list_; }
+  DataGrid* Grid() const;
+  MemoryGridModel* Records() const { return records_; }
+  DataGrid* LinesGrid() const { return linesGrid_; }
+  MemoryGridModel* Lines() const { return lines_; }
+  QPushButton* SearchButton() const { return searchButton_; }
+  // The period the lines grid reads: 1900-01-01 and 2200-01-01 until a search keeps a date.
+  QDate KeptBegin() const { return keptBegin_; }
+  QDate KeptEnd() const { return keptEnd_; }
+
+  // "汇总(&F)" (inside RunGuarded when pressed).
+  void RunSearch();
+  // "打印(&P)", "导出(&E)", "报表设计(&D)".
+  void PrintReport();
+  void ExportReport();
+  void DesignReport();
+
+ protected:
+  // ---- Built by the window's constructor ----
+  TMyDBDateTimeEdit* AddDateBox(const QString& objectName, const QString& label);
+  void AddFilter(const QString& label, QWidget* control);
+  // Filters added after this go to a new row under the others.
+  void NewFilterRow();
+  // After the columns: the records' fields (the computed ones included), the fields summed in the
+  // footer, and whether "合计：" stands under the goods name.
+  void UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel = true);
+  // A second grid of the lines behind the current record; add its columns to the returned grid,
+  // then call FinishLinesGrid with its fields.
+  DataGrid* UseLinesGrid();
+  void FinishLinesGrid(const QStringList& fields);
+  // Recomputes the records when bills change (postings elsewhere), keeping the filters.
+  void FollowBills();
+
+  // ---- What the window supplies ----
+  virtual void Search() = 0;
+  // The built-in print layout with its sub-title.
+  virtual ListReportSpec PrintLayout() const = 0;
+  virtual QVector<QPair<QString, QString>> ExportColumns() const = 0;
+  virtual QString ExportTitle() const = 0;
+  // The lines of the current record into Lines(); called after a search that listed records and
+  // whenever the current record changes.
+  virtual void LoadLines(int /*row*/) {}
+  // Runs once when the window is first shown (after SetupGrid): the default period, the first search.
+  virtual void FirstShow() {}
+
+  // ---- Helpers ----
+  void ShowRecords(const ReportTable& table);
+  void ShowLines(const ReportTable& table);
+  // Keeps each non-empty box's date for the lines grid.
+  void KeepDates(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
+  // begin + "至" + end, as the boxes show them.
+  static QString PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
+
+ private:
+  void ReloadLines();
+
+  ListWindow* list_;
+  MemoryGridModel* records_ = nullptr;
+  std::optional<ReportKind> templateKind_;
+  QVBoxLayout* layout_;
+  QVBoxLayout* rows_;
+  QHBoxLayout* filters_ = nullptr;
+  QPushButton* searchButton_;
+  DataGrid* linesGrid_ = nullptr;
+  MemoryGridModel* lines_ = nullptr;
+  QDate keptBegin_{1900, 1, 1};
+  QDate keptEnd_{2200, 1, 1};
+  bool searchPending_ = false;
+};

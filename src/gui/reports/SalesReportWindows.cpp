@@ -1,0 +1,455 @@
+#include "gui/reports/SalesReportWindows.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSqlQuery>
+
+#include "core/base/Clock.h"
+#include "core/base/MessageService.h"
+#include "core/base/SqlCondition.h"
+#include "core/base/Storage.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/reports/SalesReports.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/StyleEdit.h"
+#include "gui/shell/DataCombos.h"
+
+namespace {
+
+struct ColumnSpec {
+  const char* field;
+  const char* caption;
+  int width;
+  bool number = false;
+};
+
+void AddColumns(DataGrid* grid, std::initializer_list<ColumnSpec> columns) {
+  for (const ColumnSpec& column : columns)
+    grid->AddColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.caption), column.width,
+                    column.number ? GridColumnKind::Number : GridColumnKind::Text);
+}
+
+QStringList Fields(std::initializer_list<const char*> names) {
+  QStringList fields;
+  for (const char* name : names) fields << QString::fromLatin1(name);
+  return fields;
+}
+
+QVector<QPair<QString, QString>> Pairs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  QVector<QPair<QString, QString>> result;
+  for (const auto& [field, caption] : pairs) result.append({QString::fromLatin1(field), QString::fromUtf8(caption)});
+  return result;
+}
+
+QDate FirstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
+
+// The goods ranking and the slow-selling window share their columns and export.
+void AddRankingColumns(DataGrid* grid) {
+  AddColumns(grid, {{"RecID", "序号", 40, true},
+                    {"GoodsName", "商品名称", 160},
+                    {"GoodCode", "商品编码", 100},
+                    {"Spec", "商品规格", 90},
+                    {"GoodsUnitName", "商品单位", 60},
+                    {"Amount", "销售数量", 80, true},
+                    {"SalePrice", "销售均价", 80, true},
+                    {"TotalMoney", "销售金额", 100, true}});
+}
+
+const QStringList RankingFields =
+    Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "SalePrice", "TotalMoney"});
+
+QVector<QPair<QString, QString>> RankingExport() {
+  return Pairs({{"RecId", "序号"},
+                {"GoodsName", "商品名称"},
+                {"GoodCode", "商品编码"},
+                {"Spec", "商品规格"},
+                {"GoodsUnitName", "单位"},
+                {"Amount", "销售数量"},
+                {"SalePrice", "销售均价"},
+                {"TotalMoney", "销售金额"}});
+}
+
+QVector<QPair<QString, QString>> DailyExport() {
+  return Pairs({{"RecId", "序号"},
+                {"GoodsName", "商品名称"},
+                {"GoodCode", "商品编码"},
+                {"Spec", "商品规格"},
+                {"Model", "商品型号"},
+                {"GoodsUnitName", "单位"},
+                {"Amount", "销售数量"},
+                {"AvePrice", "销售均价"},
+                {"TotalMoney", "销售总金额"}});
+}
+
+const QStringList DailyFields =
+    Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "AvePrice", "TotalMoney"});
+
+}  // namespace
+
+// ---- 销售日报 ----
+
+TFm_ReportSaleDaily::TFm_ReportSaleDaily(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportSaleDaily"), QStringLiteral("销售日报"),
+                    ReportKind{SalesReportFamily, SaleDailyReportKind}, parent) {
+  dtReportDate_ = AddDateBox(QStringLiteral("dtReportDate"), QStringLiteral("报表日期"));
+  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+                      {"GoodsName", "商品名称", 160},
+                      {"GoodCode", "商品编码", 100},
+                      {"Spec", "商品规格", 90},
+                      {"GoodsUnitName", "商品单位名称", 80},
+                      {"Amount", "销售数量", 80, true},
+                      {"AvePrice", "销售均价", 80, true},
+                      {"TotalMoney", "销售金额", 100, true}});
+  UseRecords(DailyFields, Fields({"Amount", "TotalMoney"}));
+}
+
+void TFm_ReportSaleDaily::FirstShow() {
+  dtReportDate_->SetDate(Clock::Today());
+  RunSearch();
+}
+
+void TFm_ReportSaleDaily::Search() {
+  if (dtReportDate_->IsEmpty()) {
+    ShowInfo(QStringLiteral("请选择报表日期!"));
+    return;
+  }
+  ShowRecords(SaleDailyRows(dtReportDate_->Date()));
+}
+
+ListReportSpec TFm_ReportSaleDaily::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::Daily, dtReportDate_->Text());
+}
+
+QVector<QPair<QString, QString>> TFm_ReportSaleDaily::ExportColumns() const { return DailyExport(); }
+
+QString TFm_ReportSaleDaily::ExportTitle() const {
+  return QStringLiteral("销售日报(") + dtReportDate_->Text() + QStringLiteral(")");
+}
+
+// ---- 销售月报 ----
+
+TFm_ReportSaleMonth::TFm_ReportSaleMonth(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportSaleMonth"), QStringLiteral("销售月报"), std::nullopt, parent) {
+  cbxYear_ = new QComboBox(this);
+  cbxYear_->setObjectName(QStringLiteral("CbxReportYear"));
+  cbxMonth_ = new QComboBox(this);
+  cbxMonth_->setObjectName(QStringLiteral("CbxReportMonth"));
+  for (int month = 1; month <= 12; ++month) cbxMonth_->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+  AddFilter(QStringLiteral("年份"), cbxYear_);
+  AddFilter(QStringLiteral("月份"), cbxMonth_);
+  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+                      {"GoodsName", "商品名称", 160},
+                      {"GoodCode", "商品编码", 100},
+                      {"Spec", "商品规格", 90},
+                      {"Model", "商品型号", 90},
+                      {"GoodsUnitName", "商品单位名称", 80},
+                      {"Amount", "销售数量", 80, true},
+                      {"AvePrice", "销售均价", 80, true},
+                      {"TotalMoney", "销售金额", 100, true}});
+  UseRecords(DailyFields, Fields({"Amount", "TotalMoney"}));
+}
+
+void TFm_ReportSaleMonth::FirstShow() {
+  const QDate today = Clock::Today();
+  cbxYear_->clear();
+  for (int year = 2006; year <= today.year(); ++year) cbxYear_->addItem(QString::number(year));
+  cbxYear_->setCurrentText(QString::number(today.year()));
+  cbxMonth_->setCurrentIndex(today.month() - 1);
+  RunSearch();
+}
+
+void TFm_ReportSaleMonth::Search() {
+  const int year = cbxYear_->currentText().toInt();
+  const int month = cbxMonth_->currentIndex() + 1;
+  if (year <= 0 || month <= 0) return;
+  ShowRecords(SaleMonthRows(year, month));
+}
+
+ListReportSpec TFm_ReportSaleMonth::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::Month, cbxYear_->currentText() + QStringLiteral("年") +
+                                                      cbxMonth_->currentText() + QStringLiteral("月"));
+}
+
+QVector<QPair<QString, QString>> TFm_ReportSaleMonth::ExportColumns() const { return DailyExport(); }
+
+QString TFm_ReportSaleMonth::ExportTitle() const {
+  return QStringLiteral("销售月报(") + cbxYear_->currentText() + QStringLiteral("年") + cbxMonth_->currentText() +
+         QStringLiteral("月)");
+}
+
+// ---- 销售汇总表 ----
+
+TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportSaleCol"), QStringLiteral("销售汇总表"),
+                    ReportKind{SalesReportFamily, SaleColReportKind}, parent) {
+  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
+  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  cbxStorage_ = new QComboBox(this);
+  cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
+  cbxStorage_->setMinimumWidth(120);
+  FillComboFromTable(cbxStorage_, QStringLiteral("StorageInfo"), QStringLiteral("StorageID"), QStringLiteral("StorageName"));
+  cbxStorage_->setCurrentIndex(0);
+  AddFilter(QStringLiteral("仓库名称"), cbxStorage_);
+
+  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+                      {"GoodsName", "商品名称", 150},
+                      {"GoodCode", "商品编码", 90},
+                      {"Spec", "商品规格", 80},
+                      {"Model", "商品型号", 80},
+                      {"GoodsUnitName", "单位", 50},
+                      {"Amount", "销售数量", 70, true},
+                      {"StockPrice", "成本价", 70, true},
+                      {"Price", "平均售价", 70, true},
+                      {"TotalPrice", "总金额", 90, true},
+                      {"Gain", "利润", 80, true},
+                      {"SubUnitName", "子单位", 50},
+                      {"SubUnitAmount", "子单位数量", 80, true},
+                      {"SubUnitPrice", "子单位价格", 80, true},
+                      {"SubUnitRate", "子单位换算比例", 90, true}});
+  UseRecords(Fields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "SubUnitRate", "GoodsTypeName", "Amount",
+                     "StockPrice", "Price", "GoodsUnitName", "SalePrice", "SubUnitName", "TotalPrice", "Gain",
+                     "SubUnitAmount", "SubUnitPrice"}),
+             Fields({"Amount", "TotalPrice", "Gain", "SubUnitAmount"}));
+  // The grid's own menu: "打印" prints as the tool button does.
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PopupMenu2"));
+  menu->addAction(List()->Command(QStringLiteral("ToolButton6"))->icon(), QStringLiteral("打印"), this,
+                  [this] { RunGuarded([this] { PrintReport(); }); });
+  Grid()->SetUserPopupMenu(menu);
+
+  DataGrid* lines = UseLinesGrid();
+  AddColumns(lines, {{"RecID", "序号", 40, true},
+                     {"GoodsName", "商品名称", 150},
+                     {"GoodCode", "商品编码", 90},
+                     {"Spec", "商品规格", 80},
+                     {"Model", "商品型号", 80},
+                     {"GoodsUnitName", "单位", 50},
+                     {"ShipmentDate", "出库日期", 130},
+                     {"Amount", "数量", 70, true},
+                     {"Price", "单价", 70, true},
+                     {"TotalPrice", "总价", 90, true},
+                     {"Remark", "备注", 150}});
+  FinishLinesGrid(Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID",
+                          "StorageID", "Remark", "GoodsUnitName", "ShipmentDate", "TotalPrice"}));
+}
+
+void TFm_ReportSaleCol::FirstShow() {
+  const QDate today = Clock::Today();
+  beginDate_->SetDate(FirstOfMonth(today));
+  endDate_->SetDate(today);
+  RunSearch();
+}
+
+void TFm_ReportSaleCol::Search() {
+  // The blank first item ("-99") means every room.
+  std::optional<int> room;
+  if (!cbxStorage_->currentText().trimmed().isEmpty() && cbxStorage_->currentIndex() >= 0) {
+    const int id = cbxStorage_->currentData().toInt();
+    if (id > 0) room = id;
+  }
+  KeepDates(beginDate_, endDate_);
+  ShowRecords(SaleColRows(beginDate_->Date(), endDate_->Date(), room));
+}
+
+void TFm_ReportSaleCol::LoadLines(int row) {
+  ShowLines(SaleColLines(Records()->Value(row, QStringLiteral("GoodsID")).toInt(), KeptBegin(), KeptEnd()));
+}
+
+ListReportSpec TFm_ReportSaleCol::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::Col, PeriodText(beginDate_, endDate_));
+}
+
+QVector<QPair<QString, QString>> TFm_ReportSaleCol::ExportColumns() const {
+  return Pairs({{"RecID", "序号"},
+                {"GoodsName", "商品名称"},
+                {"GoodCode", "商品编码"},
+                {"Spec", "商品规格"},
+                {"Model", "商品型号"},
+                {"GoodsUnitName", "单位"},
+                {"Amount", "销售数量"},
+                {"StockPrice", "成本价"},
+                {"Price", "平均售价"},
+                {"TotalPrice", "总金额"},
+                {"Gain", "利润"}});
+}
+
+QString TFm_ReportSaleCol::ExportTitle() const { return QStringLiteral("销售汇总"); }
+
+// ---- 销售明细 ----
+
+TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportSaleDetail"), QStringLiteral("销售明细"),
+                    ReportKind{SalesReportFamily, SaleDetailReportKind}, parent) {
+  const auto textBox = [this](const char* name) {
+    auto* edit = new TKtEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetMaxLength(MaxSearchLength);
+    edit->setMinimumWidth(100);
+    return edit;
+  };
+  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
+  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  edtGoodsName_ = textBox("Edt_GoodsName");
+  AddFilter(QStringLiteral("商品名称"), edtGoodsName_);
+  edtCode_ = textBox("Edt_Code");
+  AddFilter(QStringLiteral("商品编码"), edtCode_);
+  edtCustomerName_ = new QComboBox(this);
+  edtCustomerName_->setObjectName(QStringLiteral("Edt_CustomerName"));
+  edtCustomerName_->setEditable(true);
+  edtCustomerName_->setMinimumWidth(140);
+  FillComboFromTable(edtCustomerName_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"),
+                     QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=2"));
+  edtCustomerName_->setCurrentIndex(0);
+  NewFilterRow();
+  AddFilter(QStringLiteral("客户名称"), edtCustomerName_);
+  edtShipmentCode_ = textBox("Edt_ShipmentCode");
+  AddFilter(QStringLiteral("出库单号"), edtShipmentCode_);
+  edtPaperCode_ = textBox("Edt_PaperCode");
+  AddFilter(QStringLiteral("原始单号"), edtPaperCode_);
+  edtManager_ = textBox("Edt_Manager");
+  AddFilter(QStringLiteral("经办人"), edtManager_);
+  cbxBrand_ = new QComboBox(this);
+  cbxBrand_->setObjectName(QStringLiteral("CbxBrand"));
+  cbxBrand_->setEditable(true);
+  cbxBrand_->setMinimumWidth(100);
+  AddFilter(QStringLiteral("品牌"), cbxBrand_);
+
+  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+                      {"StorageName", "出货仓库", 80},
+                      {"CustomerName", "客户名称", 120},
+                      {"GoodsName", "商品名称", 140},
+                      {"GoodCode", "商品编码", 90},
+                      {"Spec", "商品规格", 80},
+                      {"Model", "商品型号", 80},
+                      {"GoodsUnitName", "单位", 45},
+                      {"ShipmentDate", "销售日期", 130},
+                      {"Amount", "数量", 60, true},
+                      {"StockPrice2", "成本价", 70, true},
+                      {"RebatePrice", "售价", 70, true},
+                      {"RebateTotalPrice", "总价", 85, true},
+                      {"RebateGain", "利润", 80, true},
+                      {"Brand", "品牌", 70},
+                      {"ShipmentBillCode", "出库单号", 110},
+                      {"PaperCode", "原始单号", 90},
+                      {"Manager", "经办人", 60},
+                      {"Remark", "备注", 120}});
+  UseRecords(SalesReportFields(SalesReport::Detail).mid(1), Fields({"Amount", "RebateTotalPrice", "RebateGain"}));
+  FollowBills();
+}
+
+void TFm_ReportSaleDetail::FirstShow() {
+  // The brands known now; a brand may also be typed.
+  QSqlQuery brands = PrepareQuery(QStringLiteral("SELECT DISTINCT Brand FROM GoodsInfo WHERE Brand <> '' ORDER BY Brand"));
+  ExecQuery(brands);
+  cbxBrand_->clear();
+  cbxBrand_->addItem(QString());
+  while (brands.next()) cbxBrand_->addItem(brands.value(0).toString());
+  const QDate today = Clock::Today();
+  beginDate_->SetDate(FirstOfMonth(today));
+  endDate_->SetDate(FirstOfMonth(today).addMonths(1).addDays(-1));
+  RunSearch();
+}
+
+void TFm_ReportSaleDetail::QueryData() { RunSearch(); }
+
+void TFm_ReportSaleDetail::Search() {
+  SaleDetailFilter filter;
+  filter.from = beginDate_->Date();
+  filter.to = endDate_->Date();
+  filter.goodsName = edtGoodsName_->Text();
+  filter.goodCode = edtCode_->Text();
+  filter.customerName = edtCustomerName_->currentText();
+  filter.shipmentBillCode = edtShipmentCode_->Text();
+  filter.paperCode = edtPaperCode_->Text();
+  filter.manager = edtManager_->Text();
+  filter.brand = cbxBrand_->currentText();
+  ShowRecords(SaleDetailRows(filter));
+}
+
+ListReportSpec TFm_ReportSaleDetail::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::Detail, PeriodText(beginDate_, endDate_));
+}
+
+QVector<QPair<QString, QString>> TFm_ReportSaleDetail::ExportColumns() const {
+  // The profit beside the discounted price and total is the discounted one, as the grid shows.
+  return Pairs({{"RecId", "序号"},
+                {"GoodsName", "商品名称"},
+                {"GoodCode", "商品编码"},
+                {"Spec", "商品规格"},
+                {"GoodsUnitName", "单位"},
+                {"CustomerName", "客户名称"},
+                {"ShipmentDate", "销售日期"},
+                {"Amount", "数量"},
+                {"StockPrice2", "成本价"},
+                {"RebatePrice", "售价"},
+                {"RebateTotalPrice", "总价"},
+                {"RebateGain", "利润"},
+                {"Remark", "备注"}});
+}
+
+QString TFm_ReportSaleDetail::ExportTitle() const { return QStringLiteral("销售明细"); }
+
+// ---- 商品销售排行榜 ----
+
+TFm_ReportSaleTop::TFm_ReportSaleTop(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportSaleTop"), QStringLiteral("商品销售排行榜"), std::nullopt, parent) {
+  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
+  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  AddRankingColumns(Grid());
+  UseRecords(RankingFields, {});
+}
+
+void TFm_ReportSaleTop::FirstShow() {
+  const QDate today = Clock::Today();
+  beginDate_->SetDate(FirstOfMonth(today));
+  endDate_->SetDate(today);
+  RunSearch();
+}
+
+void TFm_ReportSaleTop::Search() { ShowRecords(SaleTopRows(beginDate_->Date(), endDate_->Date())); }
+
+ListReportSpec TFm_ReportSaleTop::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::Top, PeriodText(beginDate_, endDate_));
+}
+
+QVector<QPair<QString, QString>> TFm_ReportSaleTop::ExportColumns() const { return RankingExport(); }
+
+QString TFm_ReportSaleTop::ExportTitle() const { return QStringLiteral("商品销售排行榜"); }
+
+// ---- 滞销商品排行 ----
+
+TFm_ReportUnSalableGoods::TFm_ReportUnSalableGoods(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportUnSalableGoods"), QStringLiteral("滞销商品排行"), std::nullopt, parent) {
+  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
+  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  edtAmount_ = new TStyleEdit(this);
+  edtAmount_->setObjectName(QStringLiteral("EdtAmount"));
+  edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
+  edtAmount_->setText(QStringLiteral("5"));
+  edtAmount_->setMaximumWidth(80);
+  AddFilter(QStringLiteral("销售数量小于"), edtAmount_);
+  AddRankingColumns(Grid());
+  UseRecords(RankingFields, {}, false);
+}
+
+void TFm_ReportUnSalableGoods::Search() {
+  bool ok = false;
+  const double threshold = edtAmount_->text().trimmed().toDouble(&ok);
+  if (!ok) {
+    ShowInfo(QStringLiteral("请输入销售数量!"));
+    return;
+  }
+  ShowRecords(UnSalableRows(beginDate_->Date(), endDate_->Date(), threshold));
+}
+
+ListReportSpec TFm_ReportUnSalableGoods::PrintLayout() const {
+  return SalesReportPrintSpec(SalesReport::UnSalable, PeriodText(beginDate_, endDate_) + QStringLiteral("销售数据小于") +
+                                                          edtAmount_->text());
+}
+
+QVector<QPair<QString, QString>> TFm_ReportUnSalableGoods::ExportColumns() const { return RankingExport(); }
+
+QString TFm_ReportUnSalableGoods::ExportTitle() const { return QStringLiteral("滞销商品排行榜"); }
