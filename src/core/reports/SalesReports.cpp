@@ -70,7 +70,9 @@ ListReportColumn Col(const char* field, const char* caption, double width, bool 
 
 }  // namespace
 
-ReportTable SaleDailyRows(const QDate& day) { return DailyRows(DailyShape(day, day, true)); }
+ReportQuery SaleDailyQuery(const QDate& day) { return DailyShape(day, day, true); }
+
+ReportTable SaleDailyRows(const QDate& day) { return DailyRows(SaleDailyQuery(day)); }
 
 ReportTable SaleMonthRows(int year, int month) {
   const QDate first(year, month, 1);
@@ -78,7 +80,7 @@ ReportTable SaleMonthRows(int year, int month) {
   return DailyRows(DailyShape(first, first.addMonths(1).addDays(-1), false));
 }
 
-ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> roomId) {
+ReportQuery SaleColQuery(const QDate& from, const QDate& to, std::optional<int> roomId) {
   const QString rebate = EffectiveRebateSql(QStringLiteral("T2.Rebate"), QStringLiteral("T2.ShouldReceive"));
   ReportQuery query(QStringLiteral(
       "SELECT B.GoodsID, B.GoodsName, B.GoodCode, B.Spec, B.Model, B.SubUnitRate, C.GoodsTypeName, A.Amount, "
@@ -96,7 +98,11 @@ ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> r
       "LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID LEFT JOIN GoodsType C ON B.GoodsTypeID = C.GoodsTypeID "
       "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID LEFT JOIN GoodsUnit E ON B.SubUnitID = E.GoodsUnitID "
       "ORDER BY A.GoodsID"));
-  ReportTable table = RunReportQuery(query, {QStringLiteral("TotalPrice"), QStringLiteral("Gain"),
+  return query;
+}
+
+ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> roomId) {
+  ReportTable table = RunReportQuery(SaleColQuery(from, to, roomId), {QStringLiteral("TotalPrice"), QStringLiteral("Gain"),
                                              QStringLiteral("SubUnitAmount"), QStringLiteral("SubUnitPrice")});
   const int amount = table.Index(QStringLiteral("Amount"));
   const int cost = table.Index(QStringLiteral("StockPrice"));
@@ -141,7 +147,7 @@ ReportTable SaleColLines(int goodsId, const QDate& from, const QDate& to) {
   return table;
 }
 
-ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
+ReportQuery SaleDetailQuery(const SaleDetailFilter& filter) {
   const QString rebate = EffectiveRebateSql(QStringLiteral("E.Rebate"), QStringLiteral("E.ShouldReceive"));
   ReportQuery query(QStringLiteral(
       "SELECT B.GoodsName, B.GoodCode, B.Brand, B.Spec, B.Model, C.GoodsTypeName, A.Amount, A.StockPrice, "
@@ -162,10 +168,14 @@ ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
   query.AddContains(QStringLiteral("E.Manager"), filter.manager);
   query.AddContains(QStringLiteral("B.Brand"), filter.brand);
   query.Add(QStringLiteral(" ORDER BY E.ShipmentDate, A.DetailID"));
+  return query;
+}
+
+ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
   const QStringList computed{QStringLiteral("TotalPrice"),       QStringLiteral("Gain"),
                              QStringLiteral("RebatePrice"),      QStringLiteral("RebateTotalPrice"),
                              QStringLiteral("RebateGain")};
-  ReportTable table = RunReportQuery(query, computed);
+  ReportTable table = RunReportQuery(SaleDetailQuery(filter), computed);
   const int amount = table.Index(QStringLiteral("Amount"));
   const int price = table.Index(QStringLiteral("Price"));
   const int cost = table.Index(QStringLiteral("StockPrice2"));
@@ -212,7 +222,7 @@ ReportTable SaleTopRows(const QDate& from, const QDate& to) {
   return RunReportQuery(query);
 }
 
-ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold) {
+ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold) {
   // Every goods, with what it sold in the period (0 when nothing): one that sold nothing in the
   // period but was shipped at another time is the slowest seller and is listed too.
   ReportQuery query(QStringLiteral(
@@ -228,7 +238,11 @@ ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold) 
                            "LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID "
                            "WHERE IFNULL(S.Amount, 0) < ? ORDER BY Amount DESC, G.GoodsID"),
             {threshold});
-  return RunReportQuery(query);
+  return query;
+}
+
+ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold) {
+  return RunReportQuery(UnSalableQuery(from, to, threshold));
 }
 
 ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle) {

@@ -51,6 +51,12 @@ ReportTable SaleTopRows(const QDate& from, const QDate& to);
 // quantity first; money at undiscounted prices.
 ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold);
 
+// The statements behind the rows above (the benchmarks step through them bare).
+ReportQuery SaleDailyQuery(const QDate& day);
+ReportQuery SaleColQuery(const QDate& from, const QDate& to, std::optional<int> roomId);
+ReportQuery SaleDetailQuery(const SaleDetailFilter& filter);
+ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold);
+
 // The built-in print layouts of the six windows (pipeline "List").
 enum class SalesReport { Daily, Month, Col, Detail, Top, UnSalable };
 ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle);

@@ -1,0 +1,135 @@
+// The sales reports at the scale the program is built for: 100,000 goods and 1,000,000 stock-out
+// lines (100,000 bills of 10 lines over the 366 days of 2024; one bill in ten a requisition, one in
+// twenty not posted, one in seven without a discount).
+//
+// Each report is measured beside its statement stepped through bare (every column read once), in
+// the same run: the daily report of one day, the summary of the year, the unfiltered detail of
+// June and the slow-selling goods of the year under 5.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchAccountSet.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/reports/SalesReports.h"
+
+namespace {
+
+void Exec(const char* sql) { ExecSql(QString::fromUtf8(sql)); }
+
+class BenchDatabase {
+ public:
+  BenchDatabase() {
+    QElapsedTimer timer;
+    timer.start();
+    {
+      TransactionGuard guard;
+      Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库')");
+      Exec("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')");
+      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+           "INSERT INTO GoodsInfo (GoodsID, GoodsName, GoodCode, Spec, IsValid, GoodsUnitID, Brand, SubUnitRate) "
+           "SELECT i, '商品' || i, 'G' || i, 'S' || (i % 100), 1, 1, '品牌' || (i % 50), 12 FROM n");
+      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+           "INSERT INTO ShipmentBill (ShipmentBillID, ShipmentBillCode, ShipmentDate, ShipmentTypeID, IsSent, Rebate, "
+           "ShouldReceive, CustomerName, Manager, PaperCode) "
+           "SELECT i, 'CK' || i, date('2024-01-01', '+' || ((i - 1) % 366) || ' days'), "
+           "CASE WHEN i % 10 = 0 THEN 3 ELSE 2 END, CASE WHEN i % 20 = 0 THEN 0 ELSE 1 END, "
+           "CASE WHEN i % 7 = 0 THEN NULL ELSE 90 END, 100, '客户' || (i % 10000), '经办人', 'P' || i FROM n");
+      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+           "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
+           "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n");
+      guard.CommitOrThrow();
+    }
+    fprintf(stderr, "filled in %.1f s: %lld goods, %lld stock-out lines\n", timer.elapsed() / 1000.0,
+            ScalarSql("SELECT count(*) FROM GoodsInfo").toLongLong(),
+            ScalarSql("SELECT count(*) FROM ShipmentDetail").toLongLong());
+  }
+};
+
+void Db() {
+  static BenchAccountSet set;
+  static BenchDatabase data;
+}
+
+// Steps through every row of a statement, reading each column once; returns the row count.
+qint64 StepBare(const ReportQuery& statement) {
+  QSqlQuery query = PrepareQuery(statement.Sql());
+  query.setForwardOnly(true);
+  for (const QVariant& value : statement.Values()) query.addBindValue(value);
+  ExecQuery(query);
+  const int columns = query.record().count();
+  qint64 rows = 0;
+  while (query.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+const QDate Day(2024, 6, 15);
+const QDate YearBegin(2024, 1, 1);
+const QDate YearEnd(2024, 12, 31);
+
+SaleDetailFilter June() {
+  SaleDetailFilter filter;
+  filter.from = QDate(2024, 6, 1);
+  filter.to = QDate(2024, 6, 30);
+  return filter;
+}
+
+template <class Run>
+void Measure(benchmark::State& state, Run run) {
+  Db();
+  qint64 rows = 0;
+  for (auto _ : state) rows = run();
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_Daily(benchmark::State& s) { Measure(s, [] { return SaleDailyRows(Day).RowCount(); }); }
+void BM_DailyBareSql(benchmark::State& s) { Measure(s, [] { return StepBare(SaleDailyQuery(Day)); }); }
+void BM_YearSummary(benchmark::State& s) {
+  Measure(s, [] { return SaleColRows(YearBegin, YearEnd, std::nullopt).RowCount(); });
+}
+void BM_YearSummaryBareSql(benchmark::State& s) {
+  Measure(s, [] { return StepBare(SaleColQuery(YearBegin, YearEnd, std::nullopt)); });
+}
+void BM_MonthDetail(benchmark::State& s) { Measure(s, [] { return SaleDetailRows(June()).RowCount(); }); }
+void BM_MonthDetailBareSql(benchmark::State& s) { Measure(s, [] { return StepBare(SaleDetailQuery(June())); }); }
+void BM_YearSlowSelling(benchmark::State& s) {
+  Measure(s, [] { return UnSalableRows(YearBegin, YearEnd, 5).RowCount(); });
+}
+void BM_YearSlowSellingBareSql(benchmark::State& s) {
+  Measure(s, [] { return StepBare(UnSalableQuery(YearBegin, YearEnd, 5)); });
+}
+
+BENCHMARK(BM_Daily)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearSummaryBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthDetailBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearSlowSelling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearSlowSellingBareSql)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SetMessageHandler([](const MessageRequest& request) {
+    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
+    return MsgAnswer::No;
+  });
+  UserID = 1;
+  LoggedIn = true;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
