@@ -1,11 +1,15 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "core/reports/StockViewReports.h"
 #include "core/shell/ShellHooks.h"
 #include "core/stock/StockForeWarn.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
 #include "gui/stock/GoodsMove.h"
 #include "gui/stock/SelectSingleGood.h"
+#include "gui/stock/GoodsStock.h"
+#include "gui/stock/GoodsStockChange.h"
+#include "gui/stock/StockDetail.h"
 #include "gui/stock/StockCheck.h"
 #include "gui/stock/StockDocumentPrint.h"
 #include "gui/stock/StockForeWarn.h"
@@ -29,6 +33,14 @@ void RegisterStockWindows() {
   RegisterShowProcedure(AddStockInitProcedure, [] { return AddStockInit(); });
   RegisterShowProcedure(EditStockInitProcedure, [](int initId) { return EditStockInit(initId); });
   RegisterShowProcedure(SelectSingleGoodProcedure, [] { return ShowSelectSingleGood(); });
+  RegisterChildWindow<TFm_GoodsStock>();
+  RegisterChildWindow<TFm_GoodsStockDetail>();
+  RegisterStockViewReportSources();
+  RegisterShowProcedure(StockDetailProc, [](qint64 goodsId) { ShowStockDetail(goodsId); });
+  RegisterShowProcedure(GoodsStockChangeProc,
+                        [](qint64 storageId, qint64 goodsId, const QString& goodsName, TStockSummaryNavigator* navigator) {
+                          ShowGoodsStockChange(storageId, goodsId, goodsName, navigator);
+                        });
 
   // The start-up check runs on the main thread; its text goes through the main window.
   ShellHooks::StartForeWarnAlert = [](const QString& databaseFile) {

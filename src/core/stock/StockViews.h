@@ -1,0 +1,61 @@
+#pragma once
+// What the stock summary and the stock lots windows read and do, without a window: their
+// statements (every filter bound, the calculated columns in the statement), the lots window's
+// cleanups, the goods text for the clipboard and the two recalculation commands.
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+class TStockEngine;
+
+// The filter panel of both windows. storageId 0: all rooms; empty texts add no condition.
+struct TStockViewFilter {
+  qint64 storageId = 0;
+  QString goodsName;
+  QString goodCode;
+  QString spec;         // the lots window only
+  bool showZero = true; // the toggle: with it up, exact zero is left out
+};
+
+struct TStockViewStatement {
+  QString sql;
+  QVariantList values;
+};
+
+// SQL giving the number in a text column as SafeStrToFloat reads it (0 when it is no number).
+QString SqlNumberOfText(const QString& column);
+
+// One row per valid goods whose lots (in the room) have received quantities not summing to 0:
+// Amount, Price (received-weighted), TotalPrice, SaleTotalPrice, Len, Area, SubUnitAmount,
+// SubUnitPrice (NULL when SubUnitRate is 0), the goods' columns and names. storageName is
+// published as StorageName (the report's header).
+TStockViewStatement GoodsStockStatement(const TStockViewFilter& filter, const QString& storageName = QString());
+// One row per lot of a valid goods, with NewStockTypeName, TotalPrice, TotalPrice2, SubUnitAmount.
+TStockViewStatement StockLotsStatement(const TStockViewFilter& filter);
+
+// The lots window's cleanups when it opens: lots without goods and quantity, then negative lots
+// (StockBillID 0) of goods that no stock-out line names. Return the rows deleted.
+int DeleteEmptyLots();
+int DeleteUnusedNegativeLots();
+
+// "商品名称：..." (only when shown), "商品编码：", "商品规格：", "商品型号：", each line ended by CR LF.
+QString GoodsClipboardText(const QString& goodsName, const QString& goodCode, const QString& spec,
+                           const QString& model, bool withName);
+
+// The two recalculation commands, each one transaction; only user 1 may run them (VarloError
+// otherwise). A failure rolls everything back and raises.
+void RecalcGoodsStockCommand(TStockEngine& engine, qint64 goodsId);
+// Gives rows without a room the first room, then rebuilds every goods and room.
+void RecalcEveryGoodsStockCommand(TStockEngine& engine, const std::function<void()>& pump = {});
+// Tests: called between the re-homing and the rebuild of the second command.
+void SetRecalcEveryGoodsHook(std::function<void()> hook);
+
+// The single-goods stock detail: its statements, each with the goods as its one bound value.
+QString StockDetailGoodsSql();     // the goods and its unit
+QString StockDetailInitSql();      // initial-stock records, posted or not, newest first
+QString StockDetailStockInSql();   // lines of posted stock-in bills, CName the partner or department
+QString StockDetailStockOutSql();  // lines of posted stock-out bills, CName the stored name or department
+QString StockDetailCountSql();     // lines of applied counts
+// The goods' stock over all rooms as its shortest text; "0" without lots.
+QString StockAmountText(qint64 goodsId);

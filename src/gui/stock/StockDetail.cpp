@@ -1,0 +1,149 @@
+#include "gui/stock/StockDetail.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/base/Storage.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/stock/StockViews.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/SetupGrid.h"
+
+namespace {
+
+const QString Price = QStringLiteral("0.00;-0.00");
+
+void Number(DataGrid* grid, const char* field, const char* caption, int width = 70, bool price = false) {
+  GridColumn& column = grid->AddColumn(QLatin1String(field), QString::fromUtf8(caption), width, GridColumnKind::Number);
+  if (price) column.SetDisplayFormat(Price);
+}
+
+void Text(DataGrid* grid, const char* field, const char* caption, int width = 90) {
+  grid->AddColumn(QLatin1String(field), QString::fromUtf8(caption), width);
+}
+
+void Hidden(DataGrid* grid, const QStringList& fields) {
+  for (const QString& field : fields) grid->AddColumn(field, field, 60).SetVisible(false);
+}
+
+}  // namespace
+
+TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(parent), goodsId_(goodsId) {
+  setObjectName(QStringLiteral("Fm_StockDetail"));
+  setWindowTitle(QStringLiteral("库存详细"));
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("PageControl1"));
+
+  // The goods and its stock.
+  auto* basic = new QWidget(tabs_);
+  auto* form = new QFormLayout(basic);
+  QSqlQuery goods = ExecSql(StockDetailGoodsSql(), {goodsId});
+  const bool found = goods.next();
+  const std::pair<const char*, const char*> labels[] = {
+      {"商品名称:", "GoodsName"},    {"商品编码:", "GoodCode"},      {"商品品牌:", "Brand"},
+      {"商品规格:", "Spec"},         {"商品型号:", "Model"},         {"商品产地:", "ProducingArea"},
+      {"生产厂家:", "Manufacturer"}, {"基本单位:", "GoodsUnitName"}, {"预设售价:", "SalePrice"},
+      {"备注:", "Remark"},           {"库存数量:", nullptr},         {"成本价:", "StockPrice"}};
+  for (const auto& [caption, field] : labels) {
+    QString value;
+    if (!field) {
+      value = StockAmountText(goodsId);
+    } else if (found) {
+      value = goods.value(QLatin1String(field)).toString();
+    }
+    auto* label = new QLabel(value, basic);
+    label->setObjectName(QStringLiteral("Lbl_") + QString::fromUtf8(caption));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QString::fromUtf8(caption), label);
+  }
+  tabs_->addTab(basic, QStringLiteral("商品基本信息"));
+
+  DataGrid* init = MakeGrid(0, QStringLiteral("dxDBGrid1"));
+  Text(init, "InitDate", "初始日期");
+  Text(init, "GoodsUnitName", "单位", 50);
+  Number(init, "Amount", "数量");
+  Number(init, "Price", "单价", 70, true);
+  Number(init, "Cost", "总价", 80, true);
+  Text(init, "UserName", "经办人", 70);
+  Text(init, "StorageName", "所在仓库");
+
+  DataGrid* in = MakeGrid(1, QStringLiteral("dxDBGrid2"));
+  Text(in, "CName", "单位或部门", 140);
+  Text(in, "StockDate", "进货日期");
+  Number(in, "Amount", "数量");
+  Number(in, "UnitPrice", "单价", 70, true);
+  Number(in, "TotalPrice", "总价", 80, true);
+  Text(in, "Manager", "经办人", 70);
+  Text(in, "Remark", "备注", 120);
+  Hidden(in, {"DetailID", "StockBillID", "RealPay", "GoodsID"});
+
+  DataGrid* out = MakeGrid(2, QStringLiteral("dxDBGrid3"));
+  Text(out, "CName", "单位或部门", 140);
+  Text(out, "ShipmentDate", "出货日期");
+  Number(out, "Amount", "数量");
+  Number(out, "UnitPrice", "单价", 70, true);
+  Number(out, "TotalPrice", "总价", 80, true);
+  Text(out, "Remark", "备注", 120);
+  Text(out, "Manager", "经办人", 70);
+  Hidden(out, {"ShipmentBillID", "GoodsID", "DetailID"});
+
+  DataGrid* count = MakeGrid(3, QStringLiteral("dxDBGrid4"));
+  Text(count, "Manager", "经办人", 70);
+  Text(count, "CheckDate", "盘点日期");
+  Number(count, "Amount", "库存数量");
+  Number(count, "CheckAmount", "盘点数量");
+  Text(count, "Remark", "备注", 120);
+  Text(count, "UserName", "制单人", 70);
+  Hidden(count, {"GoodsID", "DetailID"});
+
+  const QString sqls[4] = {StockDetailInitSql(), StockDetailStockInSql(), StockDetailStockOutSql(), StockDetailCountSql()};
+  const char* titles[4] = {"初始库存", "进货明细", "出货明细", "盘点明细"};
+  for (int i = 0; i < 4; ++i) {
+    grids_[i]->SetModel(models_[i]);
+    SetupGrid(grids_[i]);
+    tabs_->addTab(grids_[i], QString::fromUtf8(titles[i]));
+  }
+  in->SetFooterVisible(true);
+  out->SetFooterVisible(true);
+  in->Column(QStringLiteral("Amount"))->SetSummary(GridSummaryKind::Sum);
+  in->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
+  out->Column(QStringLiteral("Amount"))->SetSummary(GridSummaryKind::Sum);
+  out->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
+  init->SortBy(QStringLiteral("InitDate"), Qt::DescendingOrder);  // newest first
+  for (int i = 0; i < 4; ++i) models_[i]->SetQuery(sqls[i], {goodsId});
+  tabs_->setCurrentIndex(0);
+
+  auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+  close->setObjectName(QStringLiteral("BitBtn1"));
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_, 1);
+  layout->addLayout(buttons);
+  resize(760, 460);
+}
+
+DataGrid* TFm_StockDetail::MakeGrid(int index, const QString& name) {
+  models_[index] = new SqlGridModel(this);
+  models_[index]->SetRowNumberField(QStringLiteral("RecID"));
+  grids_[index] = new DataGrid(this);
+  grids_[index]->setObjectName(name);
+  grids_[index]->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  return grids_[index];
+}
+
+QLabel* TFm_StockDetail::ValueLabel(const QString& caption) const {
+  return findChild<QLabel*>(QStringLiteral("Lbl_") + caption);
+}
+
+void ShowStockDetail(qint64 goodsId) {
+  TFm_StockDetail dialog(goodsId);
+  dialog.exec();
+}
