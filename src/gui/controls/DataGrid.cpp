@@ -676,8 +676,19 @@ void DataGrid::NormaliseFrozen() {
 
 GridTreeView* DataGrid::ViewOf(const GridColumn* column) const { return column->frozen_ ? frozenView_ : mainView_; }
 
+bool DataGrid::OrderColumnUnbound() const {
+  for (GridColumn* column : groups_)
+    if (column->modelColumn_ < 0) return true;
+  return sortColumn_ && sortColumn_->sortOrder_ && sortColumn_->modelColumn_ < 0;
+}
+
 void DataGrid::AfterReset() {
   BindColumns();
+  if (orderPending_ && !OrderColumnUnbound()) {
+    // Runs the statement again in the order shown; its own reset comes back here.
+    PushOrderToModel();
+    return;
+  }
   ApplyColumns();
   InvalidateFooter();
   if (groupModel_->GroupColumns().isEmpty() && groupModel_->rowCount() > 0 &&
@@ -802,6 +813,9 @@ void DataGrid::PushOrderToModel() {
   }
   if (sortColumn_ && sortColumn_->modelColumn_ >= 0 && sortColumn_->sortOrder_)
     keys.append({sortColumn_->modelColumn_, *sortColumn_->sortOrder_});
+  // An order set before the model knows its fields (a layout loaded, a sort set in code before
+  // the statement runs) reaches the model once the fields are known (AfterReset).
+  orderPending_ = OrderColumnUnbound();
   WaitCursor wait;
   groupModel_->SetGrouping(groupColumns, [this, keys]() { model_->SetSortKeys(keys); });
 }

@@ -299,6 +299,8 @@ class DataGrid : public QWidget {
   void ApplyOrder();
   void PushOrderToModel();
   void UpdateSortIndicators();
+  // A group or sort column the model has no field for (yet).
+  bool OrderColumnUnbound() const;
   void UpdateFrozenGeometry();
   void UpdateTreePositions();
   void UpdateFooterVisibility();
@@ -316,6 +318,7 @@ class DataGrid : public QWidget {
   GridGroupModel* groupModel_ = nullptr;
   std::vector<std::unique_ptr<GridColumn>> columns_;  // left to right
   QList<GridColumn*> groups_;                         // outermost first
+  bool orderPending_ = false;                         // an order waits for the model's fields
   GridColumn* sortColumn_ = nullptr;                  // the sort of the records inside the groups
 
   gridparts::GridTreeView* mainView_ = nullptr;

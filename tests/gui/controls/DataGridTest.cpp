@@ -391,6 +391,43 @@ TEST_F(GridFixture, LayoutRoundTripsThroughTheFile) {
   EXPECT_EQ(LoadGridLayout(folder.File("Missing.Ini")).columns.size(), columns.size());
 }
 
+// An order given before the statement has run (a sort set in code, a layout loaded as the window
+// opens) reaches the records once the statement gives the fields.
+TEST_F(GridFixture, AnOrderSetBeforeTheStatementRunsOrdersTheRecords) {
+  TempFolder folder;
+  const QString file = folder.File("early.Ini");
+  grid_.SortBy("TotalMoney", Qt::DescendingOrder);
+  grid_.GroupBy("Brand");
+  ASSERT_TRUE(grid_.SaveLayout(file));
+
+  struct Case {
+    const char* name;
+    std::function<void(DataGrid&)> before;
+    bool grouped;
+  };
+  const std::vector<Case> cases = {
+      {"sort set in code", [](DataGrid& g) { g.SortBy("TotalMoney", Qt::DescendingOrder); }, false},
+      {"layout loaded", [&file](DataGrid& g) { g.LoadLayout(file); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SqlGridModel model;
+    DataGrid grid;
+    grid.SetModel(&model);
+    for (GridColumn* column : grid_.Columns()) grid.AddColumn(column->FieldName(), column->Caption(), 80, column->Kind());
+    c.before(grid);
+    ASSERT_TRUE(model.SetQuery("SELECT * FROM Goods", {}, db_.ConnectionName()));
+    model.FetchAll();
+    const QString where = c.grouped ? " WHERE Brand = 'Alpha'" : "";
+    if (c.grouped) {
+      EXPECT_EQ(model.Value(0, "Brand").toString(), "Alpha");
+    }
+    EXPECT_EQ(model.Value(0, "TotalMoney").toDouble(),
+              db_.Scalar("SELECT MAX(TotalMoney) FROM Goods" + where).toDouble());
+    EXPECT_EQ(grid.Column("TotalMoney")->SortOrder(), Qt::DescendingOrder);
+  }
+}
+
 TEST_F(GridFixture, FrozenBandStaysInViewAndGoesAgain) {
   grid_.resize(420, 300);
   QApplication::processEvents();
