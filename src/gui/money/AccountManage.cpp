@@ -26,41 +26,13 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/money/MoneyBoxes.h"
 
 namespace {
 
 TLedger& Ledger() { return *DM_Main->Ledger(); }
 
 const char* const TotalFormat = ",0.00;-,0.00";
-
-int ChosenKey(const TKtComboBox* box) {
-  const int index = box->ItemIndex();
-  return index < 0 ? 0 : box->ItemData(index).toInt();
-}
-
-TStyleEdit* MakeMoneyBox(QWidget* parent, const QString& objectName) {
-  auto* box = new TStyleEdit(parent);
-  box->setObjectName(objectName);
-  box->SetInputStyle(TSetInputStyles::stFloat);
-  box->setAlignment(Qt::AlignRight);
-  return box;
-}
-
-// The amount box's value (null when empty); false, with a message, when it is no number.
-bool ReadMoney(TStyleEdit* box, const QString& caption, QVariant& value) {
-  const QString text = box->text().trimmed();
-  if (text.isEmpty()) {
-    value = QVariant();
-    return true;
-  }
-  if (!IsNumberText(text)) {
-    ShowInfo(QStringLiteral("%1 不是有效的数字!").arg(caption));
-    box->setFocus();
-    return false;
-  }
-  value = RoundCurrency(SafeStrToFloat(text));
-  return true;
-}
 
 TKtComboBox* MakeOfferBox(QWidget* parent, const QString& objectName, const QStringList& offers, int maxLength) {
   auto* box = new TKtComboBox(parent);
@@ -274,7 +246,7 @@ TFmAccountEdit::TFmAccountEdit(int accountId, QWidget* parent) : QDialog(parent)
   moneyType_->SetText(entry_.moneyType);
   depositType_->SetText(entry_.depositType);
   startDate_->SetDate(entry_.startDate);
-  money_->setText(entry_.money.isNull() ? QString() : QString::number(entry_.money.toDouble(), 'f', 2));
+  money_->setText(MoneyText(entry_.money));
   remark_->SetText(entry_.remark);
 }
 

@@ -38,6 +38,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/controls/TreeComboBox.h"
+#include "gui/money/MoneyBoxes.h"
 #include "gui/shell/Main.h"
 
 namespace {
@@ -45,20 +46,6 @@ namespace {
 TLedger& Ledger() { return *DM_Main->Ledger(); }
 
 const char* const SumFormat = "0.00;-0.00";
-
-int ChosenKey(const TKtComboBox* box) {
-  const int index = box->ItemIndex();
-  return index < 0 ? 0 : box->ItemData(index).toInt();
-}
-
-void ChooseKey(TKtComboBox* box, qint64 key) {
-  for (int i = 0; i < box->ItemCount(); ++i)
-    if (box->ItemData(i).toLongLong() == key) {
-      box->SetItemIndex(i);
-      return;
-    }
-  box->SetItemIndex(-1);
-}
 
 }  // namespace
 
@@ -407,10 +394,7 @@ TFm_BalanceEdit::TFm_BalanceEdit(int kind, int balanceId, QWidget* parent) : QDi
   owner_->SetMaxLength(50);
   owner_->SetItems(JournalOwnerNames());
   addRow(QStringLiteral("收支人员"), owner_);
-  money_ = new TStyleEdit(this);
-  money_->setObjectName(QStringLiteral("Edt_Money"));
-  money_->SetInputStyle(TSetInputStyles::stFloat);
-  money_->setAlignment(Qt::AlignRight);
+  money_ = MakeMoneyBox(this, QStringLiteral("Edt_Money"));
   addRow(QStringLiteral("金额"), money_);
   account_ = new TKtComboBox(this);
   account_->setObjectName(QStringLiteral("Cbx_Account"));
@@ -444,7 +428,7 @@ void TFm_BalanceEdit::ShowEntry() {
   date_->SetDate(entry_.date);
   ChooseKey(type_, entry_.balanceTypeId);
   owner_->SetText(entry_.owner);
-  money_->setText(entry_.money.isNull() ? QString() : QString::number(RoundCurrency(entry_.money.toDouble()), 'f', 2));
+  money_->setText(MoneyText(entry_.money));
   ChooseKey(account_, entry_.accountId);
   title_->SetText(entry_.title);
 }
@@ -454,16 +438,7 @@ bool TFm_BalanceEdit::Save() {
   edited.date = date_->Date();
   edited.balanceTypeId = ChosenKey(type_);
   edited.owner = owner_->Text().trimmed();
-  const QString amount = money_->text().trimmed();
-  if (amount.isEmpty()) {
-    edited.money = QVariant();
-  } else if (!IsNumberText(amount)) {
-    ShowInfo(QStringLiteral("金额 不是有效的数字!"));
-    money_->setFocus();
-    return false;
-  } else {
-    edited.money = RoundCurrency(SafeStrToFloat(amount));
-  }
+  if (!ReadMoney(money_, QStringLiteral("金额"), edited.money)) return false;
   const int accountIndex = account_->ItemIndex();
   // An account no longer offered (deregistered meanwhile) is kept when the box was not changed.
   edited.accountId = accountIndex >= 0 ? ChosenKey(account_) : entry_.accountId;
