@@ -83,6 +83,15 @@ void XlsxWriter::WriteText(int row, int column, const QString& text, const XlsxC
                                Format(style)));
 }
 
+void XlsxWriter::MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+                            const XlsxCellStyle& style) {
+  if (!sheet_) return;
+  const QByteArray utf8 = text.left(MaxCellText).toUtf8();
+  Check(worksheet_merge_range(sheet_, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstColumn),
+                              static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastColumn), utf8.constData(),
+                              Format(style)));
+}
+
 void XlsxWriter::WriteNumber(int row, int column, double value, const XlsxCellStyle& style) {
   if (!sheet_) return;
   Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,

@@ -35,6 +35,9 @@ class XlsxWriter {
   void WriteNumber(int row, int column, double value, const XlsxCellStyle& style = {});
   // A cell with a style and no value.
   void WriteBlank(int row, int column, const XlsxCellStyle& style);
+  // One cell over the range (inclusive) holding the text, every cell of it in the style.
+  void MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+                  const XlsxCellStyle& style = {});
   // Writes the file. False when anything failed (the first reason in Error()); the target is then
   // left as it was.
   bool Close();

@@ -6,6 +6,8 @@
 #include "gui/money/BalanceType.h"
 #include "gui/money/BalanceAnalyse.h"
 #include "gui/money/BalanceTypeStat.h"
+#include "gui/money/DueSummaries.h"
+#include "gui/money/FinAnalyse.h"
 #include "gui/shell/ShowRegistry.h"
 
 void RegisterMoneyWindows() {
@@ -29,4 +31,8 @@ void RegisterMoneyWindows() {
   RegisterShowProcedure(ShowAccountTransferProc, [] { ShowAccountTransfer(); });
   RegisterShowProcedure(ShowAccountDetailProc, [](int id) { ShowAccountDetail(id); });
   RegisterShowProcedure(ShowBalanceTypeProc, [] { ShowBalanceType(); });
+  RegisterChildWindow<TFm_ReportFinAnalyse>();
+  RegisterChildWindow<TFm_ReportShouldReceiveByCustomer>();
+  RegisterChildWindow<TFm_ReportShouldPayByProvider>();
+  RegisterShowProcedure(ShowDueSummaryDetailProc, [](const DueDetailRequest& request) { ShowDueSummaryDetail(request); });
 }

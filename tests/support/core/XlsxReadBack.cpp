@@ -16,7 +16,8 @@ for row in ws.iter_rows():
     rows.append([{"v": c.value, "f": c.number_format, "h": c.alignment.horizontal or "",
                   "font": c.font.name or "", "size": float(c.font.sz or 0)} for c in row])
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
-sys.stdout.write(json.dumps({"title": ws.title, "rows": rows, "widths": widths}, default=str))
+merged = sorted(str(r) for r in ws.merged_cells.ranges)
+sys.stdout.write(json.dumps({"title": ws.title, "rows": rows, "widths": widths, "merged": merged}, default=str))
 )PY";
 
 }  // namespace
@@ -58,6 +59,7 @@ XlsxReadBack ReadXlsxBack(const QString& fileName) {
   }
   const QJsonObject widths = root.value(QStringLiteral("widths")).toObject();
   for (auto it = widths.begin(); it != widths.end(); ++it) result.columnWidths.insert(it.key(), it.value().toDouble());
+  for (const QJsonValue& range : root.value(QStringLiteral("merged")).toArray()) result.mergedRanges << range.toString();
   result.ok = true;
   return result;
 }

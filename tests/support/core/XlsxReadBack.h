@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct XlsxCellReadBack {
@@ -21,6 +22,7 @@ struct XlsxReadBack {
   QString sheetTitle;
   QList<QList<XlsxCellReadBack>> rows;  // the used range, row by row
   QMap<QString, double> columnWidths;   // by column letter
+  QStringList mergedRanges;             // "A1:F1", sorted
   // The value of a cell as text ("" for null; numbers in their shortest form).
   QString Text(int row, int column) const;
 };
