@@ -96,7 +96,9 @@ TEST_F(DueSummaryTest, NameFilterAndPeriodAloneAndTogether) {
   for (const Case& c : cases) {
     const QVector<TDueSummaryRow> rows = BuildDueSummary(DueSide::Receivable, {c.name, c.from, c.to});
     EXPECT_EQ(Names(rows), c.names) << c.name.toStdString();
-    if (!rows.isEmpty()) EXPECT_DOUBLE_EQ(rows[0].Balance.toDouble(), c.firstBalance) << c.name.toStdString();
+    if (!rows.isEmpty()) {
+      EXPECT_DOUBLE_EQ(rows[0].Balance.toDouble(), c.firstBalance) << c.name.toStdString();
+    }
   }
 }
 
