@@ -21,6 +21,7 @@
 #include "gui/controls/KtEdit.h"
 #include "core/base/Common.h"
 #include "gui/shell/MainWindowFixture.h"
+#include "gui/shell/MdiWallPaper.h"
 #include "gui/stock/StockWindowSupport.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -134,9 +135,13 @@ TEST_F(MoneyReports, FinAnalyseOpensUnderItsRightSumsAndPrints) {
 TEST_F(MoneyReports, DueSummariesOpenUnderTheirRightWithTheirDetails) {
   FillDues(f.Db());
   CompanyShortName = QStringLiteral("O'Hara商行");
+  // Right 17 governs the sub-menu of both summaries; the command checks it again.
   f.SignIn(5, 1, {});
-  EXPECT_FALSE(f.Main().MenuAction("N_ReportShouldReceiveByCustomer")->isEnabled());
+  EXPECT_FALSE(f.Main().MenuAction("N_BalanceReport")->isEnabled());
+  f.Main().RunCommand("N_ReportShouldReceiveByCustomer");
+  EXPECT_EQ(FindMDIChild<TFm_ReportShouldReceiveByCustomer>(QString(), false), nullptr);
   f.SignIn(5, 1, {RightFinanceReport});
+  ASSERT_TRUE(f.Main().MenuAction("N_BalanceReport")->isEnabled());
   ASSERT_TRUE(f.Main().MenuAction("N_ReportShouldReceiveByCustomer")->isEnabled());
   ASSERT_TRUE(f.Main().MenuAction("N_ReportShouldPayByProvider")->isEnabled());
   f.Main().resize(1280, 800);
@@ -220,8 +225,8 @@ TEST_F(MoneyReports, DueSummariesOpenUnderTheirRightWithTheirDetails) {
   auto* p = FindMDIChild<TFm_ReportShouldPayByProvider>(QString(), false);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->windowTitle(), "应付款统计(按供应商)");
-  EXPECT_EQ(Column(*p->Table(), "CustomerName"), (QStringList{"", "丙"}));
-  EXPECT_EQ(Column(*p->Table(), "RealPay"), (QStringList{"0", "40"}));
+  EXPECT_EQ(Column(*p->Table(), "CustomerName"), (QStringList{"丙", ""}));
+  EXPECT_EQ(Column(*p->Table(), "RealPay"), (QStringList{"40", "0"}));
   p->BeginDate()->SetDate(QDate(2024, 3, 1));
   p->EndDate()->SetDate(QDate(2024, 3, 31));
   p->findChild<QPushButton*>("Btn_Sum")->click();
