@@ -1,0 +1,229 @@
+// The stock views at the scale the program is built for: 100,000 goods with 1,000,000 lots (ten
+// each over two rooms), and one goods with 10,000 documents (2,500 each of posted stock-in lines,
+// stock-out lines, executed transfer lines and applied count lines). Each figure stands beside
+// the bare SQL it runs: the summary's and the lots window's first screen (the grid reads a chunk
+// of 256 records and one more) and the summary's footer sums beside the bare aggregate over the
+// lots, the same with a room chosen, and the in/out history of the busy goods beside its five
+// bare statements.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchAccountSet.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/stock/GoodsStockChange.h"
+#include "core/stock/StockViews.h"
+
+namespace {
+
+constexpr int Goods = 100000;
+constexpr int LotsPerGoods = 10;
+constexpr qint64 BusyGoods = 1;
+constexpr int BusyDocuments = 2500;  // of each kind
+
+class StockViewDatabase {
+ public:
+  StockViewDatabase() {
+    InitAppPaths(set_.Folder());
+    TransactionGuard guard;
+    Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+    Exec("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO GoodsInfo (GoodsName, GoodCode, GoodsTypeID, GoodsUnitID, Spec, Model, SalePrice, SubUnitRate, IsValid) "
+         "SELECT '商品' || i, printf('G%07d', i), 1, 1, (i % 7) || '.5', 'M' || (i % 31), 20, i % 3, 1 FROM n",
+         {Goods});
+    // 10,000 posted stock-in bills of 100 lines; line i makes lot i.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+         "INSERT INTO StockBill (StockBillID, StockBillCode, StockDate, StockTypeID, ProviderID, StorageID, IsSent) "
+         "SELECT i, 'RK-' || i, date('2020-01-01', '+' || (i % 1000) || ' days'), 1 + i % 4, 1, 1, 1 FROM n");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO StockDetail (DetailID, StockBillID, GoodsID, Amount, UnitPrice, StorageID) "
+         "SELECT i + 1, 1 + i / 100, 1 + i / ?, 10, 1 + i % 10, 1 + i % 2 FROM n",
+         {Goods * LotsPerGoods - 1, LotsPerGoods});
+    Exec("INSERT INTO GoodsStockDetail (DetailID, GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
+         "StockDetailID) SELECT DetailID, GoodsID, StorageID, Amount, Amount - DetailID % 11, UnitPrice, "
+         "date('2020-01-01', '+' || (DetailID % 1000) || ' days'), StockBillID, DetailID FROM StockDetail");
+    // The busy goods: its documents, spread over 1,000 days.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) SELECT 1 + i % 10000, ?, 3, 2, 1 + i % 2 FROM n",
+         {BusyDocuments, BusyGoods});
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO ShipmentBill (ShipmentBillID, ShipmentBillCode, ShipmentDate, ShipmentTypeID, CustomerID, CustomerName, IsSent) "
+         "SELECT i, 'CK-' || i, date('2020-01-01', '+' || (i % 1000) || ' days'), 1 + i % 5, 1, '客户', 1 FROM n",
+         {BusyDocuments});
+    Exec("INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount) "
+         "SELECT ShipmentBillID, ?, 5, 1 + ShipmentBillID % 2, 2 FROM ShipmentBill",
+         {BusyGoods});
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO GoodsMove (MoveID, MoveCode, MoveDate, SourceStorageID, DestStorageID, IsExec) "
+         "SELECT i, 'DB-' || i, date('2020-01-01', '+' || (i % 1000) || ' days'), 1 + i % 2, 2 - i % 2, 1 FROM n",
+         {BusyDocuments});
+    Exec("INSERT INTO GoodsMoveDetail (MoveID, DetailID, GoodsID, StorageID, Amount, MoveAmount, Price) "
+         "SELECT MoveID, 1, ?, SourceStorageID, 1, 1, 2 FROM GoodsMove",
+         {BusyGoods});
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO StockCheck (CheckID, CheckCode, CheckDate, StorageID, IsUpdate) "
+         "SELECT i, 'PD-' || i, date('2020-01-01', '+' || (i % 1000) || ' days'), 1 + i % 2, 1 FROM n",
+         {BusyDocuments});
+    Exec("INSERT INTO StockCheckDetail (CheckID, DetailID, GoodsID, StorageID, Amount, CheckAmount, Price) "
+         "SELECT CheckID, 1, ?, StorageID, 10, 9, 2 FROM StockCheck",
+         {BusyGoods});
+    if (!guard.Commit()) qFatal("cannot fill the database");
+    Exec("ANALYZE");
+    fprintf(stderr, "filled: %lld goods, %lld lots\n", ScalarSql(QStringLiteral("SELECT COUNT(*) FROM GoodsInfo")).toLongLong(),
+            ScalarSql(QStringLiteral("SELECT COUNT(*) FROM GoodsStockDetail")).toLongLong());
+  }
+
+ private:
+  static void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
+  BenchAccountSet set_;
+};
+
+StockViewDatabase& Db() {
+  static StockViewDatabase db;
+  return db;
+}
+
+// Steps through the rows reading every value, as a list must to show them.
+int StepAll(const QString& sql, const QVariantList& values = {}) {
+  QSqlQuery query = ExecSql(sql, values);
+  int rows = 0;
+  while (query.next()) {
+    const int columns = query.record().count();
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+// The summary's aggregate over the lots, bare: every goods' stock and received-weighted price.
+QString BareAggregate(bool room) {
+  return QStringLiteral("SELECT GoodsID, SUM(RetainAmount), SUM(Amount * Price) / SUM(Amount) FROM GoodsStockDetail "
+                        "WHERE GoodsID IS NOT NULL") +
+         (room ? QStringLiteral(" AND StorageID = ?") : QString()) +
+         QStringLiteral(" GROUP BY GoodsID HAVING ROUND(SUM(Amount), 4) <> 0");
+}
+
+void OpenSummary(benchmark::State& state, qint64 room) {
+  Db();
+  TStockViewFilter filter;
+  filter.storageId = room;
+  for (auto _ : state) {
+    SqlGridModel model;
+    model.SetRowNumberField(QStringLiteral("RecID"));
+    const TStockViewStatement st = GoodsStockStatement(filter);
+    if (!model.SetQuery(st.sql, st.values)) state.SkipWithError("listing failed");
+    // The footer: 数量, 总成本, 预售总值, 子单位数量 over every listed goods.
+    const QList<double> sums = model.Sums({model.FieldIndex(QStringLiteral("Amount")), model.FieldIndex(QStringLiteral("TotalPrice")),
+                                           model.FieldIndex(QStringLiteral("SaleTotalPrice")),
+                                           model.FieldIndex(QStringLiteral("SubUnitAmount"))});
+    benchmark::DoNotOptimize(sums);
+  }
+}
+
+void BM_SummaryFirstScreenWithFooter(benchmark::State& state) { OpenSummary(state, 0); }
+BENCHMARK(BM_SummaryFirstScreenWithFooter)->Unit(benchmark::kMillisecond);
+
+void BM_BareSummaryAggregate(benchmark::State& state) {
+  Db();
+  for (auto _ : state) benchmark::DoNotOptimize(StepAll(BareAggregate(false)));
+}
+BENCHMARK(BM_BareSummaryAggregate)->Unit(benchmark::kMillisecond);
+
+void BM_SummaryRoomFilterWithFooter(benchmark::State& state) { OpenSummary(state, 2); }
+BENCHMARK(BM_SummaryRoomFilterWithFooter)->Unit(benchmark::kMillisecond);
+
+void BM_BareSummaryAggregateOfRoom(benchmark::State& state) {
+  Db();
+  for (auto _ : state) benchmark::DoNotOptimize(StepAll(BareAggregate(true), {2}));
+}
+BENCHMARK(BM_BareSummaryAggregateOfRoom)->Unit(benchmark::kMillisecond);
+
+void OpenLots(benchmark::State& state, qint64 room) {
+  Db();
+  TStockViewFilter filter;
+  filter.storageId = room;
+  for (auto _ : state) {
+    SqlGridModel model;
+    model.SetRowNumberField(QStringLiteral("RecID"));
+    const TStockViewStatement st = StockLotsStatement(filter);
+    if (!model.SetQuery(st.sql, st.values)) state.SkipWithError("listing failed");
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+
+void BareLots(benchmark::State& state, qint64 room) {
+  Db();
+  TStockViewFilter filter;
+  filter.storageId = room;
+  for (auto _ : state) {
+    const TStockViewStatement st = StockLotsStatement(filter);
+    benchmark::DoNotOptimize(StepAll(st.sql + QStringLiteral(" LIMIT 257"), st.values));
+  }
+}
+
+void BM_LotsFirstScreen(benchmark::State& state) { OpenLots(state, 0); }
+BENCHMARK(BM_LotsFirstScreen)->Unit(benchmark::kMillisecond);
+void BM_BareLotsFirstScreen(benchmark::State& state) { BareLots(state, 0); }
+BENCHMARK(BM_BareLotsFirstScreen)->Unit(benchmark::kMillisecond);
+void BM_LotsRoomFilter(benchmark::State& state) { OpenLots(state, 2); }
+BENCHMARK(BM_LotsRoomFilter)->Unit(benchmark::kMillisecond);
+void BM_BareLotsRoomFilter(benchmark::State& state) { BareLots(state, 2); }
+BENCHMARK(BM_BareLotsRoomFilter)->Unit(benchmark::kMillisecond);
+
+// The busy goods' 10,000 documents (12,500 rows with both sides of every transfer).
+void BM_HistoryOfBusyGoods(benchmark::State& state) {
+  Db();
+  for (auto _ : state) {
+    const std::vector<TStockChangeEntry> rows = BuildChangeList(0, BusyGoods);
+    if (rows.size() < 10000) state.SkipWithError("too few rows");
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+BENCHMARK(BM_HistoryOfBusyGoods)->Unit(benchmark::kMillisecond);
+
+void BM_BareHistoryStatements(benchmark::State& state) {
+  Db();
+  static const char* const statements[] = {
+      "SELECT StorageID, Amount, InitDate, Remark FROM StockInit WHERE IsImport = 1 AND Amount <> 0 AND GoodsID = ?",
+      "SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, A.StockTypeID, A.ProviderID "
+      "FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
+      "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?",
+      "SELECT A.PaperCode, B.MoveAmount, A.MoveDate, B.Remark, A.SourceStorageID, A.DestStorageID "
+      "FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
+      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID = ?",
+      "SELECT A.PaperCode, B.Amount, A.ShipmentDate, A.DeliverAddress, B.Remark, B.StorageID, A.ShipmentTypeID, "
+      "A.CustomerID FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
+      "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?",
+      "SELECT A.PaperCode, B.CheckAmount - B.Amount, A.CheckDate, B.Remark, B.StorageID "
+      "FROM StockCheck A INNER JOIN StockCheckDetail B ON A.CheckID = B.CheckID "
+      "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID = ?"};
+  for (auto _ : state) {
+    int rows = 0;
+    for (const char* sql : statements) rows += StepAll(QString::fromUtf8(sql), {BusyGoods});
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_BareHistoryStatements)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SetMessageHandler([](const MessageRequest& request) {
+    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
+    return MsgAnswer::No;
+  });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
