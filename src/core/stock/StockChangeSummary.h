@@ -67,7 +67,7 @@ double PeriodOut(const TPeriodOutSums& sums);
 struct TStockChangeFilter {
   QDate beginDate;
   QDate endDate;
-  QString searchWord;  // found in name, code, spec, model, manufacturer, area, colour or brand
+  QString searchWord;  // found in name, code, 规格, model, manufacturer, area, colour or brand
   qint64 storageId = 0;  // 0: all rooms
 };
 

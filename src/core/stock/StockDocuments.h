@@ -115,7 +115,7 @@ EditRecord NewStockInitRecord();
 void SaveStockInitRecord(EditRecord& record);
 
 // ---- The single-goods picker ----
-// The valid goods of exactly one type, and the valid goods whose name, spec or code contains the
+// The valid goods of exactly one type, and the valid goods whose name, 规格 or code contains the
 // key (every valid goods for an empty key), with their unit's name.
 SqlStatement SingleGoodsTypeStatement(int goodsTypeId);
 SqlStatement SingleGoodsSearchStatement(const QString& key);

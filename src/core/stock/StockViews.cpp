@@ -20,7 +20,7 @@ QString ContainsTerm(const QString& column) {
   return QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?") + QString::fromLatin1(LikeEscape);
 }
 
-// The name, code and spec boxes: a box whose trimmed text is empty adds nothing; otherwise its text
+// The name, code and 规格 boxes: a box whose trimmed text is empty adds nothing; otherwise its text
 // as typed is searched for, bound.
 void AddTextFilters(const TStockViewFilter& filter, bool withSpec, QString& sql, QVariantList& values) {
   const std::pair<const QString*, const char*> boxes[] = {

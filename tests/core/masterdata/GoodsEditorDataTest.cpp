@@ -78,7 +78,7 @@ TEST(GoodsExists, FollowsTheSettingsAndLeavesOutTheGoodsItself) {
       {"0,1,1,1", "苹果", "A1", 0, "X", "大", false},
       // A deleted twin does not count.
       {"", "梨", "P1", 0, "Y", "小", false},
-      // Quotes are plain characters; a missing spec and an empty one are the same.
+      // Quotes are plain characters; a missing 规格 and an empty one are the same.
       {"", "O'Neil's", "q'1", 0, "", "", true},
       {"", "O'Neil's", "q'1", 0, "", " ", false},
   };

@@ -195,7 +195,7 @@ TEST(GoodsSetDialog, ShowsWhatTheEditorAppliesAndWritesOnlyOnOk) {
   EXPECT_TRUE(seen);
   for (const IniKey& key : keys) EXPECT_EQ(stored(key), "absent") << key.key;
 
-  // OK without a change keeps the editor's rule: another spec is no duplicate.
+  // OK without a change keeps the editor's rule: another 规格 is no duplicate.
   WhenModalShown([&](QWidget* dialog) { Click(dialog, "BtnOK"); });
   w.Command("TB_Set")->trigger();
   for (const IniKey& key : keys) EXPECT_EQ(stored(key), key.key == IniKeys::DisplaySubType.key ? "0" : "1") << key.key;
