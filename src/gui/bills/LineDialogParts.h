@@ -19,7 +19,7 @@ TKtEdit* ReadOnlyText(QWidget* parent, const QString& name, const QString& text)
 TStyleEdit* NumberBox(QWidget* parent, const QString& name);
 // The text a number box shows: the value to four decimals, no trailing zeros.
 QString NumberBoxText(double value);
-// The goods' name, code, specification and model of the line as read-only texts ("DBEdt_" + the
+// The goods' name, code, 规格 and model of the line as read-only texts ("DBEdt_" + the
 // field) beside their captions ("Lbl_" + the field), two to a row: the user's captions, or the four
 // captions given.
 QGridLayout* GoodsTextsLayout(QWidget* parent, const TBillLine& line, const QStringList& captions = {});

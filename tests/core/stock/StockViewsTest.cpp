@@ -156,7 +156,7 @@ TEST_F(StockViews, FiltersAreBoundAndFindQuotes) {
       {"blank boxes add nothing", "  ", " ", "", true, true},
       {"LIKE wildcards are literal", "", "%_", "", true, false},
       {"a wildcard alone matches nothing else", "", "_", "", true, false},
-      {"quote in the spec (lots)", "", "", "10'", true, false},
+      {"quote in the 规格 (lots)", "", "", "10'", true, false},
       {"injection text is just text", "' OR 1=1 --", "", "", false, false},
   };
   for (const Case& c : cases) {
