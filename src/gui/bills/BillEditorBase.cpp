@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,8 +21,10 @@
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DropButton.h"
+#include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/SetupGrid.h"
+#include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/SmallLists.h"
 #include "gui/shell/ShowRegistry.h"
@@ -416,10 +420,81 @@ void TBillEditorBase::Print() {
 
 // ---- Read-only state ----
 
+TKtEdit* TBillEditorBase::HeaderEdit(QWidget* box, const char* name, int maxLength) {
+  auto* edit = new TKtEdit(box);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetMaxLength(maxLength);
+  return edit;
+}
+
+TStyleEdit* TBillEditorBase::HeaderMoneyEdit(QWidget* box, const char* name) {
+  auto* edit = new TStyleEdit(box);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetInputStyle(TSetInputStyles::stFloat);
+  edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return edit;
+}
+
+void TBillEditorBase::MakeHeaderTail(QWidget* box) {
+  cbxManager_ = new TKtComboBox(box);
+  cbxManager_->setObjectName(QStringLiteral("DBCbx_Manager"));
+  edtUserName_ = HeaderEdit(box, "DBEdt_UserName", 0);
+  edtUserName_->SetReadOnly(true);
+  edtDirector_ = HeaderEdit(box, "DBEdt_Director", 50);
+  edtFinanceStaff_ = HeaderEdit(box, "DBEdt_FinanceStaff", 50);
+  edtBookKeeper_ = HeaderEdit(box, "DBEdt_BookKeeper", 50);
+  edtStoreKeeper_ = HeaderEdit(box, "DBEdt_StoreKeeper", 50);
+  edtRemark_ = HeaderEdit(box, "DBEdt_Remark", 250);
+}
+
+void TBillEditorBase::LayOutHeaderTail(QGridLayout* grid, int row) {
+  QWidget* box = grid->parentWidget();
+  const auto label = [box](const QString& text) { return new QLabel(text, box); };
+  grid->addWidget(label(QStringLiteral("经办人")), row, 0);
+  grid->addWidget(cbxManager_, row, 1);
+  grid->addWidget(label(QStringLiteral("制单人")), row, 2);
+  grid->addWidget(edtUserName_, row, 3);
+  grid->addWidget(label(QStringLiteral("备注")), row, 4);
+  grid->addWidget(edtRemark_, row, 5);
+  auto* signatures = new QHBoxLayout;
+  const std::pair<const char*, TKtEdit*> signed_[] = {
+      {"主任", edtDirector_}, {"财务", edtFinanceStaff_}, {"记帐", edtBookKeeper_}, {"保管", edtStoreKeeper_}};
+  for (const auto& [caption, edit] : signed_) {
+    signatures->addWidget(label(QString::fromUtf8(caption)));
+    signatures->addWidget(edit, 1);
+  }
+  grid->addLayout(signatures, row + 1, 0, 1, 6);
+}
+
+void TBillEditorBase::BindHeaderTail() {
+  binder_.Bind(QStringLiteral("Manager"), FieldKind::Text, cbxManager_, QStringLiteral("经办人"));
+  binder_.Bind(QStringLiteral("Director"), FieldKind::Text, edtDirector_, QStringLiteral("主任"));
+  binder_.Bind(QStringLiteral("FinanceStaff"), FieldKind::Text, edtFinanceStaff_, QStringLiteral("财务"));
+  binder_.Bind(QStringLiteral("BookKeeper"), FieldKind::Text, edtBookKeeper_, QStringLiteral("记帐"));
+  binder_.Bind(QStringLiteral("StoreKeeper"), FieldKind::Text, edtStoreKeeper_, QStringLiteral("保管"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, edtRemark_, QStringLiteral("备注"));
+}
+
+void TBillEditorBase::ShowUserName() {
+  edtUserName_->SetText(
+      ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {bill_.Header().Value("UserID")})
+          .toString());
+}
+
+void TBillEditorBase::LoadManagers() {
+  QStringList managers;
+  QSqlQuery names = ExecSql(QStringLiteral("SELECT DISTINCT Manager FROM %1 WHERE COALESCE(Manager, '') <> '' "
+                                           "ORDER BY Manager")
+                                .arg(bill_.SideInfo().header.table));
+  while (names.next()) managers << names.value(0).toString();
+  cbxManager_->SetItems(managers);
+}
+
 void TBillEditorBase::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   for (QWidget* control : std::initializer_list<QWidget*>{edtCustomer_, btnCustomerDrop_, btnCustomerPick_, btnSave_,
-                                                          btnPost_})
+                                                          btnPost_, cbxManager_, edtDirector_, edtFinanceStaff_,
+                                                          edtBookKeeper_, edtStoreKeeper_, edtRemark_})
     control->setEnabled(!readOnly);
   ApplyReadOnly(readOnly);
   UpdateButtons();

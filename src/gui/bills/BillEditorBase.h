@@ -16,11 +16,14 @@ class DataGrid;
 class MemoryGridModel;
 class QFrame;
 class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class SqlGridModel;
+class TKtComboBox;
 class TKtEdit;
+class TStyleEdit;
 
 class TBillEditorBase : public QDialog {
   Q_OBJECT
@@ -59,6 +62,19 @@ class TBillEditorBase : public QDialog {
   // ---- Built by the window ----
   // The counterpart row: the name box with the panel's drop button and "…".
   QHBoxLayout* CounterpartRow(QWidget* box, TKtEdit* nameEdit);
+  // A box of the window named as in the design.
+  static TKtEdit* HeaderEdit(QWidget* box, const char* name, int maxLength);
+  static TStyleEdit* HeaderMoneyEdit(QWidget* box, const char* name);
+  // The header's part both sides share: 经办人, 制单人, 备注 and the four signatures. Made where the
+  // window makes its boxes (that order is the order of the focus), laid out from the row given
+  // (two rows) and bound (BindHeaderTail) after the window's own fields.
+  void MakeHeaderTail(QWidget* box);
+  void LayOutHeaderTail(QGridLayout* grid, int row);
+  void BindHeaderTail();
+  // 制单人: the name of the bill's user.
+  void ShowUserName();
+  // The handlers already named on the side's bills, for 经办人.
+  void LoadManagers();
   // After the window gave the line grid its columns: the model of the fields ("LineKey" among them),
   // the footer, the layout file and the editing.
   void FinishLineGrid(const QStringList& fields);
@@ -116,6 +132,13 @@ class TBillEditorBase : public QDialog {
   QLabel* lblTitle_ = nullptr;
   QLabel* lblCustomer_ = nullptr;
   TKtEdit* edtCustomer_ = nullptr;
+  TKtComboBox* cbxManager_ = nullptr;
+  TKtEdit* edtUserName_ = nullptr;
+  TKtEdit* edtDirector_ = nullptr;
+  TKtEdit* edtFinanceStaff_ = nullptr;
+  TKtEdit* edtBookKeeper_ = nullptr;
+  TKtEdit* edtStoreKeeper_ = nullptr;
+  TKtEdit* edtRemark_ = nullptr;
   QToolButton* btnCustomerDrop_ = nullptr;
   QToolButton* btnCustomerPick_ = nullptr;
   DataGrid* grid_ = nullptr;

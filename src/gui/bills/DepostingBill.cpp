@@ -37,21 +37,6 @@ const QStringList& LineFields() {
 
 QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
-TKtEdit* Edit(QWidget* parent, const char* name, int maxLength) {
-  auto* edit = new TKtEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetMaxLength(maxLength);
-  return edit;
-}
-
-TStyleEdit* MoneyEdit(QWidget* parent, const char* name) {
-  auto* edit = new TStyleEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetInputStyle(TSetInputStyles::stFloat);
-  edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return edit;
-}
-
 }  // namespace
 
 void ShowNewStockBill(int kind) {
@@ -83,7 +68,7 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&I)"));
   btnExcelStyle_ = BillButton(this, "SpeedButton6", QStringLiteral("查看导入Excel样式(&V)"));
   connect(btnExcelStyle_, &QPushButton::clicked, this, [] { RunGuarded([] { ShowExcelStyle(); }); });
-  edtBarCode_ = Edit(this, "Edt_BarCode", 50);
+  edtBarCode_ = HeaderEdit(this, "Edt_BarCode", 50);
   auto* lineButtons = new QHBoxLayout;
   for (QPushButton* b : {btnSelect_, btnDelete_, btnEdit_, btnImport_, btnExcelStyle_}) lineButtons->addWidget(b);
   lineButtons->addStretch();
@@ -117,13 +102,13 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
 }
 
 void TFm_DepostingBill::BuildHeader(QWidget* box) {
-  edtCode_ = Edit(box, "DBEdt_StockBillCode", 50);
+  edtCode_ = HeaderEdit(box, "DBEdt_StockBillCode", 50);
   edtCode_->SetReadOnly(true);
-  edtPaperCode_ = Edit(box, "DBEdt_PaperCode", 50);
+  edtPaperCode_ = HeaderEdit(box, "DBEdt_PaperCode", 50);
   edtDate_ = new TMyDBDateTimeEdit(box);
   edtDate_->setObjectName(QStringLiteral("DBDate_StockDate"));
   // The counterpart is always picked: its name is shown, never typed.
-  TKtEdit* counterpart = Edit(box, "DBEdt_CustomerName", 100);
+  TKtEdit* counterpart = HeaderEdit(box, "DBEdt_CustomerName", 100);
   counterpart->SetReadOnly(true);
   QHBoxLayout* customerRow = CounterpartRow(box, counterpart);
   cbxStorage_ = new TKtComboBox(box);
@@ -134,18 +119,10 @@ void TFm_DepostingBill::BuildHeader(QWidget* box) {
   cbxAccount_->setObjectName(QStringLiteral("DBLookup_Account"));
   cbxAccount_->SetStyle(TComboBoxStyle::cbDropDownList);
   // The amount due follows the lines' total.
-  edtShouldPay_ = MoneyEdit(box, "DBEdt_ShouldPay");
+  edtShouldPay_ = HeaderMoneyEdit(box, "DBEdt_ShouldPay");
   edtShouldPay_->setReadOnly(true);
-  edtRealPay_ = MoneyEdit(box, "DBEdt_RealPay");
-  cbxManager_ = new TKtComboBox(box);
-  cbxManager_->setObjectName(QStringLiteral("DBCbx_Manager"));
-  edtUserName_ = Edit(box, "DBEdt_UserName", 0);
-  edtUserName_->SetReadOnly(true);
-  edtDirector_ = Edit(box, "DBEdt_Director", 50);
-  edtFinanceStaff_ = Edit(box, "DBEdt_FinanceStaff", 50);
-  edtBookKeeper_ = Edit(box, "DBEdt_BookKeeper", 50);
-  edtStoreKeeper_ = Edit(box, "DBEdt_StoreKeeper", 50);
-  edtRemark_ = Edit(box, "DBEdt_Remark", 250);
+  edtRealPay_ = HeaderMoneyEdit(box, "DBEdt_RealPay");
+  MakeHeaderTail(box);
 
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -166,21 +143,7 @@ void TFm_DepostingBill::BuildHeader(QWidget* box) {
   grid->addWidget(edtShouldPay_, 2, 3);
   grid->addWidget(label(QStringLiteral("实付")), 2, 4);
   grid->addWidget(edtRealPay_, 2, 5);
-  grid->addWidget(label(QStringLiteral("经办人")), 3, 0);
-  grid->addWidget(cbxManager_, 3, 1);
-  grid->addWidget(label(QStringLiteral("制单人")), 3, 2);
-  grid->addWidget(edtUserName_, 3, 3);
-  grid->addWidget(label(QStringLiteral("备注")), 3, 4);
-  grid->addWidget(edtRemark_, 3, 5);
-  auto* signatures = new QHBoxLayout;
-  for (const auto& [caption, edit] : {std::pair{QStringLiteral("主任"), edtDirector_},
-                                      std::pair{QStringLiteral("财务"), edtFinanceStaff_},
-                                      std::pair{QStringLiteral("记帐"), edtBookKeeper_},
-                                      std::pair{QStringLiteral("保管"), edtStoreKeeper_}}) {
-    signatures->addWidget(label(caption));
-    signatures->addWidget(edit, 1);
-  }
-  grid->addLayout(signatures, 4, 0, 1, 6);
+  LayOutHeaderTail(grid, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   grid->setColumnStretch(5, 1);
@@ -192,12 +155,7 @@ void TFm_DepostingBill::BuildHeader(QWidget* box) {
   binder_.Bind(QStringLiteral("AccountID"), FieldKind::Item, cbxAccount_, QStringLiteral("付款帐户"));
   binder_.Bind(QStringLiteral("ShouldPay"), FieldKind::Number, edtShouldPay_, QStringLiteral("应付"));
   binder_.Bind(QStringLiteral("RealPay"), FieldKind::Number, edtRealPay_, QStringLiteral("实付"));
-  binder_.Bind(QStringLiteral("Manager"), FieldKind::Text, cbxManager_, QStringLiteral("经办人"));
-  binder_.Bind(QStringLiteral("Director"), FieldKind::Text, edtDirector_, QStringLiteral("主任"));
-  binder_.Bind(QStringLiteral("FinanceStaff"), FieldKind::Text, edtFinanceStaff_, QStringLiteral("财务"));
-  binder_.Bind(QStringLiteral("BookKeeper"), FieldKind::Text, edtBookKeeper_, QStringLiteral("记帐"));
-  binder_.Bind(QStringLiteral("StoreKeeper"), FieldKind::Text, edtStoreKeeper_, QStringLiteral("保管"));
-  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, edtRemark_, QStringLiteral("备注"));
+  BindHeaderTail();
 }
 
 void TFm_DepostingBill::BuildLineGrid() {
@@ -295,11 +253,7 @@ void TFm_DepostingBill::LoadLists() {
   cbxAccount_->ClearItems();
   QSqlQuery accounts = ExecSql(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
   while (accounts.next()) cbxAccount_->AddItem(accounts.value(1).toString(), accounts.value(0));
-  QStringList managers;
-  QSqlQuery names = ExecSql(
-      QStringLiteral("SELECT DISTINCT Manager FROM StockBill WHERE COALESCE(Manager, '') <> '' ORDER BY Manager"));
-  while (names.next()) managers << names.value(0).toString();
-  cbxManager_->SetItems(managers);
+  LoadManagers();
 }
 
 QString TFm_DepostingBill::CounterpartText() const {
@@ -313,9 +267,7 @@ QString TFm_DepostingBill::CounterpartText() const {
 }
 
 void TFm_DepostingBill::HeaderShown() {
-  edtUserName_->SetText(
-      ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {bill_.Header().Value("UserID")})
-          .toString());
+  ShowUserName();
   ShowRoomColumn();
 }
 
@@ -327,8 +279,8 @@ void TFm_DepostingBill::ShowRoomColumn() {
 
 void TFm_DepostingBill::ApplyReadOnly(bool readOnly) {
   for (QWidget* control : std::initializer_list<QWidget*>{
-           edtPaperCode_, edtDate_, cbxStorage_, cbxAccount_, edtRealPay_, cbxManager_, edtDirector_,
-           edtFinanceStaff_, edtBookKeeper_, edtStoreKeeper_, edtRemark_, btnSelect_, btnDelete_, btnEdit_, btnExcelStyle_})
+           edtPaperCode_, edtDate_, cbxStorage_, cbxAccount_, edtRealPay_, btnSelect_, btnDelete_, btnEdit_,
+           btnExcelStyle_})
     control->setEnabled(!readOnly);
   for (const char* field : {"ProduceDate", "PeriodOfValidity", "StorageID", "Amount", "UnitPrice", "Remark"})
     grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);

@@ -55,13 +55,6 @@ class TFm_DepostingBill : public TBillEditorBase {
   TKtComboBox* cbxAccount_ = nullptr;
   TStyleEdit* edtShouldPay_ = nullptr;
   TStyleEdit* edtRealPay_ = nullptr;
-  TKtComboBox* cbxManager_ = nullptr;
-  TKtEdit* edtUserName_ = nullptr;
-  TKtEdit* edtDirector_ = nullptr;
-  TKtEdit* edtFinanceStaff_ = nullptr;
-  TKtEdit* edtBookKeeper_ = nullptr;
-  TKtEdit* edtStoreKeeper_ = nullptr;
-  TKtEdit* edtRemark_ = nullptr;
   TKtEdit* edtBarCode_ = nullptr;
 
   QPushButton* btnSelect_ = nullptr;

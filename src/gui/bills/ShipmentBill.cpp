@@ -72,21 +72,6 @@ QVariantList ShipmentLineRecord(const TBillEditLine& line) {
           line.storageId};
 }
 
-TKtEdit* Edit(QWidget* parent, const char* name, int maxLength) {
-  auto* edit = new TKtEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetMaxLength(maxLength);
-  return edit;
-}
-
-TStyleEdit* MoneyEdit(QWidget* parent, const char* name) {
-  auto* edit = new TStyleEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetInputStyle(TSetInputStyles::stFloat);
-  edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return edit;
-}
-
 }  // namespace
 
 void ShowNewShipmentBill(int kind) {
@@ -117,7 +102,7 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   connect(btnDelete_, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
   btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&A)"));
   connect(btnEdit_, &QPushButton::clicked, this, [this] { RunGuarded([this] { EditLine(); }); });
-  edtBarCode_ = Edit(this, "Edt_BarCode", 50);
+  edtBarCode_ = HeaderEdit(this, "Edt_BarCode", 50);
   auto* lineButtons = new QHBoxLayout;
   for (QPushButton* b : {btnAdd_, btnFormula_, btnImport_, btnDelete_, btnEdit_}) lineButtons->addWidget(b);
   lineButtons->addStretch();
@@ -154,27 +139,19 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
 }
 
 void TFm_ShipmentBill::BuildHeader(QWidget* box) {
-  edtCode_ = Edit(box, "DBEdt_ShipmentBillCode", 50);
+  edtCode_ = HeaderEdit(box, "DBEdt_ShipmentBillCode", 50);
   edtCode_->SetReadOnly(true);
-  edtPaperCode_ = Edit(box, "DBEdt_PaperCode", 50);
+  edtPaperCode_ = HeaderEdit(box, "DBEdt_PaperCode", 50);
   edtDate_ = new TMyDBDateTimeEdit(box);
   edtDate_->setObjectName(QStringLiteral("DBDate_ShipmentDate"));
-  QHBoxLayout* customerRow = CounterpartRow(box, Edit(box, "DBEdt_CustomerName", 100));
-  edtReceiver_ = Edit(box, "DBEdt_Receiver", 50);
+  QHBoxLayout* customerRow = CounterpartRow(box, HeaderEdit(box, "DBEdt_CustomerName", 100));
+  edtReceiver_ = HeaderEdit(box, "DBEdt_Receiver", 50);
   cbxAccount_ = new TKtComboBox(box);
   cbxAccount_->setObjectName(QStringLiteral("DBLookup_Account"));
   cbxAccount_->SetStyle(TComboBoxStyle::cbDropDownList);
-  edtShouldReceive_ = MoneyEdit(box, "DBEdt_ShouldReceive");
-  edtRealReceive_ = MoneyEdit(box, "DBEdt_RealReceive");
-  cbxManager_ = new TKtComboBox(box);
-  cbxManager_->setObjectName(QStringLiteral("DBCbx_Manager"));
-  edtUserName_ = Edit(box, "DBEdt_UserName", 0);
-  edtUserName_->SetReadOnly(true);
-  edtDirector_ = Edit(box, "DBEdt_Director", 50);
-  edtFinanceStaff_ = Edit(box, "DBEdt_FinanceStaff", 50);
-  edtBookKeeper_ = Edit(box, "DBEdt_BookKeeper", 50);
-  edtStoreKeeper_ = Edit(box, "DBEdt_StoreKeeper", 50);
-  edtRemark_ = Edit(box, "DBEdt_Remark", 250);
+  edtShouldReceive_ = HeaderMoneyEdit(box, "DBEdt_ShouldReceive");
+  edtRealReceive_ = HeaderMoneyEdit(box, "DBEdt_RealReceive");
+  MakeHeaderTail(box);
 
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -195,21 +172,7 @@ void TFm_ShipmentBill::BuildHeader(QWidget* box) {
   grid->addWidget(edtShouldReceive_, 2, 3);
   grid->addWidget(label(QStringLiteral("实收")), 2, 4);
   grid->addWidget(edtRealReceive_, 2, 5);
-  grid->addWidget(label(QStringLiteral("经办人")), 3, 0);
-  grid->addWidget(cbxManager_, 3, 1);
-  grid->addWidget(label(QStringLiteral("制单人")), 3, 2);
-  grid->addWidget(edtUserName_, 3, 3);
-  grid->addWidget(label(QStringLiteral("备注")), 3, 4);
-  grid->addWidget(edtRemark_, 3, 5);
-  auto* signatures = new QHBoxLayout;
-  for (const auto& [caption, edit] : {std::pair{QStringLiteral("主任"), edtDirector_},
-                                      std::pair{QStringLiteral("财务"), edtFinanceStaff_},
-                                      std::pair{QStringLiteral("记帐"), edtBookKeeper_},
-                                      std::pair{QStringLiteral("保管"), edtStoreKeeper_}}) {
-    signatures->addWidget(label(caption));
-    signatures->addWidget(edit, 1);
-  }
-  grid->addLayout(signatures, 4, 0, 1, 6);
+  LayOutHeaderTail(grid, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   grid->setColumnStretch(5, 1);
@@ -221,12 +184,7 @@ void TFm_ShipmentBill::BuildHeader(QWidget* box) {
   binder_.Bind(QStringLiteral("AccountID"), FieldKind::Item, cbxAccount_, QStringLiteral("收款帐户"));
   binder_.Bind(QStringLiteral("ShouldReceive"), FieldKind::Number, edtShouldReceive_, QStringLiteral("应收"));
   binder_.Bind(QStringLiteral("RealReceive"), FieldKind::Number, edtRealReceive_, QStringLiteral("实收"));
-  binder_.Bind(QStringLiteral("Manager"), FieldKind::Text, cbxManager_, QStringLiteral("经办人"));
-  binder_.Bind(QStringLiteral("Director"), FieldKind::Text, edtDirector_, QStringLiteral("主任"));
-  binder_.Bind(QStringLiteral("FinanceStaff"), FieldKind::Text, edtFinanceStaff_, QStringLiteral("财务"));
-  binder_.Bind(QStringLiteral("BookKeeper"), FieldKind::Text, edtBookKeeper_, QStringLiteral("记帐"));
-  binder_.Bind(QStringLiteral("StoreKeeper"), FieldKind::Text, edtStoreKeeper_, QStringLiteral("保管"));
-  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, edtRemark_, QStringLiteral("备注"));
+  BindHeaderTail();
 }
 
 void TFm_ShipmentBill::BuildLineGrid() {
@@ -288,11 +246,7 @@ void TFm_ShipmentBill::LoadLists() {
   cbxAccount_->ClearItems();
   QSqlQuery accounts = ExecSql(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
   while (accounts.next()) cbxAccount_->AddItem(accounts.value(1).toString(), accounts.value(0));
-  QStringList managers;
-  QSqlQuery names = ExecSql(QStringLiteral(
-      "SELECT DISTINCT Manager FROM ShipmentBill WHERE COALESCE(Manager, '') <> '' ORDER BY Manager"));
-  while (names.next()) managers << names.value(0).toString();
-  cbxManager_->SetItems(managers);
+  LoadManagers();
 }
 
 QString TFm_ShipmentBill::CounterpartText() const { return bill_.CounterpartName(); }
@@ -303,16 +257,13 @@ void TFm_ShipmentBill::TakeCounterpartText() {
 }
 
 void TFm_ShipmentBill::HeaderShown() {
-  edtUserName_->SetText(
-      ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {bill_.Header().Value("UserID")})
-          .toString());
+  ShowUserName();
 }
 
 void TFm_ShipmentBill::ApplyReadOnly(bool readOnly) {
   for (QWidget* control : std::initializer_list<QWidget*>{
-           edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, cbxManager_,
-           edtDirector_, edtFinanceStaff_, edtBookKeeper_, edtStoreKeeper_, edtRemark_, btnAdd_, btnDelete_, btnEdit_,
-           btnSaveNew_, btnPostNew_})
+           edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, btnAdd_, btnDelete_,
+           btnEdit_, btnSaveNew_, btnPostNew_})
     control->setEnabled(!readOnly);
   // The delivery columns stay editable on a posted bill.
   for (const char* field : {"Amount", "UnitPrice", "Remark"})

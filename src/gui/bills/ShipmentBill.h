@@ -53,13 +53,6 @@ class TFm_ShipmentBill : public TBillEditorBase {
   TKtComboBox* cbxAccount_ = nullptr;
   TStyleEdit* edtShouldReceive_ = nullptr;
   TStyleEdit* edtRealReceive_ = nullptr;
-  TKtComboBox* cbxManager_ = nullptr;
-  TKtEdit* edtUserName_ = nullptr;
-  TKtEdit* edtDirector_ = nullptr;
-  TKtEdit* edtFinanceStaff_ = nullptr;
-  TKtEdit* edtBookKeeper_ = nullptr;
-  TKtEdit* edtStoreKeeper_ = nullptr;
-  TKtEdit* edtRemark_ = nullptr;
   TKtEdit* edtBarCode_ = nullptr;
 
   QPushButton* btnAdd_ = nullptr;
