@@ -1,5 +1,7 @@
 #include "gui/controls/MapFieldDialog.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +24,7 @@ TMapFieldDialog::TMapFieldDialog(std::unique_ptr<TExcelImporter> importer, const
     : QDialog(parent), importer_(std::move(importer)), scheme_(*importer_) {
   setWindowTitle(captions.title);
   resize(560, 440);
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = layout_ = new QVBoxLayout(this);
   if (!captions.hint.isEmpty()) {
     auto* hint = new QLabel(captions.hint, this);
     hint->setObjectName(QStringLiteral("Label1"));
@@ -43,7 +45,7 @@ TMapFieldDialog::TMapFieldDialog(std::unique_ptr<TExcelImporter> importer, const
   SetupGrid(grid_);
   layout->addWidget(grid_, 1);
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = buttons_ = new QHBoxLayout;
   buttons->addStretch(1);
   auto* import = new QPushButton(QStringLiteral("导入"), this);
   import->setObjectName(QStringLiteral("BitBtn1"));
@@ -82,10 +84,44 @@ void TMapFieldDialog::TakeMapping() {
   for (int row = 0; row < model_->rowCount(); ++row) scheme_.SetMapping(row + 1, model_->Value(row, column).toInt());
 }
 
+void TMapFieldDialog::ShowGoodsCriteria() {
+  if (cbxCode_) return;
+  auto* group = new QGroupBox(QStringLiteral("商品判重条件"), this);
+  group->setObjectName(QStringLiteral("GroupBox1"));
+  auto* row = new QHBoxLayout(group);
+  const auto box = [group, row](const char* name, const char* text, bool checked) {
+    auto* check = new QCheckBox(QString::fromUtf8(text), group);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setChecked(checked);
+    row->addWidget(check);
+    return check;
+  };
+  box("Cbx_GoodsName", "名称相同", true)->setEnabled(false);
+  const TGoodsMatchCriteria defaults;
+  cbxCode_ = box("Cbx_GoodsCode", "编码相同", defaults.goodCode);
+  cbxSpec_ = box("Cbx_Spec", "规格相同", defaults.spec);
+  cbxModel_ = box("Cbx_Model", "型号相同", defaults.model);
+  row->addStretch(1);
+  layout_->insertWidget(layout_->indexOf(grid_) + 1, group);
+}
+
+TGoodsMatchCriteria TMapFieldDialog::GoodsCriteria() const {
+  if (!cbxCode_) return {};
+  return {cbxCode_->isChecked(), cbxSpec_->isChecked(), cbxModel_->isChecked()};
+}
+
+QPushButton* TMapFieldDialog::AddButton(const QString& objectName, const QString& text) {
+  auto* button = new QPushButton(text, this);
+  button->setObjectName(objectName);
+  buttons_->insertWidget(0, button);
+  return button;
+}
+
 void TMapFieldDialog::Import() {
   // A drop-down still open gives its choice first.
   grid_->setFocus();
   TakeMapping();
+  BeforeImport();
   if (scheme_.HasSheet()) {
     WaitCursor wait;
     TProgressScope progress(qMax(1, scheme_.DataRowCount()), windowTitle(), QStringLiteral("正在导入数据..."));

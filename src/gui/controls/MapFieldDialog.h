@@ -7,9 +7,13 @@
 #include <QDialog>
 #include <memory>
 
+#include "core/bills/ImportLookups.h"
 #include "core/controls/ExcelImport.h"
 
 class DataGrid;
+class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class MemoryGridModel;
 class QLabel;
 class QPushButton;
@@ -38,6 +42,19 @@ class TMapFieldDialog : public QDialog {
   // "导入": the import with the mapping shown, a failure in an information box, then close.
   void Import();
 
+  // The duplicate criteria of goods, group "商品判重条件" under the grid: "名称相同" ticked and
+  // fixed, "编码相同" ticked, "规格相同" and "型号相同" not. An importer that finds goods shows it.
+  void ShowGoodsCriteria();
+  // The ticks; the defaults while the group is not shown.
+  TGoodsMatchCriteria GoodsCriteria() const;
+  // A button left of "导入" (the line import's "查看Excel表格样式").
+  QPushButton* AddButton(const QString& objectName, const QString& text);
+
+ protected:
+  // Runs in "导入" once the mapping is taken, before the rows: a window hands its importer what
+  // the user chose beside the mapping (the criteria).
+  virtual void BeforeImport() {}
+
  private:
   void ShowMapping();
   void TakeMapping();
@@ -46,5 +63,10 @@ class TMapFieldDialog : public QDialog {
   TImportScheme scheme_;
   DataGrid* grid_;
   MemoryGridModel* model_;
+  QVBoxLayout* layout_;
+  QHBoxLayout* buttons_;
+  QCheckBox* cbxCode_ = nullptr;
+  QCheckBox* cbxSpec_ = nullptr;
+  QCheckBox* cbxModel_ = nullptr;
   TImportResult result_;
 };
