@@ -1,6 +1,7 @@
 #include "core/controls/ExcelImport.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
@@ -92,7 +93,10 @@ bool TImportScheme::ReadRow(int sheetRow, TImportRow& row) const {
     slot.text = sheet_.Cell(sheetRow - 1, slot.column);
     if (!slot.text.isEmpty()) any = true;
   }
-  if (!any) return false;
+  return any;
+}
+
+void TImportScheme::ConvertRow(TImportRow& row) const {
   for (const TImportField& field : innerFields_) {
     if (!row.Has(field.number)) continue;
     TImportRow::Slot& slot = row.slots_[field.number];
@@ -118,7 +122,6 @@ bool TImportScheme::ReadRow(int sheetRow, TImportRow& row) const {
         break;
     }
   }
-  return true;
 }
 
 TImportResult TImportScheme::Import(const Progress& progress) {
@@ -130,25 +133,42 @@ TImportResult TImportScheme::Import(const Progress& progress) {
   std::sort(mapped.begin(), mapped.end());
   const int total = DataRowCount();
   int done = 0;
+  std::optional<TransactionGuard> unit;
+  int unitRows = 0;
+  const auto endUnit = [&] {
+    importer_.EndUnit();
+    unit->CommitOrThrow();
+    unit.reset();
+    importer_.RowEnded(true);
+    result.imported += unitRows;
+    unitRows = 0;
+  };
   try {
     importer_.BeginImport(mapped);
-    for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
-      TImportRow row;
-      if (ReadRow(sheetRow, row)) {
-        try {
-          TransactionGuard guard;
+    try {
+      for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
+        TImportRow row;
+        if (ReadRow(sheetRow, row)) {
+          // The unit is decided on the texts, so a cell that fails stops within its own unit.
+          const bool starts = importer_.StartsUnit(row);
+          if (unit && starts) endUnit();
+          if (!unit) unit.emplace();
+          ConvertRow(row);
           importer_.ImportRow(row);
-          guard.CommitOrThrow();
-        } catch (...) {
-          importer_.RowEnded(false);
-          throw;
+          ++unitRows;
+        } else {
+          ++result.skipped;
         }
-        importer_.RowEnded(true);
-        ++result.imported;
-      } else {
-        ++result.skipped;
+        if (progress) progress(++done, total);
       }
-      if (progress) progress(++done, total);
+      if (unit) endUnit();
+    } catch (...) {
+      // A cell that stops the import rolls back the unit it belongs to.
+      if (unit) {
+        unit.reset();
+        importer_.RowEnded(false);
+      }
+      throw;
     }
   } catch (const VarloError& error) {
     result.failed = true;

@@ -6,7 +6,8 @@
 //   2. the user may change the mapping (`SetMapping`; the mapping dialog in gui/controls);
 //   3. `Import` walks rows 2 to the last used row, skips a row whose mapped cells are all empty,
 //      converts and checks every mapped cell, and hands the row to the importer inside its own
-//      transaction. The first failure stops: rows before it stay, the failing row leaves nothing.
+//      transaction (or, for an importer that groups rows, in its unit's). The first failure stops:
+//      units before it stay, the failing one leaves nothing.
 // An importer gives its field list and what it writes per row (`TExcelImporter`).
 
 #include <QList>
@@ -84,7 +85,17 @@ class TExcelImporter {
   // Writes one row; runs inside the row's transaction. Raise to stop the import (VarloError,
   // DbError, or row.Fail for a cell).
   virtual void ImportRow(const TImportRow& row) = 0;
-  // After the row's transaction: committed or rolled back.
+  // Whether the row begins a unit of work of its own (a bill of many rows). A row that does not
+  // joins the transaction of the rows before it, and a failure rolls the whole unit back. Asked
+  // for every row that is not empty, on its texts (Text) before its cells are converted; the
+  // first row begins a unit whatever the answer. By default every row is a unit.
+  virtual bool StartsUnit(const TImportRow& row) {
+    (void)row;
+    return true;
+  }
+  // Inside a unit's transaction, after its last row and before the commit (a bill's total).
+  virtual void EndUnit() {}
+  // After the transaction of the row's unit: committed or rolled back (once per unit).
   virtual void RowEnded(bool committed) { (void)committed; }
   // After the last row (also after a failure), with the number of rows imported.
   virtual void EndImport(int imported) { (void)imported; }
@@ -125,7 +136,8 @@ class TImportScheme {
   static QString FailureMessage(const QString& reason);
 
  private:
-  bool ReadRow(int sheetRow, TImportRow& row) const;  // false: all mapped cells empty
+  bool ReadRow(int sheetRow, TImportRow& row) const;  // the texts; false: all mapped cells empty
+  void ConvertRow(TImportRow& row) const;             // the values; raises for a cell they refuse
 
   TExcelImporter& importer_;
   QList<TImportField> innerFields_;

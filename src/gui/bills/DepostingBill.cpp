@@ -15,6 +15,7 @@
 #include "core/controls/MemoryGridModel.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/ConfirmSelGoods.h"
+#include "gui/bills/ImportBills.h"
 #include "gui/bills/SelectGoods.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/EnterFocusFilter.h"
@@ -66,6 +67,7 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&E)"));
   connect(btnEdit_, &QPushButton::clicked, this, [this] { RunGuarded([this] { EditLine(); }); });
   btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&I)"));
+  connect(btnImport_, &QPushButton::clicked, this, [this] { RunGuarded([this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }); });
   btnExcelStyle_ = BillButton(this, "SpeedButton6", QStringLiteral("查看导入Excel样式(&V)"));
   connect(btnExcelStyle_, &QPushButton::clicked, this, [] { RunGuarded([] { ShowExcelStyle(); }); });
   edtBarCode_ = HeaderEdit(this, "Edt_BarCode", 50);
@@ -83,8 +85,7 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   billButtons->addStretch();
   for (QPushButton* b : {btnSave_, btnPost_, btnPrint_, btnClose_}) billButtons->addWidget(b);
 
-  // Lines come later from the line import and the bar-code entry.
-  btnImport_->setEnabled(false);
+  // Lines come later from the bar-code entry.
   edtBarCode_->setEnabled(false);
 
   auto* layout = new QVBoxLayout(this);
@@ -280,7 +281,7 @@ void TFm_DepostingBill::ShowRoomColumn() {
 void TFm_DepostingBill::ApplyReadOnly(bool readOnly) {
   for (QWidget* control : std::initializer_list<QWidget*>{
            edtPaperCode_, edtDate_, cbxStorage_, cbxAccount_, edtRealPay_, btnSelect_, btnDelete_, btnEdit_,
-           btnExcelStyle_})
+           btnExcelStyle_, btnImport_})
     control->setEnabled(!readOnly);
   for (const char* field : {"ProduceDate", "PeriodOfValidity", "StorageID", "Amount", "UnitPrice", "Remark"})
     grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);

@@ -4,6 +4,7 @@
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/BillSettings.h"
 #include "gui/bills/DepostingBill.h"
+#include "gui/bills/ImportBills.h"
 #include "gui/bills/ShipmentBill.h"
 #include "gui/shell/ShowRegistry.h"
 
@@ -15,4 +16,6 @@ void RegisterBillsWindows() {
   RegisterShowProcedure(ShowEditStockBillProc, [](int kind, int id) { ShowEditStockBill(kind, id); });
   RegisterShowProcedure(ShowNewShipmentBillProc, [](int kind) { ShowNewShipmentBill(kind); });
   RegisterShowProcedure(ShowEditShipmentBillProc, [](int kind, int id) { ShowEditShipmentBill(kind, id); });
+  RegisterShowProcedure(ImportShipmentBillsProc, [](const QString& file) { ImportShipmentBills(file); });
+  RegisterShowProcedure(ImportStockBillsProc, [](const QString& file) { ImportStockBills(file); });
 }

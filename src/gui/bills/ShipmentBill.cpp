@@ -22,6 +22,7 @@
 #include "core/shell/DataModule.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
+#include "gui/bills/ImportBills.h"
 #include "gui/bills/SaleSelGoods.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DropButton.h"
@@ -98,6 +99,7 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   connect(btnAdd_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddLines(); }); });
   btnFormula_ = BillButton(this, "SpeedButton7", QStringLiteral("从配方中选择(&T)"));
   btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&M)"));
+  connect(btnImport_, &QPushButton::clicked, this, [this] { RunGuarded([this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }); });
   btnDelete_ = BillButton(this, "SpeedButton4", QStringLiteral("删除(&A)"));
   connect(btnDelete_, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
   btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&A)"));
@@ -121,8 +123,8 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   billButtons->addStretch();
   for (QPushButton* b : {btnSave_, btnPost_, btnSaveNew_, btnPostNew_, btnPrint_, btnClose_}) billButtons->addWidget(b);
 
-  // Lines come later from the formula picker, the line import and the bar-code entry.
-  for (QWidget* later : std::initializer_list<QWidget*>{btnFormula_, btnImport_, edtBarCode_}) later->setEnabled(false);
+  // Lines come later from the formula picker and the bar-code entry.
+  for (QWidget* later : std::initializer_list<QWidget*>{btnFormula_, edtBarCode_}) later->setEnabled(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblTitle_);
@@ -263,7 +265,7 @@ void TFm_ShipmentBill::HeaderShown() {
 void TFm_ShipmentBill::ApplyReadOnly(bool readOnly) {
   for (QWidget* control : std::initializer_list<QWidget*>{
            edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, btnAdd_, btnDelete_,
-           btnEdit_, btnSaveNew_, btnPostNew_})
+           btnEdit_, btnSaveNew_, btnPostNew_, btnImport_})
     control->setEnabled(!readOnly);
   // The delivery columns stay editable on a posted bill.
   for (const char* field : {"Amount", "UnitPrice", "Remark"})

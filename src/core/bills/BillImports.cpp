@@ -1,0 +1,285 @@
+#include "core/bills/BillImports.h"
+
+#include <QRegularExpression>
+
+#include "core/base/ChangeNotifier.h"
+#include "core/base/Clock.h"
+#include "core/base/Common.h"
+#include "core/base/Storage.h"
+#include "core/bills/BillKinds.h"
+#include "core/bills/BillNumbers.h"
+
+namespace {
+
+using Kind = ImportFieldKind;
+
+// The caption of a field that differs between the sides.
+QString SideText(TBillSide side, const char* out, const char* in) {
+  return QString::fromUtf8(side == TBillSide::StockOut ? out : in);
+}
+
+// A number cell's value, or 0 when empty.
+double NumberOr0(const TImportRow& row, int field) {
+  const QVariant value = row.Value(field);
+  return value.isNull() ? 0.0 : value.toDouble();
+}
+
+QVariant NullText() { return QVariant(QMetaType(QMetaType::QString)); }
+QVariant NullNumber() { return QVariant(QMetaType(QMetaType::Double)); }
+QVariant TextOrNull(const QString& text) { return text.isEmpty() ? NullText() : QVariant(text); }
+
+}  // namespace
+
+QDate StrToDateOrToday(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})(?:\\s.*)?$"));
+  const QRegularExpressionMatch match = pattern.match(text.trimmed());
+  if (match.hasMatch()) {
+    const QDate date(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+    if (date.isValid()) return date;
+  }
+  return Clock::Today();
+}
+
+bool IsBlankImportText(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() > 0x20 && !c.isSpace() && c.category() != QChar::Other_Control) return false;
+  return true;
+}
+
+// ---- The lines of one bill ----
+
+QList<TImportField> TBillLineImporter::Fields() const {
+  const TBillSide side = bill_.Side();
+  // Widths are those of the goods' columns, in characters.
+  return {
+      {GoodsName, QStringLiteral("GoodsName"), QStringLiteral("商品名称"), Kind::Text, 120},
+      {GoodCode, QStringLiteral("GoodCode"), QStringLiteral("商品编码"), Kind::Text, 50},
+      {Spec, QStringLiteral("Spec"), QStringLiteral("商品规格"), Kind::Text, 120},
+      {Model, QStringLiteral("Model"), QStringLiteral("商品型号"), Kind::Text, 120},
+      {UnitName, QStringLiteral("UnitName"), QStringLiteral("单位"), Kind::Text, 50},
+      {Amount, QStringLiteral("Amount"), SideText(side, "出库数量", "数量"), Kind::Number, 0},
+      {Price, QStringLiteral("Price"), QStringLiteral("单价"), Kind::Money, 0},
+      {StorageName, QStringLiteral("StorageName"), SideText(side, "出货仓库", "收入仓库"), Kind::Text, 50},
+      {Remark, QStringLiteral("Remark"), QStringLiteral("备注"), Kind::Text, 255},
+  };
+}
+
+void TBillLineImporter::BeginImport(const QVector<int>&) {
+  lookups_.emplace();
+  added_ = 0;
+  madeGoods_ = false;
+}
+
+void TBillLineImporter::ImportRow(const TImportRow& row) {
+  rowMadeGoods_ = false;
+  pending_.reset();
+  if (IsBlankImportText(row.Text(GoodsName))) return;
+  TBillLine line;
+  line.goodsId = lookups_->GetGoodsID({row.Text(GoodsName), row.Text(GoodCode), row.Text(Spec), row.Text(Model), row.Text(UnitName)},
+                                      criteria_, {}, &rowMadeGoods_);
+  line.storageId = lookups_->GetStorageID(row.Text(StorageName));
+  line.amount = NumberOr0(row, Amount);
+  line.unitPrice = NumberOr0(row, Price);
+  line.remark = row.Text(Remark);
+  // The names shown are the resolved goods' own, which the bill looks up.
+  if (bill_.Mode() == TBillEditMode::Edit) {
+    bill_.AppendLines({line});  // joins the row's transaction
+    ++added_;
+  } else {
+    pending_ = line;
+  }
+}
+
+void TBillLineImporter::RowEnded(bool committed) {
+  if (committed) {
+    if (rowMadeGoods_) madeGoods_ = true;
+    if (pending_) {
+      bill_.AppendLines({*pending_});
+      ++added_;
+    }
+  }
+  pending_.reset();
+  rowMadeGoods_ = false;
+}
+
+void TBillLineImporter::EndImport(int) {
+  lookups_.reset();
+  if (madeGoods_) AnnounceChange(ChangeKind::Goods);
+}
+
+// ---- Many bills ----
+
+QList<TImportField> TBillsImporter::Fields() const {
+  return {
+      {KindName, IsOut() ? QStringLiteral("ShipmentTypeName") : QStringLiteral("StockTypeName"), SideText(side_, "出库方式", "入库方式"),
+       Kind::Text, 0},
+      {PaperCode, QStringLiteral("PaperCode"), QStringLiteral("原始单号"), Kind::Text, 50},
+      {CounterpartName, QStringLiteral("CustomerName"), SideText(side_, "单位或部门名称", "供应商或部门名称"), Kind::Text, 120},
+      {BillDate, IsOut() ? QStringLiteral("ShipmentDate") : QStringLiteral("StockDate"), SideText(side_, "出库日期", "入库日期"),
+       Kind::Text, 0},
+      {GoodsName, QStringLiteral("GoodsName"), QStringLiteral("商品名称"), Kind::Text, 120},
+      {GoodCode, QStringLiteral("GoodCode"), QStringLiteral("商品编码"), Kind::Text, 50},
+      {Spec, QStringLiteral("Spec"), QStringLiteral("商品规格"), Kind::Text, 120},
+      {Model, QStringLiteral("Model"), QStringLiteral("商品型号"), Kind::Text, 120},
+      {UnitName, QStringLiteral("UnitName"), QStringLiteral("单位"), Kind::Text, 50},
+      {Amount, QStringLiteral("Amount"), QStringLiteral("数量"), Kind::Number, 0},
+      {Price, QStringLiteral("Price"), QStringLiteral("单价"), Kind::Money, 0},
+      {StorageName, QStringLiteral("StorageName"), SideText(side_, "出货仓库", "收入仓库"), Kind::Text, 50},
+      {Remark, QStringLiteral("Remark"), QStringLiteral("备注"), Kind::Text, 255},
+  };
+}
+
+void TBillsImporter::BeginImport(const QVector<int>&) {
+  lookups_.emplace();
+  goods_.clear();
+  rooms_.clear();
+  kindNames_.clear();
+  const int first = IsOut() ? FirstShipmentBillKind : FirstStockBillKind;
+  const int last = IsOut() ? LastShipmentBillKind : LastStockBillKind;
+  for (int kind = first; kind <= last; ++kind)
+    kindNames_.append({IsOut() ? ShipmentBillKindName(kind) : StockBillKindName(kind), kind});
+
+  findPartner_ = PrepareQuery(QStringLiteral("SELECT CustomerID FROM CustomerInfo WHERE CustomerName = ? ORDER BY CustomerID DESC LIMIT 1"));
+  findDept_ = PrepareQuery(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo WHERE DeptName = ? ORDER BY DeptID DESC LIMIT 1"));
+  if (IsOut()) {
+    addBill_ = PrepareQuery(QStringLiteral(
+        "INSERT INTO ShipmentBill (PaperCode, UserID, CustomerID, CustomerName, ShipmentDate, ShipmentTypeID, IsSent, "
+        "ShipmentBillCode) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
+    addLine_ = PrepareQuery(QStringLiteral(
+        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)"));
+    // The total before a discount is the same sum, so the editor keeps the amount due following
+    // the lines when the bill is opened and changed.
+    total_ = PrepareQuery(QStringLiteral(
+        "UPDATE ShipmentBill SET (ShouldReceive, OriginalPrice) = (SELECT Total, Total FROM "
+        "(SELECT ROUND(COALESCE(SUM(Amount * UnitPrice), 0), 4) AS Total FROM ShipmentDetail WHERE ShipmentBillID = ?)) "
+        "WHERE ShipmentBillID = ?"));
+  } else {
+    addBill_ = PrepareQuery(QStringLiteral(
+        "INSERT INTO StockBill (PaperCode, UserID, ProviderID, StockDate, StockTypeID, IsSent, StockBillCode) "
+        "VALUES (?, ?, ?, ?, ?, 0, ?)"));
+    addLine_ = PrepareQuery(QStringLiteral(
+        "INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)"));
+    total_ = PrepareQuery(QStringLiteral(
+        "UPDATE StockBill SET ShouldPay = (SELECT ROUND(COALESCE(SUM(Amount * UnitPrice), 0), 4) FROM StockDetail "
+        "WHERE StockBillID = ?) WHERE StockBillID = ?"));
+    room_ = PrepareQuery(QStringLiteral("UPDATE StockBill SET StorageID = ? WHERE StockBillID = ?"));
+  }
+  hasBill_ = false;
+  billInUnit_ = false;
+  billsAdded_ = 0;
+  unitBills_ = 0;
+  madeGoods_ = false;
+}
+
+bool TBillsImporter::StartsUnit(const TImportRow& row) {
+  // A row without a goods name neither begins nor ends a bill.
+  starting_ = !IsBlankImportText(row.Text(GoodsName)) && (!hasBill_ || row.Text(PaperCode) != paper_);
+  return starting_;
+}
+
+int TBillsImporter::KindOf(const TImportRow& row) const {
+  const QString text = row.Text(KindName);
+  int found = 0;
+  for (const auto& [name, kind] : kindNames_)
+    if (name.compare(text, Qt::CaseInsensitive) == 0) found = kind;
+  if (!found)
+    row.Fail(KindName, QStringLiteral("没有名为“%1”的%2").arg(text.left(50), SideText(side_, "出库方式", "入库方式")));
+  return found;
+}
+
+void TBillsImporter::StartBill(const TImportRow& row) {
+  const int kind = KindOf(row);
+  const TBillKindInfo& info = IsOut() ? ShipmentBillKindInfo(kind) : StockBillKindInfo(kind);
+  const QString counterpart = row.Text(CounterpartName);
+  int counterpartId = 0;
+  QString counterpartName = counterpart;
+  QSqlQuery& find = info.CounterpartIsDepartment() ? findDept_ : findPartner_;
+  find.bindValue(0, counterpart.isNull() ? QStringLiteral("") : counterpart);
+  ExecQuery(find);
+  if (find.next()) {
+    counterpartId = find.value(0).toInt();
+    if (info.CounterpartIsDepartment()) counterpartName = find.value(1).toString();
+  }
+  find.finish();
+
+  const QDate date = StrToDateOrToday(row.Text(BillDate));
+  int at = 0;
+  addBill_.bindValue(at++, row.Text(PaperCode));
+  addBill_.bindValue(at++, UserID);
+  addBill_.bindValue(at++, counterpartId);
+  if (IsOut()) addBill_.bindValue(at++, TextOrNull(counterpartName));
+  addBill_.bindValue(at++, DateToDb(date));
+  addBill_.bindValue(at++, kind);
+  // Drawn inside the bill's transaction, after the bills before it were stored.
+  addBill_.bindValue(at++, IsOut() ? NewShipmentBillCode(kind) : NewStockBillCode(kind));
+  ExecQuery(addBill_);
+  billId_ = addBill_.lastInsertId().toLongLong();
+  paper_ = row.Text(PaperCode);
+  hasBill_ = true;
+  billInUnit_ = true;
+  billRooms_.clear();
+  ++unitBills_;
+}
+
+int TBillsImporter::FindOrMake(QHash<QString, int>& cache, const QString& key, const std::function<int()>& make) {
+  const auto found = cache.constFind(key);
+  if (found != cache.constEnd()) return *found;
+  const int id = make();
+  cache.insert(key, id);
+  return id;
+}
+
+void TBillsImporter::ImportRow(const TImportRow& row) {
+  if (IsBlankImportText(row.Text(GoodsName))) return;
+  if (starting_) StartBill(row);
+  const TImportGoodsText goods{row.Text(GoodsName), row.Text(GoodCode), row.Text(Spec), row.Text(Model), row.Text(UnitName)};
+  const QChar separator(0x1f);
+  const QString goodsKey = QStringList{goods.goodsName, goods.goodCode, goods.spec, goods.model, goods.unitName}.join(separator);
+  const int goodsId = FindOrMake(goods_, goodsKey, [&] {
+    bool created = false;
+    const int id = lookups_->GetGoodsID(goods, criteria_, {}, &created);
+    if (created) unitMadeGoods_ = true;
+    return id;
+  });
+  const QString roomName = row.Text(StorageName);
+  const int roomId = FindOrMake(rooms_, roomName, [&] { return lookups_->GetStorageID(roomName); });
+  const QVariant amount = row.Value(Amount);
+  const QVariant price = row.Value(Price);
+  addLine_.bindValue(0, billId_);
+  addLine_.bindValue(1, goodsId);
+  addLine_.bindValue(2, amount.isNull() ? NullNumber() : amount);
+  addLine_.bindValue(3, price.isNull() ? NullNumber() : price);
+  addLine_.bindValue(4, roomId);
+  addLine_.bindValue(5, row.Value(Remark).isNull() ? NullText() : row.Value(Remark));
+  ExecQuery(addLine_);
+  billRooms_.insert(roomId);
+}
+
+void TBillsImporter::EndUnit() {
+  if (!billInUnit_) return;
+  total_.bindValue(0, billId_);
+  total_.bindValue(1, billId_);
+  ExecQuery(total_);
+  if (!IsOut()) {
+    // The room the lines share, else "多个仓库", so that saving it in the editor keeps each line's.
+    room_.bindValue(0, billRooms_.size() == 1 ? *billRooms_.constBegin() : -99);
+    room_.bindValue(1, billId_);
+    ExecQuery(room_);
+  }
+  AnnounceChange(ChangeKind::Bills);
+}
+
+void TBillsImporter::RowEnded(bool committed) {
+  if (committed) {
+    billsAdded_ += unitBills_;
+    if (unitMadeGoods_) madeGoods_ = true;
+  }
+  unitBills_ = 0;
+  unitMadeGoods_ = false;
+  billInUnit_ = false;
+}
+
+void TBillsImporter::EndImport(int) {
+  lookups_.reset();
+  if (madeGoods_) AnnounceChange(ChangeKind::Goods);
+}
