@@ -7,6 +7,7 @@
 #include "gui/reports/ChartTools.h"
 #include "gui/reports/ReportDesign.h"
 #include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportLayoutDesigner.h"
 #include "gui/reports/SalesReportWindows.h"
 #include "core/reports/SalesReports.h"
 #include "gui/shell/ShowRegistry.h"
@@ -17,6 +18,9 @@ void RegisterReportsWindows() {
   RegisterShowProcedure(PrintShipmentBillProc, [](int id, int kind, int reportId) { PrintShipmentBill(id, kind, reportId); });
   RegisterShowProcedure(PrintStockBillProc, [](int id, int reportId) { PrintStockBill(id, reportId); });
   RegisterShowProcedure(ShowReportDesignProc, [](int reportTypeId, int twoTypeId) { ShowReportDesign(reportTypeId, twoTypeId); });
+  RegisterShowProcedure(DesignReportLayoutProc, [](int reportTypeId, int twoTypeId, const QString& caption, QByteArray& content) {
+    DesignReportLayout(reportTypeId, twoTypeId, caption, content);
+  });
   RegisterSalesReportSources();
   RegisterChildWindow<TFm_ReportSaleDaily>();
   RegisterChildWindow<TFm_ReportSaleMonth>();
