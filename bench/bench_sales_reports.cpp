@@ -9,11 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchReportQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdio>
 
 #include "core/base/MessageService.h"
@@ -58,21 +57,6 @@ void Db() {
   static BenchDatabase data;
 }
 
-// Steps through every row of a statement, reading each column once; returns the row count.
-qint64 StepBare(const ReportQuery& statement) {
-  QSqlQuery query = PrepareQuery(statement.Sql());
-  query.setForwardOnly(true);
-  for (const QVariant& value : statement.Values()) query.addBindValue(value);
-  ExecQuery(query);
-  const int columns = query.record().count();
-  qint64 rows = 0;
-  while (query.next()) {
-    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
-}
-
 const QDate Day(2024, 6, 15);
 const QDate YearBegin(2024, 1, 1);
 const QDate YearEnd(2024, 12, 31);
@@ -86,10 +70,7 @@ SaleDetailFilter June() {
 
 template <class Run>
 void Measure(benchmark::State& state, Run run) {
-  Db();
-  qint64 rows = 0;
-  for (auto _ : state) rows = run();
-  state.counters["rows"] = static_cast<double>(rows);
+  MeasureReport(state, Db, run);
 }
 
 void BM_Daily(benchmark::State& s) { Measure(s, [] { return SaleDailyRows(Day).RowCount(); }); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/bills/Rebate.h"
+#include "core/reports/ReportFigures.h"
 #include "core/reports/ReportSource.h"
 #include "platform/DecimalRounding.h"
 #include "platform/report/ReportPipeline.h"
@@ -10,17 +11,6 @@
 namespace {
 
 constexpr int SaleKind = 2;  // stock-out bills of kind sale
-
-std::optional<double> Times(std::optional<double> a, std::optional<double> b) {
-  if (!a || !b) return std::nullopt;
-  return *a * *b;
-}
-
-// A value shown as a price or a total only when both factors are non-zero (empty otherwise).
-std::optional<double> TimesNonZero(std::optional<double> a, std::optional<double> b) {
-  if (!a || !b || *a == 0.0 || *b == 0.0) return std::nullopt;
-  return *a * *b;
-}
 
 double RoundTo3(double value) {
   const double magnitude = RoundedDecimalDigits(std::fabs(value), 3).toDouble();
@@ -52,20 +42,8 @@ ReportTable DailyRows(const ReportQuery& query) {
   const int price = table.Index(QStringLiteral("AvePrice"));
   const int total = table.Index(QStringLiteral("TotalMoney"));
   for (QVariantList& row : table.records)
-    row[total] = ReportCell(TimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+    row[total] = ReportCell(ReportTimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
   return table;
-}
-
-ListReportColumn Col(const char* field, const char* caption, double width, bool number = false,
-                     bool twoDecimals = false, bool sum = false) {
-  ListReportColumn column;
-  column.field = QString::fromLatin1(field);
-  column.caption = QString::fromUtf8(caption);
-  column.width = width;
-  column.align = number ? ReportHAlign::Right : ReportHAlign::Left;
-  if (twoDecimals) column.displayFormat = QStringLiteral("0.00;-0.00");
-  column.sum = sum;
-  return column;
 }
 
 }  // namespace
@@ -117,9 +95,9 @@ ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> r
     const auto p = ReportNumber(row[price]);
     const auto c = ReportNumber(row[cost]);
     const auto r = ReportNumber(row[rate]);
-    row[total] = ReportCell(Times(a, p));
+    row[total] = ReportCell(ReportTimes(a, p));
     row[gain] = ReportCell(p && c && a ? std::optional<double>((*p - *c) * *a) : std::nullopt);
-    row[subAmount] = ReportCell(Times(a, r));
+    row[subAmount] = ReportCell(ReportTimes(a, r));
     row[subPrice] = ReportCell(p && r && *r != 0.0 ? std::optional<double>(*p / *r) : std::nullopt);
   }
   return table;
@@ -143,7 +121,7 @@ ReportTable SaleColLines(int goodsId, const QDate& from, const QDate& to) {
   const int price = table.Index(QStringLiteral("Price"));
   const int total = table.Index(QStringLiteral("TotalPrice"));
   for (QVariantList& row : table.records)
-    row[total] = ReportCell(TimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+    row[total] = ReportCell(ReportTimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
   return table;
 }
 
@@ -193,12 +171,12 @@ ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
     // A bill given away whole has Price 0 by the statement; its rate no longer matters.
     double r = EffectiveRebate(row[storedRebate], row[due]);
     if (r == 0.0) r = 100.0;
-    row[total] = ReportCell(Times(a, p));
+    row[total] = ReportCell(ReportTimes(a, p));
     row[gain] = ReportCell(a && p && c ? std::optional<double>((*p - *c) * *a) : std::nullopt);
     if (!p) continue;
     const double discounted = RoundTo3(*p * r / 100.0);
     row[rebatePrice] = discounted;
-    row[rebateTotal] = ReportCell(Times(a, discounted));
+    row[rebateTotal] = ReportCell(ReportTimes(a, discounted));
     row[rebateGain] = ReportCell(a && c ? std::optional<double>((discounted - *c) * *a) : std::nullopt);
   }
   return table;
@@ -254,35 +232,35 @@ ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle)
     case SalesReport::Daily:
     case SalesReport::Month:
       spec.title = report == SalesReport::Daily ? QStringLiteral("销售日报") : QStringLiteral("销售月报");
-      spec.columns = {Col("RecID", "序号", 8, true),         Col("GoodsName", "商品名称", 30),
-                      Col("GoodCode", "商品编码", 16),        Col("Spec", "规格", 14),
-                      Col("GoodsUnitName", "单位", 8),        Col("Amount", "数量", 12, true, true),
-                      Col("AvePrice", "销售均价", 12, true, true), Col("TotalMoney", "总价", 14, true, true)};
+      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),         ReportPrintColumn("GoodsName", "商品名称", 30),
+                      ReportPrintColumn("GoodCode", "商品编码", 16),        ReportPrintColumn("Spec", "规格", 14),
+                      ReportPrintColumn("GoodsUnitName", "单位", 8),        ReportPrintColumn("Amount", "数量", 12, true, true),
+                      ReportPrintColumn("AvePrice", "销售均价", 12, true, true), ReportPrintColumn("TotalMoney", "总价", 14, true, true)};
       break;
     case SalesReport::Col:
       spec.title = QStringLiteral("销售汇总表");
-      spec.columns = {Col("RecID", "序号", 8, true),    Col("GoodsName", "商品名称", 30),
-                      Col("GoodCode", "商品编码", 16),   Col("Spec", "规格", 14),
-                      Col("GoodsUnitName", "单位", 8),   Col("Amount", "数量", 12, true),
+      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),    ReportPrintColumn("GoodsName", "商品名称", 30),
+                      ReportPrintColumn("GoodCode", "商品编码", 16),   ReportPrintColumn("Spec", "规格", 14),
+                      ReportPrintColumn("GoodsUnitName", "单位", 8),   ReportPrintColumn("Amount", "数量", 12, true),
                       // An average price has many decimals: two are printed, as in the other windows.
-                      Col("Price", "平均售价", 12, true, true), Col("TotalPrice", "总金额", 14, true, true)};
+                      ReportPrintColumn("Price", "平均售价", 12, true, true), ReportPrintColumn("TotalPrice", "总金额", 14, true, true)};
       break;
     case SalesReport::Detail:
       spec.title = QStringLiteral("销售明细表");
-      spec.columns = {Col("RecID", "序号", 8, true),          Col("GoodsName", "商品名称", 26),
-                      Col("GoodCode", "商品编码", 14),         Col("Spec", "规格", 12),
-                      Col("GoodsUnitName", "单位", 7),         Col("CustomerName", "客户名称", 20),
-                      Col("ShipmentDate", "销售日期", 14),     Col("Amount", "数量", 10, true, true),
-                      Col("Price", "单价", 10, true, true),    Col("TotalPrice", "总价", 12, true, true),
-                      Col("Remark", "备注", 16)};
+      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),          ReportPrintColumn("GoodsName", "商品名称", 26),
+                      ReportPrintColumn("GoodCode", "商品编码", 14),         ReportPrintColumn("Spec", "规格", 12),
+                      ReportPrintColumn("GoodsUnitName", "单位", 7),         ReportPrintColumn("CustomerName", "客户名称", 20),
+                      ReportPrintColumn("ShipmentDate", "销售日期", 14),     ReportPrintColumn("Amount", "数量", 10, true, true),
+                      ReportPrintColumn("Price", "单价", 10, true, true),    ReportPrintColumn("TotalPrice", "总价", 12, true, true),
+                      ReportPrintColumn("Remark", "备注", 16)};
       break;
     case SalesReport::Top:
     case SalesReport::UnSalable:
       spec.title = report == SalesReport::Top ? QStringLiteral("商品销售排行表") : QStringLiteral("滞销商品排行榜");
-      spec.columns = {Col("RecID", "序号", 8, true),           Col("GoodsName", "商品名称", 30),
-                      Col("GoodCode", "商品编码", 16),          Col("Spec", "规格", 14),
-                      Col("GoodsUnitName", "单位", 8),          Col("Amount", "数量", 12, true, true),
-                      Col("SalePrice", "销售均价", 12, true, true), Col("TotalMoney", "销售金额", 14, true, true)};
+      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),           ReportPrintColumn("GoodsName", "商品名称", 30),
+                      ReportPrintColumn("GoodCode", "商品编码", 16),          ReportPrintColumn("Spec", "规格", 14),
+                      ReportPrintColumn("GoodsUnitName", "单位", 8),          ReportPrintColumn("Amount", "数量", 12, true, true),
+                      ReportPrintColumn("SalePrice", "销售均价", 12, true, true), ReportPrintColumn("TotalMoney", "销售金额", 14, true, true)};
       break;
   }
   return spec;

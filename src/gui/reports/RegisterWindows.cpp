@@ -9,6 +9,8 @@
 #include "gui/reports/ReportDesignProcedure.h"
 #include "gui/reports/ReportLayoutDesigner.h"
 #include "gui/reports/SalesReportWindows.h"
+#include "gui/reports/ProductionReportWindows.h"
+#include "gui/reports/RequisitionReportWindows.h"
 #include "core/reports/SalesReports.h"
 #include "gui/shell/ShowRegistry.h"
 
@@ -28,4 +30,16 @@ void RegisterReportsWindows() {
   RegisterChildWindow<TFm_ReportSaleDetail>();
   RegisterChildWindow<TFm_ReportSaleTop>();
   RegisterChildWindow<TFm_ReportUnSalableGoods>();
+  RegisterChildWindow<TFm_ReportClaimingDaily>();
+  RegisterChildWindow<TFm_ReportClaimingMonth>();
+  RegisterChildWindow<TFm_ReportClaimingCol>();
+  RegisterChildWindow<TFm_ReportClaimingDetail>();
+  RegisterChildWindow<TFm_ReportClaimingDeptCol>();
+  RegisterChildWindow<TFm_ReportClaimingTop>();
+  RegisterChildWindow<TFM_ReportClaimingTopByDept>();
+  RegisterChildWindow<TFm_ReportProduceCol>();
+  RegisterChildWindow<TFm_ReportProduceDetail>();
+  RegisterChildWindow<TFm_RptManagerCol>();
+  RegisterShowProcedure(ShowRptManagerDetailProc,
+                        [](const QString& manager, const QDate& from, const QDate& to) { ShowRptManagerDetail(manager, from, to); });
 }

@@ -1,5 +1,6 @@
 #include "gui/reports/ReportWindow.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/SqlCondition.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/ReportPrint.h"
@@ -19,6 +22,7 @@
 #include "core/reports/ReportTemplates.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/SetupGrid.h"
@@ -69,7 +73,7 @@ TReportWindow::TReportWindow(const QString& name, const QString& caption, std::o
   }
   list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
   tools << QStringLiteral("-") << QStringLiteral("ToolButton5");
-  QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), tools);
+  QToolBar* bar = toolBar_ = list_->MakeToolBar(QStringLiteral("ToolBar1"), tools);
 
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
@@ -133,7 +137,8 @@ void TReportWindow::AddFilter(const QString& label, QWidget* control) {
   filters_->insertSpacing(at(), 10);
 }
 
-void TReportWindow::UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel) {
+void TReportWindow::UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel,
+                               bool keepLayout) {
   records_ = list_->UseMemoryRecords(fields, QStringLiteral("RecID"));
   DataGrid* grid = list_->Grid();
   for (const QString& field : footerSums)
@@ -148,7 +153,7 @@ void TReportWindow::UseRecords(const QStringList& fields, const QStringList& foo
   for (const GridColumn* column : grid->Columns())
     if (!GoodsTextFields().contains(column->FieldName())) kept << column->FieldName();
   list_->KeepCaptions(kept);
-  list_->UseLayoutFile(objectName());
+  if (keepLayout) list_->UseLayoutFile(objectName());
 }
 
 DataGrid* TReportWindow::UseLinesGrid() {
@@ -184,6 +189,58 @@ void TReportWindow::FollowBills() {
       RunGuarded([this] { RunSearch(); });
     });
   });
+}
+
+void TReportWindow::AddPeriodBoxes() {
+  periodBegin_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
+  periodEnd_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+}
+
+void TReportWindow::SetMonthToDate() {
+  const QDate today = Clock::Today();
+  periodBegin_->SetDate(QDate(today.year(), today.month(), 1));
+  periodEnd_->SetDate(today);
+}
+
+void TReportWindow::AddMonthBoxes() {
+  cbxYear_ = new QComboBox(this);
+  cbxYear_->setObjectName(QStringLiteral("CbxReportYear"));
+  cbxMonth_ = new QComboBox(this);
+  cbxMonth_->setObjectName(QStringLiteral("CbxReportMonth"));
+  for (int month = 1; month <= 12; ++month) cbxMonth_->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+  AddFilter(QStringLiteral("年份"), cbxYear_);
+  AddFilter(QStringLiteral("月份"), cbxMonth_);
+}
+
+void TReportWindow::SetCurrentMonth() {
+  const QDate today = Clock::Today();
+  cbxYear_->clear();
+  for (int year = 2006; year <= today.year(); ++year) cbxYear_->addItem(QString::number(year));
+  cbxYear_->setCurrentText(QString::number(today.year()));
+  cbxMonth_->setCurrentIndex(today.month() - 1);
+}
+
+int TReportWindow::ReportYear() const { return cbxYear_ ? cbxYear_->currentText().toInt() : 0; }
+
+int TReportWindow::ReportMonth() const { return cbxMonth_ ? cbxMonth_->currentIndex() + 1 : 0; }
+
+QString TReportWindow::MonthText() const {
+  return cbxYear_->currentText() + QStringLiteral("年") + cbxMonth_->currentText() + QStringLiteral("月");
+}
+
+TKtEdit* TReportWindow::AddTextFilter(const QString& objectName, const QString& label) {
+  auto* edit = new TKtEdit(this);
+  edit->setObjectName(objectName);
+  edit->SetMaxLength(MaxSearchLength);
+  edit->setMinimumWidth(100);
+  AddFilter(label, edit);
+  return edit;
+}
+
+QAction* TReportWindow::AddToolCommand(const QString& name, const QString& caption, std::function<void()> run) {
+  QAction* action = list_->AddCommand(name, caption, std::move(run));
+  toolBar_->insertAction(list_->Command(QStringLiteral("ToolButton5")), action);
+  return action;
 }
 
 void TReportWindow::RunSearch() { Search(); }

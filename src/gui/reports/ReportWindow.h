@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "platform/report/ListReport.h"
@@ -31,6 +32,10 @@ class MemoryGridModel;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
+class QAction;
+class QComboBox;
+class QToolBar;
+class TKtEdit;
 class TMyDBDateTimeEdit;
 struct ReportTable;
 
@@ -53,6 +58,11 @@ class TReportWindow : public QWidget {
   DataGrid* LinesGrid() const { return linesGrid_; }
   MemoryGridModel* Lines() const { return lines_; }
   QPushButton* SearchButton() const { return searchButton_; }
+  // The filters the window's base made (null when the window has none).
+  TMyDBDateTimeEdit* PeriodBegin() const { return periodBegin_; }
+  TMyDBDateTimeEdit* PeriodEnd() const { return periodEnd_; }
+  QComboBox* YearBox() const { return cbxYear_; }
+  QComboBox* MonthBox() const { return cbxMonth_; }
   // The period the lines grid reads: 1900-01-01 and 2200-01-01 until a search keeps a date.
   QDate KeptBegin() const { return keptBegin_; }
   QDate KeptEnd() const { return keptEnd_; }
@@ -72,13 +82,23 @@ class TReportWindow : public QWidget {
   void NewFilterRow();
   // After the columns: the records' fields (the computed ones included), the fields summed in the
   // footer, and whether "合计：" stands under the goods name.
-  void UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel = true);
+  // keepLayout false: the grid keeps no layout file.
+  void UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel = true,
+                  bool keepLayout = true);
   // A second grid of the lines behind the current record; add its columns to the returned grid,
   // then call FinishLinesGrid with its fields.
   DataGrid* UseLinesGrid();
   void FinishLinesGrid(const QStringList& fields);
   // Recomputes the records when bills change (postings elsewhere), keeping the filters.
   void FollowBills();
+  // The two date boxes of a period, "起始日期" BeginDate and "终止日期" EndDate (empty: no bound).
+  void AddPeriodBoxes();
+  // The month boxes "年份" CbxReportYear and "月份" CbxReportMonth ("01" to "12").
+  void AddMonthBoxes();
+  // A text filter box (at most MaxSearchLength characters).
+  TKtEdit* AddTextFilter(const QString& objectName, const QString& label);
+  // A command of the window's own on the tool bar, before "退出(&X)" (runs inside RunGuarded).
+  QAction* AddToolCommand(const QString& name, const QString& caption, std::function<void()> run);
 
   // ---- What the window supplies ----
   virtual void Search() = 0;
@@ -99,11 +119,26 @@ class TReportWindow : public QWidget {
   void KeepDates(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
   // begin + "至" + end, as the boxes show them.
   static QString PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
+  // The period boxes of AddPeriodBoxes (null without them), their text, and the default period
+  // from the first day of the current month to today.
+  QString PeriodText() const { return PeriodText(periodBegin_, periodEnd_); }
+  void SetMonthToDate();
+  // The month boxes: the years 2006 to the current one with the current year and month chosen; the
+  // chosen year and month (0 when none); year + "年" + month + "月".
+  void SetCurrentMonth();
+  int ReportYear() const;
+  int ReportMonth() const;
+  QString MonthText() const;
 
  private:
   void ReloadLines();
 
   ListWindow* list_;
+  QToolBar* toolBar_;
+  TMyDBDateTimeEdit* periodBegin_ = nullptr;
+  TMyDBDateTimeEdit* periodEnd_ = nullptr;
+  QComboBox* cbxYear_ = nullptr;
+  QComboBox* cbxMonth_ = nullptr;
   MemoryGridModel* records_ = nullptr;
   std::optional<ReportKind> templateKind_;
   QVBoxLayout* layout_;

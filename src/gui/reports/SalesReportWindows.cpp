@@ -15,40 +15,16 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/reports/ReportGridColumns.h"
 #include "gui/shell/DataCombos.h"
 
 namespace {
-
-struct ColumnSpec {
-  const char* field;
-  const char* caption;
-  int width;
-  bool number = false;
-};
-
-void AddColumns(DataGrid* grid, std::initializer_list<ColumnSpec> columns) {
-  for (const ColumnSpec& column : columns)
-    grid->AddColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.caption), column.width,
-                    column.number ? GridColumnKind::Number : GridColumnKind::Text);
-}
-
-QStringList Fields(std::initializer_list<const char*> names) {
-  QStringList fields;
-  for (const char* name : names) fields << QString::fromLatin1(name);
-  return fields;
-}
-
-QVector<QPair<QString, QString>> Pairs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  QVector<QPair<QString, QString>> result;
-  for (const auto& [field, caption] : pairs) result.append({QString::fromLatin1(field), QString::fromUtf8(caption)});
-  return result;
-}
 
 QDate FirstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
 
 // The goods ranking and the slow-selling window share their columns and export.
 void AddRankingColumns(DataGrid* grid) {
-  AddColumns(grid, {{"RecID", "序号", 40, true},
+  AddReportColumns(grid, {{"RecID", "序号", 40, true},
                     {"GoodsName", "商品名称", 160},
                     {"GoodCode", "商品编码", 100},
                     {"Spec", "商品规格", 90},
@@ -59,10 +35,10 @@ void AddRankingColumns(DataGrid* grid) {
 }
 
 const QStringList RankingFields =
-    Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "SalePrice", "TotalMoney"});
+    ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "SalePrice", "TotalMoney"});
 
 QVector<QPair<QString, QString>> RankingExport() {
-  return Pairs({{"RecId", "序号"},
+  return ReportPairs({{"RecId", "序号"},
                 {"GoodsName", "商品名称"},
                 {"GoodCode", "商品编码"},
                 {"Spec", "商品规格"},
@@ -73,7 +49,7 @@ QVector<QPair<QString, QString>> RankingExport() {
 }
 
 QVector<QPair<QString, QString>> DailyExport() {
-  return Pairs({{"RecId", "序号"},
+  return ReportPairs({{"RecId", "序号"},
                 {"GoodsName", "商品名称"},
                 {"GoodCode", "商品编码"},
                 {"Spec", "商品规格"},
@@ -85,7 +61,7 @@ QVector<QPair<QString, QString>> DailyExport() {
 }
 
 const QStringList DailyFields =
-    Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "AvePrice", "TotalMoney"});
+    ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName", "GoodsID", "Amount", "AvePrice", "TotalMoney"});
 
 }  // namespace
 
@@ -95,7 +71,7 @@ TFm_ReportSaleDaily::TFm_ReportSaleDaily(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleDaily"), QStringLiteral("销售日报"),
                     ReportKind{SalesReportFamily, SaleDailyReportKind}, parent) {
   dtReportDate_ = AddDateBox(QStringLiteral("dtReportDate"), QStringLiteral("报表日期"));
-  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"GoodsName", "商品名称", 160},
                       {"GoodCode", "商品编码", 100},
                       {"Spec", "商品规格", 90},
@@ -103,7 +79,7 @@ TFm_ReportSaleDaily::TFm_ReportSaleDaily(QWidget* parent)
                       {"Amount", "销售数量", 80, true},
                       {"AvePrice", "销售均价", 80, true},
                       {"TotalMoney", "销售金额", 100, true}});
-  UseRecords(DailyFields, Fields({"Amount", "TotalMoney"}));
+  UseRecords(DailyFields, ReportFields({"Amount", "TotalMoney"}));
 }
 
 void TFm_ReportSaleDaily::FirstShow() {
@@ -133,14 +109,8 @@ QString TFm_ReportSaleDaily::ExportTitle() const {
 
 TFm_ReportSaleMonth::TFm_ReportSaleMonth(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleMonth"), QStringLiteral("销售月报"), std::nullopt, parent) {
-  cbxYear_ = new QComboBox(this);
-  cbxYear_->setObjectName(QStringLiteral("CbxReportYear"));
-  cbxMonth_ = new QComboBox(this);
-  cbxMonth_->setObjectName(QStringLiteral("CbxReportMonth"));
-  for (int month = 1; month <= 12; ++month) cbxMonth_->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
-  AddFilter(QStringLiteral("年份"), cbxYear_);
-  AddFilter(QStringLiteral("月份"), cbxMonth_);
-  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+  AddMonthBoxes();
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"GoodsName", "商品名称", 160},
                       {"GoodCode", "商品编码", 100},
                       {"Spec", "商品规格", 90},
@@ -149,36 +119,24 @@ TFm_ReportSaleMonth::TFm_ReportSaleMonth(QWidget* parent)
                       {"Amount", "销售数量", 80, true},
                       {"AvePrice", "销售均价", 80, true},
                       {"TotalMoney", "销售金额", 100, true}});
-  UseRecords(DailyFields, Fields({"Amount", "TotalMoney"}));
+  UseRecords(DailyFields, ReportFields({"Amount", "TotalMoney"}));
 }
 
 void TFm_ReportSaleMonth::FirstShow() {
-  const QDate today = Clock::Today();
-  cbxYear_->clear();
-  for (int year = 2006; year <= today.year(); ++year) cbxYear_->addItem(QString::number(year));
-  cbxYear_->setCurrentText(QString::number(today.year()));
-  cbxMonth_->setCurrentIndex(today.month() - 1);
+  SetCurrentMonth();
   RunSearch();
 }
 
 void TFm_ReportSaleMonth::Search() {
-  const int year = cbxYear_->currentText().toInt();
-  const int month = cbxMonth_->currentIndex() + 1;
-  if (year <= 0 || month <= 0) return;
-  ShowRecords(SaleMonthRows(year, month));
+  if (ReportYear() <= 0 || ReportMonth() <= 0) return;
+  ShowRecords(SaleMonthRows(ReportYear(), ReportMonth()));
 }
 
-ListReportSpec TFm_ReportSaleMonth::PrintLayout() const {
-  return SalesReportPrintSpec(SalesReport::Month, cbxYear_->currentText() + QStringLiteral("年") +
-                                                      cbxMonth_->currentText() + QStringLiteral("月"));
-}
+ListReportSpec TFm_ReportSaleMonth::PrintLayout() const { return SalesReportPrintSpec(SalesReport::Month, MonthText()); }
 
 QVector<QPair<QString, QString>> TFm_ReportSaleMonth::ExportColumns() const { return DailyExport(); }
 
-QString TFm_ReportSaleMonth::ExportTitle() const {
-  return QStringLiteral("销售月报(") + cbxYear_->currentText() + QStringLiteral("年") + cbxMonth_->currentText() +
-         QStringLiteral("月)");
-}
+QString TFm_ReportSaleMonth::ExportTitle() const { return QStringLiteral("销售月报(") + MonthText() + QStringLiteral(")"); }
 
 // ---- 销售汇总表 ----
 
@@ -194,7 +152,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
   cbxStorage_->setCurrentIndex(0);
   AddFilter(QStringLiteral("仓库名称"), cbxStorage_);
 
-  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"GoodsName", "商品名称", 150},
                       {"GoodCode", "商品编码", 90},
                       {"Spec", "商品规格", 80},
@@ -209,10 +167,10 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
                       {"SubUnitAmount", "子单位数量", 80, true},
                       {"SubUnitPrice", "子单位价格", 80, true},
                       {"SubUnitRate", "子单位换算比例", 90, true}});
-  UseRecords(Fields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "SubUnitRate", "GoodsTypeName", "Amount",
+  UseRecords(ReportFields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "SubUnitRate", "GoodsTypeName", "Amount",
                      "StockPrice", "Price", "GoodsUnitName", "SalePrice", "SubUnitName", "TotalPrice", "Gain",
                      "SubUnitAmount", "SubUnitPrice"}),
-             Fields({"Amount", "TotalPrice", "Gain", "SubUnitAmount"}));
+             ReportFields({"Amount", "TotalPrice", "Gain", "SubUnitAmount"}));
   // The grid's own menu: "打印" prints as the tool button does.
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -221,7 +179,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
   Grid()->SetUserPopupMenu(menu);
 
   DataGrid* lines = UseLinesGrid();
-  AddColumns(lines, {{"RecID", "序号", 40, true},
+  AddReportColumns(lines, {{"RecID", "序号", 40, true},
                      {"GoodsName", "商品名称", 150},
                      {"GoodCode", "商品编码", 90},
                      {"Spec", "商品规格", 80},
@@ -232,7 +190,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
                      {"Price", "单价", 70, true},
                      {"TotalPrice", "总价", 90, true},
                      {"Remark", "备注", 150}});
-  FinishLinesGrid(Fields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID",
+  FinishLinesGrid(ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID",
                           "StorageID", "Remark", "GoodsUnitName", "ShipmentDate", "TotalPrice"}));
 }
 
@@ -263,7 +221,7 @@ ListReportSpec TFm_ReportSaleCol::PrintLayout() const {
 }
 
 QVector<QPair<QString, QString>> TFm_ReportSaleCol::ExportColumns() const {
-  return Pairs({{"RecID", "序号"},
+  return ReportPairs({{"RecID", "序号"},
                 {"GoodsName", "商品名称"},
                 {"GoodCode", "商品编码"},
                 {"Spec", "商品规格"},
@@ -317,7 +275,7 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
   cbxBrand_->setMinimumWidth(100);
   AddFilter(QStringLiteral("品牌"), cbxBrand_);
 
-  AddColumns(Grid(), {{"RecID", "序号", 40, true},
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"StorageName", "出货仓库", 80},
                       {"CustomerName", "客户名称", 120},
                       {"GoodsName", "商品名称", 140},
@@ -336,7 +294,7 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
                       {"PaperCode", "原始单号", 90},
                       {"Manager", "经办人", 60},
                       {"Remark", "备注", 120}});
-  UseRecords(SalesReportFields(SalesReport::Detail).mid(1), Fields({"Amount", "RebateTotalPrice", "RebateGain"}));
+  UseRecords(SalesReportFields(SalesReport::Detail).mid(1), ReportFields({"Amount", "RebateTotalPrice", "RebateGain"}));
   FollowBills();
 }
 
@@ -375,7 +333,7 @@ ListReportSpec TFm_ReportSaleDetail::PrintLayout() const {
 
 QVector<QPair<QString, QString>> TFm_ReportSaleDetail::ExportColumns() const {
   // The profit beside the discounted price and total is the discounted one, as the grid shows.
-  return Pairs({{"RecId", "序号"},
+  return ReportPairs({{"RecId", "序号"},
                 {"GoodsName", "商品名称"},
                 {"GoodCode", "商品编码"},
                 {"Spec", "商品规格"},

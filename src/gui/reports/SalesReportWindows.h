@@ -33,8 +33,6 @@ class TFm_ReportSaleMonth : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportSaleMonth(QWidget* parent = nullptr);
-  QComboBox* YearBox() const { return cbxYear_; }
-  QComboBox* MonthBox() const { return cbxMonth_; }
 
  protected:
   void Search() override;
@@ -42,10 +40,6 @@ class TFm_ReportSaleMonth : public TReportWindow {
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void FirstShow() override;
-
- private:
-  QComboBox* cbxYear_;
-  QComboBox* cbxMonth_;
 };
 
 // "销售汇总表": sales per goods in a period and room, with cost, gain and sub-units; the lower grid

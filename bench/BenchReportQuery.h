@@ -1,0 +1,35 @@
+#pragma once
+// The bare side of a report benchmark: a report's statement stepped through with every column of
+// every row read once, and the loop that measures a report and counts its rows.
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/base/Storage.h"
+#include "core/reports/ReportQuery.h"
+
+// Steps through every row of a statement, reading each column once; returns the row count.
+inline qint64 StepBare(const ReportQuery& statement) {
+  QSqlQuery query = PrepareQuery(statement.Sql());
+  query.setForwardOnly(true);
+  for (const QVariant& value : statement.Values()) query.addBindValue(value);
+  ExecQuery(query);
+  const int columns = query.record().count();
+  qint64 rows = 0;
+  while (query.next()) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+// Runs the report once per iteration (after the data is made) and keeps its row count.
+template <class Fill, class Run>
+void MeasureReport(benchmark::State& state, Fill fill, Run run) {
+  fill();
+  qint64 rows = 0;
+  for (auto _ : state) rows = run();
+  state.counters["rows"] = static_cast<double>(rows);
+}

@@ -1,0 +1,56 @@
+#include "core/reports/ReportFigures.h"
+
+std::optional<double> ReportTimes(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return std::nullopt;
+  return *a * *b;
+}
+
+std::optional<double> ReportTimesNonZero(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b || *a == 0.0 || *b == 0.0) return std::nullopt;
+  return *a * *b;
+}
+
+void FillReportProduct(ReportTable& table, const QString& target, const QString& a, const QString& b,
+                       bool nonZeroOnly) {
+  const int out = table.Index(target);
+  const int left = table.Index(a);
+  const int right = table.Index(b);
+  if (out < 0 || left < 0 || right < 0) return;
+  for (QVariantList& row : table.records) {
+    const auto x = ReportNumber(row[left]);
+    const auto y = ReportNumber(row[right]);
+    row[out] = ReportCell(nonZeroOnly ? ReportTimesNonZero(x, y) : ReportTimes(x, y));
+  }
+}
+
+void FillReportPercent(ReportTable& table, const QString& target, const QString& value) {
+  const int out = table.Index(target);
+  const int in = table.Index(value);
+  if (out < 0 || in < 0) return;
+  double total = 0;
+  for (const QVariantList& row : table.records) total += ReportNumber(row[in]).value_or(0.0);
+  for (QVariantList& row : table.records)
+    row[out] = total > 0 ? QVariant(ReportNumber(row[in]).value_or(0.0) * 100.0 / total) : QVariant();
+}
+
+ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number,
+                                   bool twoDecimals, bool sum) {
+  ListReportColumn column;
+  column.field = QString::fromLatin1(field);
+  column.caption = QString::fromUtf8(caption);
+  column.width = width;
+  column.align = number ? ReportHAlign::Right : ReportHAlign::Left;
+  if (twoDecimals) column.displayFormat = QStringLiteral("0.00;-0.00");
+  column.sum = sum;
+  return column;
+}
+
+ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns) {
+  ListReportSpec spec;
+  spec.title = title;
+  spec.subTitle = subTitle;
+  spec.pageSums = false;
+  spec.totals = false;
+  spec.columns = std::move(columns);
+  return spec;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Small pieces the report statements share: products of two read numbers, a percentage of the
+// total over a column, and the columns of built-in print layouts.
+
+#include <QString>
+#include <optional>
+
+#include "core/reports/ReportQuery.h"
+#include "platform/report/ListReport.h"
+
+// a x b; empty when either is empty.
+std::optional<double> ReportTimes(std::optional<double> a, std::optional<double> b);
+// a x b only when both are non-zero (empty otherwise): a line total shown only where it means something.
+std::optional<double> ReportTimesNonZero(std::optional<double> a, std::optional<double> b);
+
+// Fills the computed column `target` of every record with `a` x `b` (nonZeroOnly: ReportTimesNonZero).
+void FillReportProduct(ReportTable& table, const QString& target, const QString& a, const QString& b,
+                       bool nonZeroOnly = false);
+// Fills `target` with value x 100 / the total of `value` over all records when that total is above
+// 0; otherwise the column stays empty.
+void FillReportPercent(ReportTable& table, const QString& target, const QString& value);
+
+// A column of a built-in print layout; a number is right aligned, twoDecimals prints "0.00;-0.00".
+ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number = false,
+                                   bool twoDecimals = false, bool sum = false);
+// A list layout without page sums and totals (the report windows' own).
+ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns);

@@ -1,0 +1,250 @@
+#include "gui/reports/ProductionReportWindows.h"
+
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/base/CommandGuard.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/reports/ProductionReports.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/ReportGridColumns.h"
+
+namespace {
+
+// The stock-in lines: the summary's lower grid and the detail's grid.
+void AddStockInLineColumns(DataGrid* grid) {
+  AddReportColumns(grid, {{"RecID", "序号", 40, true},
+                          {"GoodsName", "商品名称", 150},
+                          {"GoodCode", "商品编码", 90},
+                          {"Spec", "商品规格", 80},
+                          {"Model", "商品型号", 80},
+                          {"GoodsUnitName", "单位", 50},
+                          {"StockDate", "入库日期", 130},
+                          {"ProduceDate", "生产日期", 90},
+                          {"Amount", "数量", 70, true},
+                          {"Price", "单价", 70, true},
+                          {"TotalPrice", "总价", 90, true},
+                          {"StorageName", "收入仓库", 90},
+                          {"Remark", "备注", 150}});
+}
+
+const QStringList StockInLineFields =
+    ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID", "StorageID",
+                  "ProduceDate", "Remark", "GoodsUnitName", "StockDate", "StorageName", "TotalPrice"});
+
+}  // namespace
+
+// ---- 生产汇总表 ----
+
+TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportProduceCol"), QStringLiteral("生产汇总表"), std::nullopt, parent) {
+  AddPeriodBoxes();
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
+                            {"GoodsName", "商品名称", 150},
+                            {"GoodCode", "商品编码", 90},
+                            {"Spec", "商品规格", 80},
+                            {"Model", "商品型号", 80},
+                            {"GoodsUnitName", "单位", 50},
+                            {"Amount", "生产数量", 80, true},
+                            {"Price", "成本价", 80, true},
+                            {"TotalPrice", "总金额", 100, true}});
+  UseRecords(ReportFields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price",
+                           "GoodsUnitName", "SalePrice", "TotalPrice"}),
+             {});
+  AddStockInLineColumns(UseLinesGrid());
+  FinishLinesGrid(StockInLineFields);
+}
+
+void TFm_ReportProduceCol::FirstShow() {
+  SetMonthToDate();
+  RunSearch();
+}
+
+void TFm_ReportProduceCol::Search() {
+  KeepDates(PeriodBegin(), PeriodEnd());
+  ShowRecords(ProduceColRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
+}
+
+void TFm_ReportProduceCol::LoadLines(int row) {
+  ShowLines(ProduceColLines(Records()->Value(row, QStringLiteral("GoodsID")).toInt(), KeptBegin(), KeptEnd()));
+}
+
+ListReportSpec TFm_ReportProduceCol::PrintLayout() const {
+  return ProductionReportPrintSpec(ProductionReport::ProduceCol, PeriodText());
+}
+
+QVector<QPair<QString, QString>> TFm_ReportProduceCol::ExportColumns() const {
+  return ReportPairs({{"RecId", "序号"},
+                      {"GoodsName", "商品名称"},
+                      {"GoodCode", "商品编码"},
+                      {"Spec", "商品规格"},
+                      {"Model", "商品型号"},
+                      {"GoodsUnitName", "单位"},
+                      {"Amount", "生产数量"},
+                      {"Price", "单价"},
+                      {"TotalPrice", "总金额"}});
+}
+
+QString TFm_ReportProduceCol::ExportTitle() const { return QStringLiteral("生产汇总表"); }
+
+// ---- 生产明细表 ----
+
+TFm_ReportProduceDetail::TFm_ReportProduceDetail(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_ReportProduceDetail"), QStringLiteral("生产明细表"), std::nullopt, parent) {
+  AddPeriodBoxes();
+  edtGoodsName_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("商品名称"));
+  AddStockInLineColumns(Grid());
+  UseRecords(StockInLineFields, {}, false, false);
+}
+
+void TFm_ReportProduceDetail::FirstShow() { RunSearch(); }
+
+void TFm_ReportProduceDetail::Search() {
+  ShowRecords(ProduceDetailRows(PeriodBegin()->Date(), PeriodEnd()->Date(), edtGoodsName_->Text()));
+}
+
+ListReportSpec TFm_ReportProduceDetail::PrintLayout() const {
+  return ProductionReportPrintSpec(ProductionReport::ProduceDetail, PeriodText());
+}
+
+QVector<QPair<QString, QString>> TFm_ReportProduceDetail::ExportColumns() const {
+  return ReportPairs({{"RecId", "序号"},
+                      {"GoodsName", "商品名称"},
+                      {"GoodCode", "商品编码"},
+                      {"Spec", "商品规格"},
+                      {"Model", "商品型号"},
+                      {"GoodsUnitName", "单位"},
+                      {"StockDate", "入库日期"},
+                      {"ProduceDate", "生产日期"},
+                      {"Amount", "数量"},
+                      {"Price", "单价"},
+                      {"TotalPrice", "总价"},
+                      {"StorageName", "收入仓库"},
+                      {"Remark", "备注"}});
+}
+
+QString TFm_ReportProduceDetail::ExportTitle() const { return QStringLiteral("生产明细"); }
+
+// ---- 按经办人汇总 ----
+
+TFm_RptManagerCol::TFm_RptManagerCol(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_RptManagerCol"), QStringLiteral("按经办人汇总"), std::nullopt, parent) {
+  AddToolCommand(QStringLiteral("ToolButton3"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
+  AddToolCommand(QStringLiteral("ToolButton4"), QStringLiteral("分类汇总"), [this] { ShowTypeCol(); });
+  List()->NeedsProcedure(QStringLiteral("ToolButton3"), ShowRptManagerDetailProc.Key());
+  List()->NeedsProcedure(QStringLiteral("ToolButton4"), ShowRptManagerTypeColProc.Key());
+  AddPeriodBoxes();
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
+                            {"Manager", "经办人", 140},
+                            {"ShouldReceive", "应收总额", 110, true},
+                            {"RealReceive", "实收总额", 110, true},
+                            {"Percent", "应收百分比(%)", 100, true}});
+  UseRecords(ReportFields({"Manager", "ShouldReceive", "RealReceive", "Percent"}),
+             ReportFields({"ShouldReceive", "RealReceive", "Percent"}), false);
+  Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+  connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
+}
+
+void TFm_RptManagerCol::FirstShow() { RunSearch(); }
+
+void TFm_RptManagerCol::Search() {
+  searchedFrom_ = PeriodBegin()->Date();
+  searchedTo_ = PeriodEnd()->Date();
+  ShowRecords(ManagerColRows(searchedFrom_, searchedTo_));
+}
+
+bool TFm_RptManagerCol::CurrentHandler(QString& manager) const {
+  const int row = Grid()->CurrentRecord();
+  if (Records()->rowCount() == 0 || row < 0) return false;
+  manager = Records()->Value(row, QStringLiteral("Manager")).toString();
+  return true;
+}
+
+void TFm_RptManagerCol::ShowDetail() {
+  QString manager;
+  if (!CurrentHandler(manager)) return;
+  if (const auto show = ShowProcedureOf(ShowRptManagerDetailProc)) show(manager, searchedFrom_, searchedTo_);
+}
+
+void TFm_RptManagerCol::ShowTypeCol() {
+  QString manager;
+  if (!CurrentHandler(manager)) return;
+  if (const auto show = ShowProcedureOf(ShowRptManagerTypeColProc)) show(manager, searchedFrom_, searchedTo_);
+}
+
+ListReportSpec TFm_RptManagerCol::PrintLayout() const {
+  return ProductionReportPrintSpec(ProductionReport::ManagerCol, PeriodText());
+}
+
+QVector<QPair<QString, QString>> TFm_RptManagerCol::ExportColumns() const {
+  return ReportPairs({{"RecId", "序号"},
+                      {"Manager", "经办人"},
+                      {"ShouldReceive", "应收总额"},
+                      {"RealReceive", "实收总额"},
+                      {"Percent", "应收百分比"}});
+}
+
+QString TFm_RptManagerCol::ExportTitle() const { return QStringLiteral("按经办人汇总"); }
+
+// ---- 经办人销售明细 ----
+
+TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& from, const QDate& to, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("Fm_RptManagerDetail"));
+  setWindowTitle(QStringLiteral("经办人销售明细"));
+  list_ = new ListWindow(this, QStringLiteral("RecID"));
+  list_->AddCommand(QStringLiteral("ToolButton2"), QStringLiteral(" 导出(&E) "), [this] {
+    list_->Export(ReportPairs({{"RecId", "序号"},
+                               {"GoodsName", "商品名称"},
+                               {"GoodCode", "商品编码"},
+                               {"Spec", "商品规格"},
+                               {"ShipmentDate", "交易日期"},
+                               {"Amount", "数量"},
+                               {"UnitPrice", "单价"},
+                               {"TotalPrice", "总价"}}),
+                  QStringLiteral("经办人销售详细"));
+  });
+  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { reject(); });
+  QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {QStringLiteral("ToolButton2"), QStringLiteral("ToolButton5")});
+
+  DataGrid* grid = list_->Grid();
+  AddReportColumns(grid, {{"RecID", "序号", 40, true},
+                          {"GoodsName", "商品名称", 150},
+                          {"GoodCode", "商品编码", 90},
+                          {"Spec", "商品规格", 80},
+                          {"ShipmentDate", "交易日期", 130},
+                          {"Amount", "数量", 70, true},
+                          {"UnitPrice", "单价", 70, true},
+                          {"TotalPrice", "总价", 90, true}});
+  const QStringList fields = ReportFields({"ShipmentDate", "GoodsID", "GoodsName", "GoodCode", "Spec", "Amount",
+                                           "UnitPrice", "ShipmentBillID", "DetailID", "Rebate", "TotalPrice"});
+  MemoryGridModel* records = list_->UseMemoryRecords(fields);
+  grid->Column(QStringLiteral("GoodsName"))->SetSummary(GridSummaryKind::Count);
+  grid->Column(QStringLiteral("Amount"))->SetSummary(GridSummaryKind::Sum);
+  grid->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
+  grid->SetFooterVisible(true);
+  list_->KeepCaptions(ReportFields({"ShipmentDate", "Amount", "UnitPrice", "TotalPrice"}));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(bar);
+  layout->addWidget(grid, 1);
+  resize(760, 480);
+
+  const ReportTable table = ManagerDetailRows(manager, from, to);
+  QList<QVariantList> rows;
+  for (const QVariantList& row : table.records) {
+    QVariantList record;
+    for (const QString& field : fields) record.append(row.value(table.Index(field)));
+    rows.append(record);
+  }
+  records->SetRecords(rows);
+}
+
+void ShowRptManagerDetail(const QString& manager, const QDate& from, const QDate& to) {
+  TFm_RptManagerDetail dialog(manager, from, to);
+  dialog.exec();
+}

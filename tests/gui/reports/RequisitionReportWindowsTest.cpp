@@ -1,0 +1,253 @@
+// The requisition, production and handler report windows on one set of bills: reached from the
+// main window, each window's rows, the daily refusal, the handler's dialogs (and nothing after an
+// empty search), printing with title and sub-title, and the handler lines' export.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/base/Clock.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/shell/DataModule.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/ExportToExcel.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/ProductionReportWindows.h"
+#include "gui/reports/RequisitionReportWindows.h"
+#include "gui/shell/MainWindowFixture.h"
+#include "gui/shell/Skin.h"
+#include "../stock/StockWindowSupport.h"
+#include "support/core/ReportsFixture.h"
+#include "support/core/XlsxReadBack.h"
+#include "support/gui/GuiTestSupport.h"
+
+void RegisterReportsWindows();
+
+namespace {
+
+void Search(TReportWindow& window) {
+  window.SearchButton()->click();
+  QCoreApplication::processEvents();
+}
+
+template <class Window>
+struct WindowFixture {
+  TempFolder folder;
+  TestDatabase db;
+  FixedClock clock{QDateTime(QDate(2024, 3, 18), QTime(10, 0))};
+  ReportsFixture data;
+  std::unique_ptr<Window> window;
+
+  WindowFixture() {
+    InitAppPaths(folder.Path());
+    TestDatabase::SignIn(1, 0);
+    data = ReportsFixture::Fill(db);
+    window = std::make_unique<Window>();
+    window->resize(1200, 600);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST(RequisitionReportWindows, ReachedFromTheMainWindowOnRealData) {
+  SetupApplicationLook();
+  ShowRegistryScope registry;
+  FixedClock clock(QDateTime(QDate(2024, 3, 18), QTime(10, 0)));
+  MainWindowFixture f;
+  TestDatabase::SignIn(1, 0);
+  ReportsFixture::Fill(f.Db());
+  ASSERT_TRUE(f.Main().FormCreate());
+  RegisterReportsWindows();
+  f.SignIn(1, 0);
+  for (const char* item : {"N34", "N22", "N36", "N37", "N42", "N38", "N39", "N26", "N29", "N44"})
+    EXPECT_TRUE(f.Main().MenuAction(item)->isEnabled()) << item;
+
+  f.Main().resize(1280, 900);
+  f.Main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Main()));
+  f.Main().RunCommand("N36");
+  auto* col = FindMDIChild<TFm_ReportClaimingCol>(QString(), false);
+  ASSERT_NE(col, nullptr);
+  EXPECT_EQ(col->windowTitle(), "生产领用汇总表");
+  EXPECT_EQ(col->PeriodBegin()->Date(), QDate(2024, 3, 1));
+  col->parentWidget()->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Column(*col->Records(), "GoodsName"), (QStringList{"钢板", "螺栓"}));
+  EXPECT_EQ(Column(*col->Lines(), "Amount"), (QStringList{"10", "2.5", "5"})) << "the sale line too";
+  EXPECT_EQ(col->Grid()->FooterText("GoodsName"), "合计：");
+  KeepScreenshot(&f.Main(), "requisition-summary.png");
+  col->parentWidget()->close();
+  QCoreApplication::processEvents();
+
+  f.Main().RunCommand("N44");
+  auto* handlers = FindMDIChild<TFm_RptManagerCol>(QString(), false);
+  ASSERT_NE(handlers, nullptr);
+  handlers->parentWidget()->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Column(*handlers->Records(), "Manager"), (QStringList{"D'Arcy", "", "张三"}));
+  KeepScreenshot(&f.Main(), "handler-summary.png");
+  handlers->Grid()->SetCurrentRecord(2);
+  const bool opened = WithModal<TFm_RptManagerDetail>([&] { handlers->List()->Command("ToolButton3")->trigger(); },
+                                                      [&](TFm_RptManagerDetail& dialog) {
+                                                        KeepScreenshot(&f.Main(), "handler-summary-with-lines.png");
+                                                        KeepScreenshot(&dialog, "handler-lines.png");
+                                                        EXPECT_EQ(Column(*dialog.List()->Records(), "Amount"),
+                                                                  (QStringList{"2.5", "10"}));
+                                                      });
+  EXPECT_TRUE(opened);
+  f.Main().hide();
+}
+
+TEST(RequisitionReportWindows, DailyShowsADayAndRefusesAnEmptyDate) {
+  WindowFixture<TFm_ReportClaimingDaily> daily;
+  daily.window->ReportDate()->SetDate(QDate(2024, 3, 5));
+  Search(*daily.window);
+  EXPECT_EQ(Column(*daily.window->Records(), "Amount"), (QStringList{"10", "100"}));
+  EXPECT_EQ(daily.window->Grid()->FooterText("GoodsName"), "合计：");
+  EXPECT_FALSE(daily.window->Grid()->Column("AvePrice")->Visible());
+  MessageRecorder messages;
+  daily.window->ReportDate()->Clear();
+  Search(*daily.window);
+  EXPECT_EQ(messages.Texts(), QStringList{"请选择报表日期!"});
+  EXPECT_EQ(daily.window->Records()->rowCount(), 2) << "the grid stays as it was";
+}
+
+TEST(RequisitionReportWindows, RankingsDepartmentsAndMonth) {
+  {
+    WindowFixture<TFm_ReportClaimingMonth> f;
+    EXPECT_EQ(f.window->YearBox()->currentText(), "2024");
+    EXPECT_EQ(f.window->MonthBox()->currentText(), "03");
+    EXPECT_EQ(Column(*f.window->Records(), "TotalMoney"), (QStringList{"310", "70"}));
+  }
+  {
+    WindowFixture<TFm_ReportClaimingDeptCol> f;
+    EXPECT_EQ(Column(*f.window->Records(), "CustomerName"), (QStringList{"", "生产一部", "生产二部"}));
+    f.window->DeptEdit()->SetText("生产");
+    Search(*f.window);
+    EXPECT_EQ(Column(*f.window->Records(), "TotalPrice"), (QStringList{"250", "110"}));
+  }
+  {
+    WindowFixture<TFM_ReportClaimingTopByDept> f;
+    EXPECT_EQ(Column(*f.window->Records(), "CustomerName"), (QStringList{"生产一部", "生产二部", ""}));
+    EXPECT_EQ(Column(*f.window->Records(), "RecID"), (QStringList{"1", "2", "3"}));
+  }
+  {
+    WindowFixture<TFm_ReportClaimingTop> f;
+    EXPECT_EQ(Column(*f.window->Records(), "GoodsName"), (QStringList{"钢板", "螺栓"}));
+  }
+  {
+    WindowFixture<TFm_ReportClaimingDetail> f;
+    EXPECT_TRUE(f.window->PeriodBegin()->IsEmpty()) << "all time";
+    EXPECT_EQ(f.window->Records()->rowCount(), 4);
+    f.window->GoodsNameEdit()->SetText("螺");
+    Search(*f.window);
+    EXPECT_EQ(Column(*f.window->Records(), "CustomerName"), (QStringList{"生产一部", ""}));
+  }
+}
+
+TEST(RequisitionReportWindows, ProductionWindowsShowWhatWasProduced) {
+  {
+    WindowFixture<TFm_ReportProduceCol> f;
+    EXPECT_EQ(Column(*f.window->Records(), "Amount"), QStringList{"10"});
+    EXPECT_EQ(Column(*f.window->Records(), "TotalPrice"), QStringList{"50"});
+    EXPECT_EQ(Column(*f.window->Lines(), "StorageName"), (QStringList{"一号库", "一号库"}));
+  }
+  WindowFixture<TFm_ReportProduceDetail> f;
+  EXPECT_EQ(Column(*f.window->Records(), "Amount"), QStringList{"10"});
+  PrintCatcher printer(f.folder.File("produce.pdf"));
+  f.window->List()->Command("ToolButton6")->trigger();
+  ASSERT_EQ(printer.prints, 1);
+  const QString page = printer.Page(1);
+  for (const char* text : {"生产明细表", "至", "收入仓库", "一号库", "50.00"})
+    EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+  EXPECT_GT(printer.firstPage.width(), printer.firstPage.height()) << "A4 landscape";
+}
+
+TEST(RequisitionReportWindows, RequisitionSummaryPrintsItsTitleAndPeriod) {
+  WindowFixture<TFm_ReportClaimingCol> f;
+  f.window->PeriodEnd()->SetDate(QDate(2024, 3, 31));
+  Search(*f.window);
+  PrintCatcher printer(f.folder.File("col.pdf"));
+  f.window->List()->Command("ToolButton6")->trigger();
+  ASSERT_EQ(printer.prints, 1);
+  const QString page = printer.Page(1);
+  for (const char* text : {"生产领用汇总表", "2024-03-01至2024-03-31", "钢板", "螺栓"})
+    EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+  KeepImage(printer.firstPage, "requisition-summary-print.png");
+}
+
+TEST(RequisitionReportWindows, HandlerSummaryOpensItsDialogsOnlyForARow) {
+  ShowRegistryScope registry;
+  RegisterReportsWindows();
+  WindowFixture<TFm_RptManagerCol> f;
+  TFm_RptManagerCol& w = *f.window;
+  EXPECT_EQ(Column(*w.Records(), "ShouldReceive"), (QStringList{"90", "30", "20"}));
+  EXPECT_EQ(w.Grid()->FooterText("Percent"), "100.00");
+
+  PrintCatcher printer(f.folder.File("handlers.pdf"));
+  w.PeriodBegin()->SetDate(QDate(2024, 3, 1));
+  w.PeriodEnd()->SetDate(QDate(2024, 3, 31));
+  Search(w);
+  w.List()->Command("ToolButton6")->trigger();
+  ASSERT_EQ(printer.prints, 1);
+  for (const char* text : {"按经办人汇总", "2024-03-01至2024-03-31", "D'Arcy", "应收百分比(%)"})
+    EXPECT_TRUE(printer.Page(1).contains(QString::fromUtf8(text))) << text << "\n" << printer.Page(1).toStdString();
+
+  // The lines of the current row, exported and read back.
+  w.Grid()->SetCurrentRecord(2);
+  const QString file = f.folder.File("handler.xlsx");
+  const bool opened = WithModal<TFm_RptManagerDetail>([&] { w.List()->Command("ToolButton3")->trigger(); },
+                                                      [&](TFm_RptManagerDetail& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "经办人销售明细");
+    EXPECT_EQ(dialog.List()->Grid()->FooterText("GoodsName"), "2");
+    EXPECT_EQ(dialog.List()->Grid()->FooterText("Amount"), "12.50");
+    EXPECT_EQ(dialog.List()->Grid()->FooterText("TotalPrice"), "20.00");
+    WhenModalShown([&](QWidget* modal) {
+      auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
+      ASSERT_NE(wizard, nullptr);
+      wizard->SetFileName(file);
+      wizard->Next();
+      wizard->SelectAll();
+      wizard->Next();
+    });
+    dialog.List()->Command("ToolButton2")->trigger();
+  });
+  ASSERT_TRUE(opened);
+  const XlsxReadBack book = ReadXlsxBack(file);
+  ASSERT_TRUE(book.ok) << book.error.toStdString();
+  ASSERT_EQ(book.rows.size(), 3);
+  EXPECT_EQ(book.Text(0, 5), "数量");
+  EXPECT_EQ(book.Text(1, 5), "2.5");
+  EXPECT_EQ(book.Text(1, 7).toDouble(), 10.0);
+
+  // A double click opens the same; "分类汇总" hands over the handler and the period searched.
+  EXPECT_TRUE(WithModal<TFm_RptManagerDetail>([&] { emit w.Grid()->RecordActivated(0); }, [](TFm_RptManagerDetail&) {}));
+  ShowRegistryScope inner;
+  QStringList calls;
+  RegisterShowProcedure(ShowRptManagerDetailProc, [&](const QString& manager, const QDate& from, const QDate& to) {
+    calls << "detail " + manager + " " + from.toString(Qt::ISODate) + " " + to.toString(Qt::ISODate);
+  });
+  RegisterShowProcedure(ShowRptManagerTypeColProc, [&](const QString& manager, const QDate& from, const QDate& to) {
+    calls << "types " + manager + " " + from.toString(Qt::ISODate) + " " + to.toString(Qt::ISODate);
+  });
+  w.Grid()->SetCurrentRecord(0);
+  w.List()->Command("ToolButton4")->trigger();
+  EXPECT_EQ(calls, QStringList{"types D'Arcy 2024-03-01 2024-03-31"});
+
+  // After an empty search nothing opens.
+  w.PeriodBegin()->SetDate(QDate(2025, 1, 1));
+  Search(w);
+  ASSERT_EQ(w.Records()->rowCount(), 0);
+  w.List()->Command("ToolButton3")->trigger();
+  w.List()->Command("ToolButton4")->trigger();
+  emit w.Grid()->RecordActivated(0);
+  EXPECT_EQ(calls.size(), 1);
+}
