@@ -25,11 +25,12 @@ inline qint64 StepBare(const ReportQuery& statement) {
   return rows;
 }
 
-// Runs the report once per iteration (after the data is made) and keeps its row count.
+// Runs the report once per iteration (after the data is made and one untimed run has warmed the
+// page cache, so that neither side of a pair pays for the other's reads) and keeps its row count.
 template <class Fill, class Run>
 void MeasureReport(benchmark::State& state, Fill fill, Run run) {
   fill();
-  qint64 rows = 0;
+  qint64 rows = run();
   for (auto _ : state) rows = run();
   state.counters["rows"] = static_cast<double>(rows);
 }
