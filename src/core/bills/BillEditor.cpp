@@ -386,6 +386,25 @@ void TBillEditor::AppendEditLines(const QVector<TBillEditLine>& lines) {
   ApplyTotals();
 }
 
+int TBillEditor::HeaderRoom() const {
+  return IsStockOut(*side_) ? 0 : header_.Value(QStringLiteral("StorageID")).toInt();
+}
+
+void TBillEditor::MergeLine(const TBillLine& line, const QVariant& deliverPrice) {
+  for (int row = 0; row < lines_.size(); ++row) {
+    if (lines_[row].goodsId != line.goodsId || lines_[row].storageId != line.storageId) continue;
+    TBillEditLine merged = lines_[row];
+    merged.amount += line.amount;
+    UpdateLine(row, merged);
+    current_ = row;
+    return;
+  }
+  TBillEditLine added;
+  static_cast<TBillLine&>(added) = line;
+  if (IsStockOut(*side_)) added.deliverPrice = deliverPrice;
+  AppendEditLines({added});
+}
+
 void TBillEditor::UpdateLine(int row, const TBillEditLine& line) {
   if (row < 0 || row >= lines_.size()) return;
   TBillEditLine changed = line;

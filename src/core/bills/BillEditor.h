@@ -138,6 +138,8 @@ class TBillEditor : public TOpenBill {
   int CounterpartID() const override;
   QString CounterpartName() const override;
   void AppendLines(const QVector<TBillLine>& lines) override;
+  int HeaderRoom() const override;
+  void MergeLine(const TBillLine& line, const QVariant& deliverPrice) override;
   bool LendCurrentLine(TBillLine* line) override;
   void ReturnLine(const TBillLine& line) override;
 

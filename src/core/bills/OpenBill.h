@@ -65,6 +65,16 @@ class TOpenBill {
   // no line was appended.
   virtual void AppendLines(const QVector<TBillLine>& lines) = 0;
 
+  // The stock-in header's room (StorageID): a room's key, -99 for "多个仓库", 0 when none is
+  // chosen; 0 on the stock-out side.
+  virtual int HeaderRoom() const = 0;
+  // The bar-code entry's line: when the bill holds a line of the same goods and room (GoodsID and
+  // StorageID exactly), its quantity grows by the line's and everything else of it stays; else the
+  // line is appended as AppendLines does, a stock-out line with the delivery price given (empty:
+  // none). "Edit": the change or the new row is written at once. Raises VarloError or DbError;
+  // then nothing changed.
+  virtual void MergeLine(const TBillLine& line, const QVariant& deliverPrice) = 0;
+
   // Lends the editor's current line for changing: a copy, with lineKey set. False, and nothing
   // lent, when the bill has no line.
   virtual bool LendCurrentLine(TBillLine* line) = 0;

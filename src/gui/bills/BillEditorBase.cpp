@@ -15,12 +15,15 @@
 #include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
+#include "core/bills/BarCodeEntry.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
+#include "gui/bills/SelGoodsByBarCode.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DropButton.h"
+#include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/SetupGrid.h"
@@ -154,6 +157,34 @@ void TBillEditorBase::Start(int kind, int billId) {
   ShowHeader();
   ShowLines(0);
   SetReadOnly(bill_.IsPosted());
+}
+
+void TBillEditorBase::UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter) {
+  barCodeBox_ = box;
+  enter->Exclude(box);
+  box->setEnabled(!readOnly_);
+  connect(box, &QLineEdit::returnPressed, this, [this, box] {
+    RunGuarded([&] {
+      if (!EnterBarCode(box->Text())) return;  // nothing found: nothing happens
+      box->Clear();
+      box->setFocus();
+    });
+  });
+}
+
+bool TBillEditorBase::EnterBarCode(const QString& code) {
+  if (readOnly_) return false;
+  const QVector<TBarCodeRow> rows = BarCodeLookup(bill_.Side(), code);
+  if (rows.isEmpty()) return false;
+  ChangeLines([&] {
+    if (bill_.Side() == TBillSide::StockOut)
+      ShowSelGoodsByBarCode(bill_, rows);
+    else
+      ShowSelGoodsByBarCode2(bill_, rows);
+    // The merged or appended line becomes the current one.
+    ShowLines(bill_.LineCount() > 0 ? bill_.Lines()[bill_.CurrentLine()].lineKey : 0);
+  });
+  return true;
 }
 
 DataGrid* TBillEditorBase::CounterpartGrid() const {
@@ -497,6 +528,7 @@ void TBillEditorBase::SetReadOnly(bool readOnly) {
                                                           edtBookKeeper_, edtStoreKeeper_, edtRemark_})
     control->setEnabled(!readOnly);
   ApplyReadOnly(readOnly);
+  if (barCodeBox_) barCodeBox_->setEnabled(!readOnly);
   UpdateButtons();
 }
 

@@ -22,6 +22,7 @@ class QPushButton;
 class QToolButton;
 class SqlGridModel;
 class TKtComboBox;
+class TEnterFocusFilter;
 class TKtEdit;
 class TStyleEdit;
 
@@ -42,6 +43,10 @@ class TBillEditorBase : public QDialog {
   // Shows the bill again after its lines changed from outside the window (the header as edited is
   // taken first).
   void ShowBill();
+
+  // The bar-code box's Enter: the side's lookup of the code; when it found goods, the dialog
+  // "确认商品" on the bill and the lines shown again. True when the dialog ran.
+  bool EnterBarCode(const QString& code);
 
   // The counterpart panel: the list searched for the text (empty: the kind's valid counterparts),
   // and a row of it taken into the header.
@@ -78,6 +83,9 @@ class TBillEditorBase : public QDialog {
   // After the window gave the line grid its columns: the model of the fields ("LineKey" among them),
   // the footer, the layout file and the editing.
   void FinishLineGrid(const QStringList& fields);
+  // The window's bar-code box "Edt_BarCode": its own Enter (left out of the form's Enter filter)
+  // runs EnterBarCode, then clears the box, which keeps the focus; disabled while read-only.
+  void UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter);
   // Opens the stored bill (billId > 0) or starts a new one of the kind, and shows it.
   void Start(int kind, int billId);
 
@@ -161,6 +169,7 @@ class TBillEditorBase : public QDialog {
   bool filling_ = false;   // the line model is being filled
   bool shownOnce_ = false;
 
+  TKtEdit* barCodeBox_ = nullptr;
   QFrame* pnlCustomer_ = nullptr;
   TKtEdit* edtSearch_ = nullptr;
   DataGrid* partnerGrid_ = nullptr;  // dxDBGrid3

@@ -27,19 +27,6 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
 
-namespace {
-
-QToolButton* SmallButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolTip(hint);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-}  // namespace
-
 void ShowConfirmSaleSelGoods(TOpenBill& bill) {
   TBillLine line;
   if (!bill.LendCurrentLine(&line)) return;
@@ -67,10 +54,7 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
 
   QGridLayout* goods = GoodsTextsLayout(this, line);
 
-  stock_ = NumberBox(this, QStringLiteral("Edt_Stock"));
-  stock_->setReadOnly(true);
-  stock_->setFocusPolicy(Qt::NoFocus);
-  stock_->setText(PlainNumberText(draft_.GoodsFacts().stock));
+  stock_ = StockBox(this, draft_.GoodsFacts().stock);
 
   unit_ = new QComboBox(this);
   unit_->setObjectName(QStringLiteral("Cbx_Unit"));
@@ -94,14 +78,7 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
   steps->addWidget(stepUp_);
   steps->addWidget(stepDown_);
 
-  priceMenu_ = new QMenu(this);
-  priceMenu_->setObjectName(QStringLiteral("PM_Price"));
-  for (const PriceRuleItem& item : SalePriceMenuItems()) {
-    QAction* action = priceMenu_->addAction(item.caption);
-    action->setObjectName(QStringLiteral("N_PriceRule%1").arg(item.rule));
-    const int rule = item.rule;
-    connect(action, &QAction::triggered, this, [this, rule] { RunGuarded([&] { ChooseRule(rule); }); });
-  }
+  priceMenu_ = SalePriceMenu(this, [this](int rule) { ChooseRule(rule); });
   priceButton_ = SmallButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"), QStringLiteral("售价"));
   connect(priceButton_, &QToolButton::clicked, this, [this] { priceMenu_->exec(QCursor::pos()); });
 

@@ -24,67 +24,11 @@
 
 namespace {
 
-TStyleEdit* StockBox(QWidget* parent, double stock) {
-  TStyleEdit* box = NumberBox(parent, QStringLiteral("Edt_Stock"));
-  box->setReadOnly(true);
-  box->setFocusPolicy(Qt::NoFocus);
-  box->setText(PlainNumberText(stock));
-  return box;
-}
-
 TMyDBDateTimeEdit* DateBox(QWidget* parent, const QString& name, const QVariant& date) {
   auto* box = new TMyDBDateTimeEdit(parent);
   box->setObjectName(name);
   box->SetDate(DbToDate(date));
   return box;
-}
-
-TMemoEdit* RemarkBox(QWidget* parent, const QString& remark) {
-  auto* box = new TMemoEdit(parent);
-  box->setObjectName(QStringLiteral("DBMemo_Remark"));
-  box->SetMaxLength(250);
-  box->SetText(remark);
-  box->setFixedHeight(60);
-  return box;
-}
-
-// The dialog's shape: the goods' texts, the boxes two to a row under their labels (an empty
-// label leaves its place empty), the remark, a rule and the "确定(&O)" / "取消(&C)" row.
-void LayOut(QDialog* dialog, QGridLayout* goods, const QList<QPair<QString, QWidget*>>& boxes, TMemoEdit* remark,
-            const std::function<void()>& ok) {
-  auto* figures = new QGridLayout;
-  for (int i = 0; i < boxes.size(); ++i) {
-    if (!boxes[i].second) continue;
-    figures->addWidget(new QLabel(boxes[i].first, dialog), i / 2, (i % 2) * 2);
-    figures->addWidget(boxes[i].second, i / 2, (i % 2) * 2 + 1);
-  }
-  auto* remarkRow = new QHBoxLayout;
-  remarkRow->addWidget(new QLabel(QStringLiteral("备注:"), dialog), 0, Qt::AlignTop);
-  remarkRow->addWidget(remark, 1);
-  auto* rule = new QFrame(dialog);
-  rule->setFrameShape(QFrame::HLine);
-  rule->setFrameShadow(QFrame::Sunken);
-  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
-  okButton->setObjectName(QStringLiteral("BitBtn1"));
-  okButton->setAutoDefault(false);
-  QObject::connect(okButton, &QPushButton::clicked, dialog, [ok] { RunGuarded(ok); });
-  auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
-  cancel->setObjectName(QStringLiteral("BitBtn2"));
-  cancel->setAutoDefault(false);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancel);
-
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addLayout(goods);
-  layout->addLayout(figures);
-  layout->addLayout(remarkRow);
-  layout->addWidget(rule);
-  layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  new TEnterFocusFilter(dialog);
 }
 
 }  // namespace
@@ -135,7 +79,7 @@ TFm_ConfirmSelGoods::TFm_ConfirmSelGoods(const TStockLineDraft& draft, std::func
   remark_ = RemarkBox(this, line.remark);
   connect(remark_, &QPlainTextEdit::textChanged, this, [this] { draft_.SetRemark(remark_->Text()); });
 
-  LayOut(this, goods,
+  LayOutLineDialog(this, goods,
          {{QStringLiteral("当前库存"), StockBox(this, draft_.GoodsFacts().stock)},
           {QStringLiteral("单位:"), unit_},
           {QStringLiteral("单价:"), price_},
@@ -189,7 +133,7 @@ TFm_EditDepostingBillGoods::TFm_EditDepostingBillGoods(const TBillLine& line, do
   validity_ = DateBox(this, QStringLiteral("DBDate_PeriodOfValidity"), line_.periodOfValidity);
   remark_ = RemarkBox(this, line_.remark);
 
-  LayOut(this, goods,
+  LayOutLineDialog(this, goods,
          {{QStringLiteral("当前库存:"), StockBox(this, stock)},
           {QString(), nullptr},
           {QStringLiteral("进价:"), price_},

@@ -98,6 +98,7 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   auto* enter = new TEnterFocusFilter(this);
   enter->Exclude(grid_);
   enter->Exclude(CounterpartPanel());
+  UseBarCodeBox(edtBarCode_, enter);
 
   Start(kind, billId);
 }

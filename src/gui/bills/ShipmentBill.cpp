@@ -136,6 +136,7 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   auto* enter = new TEnterFocusFilter(this);
   enter->Exclude(grid_);
   enter->Exclude(CounterpartPanel());
+  UseBarCodeBox(edtBarCode_, enter);
 
   Start(kind, billId);
 }

@@ -14,6 +14,35 @@ void FakeOpenBill::AppendLines(const QVector<TBillLine>& added) {
     return;
   }
   lines += added;
+  deliverPrices.resize(lines.size());
+}
+
+void FakeOpenBill::MergeLine(const TBillLine& line, const QVariant& deliverPrice) {
+  if (mode_ == TBillEditMode::Add) {
+    deliverPrices.resize(lines.size());
+    for (TBillLine& kept : lines)
+      if (kept.goodsId == line.goodsId && kept.storageId == line.storageId) {
+        kept.amount += line.amount;
+        return;
+      }
+    lines.append(line);
+    deliverPrices.append(deliverPrice);
+    return;
+  }
+  const bool stockIn = side_ == TBillSide::StockIn;
+  const QString table = stockIn ? "StockDetail" : "ShipmentDetail";
+  const QString key = stockIn ? "StockBillID" : "ShipmentBillID";
+  const QVariant found = ScalarSql(QString("SELECT DetailID FROM %1 WHERE %2 = ? AND GoodsID = ? AND "
+                                           "COALESCE(StorageID, 0) = ? ORDER BY DetailID LIMIT 1")
+                                       .arg(table, key),
+                                   {billId_, line.goodsId, line.storageId});
+  if (found.isValid() && !found.isNull()) {
+    ExecSql(QString("UPDATE %1 SET Amount = Amount + ? WHERE DetailID = ?").arg(table), {line.amount, found});
+    return;
+  }
+  const QVector<qint64> keys = stockIn ? AppendStockDetailRows(billId_, {line}) : AppendShipmentDetailRows(billId_, {line});
+  if (!stockIn && deliverPrice.isValid() && !deliverPrice.isNull())
+    ExecSql("UPDATE ShipmentDetail SET DeliverPrice = ? WHERE DetailID = ?", {deliverPrice, keys.first()});
 }
 
 bool FakeOpenBill::LendCurrentLine(TBillLine* line) {

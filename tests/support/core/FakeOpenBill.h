@@ -23,6 +23,9 @@ class FakeOpenBill : public TOpenBill {
   QString CounterpartName() const override { return counterpartName_; }
 
   void AppendLines(const QVector<TBillLine>& lines) override;
+  int HeaderRoom() const override { return side_ == TBillSide::StockIn ? headerRoom : 0; }
+  // "Add": merges into lines (deliverPrices beside them); "Edit": into the rows of the bill.
+  void MergeLine(const TBillLine& line, const QVariant& deliverPrice) override;
   bool LendCurrentLine(TBillLine* line) override;
   void ReturnLine(const TBillLine& line) override;
 
@@ -30,6 +33,8 @@ class FakeOpenBill : public TOpenBill {
   QVector<TBillLine> lines;
   int current = 0;         // the editor's current line in lines ("Add") or its DetailID ("Edit")
   int appendCalls = 0;
+  int headerRoom = 0;               // the stock-in header's StorageID
+  QVector<QVariant> deliverPrices;  // beside lines ("Add"): the delivery price each was given
 
  private:
   TBillEditMode mode_;
