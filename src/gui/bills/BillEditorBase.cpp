@@ -1,6 +1,7 @@
 #include "gui/bills/BillEditorBase.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -159,17 +160,39 @@ void TBillEditorBase::Start(int kind, int billId) {
   SetReadOnly(bill_.IsPosted());
 }
 
+namespace {
+
+// Runs the action for Enter in the watched edit (a TKtEdit leaves Enter to its dialog).
+class EnterKeyAction : public QObject {
+ public:
+  EnterKeyAction(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    action_();
+    return true;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
 void TBillEditorBase::UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter) {
   barCodeBox_ = box;
   enter->Exclude(box);
   box->setEnabled(!readOnly_);
-  connect(box, &QLineEdit::returnPressed, this, [this, box] {
+  box->installEventFilter(new EnterKeyAction(box, [this, box] {
     RunGuarded([&] {
       if (!EnterBarCode(box->Text())) return;  // nothing found: nothing happens
       box->Clear();
       box->setFocus();
     });
-  });
+  }));
 }
 
 bool TBillEditorBase::EnterBarCode(const QString& code) {
