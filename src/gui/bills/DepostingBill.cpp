@@ -85,9 +85,6 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   billButtons->addStretch();
   for (QPushButton* b : {btnSave_, btnPost_, btnPrint_, btnClose_}) billButtons->addWidget(b);
 
-  // Lines come later from the bar-code entry.
-  edtBarCode_->setEnabled(false);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblTitle_);
   layout->addWidget(header);
