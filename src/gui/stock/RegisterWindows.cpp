@@ -14,6 +14,8 @@
 #include "gui/stock/StockDocumentPrint.h"
 #include "gui/stock/StockForeWarn.h"
 #include "gui/stock/StockInit.h"
+#include "gui/stock/StockMapField.h"
+#include "gui/stock/FormulaProcedures.h"
 #include "gui/stock/StockPlan.h"
 #include "gui/stock/TermStockChangeCol.h"
 
@@ -32,6 +34,8 @@ void RegisterStockWindows() {
   RegisterChildWindow<TFM_StockInit>();
   RegisterShowProcedure(AddStockInitProcedure, [] { return AddStockInit(); });
   RegisterShowProcedure(EditStockInitProcedure, [](int initId) { return EditStockInit(initId); });
+  RegisterShowProcedure(StockMapFieldProcedure, [](const QString& fileName) { ShowStockMapField(fileName); });
+  RegisterShowProcedure(ImportFormulaProc, [](const QString& fileName, int formulaId) { ImportFormula(fileName, formulaId); });
   RegisterShowProcedure(SelectSingleGoodProcedure, [] { return ShowSelectSingleGood(); });
   RegisterChildWindow<TFm_GoodsStock>();
   RegisterChildWindow<TFm_GoodsStockDetail>();

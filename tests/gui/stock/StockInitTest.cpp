@@ -195,7 +195,7 @@ TEST(StockInitWindow, AMixedSelectionDeletesAndPostsOnlyTheUnpostedRecord) {
   t.window->CancelRecords();
   EXPECT_EQ(t.f.Db().Scalar("SELECT count(*) FROM StockInit WHERE IsImport = 1").toInt(), 0);
   EXPECT_EQ(t.f.Db().Scalar("SELECT count(*) FROM GoodsStockDetail").toInt(), 0);
-  EXPECT_FALSE(list->Command("TB_Import")->isEnabled()) << "until the import exists";
+  EXPECT_TRUE(list->Command("TB_Import")->isEnabled()) << "the import is registered";
   t.f.Main().hide();
 }
 

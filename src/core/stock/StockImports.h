@@ -1,0 +1,83 @@
+#pragma once
+// The initial-stock and formula imports of the column-mapping scheme (core/controls/ExcelImport.h):
+// their system fields and what they write per sheet row. The goods, unit, type and room a row
+// names are found or made (core/bills/ImportLookups.h) inside the row's transaction, so a row that
+// fails leaves nothing.
+
+#include <QSqlQuery>
+
+#include "core/bills/ImportLookups.h"
+#include "core/controls/ExcelImport.h"
+
+// What both imports share: the goods fields 1 to 5 (name, code, spec, model, unit), the goods
+// found or made from them under the duplicate criteria, and a goods change announced at the end
+// when a row that stayed made one.
+class TGoodsRowImporter : public TExcelImporter {
+ public:
+  enum GoodsField { GoodsName = 1, GoodCode, Spec, Model, UnitName };
+
+  // The duplicate criteria of goods ("商品判重条件"); the defaults until set.
+  void SetGoodsCriteria(const TGoodsMatchCriteria& criteria) { criteria_ = criteria; }
+
+  void RowEnded(bool committed) override;
+  void EndImport(int imported) override;
+
+ protected:
+  // The five goods fields, as every import that names goods offers them.
+  static QList<TImportField> GoodsFields();
+  // The goods the row names (its unit found or made first); a new one placed as given.
+  int RowGoodsID(const TImportRow& row, const TNewGoodsPlacement& placement);
+
+  TImportLookups lookups_;
+
+ private:
+  TGoodsMatchCriteria criteria_;
+  bool rowAddedGoods_ = false;
+  bool goodsAdded_ = false;
+};
+
+// Initial stock: one StockInit record per sheet row that names a goods, not posted (IsImport 0),
+// dated today, by the signed-in user; UnitID, Cost, ProviderCode and CheckBillNo stay empty. A new
+// goods goes under the top-level type named in "商品分类" (the empty-named type without one). The
+// room is found by its code (a new code makes a room named after it), by its name only when the
+// code cell is empty. Needs the right of the initial-stock list. Announces the records.
+class TStockInitImporter : public TGoodsRowImporter {
+ public:
+  enum Field { Amount = UnitName + 1, Price, StorageCode, StorageName, GoodsTypeID, Remark };
+
+  QList<TImportField> Fields() const override;
+  void BeginImport(const QVector<int>& mappedFields) override;
+  void ImportRow(const TImportRow& row) override;
+  void EndImport(int imported) override;
+
+  // The room of that code (ignoring case, the highest key), else a new room whose name and code
+  // are the code.
+  int FindOrAddStorageByCode(const QString& code);
+
+ private:
+  QSqlQuery findRoomByCode_;
+  QSqlQuery addRoom_;
+  QSqlQuery insert_;
+};
+
+// Formula lines: one ProduceFormulaDetail line per sheet row that names a material, on a formula
+// that is stored; Percentage and IsPrint stay empty and "单价" is offered but not read. A new goods
+// takes the row's remark and goes under the empty-named top-level type; an existing goods is left
+// as it is. Needs the right of the formula manager.
+class TFormulaImporter : public TGoodsRowImporter {
+ public:
+  enum Field { Amount = UnitName + 1, Price, Remark };
+
+  explicit TFormulaImporter(qint64 formulaId) : formulaId_(formulaId) {}
+
+  QList<TImportField> Fields() const override;
+  void BeginImport(const QVector<int>& mappedFields) override;
+  void ImportRow(const TImportRow& row) override;
+
+  // Whether the formula is stored (the import refuses any other).
+  static bool FormulaExists(qint64 formulaId);
+
+ private:
+  qint64 formulaId_;
+  QSqlQuery insert_;
+};

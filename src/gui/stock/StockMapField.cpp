@@ -1,0 +1,54 @@
+#include "gui/stock/StockMapField.h"
+
+#include "core/base/MessageService.h"
+#include "core/shell/DataModule.h"
+#include "core/shell/Rights.h"
+
+namespace {
+
+TMapFieldCaptions CaptionsOf(const QString& title) {
+  return {title,
+          QStringLiteral("    请选择本系统中与Excel对应的字段名,如Excel中不能正确读出字段名，请确\n"
+                         "认Excel文件中，第一行为字段名。"),
+          QStringLiteral("Excel文件字段"), QStringLiteral("本系统字段(可重新选择)")};
+}
+
+bool HasUserRight(int right) { return DM_Main && DM_Main->HasRight(right); }
+
+}  // namespace
+
+// The dialog owns the importer at once; the window keeps its typed address for the criteria.
+TGoodsMapFieldDialog::TGoodsMapFieldDialog(TGoodsRowImporter* importer, const QString& title, QWidget* parent)
+    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), CaptionsOf(title), parent), goods_(importer) {
+  ShowGoodsCriteria();
+}
+
+void TGoodsMapFieldDialog::BeforeImport() { goods_->SetGoodsCriteria(GoodsCriteria()); }
+
+TFm_StockMapField::TFm_StockMapField(QWidget* parent)
+    : TGoodsMapFieldDialog(new TStockInitImporter, QStringLiteral("库存导入"), parent) {
+  setObjectName(QStringLiteral("Fm_StockMapField"));
+}
+
+TFm_ImportFormula::TFm_ImportFormula(qint64 formulaId, QWidget* parent)
+    : TGoodsMapFieldDialog(new TFormulaImporter(formulaId), QStringLiteral("导入配方"), parent) {
+  setObjectName(QStringLiteral("Fm_ImportFormula"));
+}
+
+void ShowStockMapField(const QString& fileName) {
+  if (!HasUserRight(RightStockBill)) return;
+  TFm_StockMapField dialog;
+  dialog.ReadHeader(fileName);
+  dialog.exec();
+}
+
+void ImportFormula(const QString& fileName, int formulaId) {
+  if (!HasUserRight(RightProduceFormula)) return;
+  if (!TFormulaImporter::FormulaExists(formulaId)) {
+    ShowInfo(QStringLiteral("请先选择配方!"));
+    return;
+  }
+  TFm_ImportFormula dialog(formulaId);
+  dialog.ReadHeader(fileName);
+  dialog.exec();
+}
