@@ -67,8 +67,12 @@ class StockImports : public ::testing::Test {
   }
   // A trigger that fails the statement it watches (a disk that fills up half-way).
   void FailOn(const QString& body) { db.Exec("CREATE TRIGGER FailHere " + body + " BEGIN SELECT RAISE(ABORT, 'disk full'); END"); }
-  // Every master-data table and the import's own table, for "nothing changed".
-  QString MasterData() const { return fx.Dump({"GoodsInfo", "GoodsUnit", "GoodsType", "StorageInfo"}); }
+  // The master-data tables with their key counters, for "nothing made".
+  QString MasterData() const {
+    QStringList lines = fx.Dump({"GoodsInfo", "GoodsUnit", "GoodsType", "StorageInfo"}).split('\n');
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("StockInit=")); });
+    return lines.join('\n');
+  }
 
   TestDatabase db;
   FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
@@ -300,4 +304,28 @@ TEST_F(StockImports, FormulaLinesStopAtTheFailingRowAndNeedAStoredFormula) {
   TestDatabase::SignIn(4, 1);
   const TImportResult noRight = ImportFormulaLines(formula, {{"商品名称"}, {"糖"}});
   EXPECT_EQ(noRight.message, "导入出错\n您没有生产配方管理的权限!");
+}
+
+TEST_F(StockImports, TheDuplicateCriteriaDecideWhetherAKnownNameIsTheSameGoods) {
+  const qint64 known = AddGoods("油漆", "P01");
+  struct Case {
+    bool code;
+    bool spec;
+    QVariant sheetCode;
+    bool reused;
+  };
+  const QList<Case> cases{
+      {true, false, "P02", false},  // the default: another code is another goods
+      {false, false, "P02", true},  // codes need not agree
+      {true, false, "p01", true},   // codes compare ignoring case
+      {true, true, "P01", true},    // an empty 规格 cell equals the stored empty column
+  };
+  for (const Case& c : cases) {
+    db.Exec("DELETE FROM GoodsInfo WHERE GoodsID <> ?", {known});
+    TStockInitImporter importer;
+    importer.SetGoodsCriteria({c.code, c.spec, false});
+    ASSERT_FALSE(Import(importer, {{"商品名称", "商品编码", "商品规格"}, {"油漆", c.sheetCode, QVariant()}}).failed);
+    const qint64 used = db.Scalar("SELECT GoodsID FROM StockInit ORDER BY InitID DESC LIMIT 1").toLongLong();
+    EXPECT_EQ(used == known, c.reused) << c.sheetCode.toString().toStdString();
+  }
 }
