@@ -91,7 +91,7 @@ void BM_ImportStockWorkbook(benchmark::State& state) {
   const QString file = StockFile();
   const qint64 goodsBefore = ScalarSql(QStringLiteral("SELECT COUNT(*) FROM GoodsInfo")).toLongLong();
   for (auto _ : state) {
-    TStockInitImporter importer;
+    TStockInitImporter importer([] { return true; });
     TImportScheme scheme(importer);
     if (!scheme.ReadHeader(file)) state.SkipWithError("workbook not read");
     const TImportResult result = scheme.Import();
@@ -145,9 +145,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   SetDurableWrites(false);
   Set();
-  LoggedIn = true;  // the administrator: the import checks the list's right
   UserID = 1;
-  UserType = 0;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

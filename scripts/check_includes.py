@@ -26,9 +26,10 @@ CORE_FLOORS = {
     "maintenance": 6,
 }
 # Files that sit on another floor than their folder: printing counts the prints and reads the
-# goods captions of the shell.
+# goods captions of the shell; the stock imports find their goods with the bill imports' lookups.
 FILE_FLOORS = {
     "controls/ReportPrint": 6,
+    "stock/StockImports": 4,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}

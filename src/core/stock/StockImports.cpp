@@ -5,16 +5,10 @@
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/bills/BillImports.h"
-#include "core/shell/DataModule.h"
-#include "core/shell/Rights.h"
 
 namespace {
 
 using Kind = ImportFieldKind;
-
-void RequireRight(int right, const QString& refusal) {
-  if (!DM_Main || !DM_Main->HasRight(right)) throw VarloError(refusal);
-}
 
 // An empty cell binds NULL, so the column stays empty.
 QVariant OrNullText(const QVariant& value) { return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value; }
@@ -43,6 +37,10 @@ int TGoodsRowImporter::RowGoodsID(const TImportRow& row, const TNewGoodsPlacemen
   return id;
 }
 
+void TGoodsRowImporter::RequireRight(const QString& refusal) const {
+  if (!mayImport_ || !mayImport_()) throw VarloError(refusal);
+}
+
 void TGoodsRowImporter::RowEnded(bool committed) {
   if (committed && rowAddedGoods_) goodsAdded_ = true;
   rowAddedGoods_ = false;
@@ -69,7 +67,7 @@ QList<TImportField> TStockInitImporter::Fields() const {
 
 void TStockInitImporter::BeginImport(const QVector<int>& mappedFields) {
   (void)mappedFields;
-  RequireRight(RightStockBill, QStringLiteral("您没有库存初始化的权限!"));
+  RequireRight(QStringLiteral("您没有库存初始化的权限!"));
   insert_ = PrepareQuery(QStringLiteral(
       "INSERT INTO StockInit (UserID, GoodsID, Amount, Price, Remark, StorageID, IsImport, InitDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
 }
@@ -131,7 +129,7 @@ bool TFormulaImporter::FormulaExists(qint64 formulaId) {
 
 void TFormulaImporter::BeginImport(const QVector<int>& mappedFields) {
   (void)mappedFields;
-  RequireRight(RightProduceFormula, QStringLiteral("您没有生产配方管理的权限!"));
+  RequireRight(QStringLiteral("您没有生产配方管理的权限!"));
   // Lines of a formula that is not stored would belong to nothing.
   if (!FormulaExists(formulaId_)) throw VarloError(QStringLiteral("请先选择配方!"));
   insert_ = PrepareQuery(QStringLiteral("INSERT INTO ProduceFormulaDetail (FormulaID, GoodsID, Amount, Remark) VALUES (?, ?, ?, ?)"));

@@ -26,12 +26,13 @@ TGoodsMapFieldDialog::TGoodsMapFieldDialog(TGoodsRowImporter* importer, const QS
 void TGoodsMapFieldDialog::BeforeImport() { goods_->SetGoodsCriteria(GoodsCriteria()); }
 
 TFm_StockMapField::TFm_StockMapField(QWidget* parent)
-    : TGoodsMapFieldDialog(new TStockInitImporter, QStringLiteral("库存导入"), parent) {
+    : TGoodsMapFieldDialog(new TStockInitImporter([] { return HasUserRight(RightStockBill); }), QStringLiteral("库存导入"), parent) {
   setObjectName(QStringLiteral("Fm_StockMapField"));
 }
 
 TFm_ImportFormula::TFm_ImportFormula(qint64 formulaId, QWidget* parent)
-    : TGoodsMapFieldDialog(new TFormulaImporter(formulaId), QStringLiteral("导入配方"), parent) {
+    : TGoodsMapFieldDialog(new TFormulaImporter(formulaId, [] { return HasUserRight(RightProduceFormula); }),
+                           QStringLiteral("导入配方"), parent) {
   setObjectName(QStringLiteral("Fm_ImportFormula"));
 }
 

@@ -24,6 +24,8 @@ class StockImports : public ::testing::Test {
  protected:
   StockImports() { TestDatabase::SignIn(3, 0); }
 
+  static bool Allowed() { return true; }
+
   TImportResult Import(TExcelImporter& importer, const QList<QVariantList>& sheet) {
     const QString file = db.Folder().File(QStringLiteral("sheet%1.xlsx").arg(++files_));
     EXPECT_TRUE(WriteSheetFile(file, sheet));
@@ -32,11 +34,11 @@ class StockImports : public ::testing::Test {
     return scheme.Import();
   }
   TImportResult ImportStock(const QList<QVariantList>& sheet) {
-    TStockInitImporter importer;
+    TStockInitImporter importer(Allowed);
     return Import(importer, sheet);
   }
   TImportResult ImportFormulaLines(qint64 formulaId, const QList<QVariantList>& sheet) {
-    TFormulaImporter importer(formulaId);
+    TFormulaImporter importer(formulaId, Allowed);
     return Import(importer, sheet);
   }
   // The rows as texts, "NULL" for a null value.
@@ -241,8 +243,8 @@ TEST_F(StockImports, NumbersAreTakenOnlyWhenTheyReadAsNumbers) {
 }
 
 TEST_F(StockImports, WithoutTheRightOfTheListNothingIsImported) {
-  TestDatabase::SignIn(4, 1);  // an ordinary user in no role
-  const TImportResult result = ImportStock({{"商品名称", "单位"}, {"油漆", "桶"}});
+  TStockInitImporter importer([] { return false; });
+  const TImportResult result = Import(importer, {{"商品名称", "单位"}, {"油漆", "桶"}});
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.message, "导入出错\n您没有库存初始化的权限!");
   EXPECT_EQ(db.Count("StockInit"), 0);
@@ -301,8 +303,8 @@ TEST_F(StockImports, FormulaLinesStopAtTheFailingRowAndNeedAStoredFormula) {
   EXPECT_EQ(CountWhere("ProduceFormulaDetail", "FormulaID <> ?", {formula}), 0);
   EXPECT_EQ(MasterData(), before);
 
-  TestDatabase::SignIn(4, 1);
-  const TImportResult noRight = ImportFormulaLines(formula, {{"商品名称"}, {"糖"}});
+  TFormulaImporter withoutRight(formula, [] { return false; });
+  const TImportResult noRight = Import(withoutRight, {{"商品名称"}, {"糖"}});
   EXPECT_EQ(noRight.message, "导入出错\n您没有生产配方管理的权限!");
 }
 
@@ -322,7 +324,7 @@ TEST_F(StockImports, TheDuplicateCriteriaDecideWhetherAKnownNameIsTheSameGoods) 
   };
   for (const Case& c : cases) {
     db.Exec("DELETE FROM GoodsInfo WHERE GoodsID <> ?", {known});
-    TStockInitImporter importer;
+    TStockInitImporter importer(Allowed);
     importer.SetGoodsCriteria({c.code, c.spec, false});
     ASSERT_FALSE(Import(importer, {{"商品名称", "商品编码", "商品规格"}, {"油漆", c.sheetCode, QVariant()}}).failed);
     const qint64 used = db.Scalar("SELECT GoodsID FROM StockInit ORDER BY InitID DESC LIMIT 1").toLongLong();
