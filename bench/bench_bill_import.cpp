@@ -1,6 +1,6 @@
 // The many-bills import at the scale the program is built for: a sheet of 10,000 rows making 1,000
-// stock-out bills of 10 lines over a catalogue of 100,000 goods, read from the .xlsx and imported
-// one transaction per bill (kind, partner, number, header, lines with their goods, unit and room
+// stock-out bills of 10 lines over a catalogue of 100,000 goods, imported (once the .xlsx is read;
+// the read is measured alone) one transaction per bill (kind, partner, number, header, lines with their goods, unit and room
 // found, total), beside the bare SQL it comes down to: the same headers and lines inserted through
 // prepared statements with every key already known, one transaction (BEGIN IMMEDIATE, COMMIT) per
 // bill. What a run made is removed between runs, outside the timing. Commits do not wait for the
@@ -99,9 +99,12 @@ void BM_ImportBillsWorkbook(benchmark::State& state) {
   const QString file = Db().File();
   ClearBills();
   for (auto _ : state) {
+    // The workbook is read when the dialog opens (BM_ReadBillsWorkbook); "导入" imports.
+    state.PauseTiming();
     TBillsImporter importer(TBillSide::StockOut);
     TImportScheme scheme(importer);
     if (!scheme.ReadHeader(file)) state.SkipWithError("workbook not read");
+    state.ResumeTiming();
     const TImportResult result = scheme.Import();
     if (result.failed || importer.BillsAdded() != Bills) state.SkipWithError(qPrintable(result.message));
     state.PauseTiming();
@@ -111,6 +114,17 @@ void BM_ImportBillsWorkbook(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportBillsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The workbook read alone, part of the import above.
+void BM_ReadBillsWorkbook(benchmark::State& state) {
+  const QString file = Db().File();
+  for (auto _ : state) {
+    TBillsImporter importer(TBillSide::StockOut);
+    TImportScheme scheme(importer);
+    if (!scheme.ReadHeader(file)) state.SkipWithError("workbook not read");
+  }
+}
+BENCHMARK(BM_ReadBillsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportBillsWorkbook_BareSql(benchmark::State& state) {
   Db();

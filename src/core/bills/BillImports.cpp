@@ -132,7 +132,9 @@ QList<TImportField> TBillsImporter::Fields() const {
 void TBillsImporter::BeginImport(const QVector<int>&) {
   lookups_.emplace();
   goods_.clear();
-  rooms_.clear();
+  lastSerial_.clear();
+  codeTaken_ = PrepareQuery(IsOut() ? QStringLiteral("SELECT 1 FROM ShipmentBill WHERE ShipmentBillCode = ? LIMIT 1")
+                                    : QStringLiteral("SELECT 1 FROM StockBill WHERE StockBillCode = ? LIMIT 1"));
   kindNames_.clear();
   const int first = IsOut() ? FirstShipmentBillKind : FirstStockBillKind;
   const int last = IsOut() ? LastShipmentBillKind : LastStockBillKind;
@@ -211,7 +213,7 @@ void TBillsImporter::StartBill(const TImportRow& row) {
   addBill_.bindValue(at++, DateToDb(date));
   addBill_.bindValue(at++, kind);
   // Drawn inside the bill's transaction, after the bills before it were stored.
-  addBill_.bindValue(at++, IsOut() ? NewShipmentBillCode(kind) : NewStockBillCode(kind));
+  addBill_.bindValue(at++, NewBillCode(kind));
   ExecQuery(addBill_);
   billId_ = addBill_.lastInsertId().toLongLong();
   paper_ = row.Text(PaperCode);
@@ -229,6 +231,29 @@ int TBillsImporter::FindOrMake(QHash<QString, int>& cache, const QString& key, c
   return id;
 }
 
+QString TBillsImporter::NewBillCode(int kind) {
+  // The number rule looks at every number of the day under the prefix. The bills of one import
+  // follow one another, so after its first bill of a prefix the next serial is one more than the
+  // last it drew, unless another program stored that number meanwhile: then the rule runs again.
+  const QDate today = Clock::Today();
+  const QString prefix = IsOut() ? ShipmentBillCodePrefix(kind, today) : StockBillCodePrefix(kind, today);
+  const auto last = lastSerial_.constFind(prefix);
+  if (last != lastSerial_.constEnd()) {
+    const QString candidate = prefix + QStringLiteral("%1").arg(*last + 1, 6, 10, QLatin1Char('0'));
+    codeTaken_.bindValue(0, candidate);
+    ExecQuery(codeTaken_);
+    const bool taken = codeTaken_.next();
+    codeTaken_.finish();
+    if (!taken) {
+      lastSerial_[prefix] = *last + 1;
+      return candidate;
+    }
+  }
+  const QString code = NextDocumentCode(IsOut() ? TCodeSeries::ShipmentBill : TCodeSeries::StockBill, prefix);
+  lastSerial_[prefix] = code.mid(prefix.size()).toLongLong();
+  return code;
+}
+
 void TBillsImporter::ImportRow(const TImportRow& row) {
   if (IsBlankImportText(row.Text(GoodsName))) return;
   if (starting_) StartBill(row);
@@ -242,7 +267,7 @@ void TBillsImporter::ImportRow(const TImportRow& row) {
     return id;
   });
   const QString roomName = row.Text(StorageName);
-  const int roomId = FindOrMake(rooms_, roomName, [&] { return lookups_->GetStorageID(roomName); });
+  const int roomId = lookups_->GetStorageID(roomName);
   const QVariant amount = row.Value(Amount);
   const QVariant price = row.Value(Price);
   addLine_.bindValue(0, billId_);

@@ -76,6 +76,7 @@ class TBillsImporter : public TExcelImporter {
   int KindOf(const TImportRow& row) const;
   void StartBill(const TImportRow& row);
   int FindOrMake(QHash<QString, int>& cache, const QString& key, const std::function<int()>& make);
+  QString NewBillCode(int kind);
 
   TBillSide side_;
   TGoodsMatchCriteria criteria_;
@@ -84,7 +85,10 @@ class TBillsImporter : public TExcelImporter {
   QSqlQuery findPartner_, findDept_, addBill_, addLine_, total_, room_;
   // Keys found or made during the import; the import stops at its first failure, so a key made
   // by a bill that rolled back is never used again.
-  QHash<QString, int> goods_, rooms_;
+  QHash<QString, int> goods_;
+  // The last number drawn under each prefix by this import.
+  QHash<QString, qint64> lastSerial_;
+  QSqlQuery codeTaken_;
 
   bool starting_ = false;       // the row asked about begins a bill
   bool hasBill_ = false;        // a bill was begun (its paper number is paper_)

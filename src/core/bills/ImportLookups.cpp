@@ -30,19 +30,36 @@ int TImportLookups::FindOrInsert(QSqlQuery& find, QSqlQuery& insert, int placeho
   return insert.lastInsertId().toInt();
 }
 
+int TImportLookups::Remembered(QHash<QString, int>& known, const QString& name, const std::function<int()>& find) {
+  const QString key = Text(name);
+  const auto found = known.constFind(key);
+  if (found != known.constEnd()) return *found;
+  const int id = find();
+  known.insert(key, id);
+  return id;
+}
+
 int TImportLookups::GetGoodsUnitID(const QString& name) {
-  return FindOrInsert(
-      Prepared(findUnit_, "SELECT GoodsUnitID FROM GoodsUnit WHERE GoodsUnitName = ? ORDER BY GoodsUnitID DESC LIMIT 1"),
-      Prepared(addUnit_, "INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"), 1, name, nullptr);
+  return Remembered(units_, name, [&] {
+    return FindOrInsert(
+        Prepared(findUnit_, "SELECT GoodsUnitID FROM GoodsUnit WHERE GoodsUnitName = ? ORDER BY GoodsUnitID DESC LIMIT 1"),
+        Prepared(addUnit_, "INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"), 1, name, nullptr);
+  });
 }
 
 int TImportLookups::GetStorageID(const QString& name) {
-  return FindOrInsert(
-      Prepared(findRoom_, "SELECT StorageID FROM StorageInfo WHERE StorageName = ? ORDER BY StorageID DESC LIMIT 1"),
-      Prepared(addRoom_, "INSERT INTO StorageInfo (StorageName, StorageCode) VALUES (?, ?)"), 2, name, nullptr);
+  return Remembered(rooms_, name, [&] {
+    return FindOrInsert(
+        Prepared(findRoom_, "SELECT StorageID FROM StorageInfo WHERE StorageName = ? ORDER BY StorageID DESC LIMIT 1"),
+        Prepared(addRoom_, "INSERT INTO StorageInfo (StorageName, StorageCode) VALUES (?, ?)"), 2, name, nullptr);
+  });
 }
 
 int TImportLookups::GetGoodsTypeID(const QString& name) {
+  return Remembered(types_, name, [&] { return FindOrMakeType(name); });
+}
+
+int TImportLookups::FindOrMakeType(const QString& name) {
   bool inserted = false;
   const int id = FindOrInsert(
       Prepared(findType_, "SELECT GoodsTypeID FROM GoodsType WHERE GoodsTypeName = ? ORDER BY GoodsTypeID DESC LIMIT 1"),

@@ -9,10 +9,14 @@
 // announces once when it ends.
 //
 // The plain functions prepare their statements on each call; an import that walks many rows
-// keeps one TImportLookups, which prepares them once.
+// keeps one TImportLookups, which prepares them once and remembers the units, rooms and types it
+// found or made. Its keys stay true while the transactions it wrote in commit: an import stops at
+// its first failure; anything that goes on after a rollback takes a new one.
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The duplicate criteria of goods ("商品判重条件"): the columns that must agree, besides the name
@@ -59,10 +63,13 @@ class TImportLookups {
   using Statement = std::optional<QSqlQuery>;  // prepared when first needed
   static QSqlQuery& Prepared(Statement& statement, const char* sql);
   static int FindOrInsert(QSqlQuery& find, QSqlQuery& insert, int placeholders, const QString& name, bool* inserted);
+  static int Remembered(QHash<QString, int>& known, const QString& name, const std::function<int()>& find);
   QSqlQuery& GoodsFinder(const TGoodsMatchCriteria& criteria);
+  int FindOrMakeType(const QString& name);
 
   Statement findUnit_, addUnit_, findRoom_, addRoom_, findType_, addType_, sortType_, addGoods_;
   Statement findGoods_[8];  // by the ticked criteria
+  QHash<QString, int> units_, rooms_, types_;  // by the exact text
 };
 
 int GetGoodsUnitID(const QString& name);

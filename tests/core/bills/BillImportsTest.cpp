@@ -151,6 +151,52 @@ TEST_F(BillImportsTest, AStoredBillGetsItsRowsAtOnceAndTheMasterDataTheyName) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM StorageInfo WHERE StorageName = '二号库' AND StorageCode = '二号库'"), 1);
 }
 
+TEST_F(BillImportsTest, EachSideTakesLinesInANewBillInMemoryAndInAStoredOneAtOnce) {
+  const qint64 storedOut = db_.Exec("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentTypeID, CustomerID, CustomerName, IsSent) "
+                                    "VALUES ('CK-02-20240305-000001', 2, 7, '华联超市', 0)")
+                               .lastInsertId()
+                               .toLongLong();
+  const qint64 storedIn = db_.Exec("INSERT INTO StockBill (StockBillCode, StockTypeID, ProviderID, StorageID, IsSent) "
+                                   "VALUES ('RK-01-20240305-000001', 1, 9, -99, 0)")
+                              .lastInsertId()
+                              .toLongLong();
+  const struct {
+    const char* name;
+    TBillSide side;
+    qint64 stored;  // 0: a new bill
+    const char* amountCaption;
+    const char* roomCaption;
+    const char* table;
+    const char* key;
+  } cases[] = {
+      {"new stock-out", TBillSide::StockOut, 0, "出库数量", "出货仓库", "ShipmentDetail", "ShipmentBillID"},
+      {"stored stock-out", TBillSide::StockOut, storedOut, "出库数量", "出货仓库", "ShipmentDetail", "ShipmentBillID"},
+      {"new stock-in", TBillSide::StockIn, 0, "数量", "收入仓库", "StockDetail", "StockBillID"},
+      {"stored stock-in", TBillSide::StockIn, storedIn, "数量", "收入仓库", "StockDetail", "StockBillID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBillEditor bill(c.side == TBillSide::StockOut ? ShipmentSide() : StockSide(), db_.Module()->Bills());
+    const int kind = c.side == TBillSide::StockOut ? int(shkSale) : int(sbkPurchase);
+    if (c.stored)
+      bill.Open(kind, c.stored);
+    else
+      bill.StartNew(kind);
+    TBillLineImporter importer(bill);
+    const TImportResult result = Import(importer, {{"商品名称", "商品编码", c.amountCaption, "单价", c.roomCaption, "备注"},
+                                                   {"电缆", "C-1", 3, 2, "一号库", "甲"},
+                                                   {"灯泡", "L-1", 1, 0.5, "二号库", QVariant()}});
+    EXPECT_FALSE(result.failed) << result.message.toStdString();
+    QStringList shown;
+    for (const TBillEditLine& line : bill.Lines())
+      shown << QStringList{line.goodsName, line.goodCode, line.storageName, QString::number(line.TotalPrice()), line.remark}.join('/');
+    EXPECT_EQ(shown, (QStringList{"电缆/C-1/一号库/6/甲", "灯泡/L-1/二号库/0.5/"}));
+    const qint64 rows = Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QLatin1String(c.table), QLatin1String(c.key)),
+                              {c.stored});
+    EXPECT_EQ(rows, c.stored ? 2 : 0);
+  }
+}
+
 TEST_F(BillImportsTest, APostedBillTakesNoLineAndKeepsNothingItsRowsNamed) {
   const qint64 id = db_.Exec("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentTypeID, CustomerID, CustomerName, IsSent) "
                              "VALUES ('CK-02-20240305-000001', 2, 7, '华联超市', 1)")
@@ -222,6 +268,16 @@ TEST_F(BillImportsTest, BillsTakeTheirHeaderFromTheRunsFirstRowAndTheirNumbersFr
   EXPECT_EQ(Rows("SELECT D.Amount, COALESCE(D.UnitPrice, 'NULL') FROM ShipmentDetail D JOIN ShipmentBill B ON B.ShipmentBillID = "
                  "D.ShipmentBillID WHERE B.PaperCode = 'P1' ORDER BY D.DetailID"),
             (QList<QStringList>{{"2", "1.5"}, {"3", "NULL"}}));
+}
+
+TEST_F(BillImportsTest, ANumberStoredByAnotherProgramDuringTheImportIsNotDrawnAgain) {
+  // Stands in for another program that numbers a bill of the same kind right after bill A.
+  db_.Exec("CREATE TRIGGER OtherWriter AFTER INSERT ON ShipmentBill WHEN NEW.PaperCode = 'A' BEGIN "
+           "INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentTypeID, IsSent) VALUES ('CK-02-20240305-000002', 2, 0); END");
+  EXPECT_FALSE(ImportBills(TBillSide::StockOut, {{"出库方式", "原始单号", "商品名称"}, {Sale, "A", "电缆"}, {Sale, "B", "电缆"}, {Sale, "C", "电缆"}})
+                   .failed);
+  EXPECT_EQ(Rows("SELECT PaperCode, ShipmentBillCode FROM ShipmentBill WHERE PaperCode IS NOT NULL ORDER BY ShipmentBillID"),
+            (QList<QStringList>{{"A", "CK-02-20240305-000001"}, {"B", "CK-02-20240305-000003"}, {"C", "CK-02-20240305-000004"}}));
 }
 
 TEST_F(BillImportsTest, StockInBillsTakeTheRoomTheirLinesShareOrSeveralRooms) {
