@@ -1,7 +1,6 @@
 #include "core/money/ReceivablePayable.h"
 
 #include <QSqlQuery>
-#include <map>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
@@ -9,6 +8,7 @@
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/money/Ledger.h"
+#include "core/money/RecalcStarts.h"
 
 namespace {
 
@@ -51,27 +51,6 @@ QVariant Money(const QVariant& amount) {
 }
 QVariant KeyOrNull(int key) { return key > 0 ? QVariant(key) : QVariant(); }
 QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-// The earliest moments from which the running balances must be recomputed: the total and each
-// account touched.
-class RecalcStarts {
- public:
-  void Note(const QDateTime& date, const QVariant& accountId) {
-    if (!date.isValid()) return;  // an undated row is in no running balance
-    if (!total_.isValid() || date < total_) total_ = date;
-    if (accountId.isNull() || accountId.toLongLong() <= 0) return;
-    QDateTime& from = accounts_[accountId.toLongLong()];
-    if (!from.isValid() || date < from) from = date;
-  }
-  void Run(TLedger& ledger) const {
-    if (total_.isValid()) ledger.RecalcTotalBalance(total_);
-    for (const auto& [accountId, from] : accounts_) ledger.RecalcAccountBalance(accountId, from);
-  }
-
- private:
-  QDateTime total_;
-  std::map<qint64, QDateTime> accounts_;
-};
 
 // Deletes the journal rows of one origin, noting where the balances change.
 void DeleteJournalRows(const QString& where, const QVariantList& values, RecalcStarts& starts) {

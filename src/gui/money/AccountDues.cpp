@@ -35,6 +35,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
+#include "gui/money/MoneyBoxes.h"
 
 namespace {
 
@@ -95,31 +96,9 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 const QColor ExaminedText(0, 102, 0);
 
-// An amount box's value: null when empty; false when the text is no number (named in a message).
-bool ReadAmount(TStyleEdit* box, const QString& caption, QVariant& value) {
-  const QString text = box->text().trimmed();
-  if (text.isEmpty()) {
-    value = QVariant();
-    return true;
-  }
-  if (!IsNumberText(text)) {
-    ShowInfo(QStringLiteral("%1 不是有效的数字!").arg(caption));
-    box->setFocus();
-    return false;
-  }
-  value = RoundCurrency(SafeStrToFloat(text));
-  return true;
-}
-
-QString AmountText(const QVariant& value) {
-  return value.isNull() ? QString() : QString::number(RoundCurrency(value.toDouble()), 'f', 2);
-}
-
-TStyleEdit* MakeMoneyBox(QWidget* parent, const QString& objectName) {
-  auto* box = new TStyleEdit(parent);
-  box->setObjectName(objectName);
-  box->SetInputStyle(TSetInputStyles::stFloat);
-  box->setAlignment(Qt::AlignRight);
+// Amount boxes here open empty rather than at 0.
+TStyleEdit* MakeAmountBox(QWidget* parent, const QString& objectName) {
+  TStyleEdit* box = MakeMoneyBox(parent, objectName);
   box->clear();
   return box;
 }
@@ -138,20 +117,6 @@ TKtComboBox* MakeAccountBox(QWidget* parent) {
   box->SetStyle(TComboBoxStyle::cbDropDownList);
   for (const AccountChoice& account : ActiveAccounts()) box->AddItem(account.name, account.accountId);
   return box;
-}
-
-int ChosenKey(const TKtComboBox* box) {
-  const int index = box->ItemIndex();
-  return index < 0 ? 0 : box->ItemData(index).toInt();
-}
-
-void ChooseKey(TKtComboBox* box, int key) {
-  for (int i = 0; i < box->ItemCount(); ++i)
-    if (box->ItemData(i).toInt() == key) {
-      box->SetItemIndex(i);
-      return;
-    }
-  box->SetItemIndex(-1);
 }
 
 TLedger& Ledger() { return *DM_Main->Ledger(); }
@@ -540,13 +505,13 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
   pick->setEnabled(static_cast<bool>(ShowProcedureOf(SelectCustomerProcedure)));
   connect(pick, &QPushButton::clicked, this, [this] { RunGuarded([this] { PickPartner(); }); });
   addRow(U(w.editPartnerCaption), partner_, pick);
-  should_ = MakeMoneyBox(this, QStringLiteral("Edt_") + U(DueSpec(side).shouldColumn));
+  should_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).shouldColumn));
   addRow(U(w.editShouldCaption), should_);
-  real_ = MakeMoneyBox(this, QStringLiteral("Edt_") + U(DueSpec(side).realColumn));
+  real_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).realColumn));
   addRow(U(w.editRealCaption), real_);
-  oddment_ = MakeMoneyBox(this, QStringLiteral("Edt_Oddment"));
+  oddment_ = MakeAmountBox(this, QStringLiteral("Edt_Oddment"));
   addRow(QStringLiteral("去零头"), oddment_);
-  balance_ = MakeMoneyBox(this, QStringLiteral("Edt_Balance"));
+  balance_ = MakeAmountBox(this, QStringLiteral("Edt_Balance"));
   addRow(QStringLiteral("余额"), balance_);
   account_ = MakeAccountBox(this);
   addRow(U(w.editAccountCaption), account_);
@@ -586,10 +551,10 @@ void TDueEdit::ShowEntry() {
   partner_->blockSignals(true);
   ChooseKey(partner_, entry_.partnerId);  // a partner of the other kind shows empty and is kept
   partner_->blockSignals(false);
-  should_->setText(AmountText(entry_.should));
-  real_->setText(AmountText(entry_.real));
-  oddment_->setText(AmountText(entry_.oddment));
-  balance_->setText(AmountText(entry_.balance));
+  should_->setText(MoneyText(entry_.should));
+  real_->setText(MoneyText(entry_.real));
+  oddment_->setText(MoneyText(entry_.oddment));
+  balance_->setText(MoneyText(entry_.balance));
   ChooseKey(account_, entry_.accountId);
   if (manager_) manager_->SetText(entry_.manager);
   remark_->SetText(entry_.remark);
@@ -600,11 +565,11 @@ void TDueEdit::PreviewBalance() {
   if (entry_.id > 0) return;
   QVariant should, real, oddment;
   const DueWindowSpec& w = WindowSpec(side_);
-  if (!ReadAmount(should_, U(w.editShouldCaption), should) || !ReadAmount(real_, U(w.editRealCaption), real) ||
-      !ReadAmount(oddment_, QStringLiteral("去零头"), oddment))
+  if (!ReadMoney(should_, U(w.editShouldCaption), should) || !ReadMoney(real_, U(w.editRealCaption), real) ||
+      !ReadMoney(oddment_, QStringLiteral("去零头"), oddment))
     return;
   const QVariant preview = PreviewDueBalance(should, real, oddment);
-  if (preview.isValid()) balance_->setText(AmountText(preview));
+  if (preview.isValid()) balance_->setText(MoneyText(preview));
 }
 
 void TDueEdit::PickPartner() {
@@ -625,10 +590,10 @@ bool TDueEdit::ReadEntry(DueEntry& entry) {
   entry.moneyDate = moneyDate_->Date();
   entry.billNo = billNo_->Text();
   if (partnerChanged_) entry.partnerId = ChosenKey(partner_);
-  if (!ReadAmount(should_, U(w.editShouldCaption), entry.should) ||
-      !ReadAmount(real_, U(w.editRealCaption), entry.real) ||
-      !ReadAmount(oddment_, QStringLiteral("去零头"), entry.oddment) ||
-      !ReadAmount(balance_, QStringLiteral("余额"), entry.balance))
+  if (!ReadMoney(should_, U(w.editShouldCaption), entry.should) ||
+      !ReadMoney(real_, U(w.editRealCaption), entry.real) ||
+      !ReadMoney(oddment_, QStringLiteral("去零头"), entry.oddment) ||
+      !ReadMoney(balance_, QStringLiteral("余额"), entry.balance))
     return false;
   entry.accountId = ChosenKey(account_);
   if (manager_) entry.manager = manager_->Text();
@@ -675,7 +640,7 @@ TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWid
   addRow(U(w.regDateCaption), date_);
   account_ = MakeAccountBox(this);
   addRow(U(w.editAccountCaption), account_);
-  money_ = MakeMoneyBox(this, QStringLiteral("Edt_") + U(DueSpec(side).regMoneyColumn));
+  money_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).regMoneyColumn));
   addRow(U(w.regMoneyEditCaption), money_);
   man_ = new TKtEdit(this);
   man_->setObjectName(QStringLiteral("Edt_") + U(DueSpec(side).regManColumn));
@@ -692,7 +657,7 @@ TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWid
 
   date_->SetDate(entry_.regDate);
   ChooseKey(account_, entry_.accountId);
-  money_->setText(AmountText(entry_.money));
+  money_->setText(MoneyText(entry_.money));
   man_->SetText(entry_.man);
   remark_->SetText(entry_.remark);
   (new TEnterFocusFilter(this))->Exclude(remark_);
@@ -702,7 +667,7 @@ bool TDueRegEdit::Ok() {
   DueRegEntry edited = entry_;
   edited.regDate = date_->Date();
   edited.accountId = ChosenKey(account_);
-  if (!ReadAmount(money_, U(WindowSpec(side_).regMoneyEditCaption), edited.money)) return false;
+  if (!ReadMoney(money_, U(WindowSpec(side_).regMoneyEditCaption), edited.money)) return false;
   edited.man = man_->Text();
   edited.remark = remark_->Text();
   const QString refusal = SaveDueReg(Ledger(), side_, edited);
