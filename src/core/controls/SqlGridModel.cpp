@@ -1,6 +1,7 @@
 #include "core/controls/SqlGridModel.h"
 
 #include <QSet>
+#include <algorithm>
 #include <limits>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,7 +38,12 @@ bool SqlGridModel::Requery() {
   countCache_ = -1;
   sumCache_.clear();
   lastError_.clear();
-  const bool ok = !sql_.isEmpty() && ReadFields() && ReadChunk(ChunkSize);
+  // An order names its columns by position, so it needs them before the first chunk; without one
+  // the first chunk's own statement gives them, saving a statement on every open.
+  fieldsFromChunk_ = sortKeys_.isEmpty();
+  if (fieldsFromChunk_) atEnd_ = false;
+  const bool ok = !sql_.isEmpty() && (fieldsFromChunk_ || ReadFields()) && ReadChunk(ChunkSize);
+  fieldsFromChunk_ = false;
   if (ok) {
     rows_ = pending_;
   } else {
@@ -70,13 +76,17 @@ bool SqlGridModel::ReadFields() {
   // The columns of the statement, without reading a record: the order needs their number.
   QSqlQuery query = RunStatement(QStringLiteral("SELECT * FROM (") + sql_ + QStringLiteral(") LIMIT 0"));
   if (!query.isActive()) return false;
+  TakeFields(query);
+  atEnd_ = false;
+  return true;
+}
+
+void SqlGridModel::TakeFields(const QSqlQuery& query) {
   const QSqlRecord record = query.record();
   QStringList fields;
   for (int i = 0; i < record.count(); ++i) fields.append(record.fieldName(i));
   SetStoredFields(fields);
   sortKeys_ = StoredKeys(sortKeys_);
-  atEnd_ = false;
-  return true;
 }
 
 void SqlGridModel::Close() {
@@ -131,7 +141,13 @@ bool SqlGridModel::ReadChunk(int maxRows) {
     text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(unlimited ? -1 : qint64(maxRows) + 1).arg(rows_);
   QSqlQuery query = RunStatement(text);
   if (!query.isActive()) return false;
+  if (fieldsFromChunk_) TakeFields(query);
   const int width = StoredFieldCount();
+  if (!unlimited) {
+    // Room for the chunk at once, still growing geometrically over many chunks.
+    const size_t needed = cells_.size() + static_cast<size_t>(maxRows) * width;
+    if (needed > cells_.capacity()) cells_.reserve(std::max(needed, cells_.capacity() * 2));
+  }
   // Values go straight behind the loaded ones; views learn of them (rows_) only afterwards.
   pending_ = 0;
   atEnd_ = true;

@@ -53,8 +53,10 @@ class SqlGridModel : public GridDataModel {
 
  private:
   QSqlQuery RunStatement(const QString& text);
-  // Learns the columns of the statement (fields and the order's keys).
+  // Learns the columns of the statement (fields and the order's keys) without reading a record.
   bool ReadFields();
+  // Takes the columns from a statement that ran (the first chunk of an unordered list).
+  void TakeFields(const QSqlQuery& query);
   // Reads up to maxRows records after the loaded ones into cells_ (their number in pending_);
   // false when the statement failed.
   bool ReadChunk(int maxRows);
@@ -71,6 +73,7 @@ class SqlGridModel : public GridDataModel {
   int rows_ = 0;
   int pending_ = 0;  // records read by ReadChunk that rows_ does not count yet
   bool atEnd_ = true;
+  bool fieldsFromChunk_ = false;  // the next chunk's statement gives the columns
   int countCache_ = -1;
   QHash<int, double> sumCache_;
 };
