@@ -194,14 +194,20 @@ void BM_BareHistoryStatements(benchmark::State& state) {
   Db();
   static const char* const statements[] = {
       "SELECT StorageID, Amount, InitDate, Remark FROM StockInit WHERE IsImport = 1 AND Amount <> 0 AND GoodsID = ?",
-      "SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, A.StockTypeID, A.ProviderID "
+      "SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, T.StockTypeName, "
+      "CASE WHEN A.StockTypeID IN (3, 4) THEN D.DeptName ELSE C.CustomerName END "
       "FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
+      "LEFT JOIN StockType T ON A.StockTypeID = T.StockTypeID "
+      "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID LEFT JOIN DeptInfo D ON A.ProviderID = D.DeptID "
       "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?",
       "SELECT A.PaperCode, B.MoveAmount, A.MoveDate, B.Remark, A.SourceStorageID, A.DestStorageID "
       "FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
       "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID = ?",
-      "SELECT A.PaperCode, B.Amount, A.ShipmentDate, A.DeliverAddress, B.Remark, B.StorageID, A.ShipmentTypeID, "
-      "A.CustomerID FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
+      "SELECT A.PaperCode, B.Amount, A.ShipmentDate, A.DeliverAddress, B.Remark, B.StorageID, T.ShipmentTypeName, "
+      "CASE WHEN A.ShipmentTypeID = 3 THEN D.DeptName ELSE C.CustomerName END "
+      "FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
+      "LEFT JOIN ShipmentType T ON A.ShipmentTypeID = T.ShipmentTypeID "
+      "LEFT JOIN CustomerInfo C ON A.CustomerID = C.CustomerID LEFT JOIN DeptInfo D ON A.CustomerID = D.DeptID "
       "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?",
       "SELECT A.PaperCode, B.CheckAmount - B.Amount, A.CheckDate, B.Remark, B.StorageID "
       "FROM StockCheck A INNER JOIN StockCheckDetail B ON A.CheckID = B.CheckID "

@@ -30,6 +30,7 @@ QString Text(const QSqlQuery& q, int column) { return q.value(column).toString()
 
 std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId) {
   std::vector<Collected> rows;
+  rows.reserve(1024);  // a busy goods has thousands: growing from empty moves every entry a dozen times
   int order = 0;
   const bool oneRoom = storageId > 0;
   auto add = [&](TStockChangeEntry entry, int rank) { rows.push_back({std::move(entry), rank, order++}); };
