@@ -55,7 +55,6 @@ struct TBillEditLine : TBillLine {
   QVariant deliverPrice;  // 送货价格
   QVariant otherCharge;   // 其他费用
   QString title;          // 项目
-  QVariant isPrint;
 };
 
 // The header totals a change of lines gives.

@@ -39,6 +39,7 @@ struct TBillLine {
   QString remark;
   QVariant produceDate;       // stock-in lines; empty stays empty
   QVariant periodOfValidity;  // stock-in lines
+  QVariant isPrint;           // IsPrint of the line: empty or 1 prints, 0 keeps it off the prints
 
   double TotalPrice() const { return amount * unitPrice; }
 };

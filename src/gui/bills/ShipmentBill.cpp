@@ -16,13 +16,16 @@
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/bills/BillKinds.h"
+#include "core/bills/Discount.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
+#include "gui/bills/FormulaList.h"
 #include "gui/bills/ImportBills.h"
+#include "gui/bills/RebatePanel.h"
 #include "gui/bills/SaleSelGoods.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DropButton.h"
@@ -98,6 +101,7 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   btnAdd_ = BillButton(this, "SpeedButton3", QStringLiteral("添加(&A)"));
   connect(btnAdd_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddLines(); }); });
   btnFormula_ = BillButton(this, "SpeedButton7", QStringLiteral("从配方中选择(&T)"));
+  connect(btnFormula_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddFormulaLines(); }); });
   btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&M)"));
   connect(btnImport_, &QPushButton::clicked, this, [this] { RunGuarded([this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }); });
   btnDelete_ = BillButton(this, "SpeedButton4", QStringLiteral("删除(&A)"));
@@ -154,6 +158,24 @@ void TFm_ShipmentBill::BuildHeader(QWidget* box) {
   cbxAccount_->SetStyle(TComboBoxStyle::cbDropDownList);
   edtShouldReceive_ = HeaderMoneyEdit(box, "DBEdt_ShouldReceive");
   edtRealReceive_ = HeaderMoneyEdit(box, "DBEdt_RealReceive");
+  // The discount drop-down of 应收; leaving 应收 itself recomputes the discount.
+  btnRebateDrop_ = new QToolButton(box);
+  btnRebateDrop_->setObjectName(QStringLiteral("Btn_RebateDrop"));
+  btnRebateDrop_->setArrowType(Qt::DownArrow);
+  connect(btnRebateDrop_, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowRebatePanel(); }); });
+  pnlRebate_ = new TRebatePanel(bill_, [this] { ShowHeader(); }, this);
+  connect(edtShouldReceive_, &QLineEdit::editingFinished, this, [this] {
+    RunGuarded([this] {
+      if (!IsReadOnly() && edtShouldReceive_->isModified() && TakeHeader()) UpdateRebate(bill_);
+    });
+  });
+  const auto rebateRow = [this] {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(edtShouldReceive_, 1);
+    row->addWidget(btnRebateDrop_);
+    return row;
+  };
   MakeHeaderTail(box);
 
   auto* grid = new QGridLayout(box);
@@ -172,7 +194,7 @@ void TFm_ShipmentBill::BuildHeader(QWidget* box) {
   grid->addWidget(label(QStringLiteral("收款帐户")), 2, 0);
   grid->addWidget(cbxAccount_, 2, 1);
   grid->addWidget(label(QStringLiteral("应收")), 2, 2);
-  grid->addWidget(edtShouldReceive_, 2, 3);
+  grid->addLayout(rebateRow(), 2, 3);
   grid->addWidget(label(QStringLiteral("实收")), 2, 4);
   grid->addWidget(edtRealReceive_, 2, 5);
   LayOutHeaderTail(grid, 3);
@@ -268,6 +290,8 @@ void TFm_ShipmentBill::ApplyReadOnly(bool readOnly) {
            edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, btnAdd_, btnDelete_,
            btnEdit_, btnSaveNew_, btnPostNew_, btnImport_})
     control->setEnabled(!readOnly);
+  btnFormula_->setEnabled(!readOnly);
+  btnRebateDrop_->setEnabled(!readOnly);
   // The delivery columns stay editable on a posted bill.
   for (const char* field : {"Amount", "UnitPrice", "Remark"})
     grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);
@@ -300,6 +324,19 @@ void TFm_ShipmentBill::EditLine() {
     ShowConfirmSaleSelGoods(bill_);
     ShowLines(key);
   });
+}
+
+void TFm_ShipmentBill::AddFormulaLines() {
+  ChangeLines([this] {
+    const int before = bill_.LineCount();
+    ShowFormulaList(bill_);
+    ShowLines(bill_.LineCount() > before ? bill_.Lines().last().lineKey : CurrentLineKey());
+  });
+}
+
+void TFm_ShipmentBill::ShowRebatePanel() {
+  if (IsReadOnly() || !TakeHeader()) return;
+  pnlRebate_->Open(edtShouldReceive_);
 }
 
 void TFm_ShipmentBill::SaveAndNew() {

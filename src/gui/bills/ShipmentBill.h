@@ -7,7 +7,9 @@
 
 #include "gui/bills/BillEditorBase.h"
 
+class QToolButton;
 class TKtComboBox;
+class TRebatePanel;
 class TMyDBDateTimeEdit;
 class TStyleEdit;
 
@@ -27,6 +29,9 @@ class TFm_ShipmentBill : public TBillEditorBase {
   void EditLine();    // "修改(&A)"
   void SaveAndNew();  // "保存并新增(&A)"
   void PostAndNew();  // "出库并新增(&I)"
+  void AddFormulaLines();   // "从配方中选择(&T)"
+  void ShowRebatePanel();   // the drop-down of 应收
+  TRebatePanel* RebatePanel() const { return pnlRebate_; }
 
  protected:
   const TBillKindInfo& KindInfo() const override;
@@ -62,4 +67,6 @@ class TFm_ShipmentBill : public TBillEditorBase {
   QPushButton* btnEdit_ = nullptr;
   QPushButton* btnSaveNew_ = nullptr;
   QPushButton* btnPostNew_ = nullptr;
+  QToolButton* btnRebateDrop_ = nullptr;
+  TRebatePanel* pnlRebate_ = nullptr;
 };

@@ -8,3 +8,7 @@
 
 // Appends material lines to the formula (its FormulaID) from a workbook (its file name).
 inline constexpr ShowProcedureName<void(const QString& fileName, int formulaId)> ImportFormulaProc{"ImportFormula"};
+
+// "物料预算": the material budget of the formula for its product (id, name, code).
+inline constexpr ShowProcedureName<void(int formulaId, int goodsId, const QString& goodsName, const QString& goodsCode)>
+    GoodsRequireBudgetProc{"ShowGoodsRequireBudget"};

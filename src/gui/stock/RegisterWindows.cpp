@@ -6,6 +6,9 @@
 #include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
 #include "gui/stock/GoodsMove.h"
+#include "gui/stock/FormulaProcedures.h"
+#include "gui/stock/GoodsRequireBudget.h"
+#include "gui/stock/ProduceFormula.h"
 #include "gui/stock/SelectSingleGood.h"
 #include "gui/stock/GoodsStock.h"
 #include "gui/stock/GoodsStockChange.h"
@@ -40,6 +43,11 @@ void RegisterStockWindows() {
   RegisterChildWindow<TFm_GoodsStock>();
   RegisterChildWindow<TFm_GoodsStockDetail>();
   RegisterStockViewReportSources();
+  RegisterChildWindow<TFm_ProduceFormula>();
+  RegisterShowProcedure(GoodsRequireBudgetProc,
+                        [](int formulaId, int goodsId, const QString& goodsName, const QString& goodsCode) {
+                          ShowGoodsRequireBudget(formulaId, goodsId, goodsName, goodsCode);
+                        });
   RegisterShowProcedure(StockDetailProc, [](qint64 goodsId) { ShowStockDetail(goodsId); });
   RegisterShowProcedure(GoodsStockChangeProc,
                         [](qint64 storageId, qint64 goodsId, const QString& goodsName, TStockSummaryNavigator* navigator) {

@@ -1,0 +1,101 @@
+#include "core/stock/ProduceFormula.h"
+
+#include <QSqlQuery>
+
+#include "core/base/Storage.h"
+
+const EditTable& ProduceFormulaTable() {
+  static const EditTable table{QStringLiteral("ProduceFormula"), QStringLiteral("FormulaID"),
+                               {"GoodsID", "FormulaName", "AddDate", "Remark"}, {}};
+  return table;
+}
+
+const EditTable& ProduceFormulaDetailTable() {
+  static const EditTable table{QStringLiteral("ProduceFormulaDetail"), QStringLiteral("DetailID"),
+                               {"GoodsID", "FormulaID", "Amount", "Percentage", "Remark", "IsPrint"}, {}};
+  return table;
+}
+
+SqlStatement FormulaListStatement(const QString& word) {
+  SqlStatement statement;
+  statement.sql = QStringLiteral(
+      "SELECT F.FormulaID, F.FormulaName, F.UserID, F.AddDate, F.Remark, F.GoodsID, G.GoodsName, "
+      "G.GoodCode AS GoodsCode, G.Spec, G.Model FROM ProduceFormula F LEFT JOIN GoodsInfo G ON G.GoodsID = F.GoodsID");
+  const QString text = word.trimmed();
+  if (!text.isEmpty()) {
+    statement.sql += QStringLiteral(" WHERE F.FormulaName LIKE ?%1 OR G.GoodsName LIKE ?%1").arg(QLatin1String(LikeEscape));
+    const QString pattern = LikeContainsPattern(text);
+    statement.values = {pattern, pattern};
+  }
+  statement.sql += QStringLiteral(" ORDER BY F.FormulaID");
+  return statement;
+}
+
+SqlStatement FormulaLinesStatement(int formulaId) {
+  return {QStringLiteral("SELECT A.DetailID, A.GoodsID, A.FormulaID, A.Amount, A.Percentage, A.Remark, "
+                         "COALESCE(A.IsPrint, 1) AS IsPrint, B.GoodsName, B.GoodCode AS GoodsCode, B.Spec, B.Model, "
+                         "C.GoodsUnitName FROM ProduceFormulaDetail A LEFT JOIN GoodsInfo B ON B.GoodsID = A.GoodsID "
+                         "LEFT JOIN GoodsUnit C ON C.GoodsUnitID = B.GoodsUnitID WHERE A.FormulaID = ? "
+                         "ORDER BY A.DetailID"),
+          {formulaId}};
+}
+
+SqlStatement FormulaExportStatement(int formulaId) {
+  SqlStatement statement{QStringLiteral(
+      "SELECT A.FormulaID, A.FormulaName, B.GoodsName AS GoodsName1, B.GoodCode AS GoodCode1, D.GoodsName, "
+      "D.GoodCode, D.Spec, D.Model, E.GoodsUnitName, C.Amount, C.Percentage, C.Remark FROM ProduceFormula A "
+      "LEFT JOIN GoodsInfo B ON B.GoodsID = A.GoodsID LEFT JOIN ProduceFormulaDetail C ON C.FormulaID = A.FormulaID "
+      "LEFT JOIN GoodsInfo D ON D.GoodsID = C.GoodsID LEFT JOIN GoodsUnit E ON E.GoodsUnitID = D.GoodsUnitID"), {}};
+  if (formulaId > 0) {
+    statement.sql += QStringLiteral(" WHERE A.FormulaID = ?");
+    statement.values = {formulaId};
+  }
+  statement.sql += QStringLiteral(" ORDER BY A.FormulaID, C.DetailID");
+  return statement;
+}
+
+void DeleteProduceFormula(int formulaId) {
+  // Lines left behind would be nobody's, and a later formula must not find them.
+  TransactionGuard guard;
+  ExecSql(QStringLiteral("DELETE FROM ProduceFormulaDetail WHERE FormulaID = ?"), {formulaId});
+  ExecSql(QStringLiteral("DELETE FROM ProduceFormula WHERE FormulaID = ?"), {formulaId});
+  guard.CommitOrThrow();
+}
+
+void DeleteFormulaLine(int detailId) {
+  ExecSql(QStringLiteral("DELETE FROM ProduceFormulaDetail WHERE DetailID = ?"), {detailId});
+}
+
+QString BudgetSql() {
+  // Lots whose received amount is 0 are left out of the stock, as the lots window leaves them out.
+  return QStringLiteral(
+      "SELECT D.Amount, D.Percentage, G.GoodsName, G.GoodCode, G.Spec, G.Model, "
+      "CASE WHEN G.GoodsID IS NULL THEN 0 ELSE (SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
+      "WHERE L.GoodsID = D.GoodsID AND L.Amount <> 0) END AS Stock "
+      "FROM ProduceFormulaDetail D LEFT JOIN GoodsInfo G ON G.GoodsID = D.GoodsID "
+      "WHERE D.FormulaID = ? ORDER BY D.DetailID");
+}
+
+QVector<TBudgetRow> CalcBudget(int formulaId, double quantity, const QString& goodsName, const QString& goodsCode) {
+  QVector<TBudgetRow> rows;
+  QSqlQuery query = ExecSql(BudgetSql(), {formulaId});
+  while (query.next()) {
+    TBudgetRow row;
+    row.goodsName = goodsName;
+    row.goodsCode = goodsCode;
+    row.produceAmount = quantity;
+    row.sourceAmount = query.value(0).toDouble() * quantity;
+    row.sourcePercent = query.value(1);
+    row.sourceGoodsName = query.value(2).toString();
+    row.sourceGoodCode = query.value(3).toString();
+    row.sourceGoodsSpec = query.value(4).toString();
+    row.sourceGoodsModal = query.value(5).toString();
+    row.stockAmount = query.value(6).toDouble();
+    row.sourceRetainAmount = row.stockAmount - row.sourceAmount;
+    // Strict: a stock that only just covers the need leaves nothing over (to the stored precision).
+    const bool remains = row.sourceRetainAmount > 0 && !IsZeroAmount(row.sourceRetainAmount);
+    row.isProduce = remains ? QStringLiteral("是") : QStringLiteral("否");
+    rows.append(row);
+  }
+  return rows;
+}

@@ -1,0 +1,120 @@
+#include "gui/stock/GoodsRequireBudget.h"
+
+#include <QApplication>
+#include <cmath>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/stock/ProduceFormula.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/StyleEdit.h"
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+void ShowGoodsRequireBudget(int formulaId, int goodsId, const QString& goodsName, const QString& goodsCode) {
+  TFm_GoodsRequireBudget window(formulaId, goodsId, goodsName, goodsCode, QApplication::activeWindow());
+  window.exec();
+}
+
+TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int goodsId, const QString& goodsName,
+                                               const QString& goodsCode, QWidget* parent)
+    : QDialog(parent), formulaId_(formulaId), goodsId_(goodsId), goodsName_(goodsName), goodsCode_(goodsCode) {
+  setObjectName(QStringLiteral("Fm_GoodsRequireBudget"));
+  setWindowTitle(U("物料需求预算"));
+  resize(1000, 560);
+
+  list_ = new ListWindow(this, QStringLiteral("RecId"));
+  list_->AddCommand(QStringLiteral("TB_Export"), U("导出(&P)"), [this] { ExportBudget(); });
+  list_->AddCommand(QStringLiteral("TB_Exit"), U("退出(&X)"), [this] { reject(); });
+  QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Export", "-", "TB_Exit"});
+
+  DataGrid* grid = list_->Grid();
+  grid->AddColumn(QStringLiteral("RecId"), U("序号"), 40, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("GoodsName"), U("商品名称"), 120);
+  grid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 80);
+  grid->AddColumn(QStringLiteral("ProduceAmount"), U("计划生产数量"), 80, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("SourceGoodsName"), U("产品原料"), 120);
+  grid->AddColumn(QStringLiteral("SourceGoodCode"), U("原料编码"), 80);
+  grid->AddColumn(QStringLiteral("SourceGoodsSpec"), U("原料规格"), 70);
+  grid->AddColumn(QStringLiteral("SourceGoodsModal"), U("原料型号"), 70);
+  grid->AddColumn(QStringLiteral("IsProduce"), U("可否生产"), 60).SetAlignment(GridAlignment::Center);
+  grid->AddColumn(QStringLiteral("SourcePercent"), U("添加量(%)"), 70, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("SourceAmount"), U("需要原料数量"), 90, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("StockAmount"), U("仓库原料数量"), 90, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("SourceRetainAmount"), U("剩余原料数"), 90, GridColumnKind::Number);
+  result_ = list_->UseMemoryRecords({"GoodsName", "GoodsCode", "ProduceAmount", "SourceGoodsName", "SourceGoodCode",
+                                     "SourceGoodsSpec", "SourceGoodsModal", "SourcePercent", "SourceAmount",
+                                     "StockAmount", "SourceRetainAmount", "IsProduce"},
+                                    QStringLiteral("RecId"));
+  list_->KeepCaptions({"GoodsName", "GoodsCode"});
+  list_->UseLayoutFile(QStringLiteral("Fm_GoodsRequireBudget"));
+
+  lblGoods_ = new QLabel(U("计划生产商品：") + goodsName_, this);
+  lblGoods_->setObjectName(QStringLiteral("Lbl_Goods"));
+  edtAmount_ = new TStyleEdit(this);
+  edtAmount_->setObjectName(QStringLiteral("Edt_Amount"));
+  edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
+  edtAmount_->setText(QStringLiteral("1"));
+  auto* calc = new QPushButton(U("计算(&C)"), this);
+  calc->setObjectName(QStringLiteral("Btn_Calc"));
+  calc->setAutoDefault(false);
+  connect(calc, &QPushButton::clicked, this, [this] { RunGuarded([this] { CalcBudget(); }); });
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(8, 6, 8, 6);
+  top->addWidget(new QLabel(U("计划生产数量"), this));
+  top->addWidget(edtAmount_);
+  top->addWidget(calc);
+  top->addSpacing(24);
+  top->addWidget(lblGoods_, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addLayout(top);
+  layout->addWidget(grid, 1);
+}
+
+DataGrid* TFm_GoodsRequireBudget::Grid() const { return list_->Grid(); }
+
+void TFm_GoodsRequireBudget::CalcBudget() {
+  bool ok = false;
+  const double quantity = edtAmount_->text().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(quantity)) {
+    ShowInfo(U("请输入计划生产数量!"));
+    edtAmount_->setFocus();
+    return;
+  }
+  QList<QVariantList> records;
+  for (const TBudgetRow& row : ::CalcBudget(formulaId_, quantity, goodsName_, goodsCode_))
+    records.append({row.goodsName, row.goodsCode, row.produceAmount, row.sourceGoodsName, row.sourceGoodCode,
+                    row.sourceGoodsSpec, row.sourceGoodsModal, row.sourcePercent, row.sourceAmount, row.stockAmount,
+                    row.sourceRetainAmount, row.isProduce});
+  result_->SetRecords(records);
+}
+
+void TFm_GoodsRequireBudget::ExportBudget() {
+  list_->Export({{"RecId", U("序号")},
+                 {"GoodsName", U("商品名称")},
+                 {"ProduceAmount", U("计划生产数量")},
+                 {"SourceGoodsName", U("产品原料")},
+                 {"SourcePercent", U("添加量(%)")},
+                 {"SourceAmount", U("需要原料数量")},
+                 {"SourceGoodsSpec", U("原料规格")},
+                 {"SourceGoodsModal", U("原料型号")},
+                 {"StockAmount", U("仓库原料数量")},
+                 {"SourceRetainAmount", U("剩余原料数")},
+                 {"IsProduce", U("可否生产")}},
+                U("物料需求预算"));
+}

@@ -1,0 +1,501 @@
+#include "gui/stock/ProduceFormula.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
+#include "core/base/FileChooser.h"
+#include "core/base/MessageService.h"
+#include "core/base/Storage.h"
+#include "core/controls/SqlGridModel.h"
+#include "core/stock/ProduceFormula.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/EnterFocusFilter.h"
+#include "gui/controls/ExportToExcel.h"
+#include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MemoEdit.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/StyleEdit.h"
+#include "gui/stock/FormulaProcedures.h"
+#include "gui/stock/SelectSingleGoodProcedure.h"
+
+namespace {
+
+const char* const WindowName = "Fm_ProduceFormula";
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+TKtEdit* ReadOnlyBox(QWidget* parent, const char* name) {
+  auto* edit = new TKtEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetReadOnly(true);
+  return edit;
+}
+
+// The goods' name, code and spec into the three boxes; empty for no goods or one gone.
+void ShowGoodsBoxes(int goodsId, TKtEdit* name, TKtEdit* code, TKtEdit* spec) {
+  QString texts[3];
+  if (goodsId > 0) {
+    QSqlQuery query = ExecSql(QStringLiteral("SELECT GoodsName, GoodCode, Spec FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
+    if (query.next())
+      for (int i = 0; i < 3; ++i) texts[i] = query.value(i).toString();
+  }
+  name->SetText(texts[0]);
+  code->SetText(texts[1]);
+  spec->SetText(texts[2]);
+}
+
+// The single-goods picker; its goods, or -1.
+TSelectedGoods PickGoods() {
+  const auto pick = ShowProcedureOf(SelectSingleGoodProcedure);
+  return pick ? pick() : TSelectedGoods();
+}
+
+QHBoxLayout* GoodsRow(TKtEdit* name, QPushButton* button) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(name, 1);
+  row->addWidget(button);
+  return row;
+}
+
+}  // namespace
+
+// ---- The manager ----
+
+TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::fromLatin1(WindowName));
+  setWindowTitle(U("生产配方管理"));
+
+  formulas_ = new ListWindow(this, QStringLiteral("FormulaID"));
+  formulas_->AddCommand(QStringLiteral("TB_Add"), U("新增(&A) "), [this] { AddFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Delete"), U("删除(&D)"), [this] { DeleteFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Edit"), U("修改(&E)"), [this] { EditFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Budget"), U("物料预算"), [this] { Budget(); });
+  formulas_->AddCommand(QStringLiteral("TB_ExportOne"), U("导出单个配方"), [this] { ExportFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_ExportAll"), U("导出所有配方"), [this] { ExportAll(); });
+  formulas_->AddCommand(QStringLiteral("TB_Exit"), U("退出(&X)"), [this] { formulas_->CloseOwner(); });
+  formulas_->NeedsProcedure(QStringLiteral("TB_Budget"), GoodsRequireBudgetProc.Key());
+  QToolBar* bar = formulas_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Add", "TB_Delete", "TB_Edit", "-", "TB_Budget",
+                                                                       "TB_ExportOne", "TB_ExportAll", "-", "TB_Exit"});
+
+  DataGrid* grid = formulas_->Grid();
+  grid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Count);
+  grid->AddColumn(QStringLiteral("FormulaName"), U("配方名称"), 160);
+  grid->AddColumn(QStringLiteral("GoodsName"), U("生产商品"), 140);
+  grid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 90);
+  grid->AddColumn(QStringLiteral("Spec"), U("商品规格"), 90);
+  grid->AddColumn(QStringLiteral("Model"), U("商品型号"), 90);
+  grid->AddColumn(QStringLiteral("AddDate"), U("添加日期"), 90, GridColumnKind::Date);
+  grid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
+  formulas_->KeepCaptions({"GoodsName", "GoodsCode", "Spec", "Model"});
+  formulas_->UseLayoutFile(QString::fromLatin1(WindowName));
+  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditFormula(); }); });
+  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { LoadLines(); }); });
+
+  lines_ = new ListWindow(this, QStringLiteral("DetailID"), QStringLiteral("dxDBGrid2"));
+  lines_->AddCommand(QStringLiteral("TB_DetailAdd"), U("新增"), [this] { AddLine(); });
+  lines_->AddCommand(QStringLiteral("TB_DetailDelete"), U("删除"), [this] { DeleteLine(); });
+  lines_->AddCommand(QStringLiteral("TB_DetailEdit"), U("修改"), [this] { EditLine(); });
+  lines_->AddCommand(QStringLiteral("TB_Import"), U("导入(&I)"), [this] { ImportLines(); });
+  lines_->NeedsProcedure(QStringLiteral("TB_Import"), ImportFormulaProc.Key());
+  QToolBar* lineBar =
+      lines_->MakeToolBar(QStringLiteral("ToolBar2"), {"TB_DetailAdd", "TB_DetailDelete", "TB_DetailEdit", "TB_Import"});
+  DataGrid* lineGrid = lines_->Grid();
+  lineGrid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("GoodsName"), U("商品名称"), 140);
+  lineGrid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 90);
+  lineGrid->AddColumn(QStringLiteral("Spec"), U("规格"), 90);
+  lineGrid->AddColumn(QStringLiteral("Model"), U("型号"), 90);
+  lineGrid->AddColumn(QStringLiteral("GoodsUnitName"), U("单位"), 50);
+  lineGrid->AddColumn(QStringLiteral("Amount"), U("数量"), 80, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("Percentage"), U("百分比"), 70, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("IsPrint"), U("是否打印"), 60, GridColumnKind::Check);
+  lineGrid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
+  lines_->UseLayoutFile(QString::fromLatin1(WindowName), GridLayoutSlot::Detail);
+  connect(lineGrid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditLine(); }); });
+
+  edtKey_ = new TKtEdit(this);
+  edtKey_->setObjectName(QStringLiteral("Edt_Key"));
+  edtKey_->SetMaxLength(MaxSearchLength);
+  connect(edtKey_, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { Search(); }); });
+  auto* search = DialogButton(this, "Btn_Search", U("检索(&S)"));
+  connect(search, &QPushButton::clicked, this, [this] { RunGuarded([this] { Search(); }); });
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(6, 4, 6, 4);
+  searchRow->addWidget(new QLabel(U("关键字"), this));
+  searchRow->addWidget(edtKey_);
+  searchRow->addWidget(search);
+  searchRow->addStretch(1);
+
+  auto* linePane = new QWidget(this);
+  auto* lineLayout = new QVBoxLayout(linePane);
+  lineLayout->setContentsMargins(0, 0, 0, 0);
+  lineLayout->setSpacing(0);
+  auto* lineHead = new QHBoxLayout;
+  auto* lineTitle = new QLabel(U("配方明细   "), linePane);
+  lineTitle->setObjectName(QStringLiteral("Lbl_Detail"));
+  lineHead->addWidget(lineTitle);
+  lineHead->addWidget(lineBar, 1);
+  lineLayout->addLayout(lineHead);
+  lineLayout->addWidget(lineGrid, 1);
+
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("Splitter1"));
+  split->addWidget(grid);
+  split->addWidget(linePane);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addLayout(searchRow);
+  layout->addWidget(split, 1);
+
+  // Names come from joins: goods renamed or added elsewhere show at the next reload.
+  formulas_->RequeryOnChanges(ChangeKind::Goods);
+  lines_->RequeryOnChanges(ChangeKind::Goods);
+  formulas_->SetReload([this] {
+    formulas_->Requery();
+    LoadLines();
+  });
+  connect(formulas_, &ListWindow::FirstShown, this, [this] { FirstShown(); });
+  Search();
+}
+
+void TFm_ProduceFormula::FirstShown() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+}
+
+void TFm_ProduceFormula::Search() {
+  const QString key = SearchText(edtKey_->Text()).trimmed();
+  const QString tooMuch = SearchLimitMessage(key);
+  if (!tooMuch.isEmpty()) {
+    ShowWarning(tooMuch);
+    return;
+  }
+  const SqlStatement statement = FormulaListStatement(key);
+  formulas_->SetQuery(statement.sql, statement.values);
+  LoadLines();
+}
+
+void TFm_ProduceFormula::LoadLines() {
+  const int formulaId = formulas_->HasRecords() ? formulas_->CurrentKey() : 0;
+  if (formulaId == linesOf_ && formulaId != 0) {
+    lines_->Requery();
+    return;
+  }
+  linesOf_ = formulaId;
+  // No formula current: an empty list (no formula has the id 0).
+  const SqlStatement statement = FormulaLinesStatement(formulaId);
+  lines_->SetQuery(statement.sql, statement.values);
+}
+
+void TFm_ProduceFormula::AddFormula() {
+  EditRecord record(ProduceFormulaTable());
+  record.SetValue(QStringLiteral("AddDate"), Clock::Today());
+  TFm_U_ProduceFormulaEdit dialog(record, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  formulas_->Requery();
+  formulas_->Locate(dialog.Record().Key());
+  LoadLines();
+}
+
+void TFm_ProduceFormula::EditFormula() {
+  const int formulaId = formulas_->CurrentKey();
+  if (formulaId <= 0) return;
+  EditRecord record(ProduceFormulaTable());
+  record.Load(formulaId);
+  TFm_U_ProduceFormulaEdit dialog(record, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  formulas_->Requery();
+  LoadLines();
+}
+
+void TFm_ProduceFormula::DeleteFormula() {
+  const int formulaId = formulas_->CurrentKey();
+  if (formulaId <= 0 || !Confirm(U("您确信要删除此记录吗"))) return;
+  DeleteProduceFormula(formulaId);
+  formulas_->Requery();
+  LoadLines();
+}
+
+void TFm_ProduceFormula::Budget() {
+  const int formulaId = formulas_->CurrentKey();
+  if (formulaId <= 0) return;
+  const auto budget = ShowProcedureOf(GoodsRequireBudgetProc);
+  if (!budget) return;
+  DataGrid* grid = formulas_->Grid();
+  budget(formulaId, grid->CurrentValue(QStringLiteral("GoodsID")).toInt(),
+         grid->CurrentValue(QStringLiteral("GoodsName")).toString(),
+         grid->CurrentValue(QStringLiteral("GoodsCode")).toString());
+}
+
+void TFm_ProduceFormula::Export(int formulaId, const QString& title) {
+  SqlGridModel records;
+  const SqlStatement statement = FormulaExportStatement(formulaId);
+  if (!records.SetQuery(statement.sql, statement.values)) return;
+  ExportToExcel({"FormulaName", "GoodsName1", "GoodCode1", "GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName",
+                 "Amount", "Percentage", "Remark"},
+                {U("配方名称"), U("生产商品名称"), U("生产商品编码"), U("原材料名称"), U("原材料编码"), U("原材料规格"),
+                 U("原材料型号"), U("原材料单位"), U("原材料数量"), U("原材料百分比"), U("备注")},
+                records, title);
+}
+
+void TFm_ProduceFormula::ExportFormula() {
+  const int formulaId = formulas_->CurrentKey();
+  if (formulaId <= 0) return;
+  Export(formulaId, formulas_->Grid()->CurrentValue(QStringLiteral("FormulaName")).toString() + U("配方明细"));
+}
+
+void TFm_ProduceFormula::ExportAll() {
+  if (!formulas_->HasRecords()) return;
+  Export(0, U("配方明细"));
+}
+
+void TFm_ProduceFormula::AddLine() {
+  const int formulaId = formulas_->HasRecords() ? formulas_->CurrentKey() : 0;
+  if (formulaId <= 0) return;
+  EditRecord record(ProduceFormulaDetailTable());
+  record.SetValue(QStringLiteral("FormulaID"), formulaId);
+  record.SetValue(QStringLiteral("IsPrint"), 1);
+  TFm_ProduceFormulaDetailEdit dialog(record, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  lines_->Requery();
+  lines_->Locate(dialog.Record().Key());
+}
+
+void TFm_ProduceFormula::EditLine() {
+  const int detailId = lines_->CurrentKey();
+  if (detailId <= 0) return;
+  EditRecord record(ProduceFormulaDetailTable());
+  record.Load(detailId);
+  TFm_ProduceFormulaDetailEdit dialog(record, this);
+  if (dialog.exec() == QDialog::Accepted) lines_->Requery();
+}
+
+void TFm_ProduceFormula::DeleteLine() {
+  const int detailId = lines_->CurrentKey();
+  if (detailId <= 0 || !Confirm(U("您确信要删除此记录吗"))) return;
+  DeleteFormulaLine(detailId);
+  lines_->Requery();
+}
+
+void TFm_ProduceFormula::ImportLines() {
+  const auto import = ShowProcedureOf(ImportFormulaProc);
+  if (!import) return;
+  const QString file = ChooseOpenFile(U("导入"), QString(), {U("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
+  if (file.isEmpty()) return;
+  import(file, formulas_->HasRecords() ? formulas_->CurrentKey() : 0);
+  LoadLines();
+}
+
+// ---- The header dialog ----
+
+TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWidget* parent)
+    : QDialog(parent), record_(record) {
+  setObjectName(QStringLiteral("Fm_U_ProduceFormulaEdit"));
+  setWindowTitle(U("配方编辑"));
+  resize(460, 300);
+
+  edtName_ = new TKtEdit(this);
+  edtName_->setObjectName(QStringLiteral("DBEdt_FormulaName"));
+  edtName_->SetMaxLength(100);
+  auto* date = new TMyDBDateTimeEdit(this);
+  date->setObjectName(QStringLiteral("DBDate_AddDate"));
+  auto* remark = new TMemoEdit(this);
+  remark->setObjectName(QStringLiteral("DBMemo_Remark"));
+  remark->SetMaxLength(255);
+  remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edtGoodsName_ = ReadOnlyBox(this, "Edt_GoodsName");
+  edtGoodsCode_ = ReadOnlyBox(this, "Edt_GoodsCode");
+  edtGoodsSpec_ = ReadOnlyBox(this, "Edt_Spec");
+  btnGoods_ = DialogButton(this, "Btn_SelectGoods", QStringLiteral("…"));
+  btnGoods_->setToolTip(U("选择商品"));
+  btnGoods_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
+  connect(btnGoods_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelectGoods(); }); });
+  auto* ok = DialogButton(this, "BitBtn1", U("确定(&O)"));
+  connect(ok, &QPushButton::clicked, this, [this] {
+    RunGuarded([this] {
+      if (Save()) accept();
+    });
+  });
+  auto* cancel = DialogButton(this, "BitBtn2", U("取消(&C)"));
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* form = new QGridLayout;
+  form->addWidget(new QLabel(U("配方名称"), this), 0, 0);
+  form->addWidget(edtName_, 0, 1);
+  form->addWidget(new QLabel(U("商品名称"), this), 1, 0);
+  form->addLayout(GoodsRow(edtGoodsName_, btnGoods_), 1, 1);
+  form->addWidget(new QLabel(U("商品编码"), this), 2, 0);
+  form->addWidget(edtGoodsCode_, 2, 1);
+  form->addWidget(new QLabel(U("商品规格"), this), 3, 0);
+  form->addWidget(edtGoodsSpec_, 3, 1);
+  form->addWidget(new QLabel(U("添加时间"), this), 4, 0);
+  form->addWidget(date, 4, 1);
+  form->addWidget(new QLabel(U("备注"), this), 5, 0, Qt::AlignTop);
+  form->addWidget(remark, 5, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form, 1);
+  layout->addLayout(buttons);
+  new TEnterFocusFilter(this);
+
+  binder_.Bind(QStringLiteral("FormulaName"), FieldKind::Text, edtName_, U("配方名称"));
+  binder_.Bind(QStringLiteral("AddDate"), FieldKind::Date, date, U("添加时间"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, U("备注"));
+  binder_.Show(record_);
+  ShowGoods(record_.Value(QStringLiteral("GoodsID")).toInt());
+}
+
+void TFm_U_ProduceFormulaEdit::ShowGoods(int goodsId) {
+  ShowGoodsBoxes(goodsId, edtGoodsName_, edtGoodsCode_, edtGoodsSpec_);
+}
+
+void TFm_U_ProduceFormulaEdit::SelectGoods() {
+  const TSelectedGoods goods = PickGoods();
+  if (goods.GoodsID == -1) return;
+  record_.SetValue(QStringLiteral("GoodsID"), goods.GoodsID);
+  edtGoodsName_->SetText(goods.GoodsName);
+  edtGoodsCode_->SetText(goods.GoodCode);
+  edtGoodsSpec_->SetText(goods.Spec);
+}
+
+bool TFm_U_ProduceFormulaEdit::Save() {
+  if (edtName_->Text().trimmed().isEmpty()) {
+    ShowInfo(U("请输入配方名称!"));
+    edtName_->setFocus();
+    return false;
+  }
+  EditRecord written = record_;
+  if (!binder_.Read(written)) return false;
+  written.Save();
+  record_ = written;
+  return true;
+}
+
+// ---- The line dialog ----
+
+TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& record, QWidget* parent)
+    : QDialog(parent), record_(record) {
+  setObjectName(QStringLiteral("Fm_ProduceFormulaDetailEdit"));
+  setWindowTitle(U("配方明细维护"));
+  resize(440, 280);
+
+  edtGoodsName_ = ReadOnlyBox(this, "Edt_GoodsName");
+  edtGoodsCode_ = ReadOnlyBox(this, "Edt_GoodsCode");
+  edtGoodsSpec_ = ReadOnlyBox(this, "Edt_Spec");
+  btnGoods_ = DialogButton(this, "Btn_SelectGoods", QStringLiteral("…"));
+  btnGoods_->setToolTip(U("选择商品"));
+  btnGoods_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
+  connect(btnGoods_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelectGoods(); }); });
+  edtAmount_ = new TStyleEdit(this);
+  edtAmount_->setObjectName(QStringLiteral("DBEdt_Amount"));
+  edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
+  edtPercent_ = new TStyleEdit(this);
+  edtPercent_->setObjectName(QStringLiteral("DBEdt_Percentage"));
+  edtPercent_->SetInputStyle(TSetInputStyles::stFloat);
+  auto* remark = new TKtEdit(this);
+  remark->setObjectName(QStringLiteral("DBEdt_Remark"));
+  remark->SetMaxLength(255);
+  cbxPrint_ = new QCheckBox(U("是否打印"), this);
+  cbxPrint_->setObjectName(QStringLiteral("DBCbx_IsPrint"));
+  auto* ok = DialogButton(this, "BitBtn1", U("确定"));
+  connect(ok, &QPushButton::clicked, this, [this] {
+    RunGuarded([this] {
+      if (Save()) accept();
+    });
+  });
+  auto* cancel = DialogButton(this, "BitBtn2", U("取消"));
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* form = new QGridLayout;
+  form->addWidget(new QLabel(U("商品名称"), this), 0, 0);
+  form->addLayout(GoodsRow(edtGoodsName_, btnGoods_), 0, 1);
+  form->addWidget(new QLabel(U("商品编码"), this), 1, 0);
+  form->addWidget(edtGoodsCode_, 1, 1);
+  form->addWidget(new QLabel(U("商品规格"), this), 2, 0);
+  form->addWidget(edtGoodsSpec_, 2, 1);
+  form->addWidget(new QLabel(U("数量"), this), 3, 0);
+  form->addWidget(edtAmount_, 3, 1);
+  form->addWidget(new QLabel(U("百分比"), this), 4, 0);
+  form->addWidget(edtPercent_, 4, 1);
+  form->addWidget(new QLabel(U("备注"), this), 5, 0);
+  form->addWidget(remark, 5, 1);
+  form->addWidget(cbxPrint_, 6, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  new TEnterFocusFilter(this);
+
+  binder_.Bind(QStringLiteral("Amount"), FieldKind::Number, edtAmount_, U("数量"));
+  binder_.Bind(QStringLiteral("Percentage"), FieldKind::Number, edtPercent_, U("百分比"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, U("备注"));
+  binder_.Show(record_);
+  // An empty IsPrint prints; the box shows it ticked and only a change by the user is written.
+  const QVariant isPrint = record_.Value(QStringLiteral("IsPrint"));
+  printShown_ = isPrint.isNull() || isPrint.toString().isEmpty() || isPrint.toInt() != 0;
+  cbxPrint_->setChecked(printShown_);
+  ShowGoods(record_.Value(QStringLiteral("GoodsID")).toInt());
+  edtAmount_->setFocus();
+  edtAmount_->selectAll();
+}
+
+void TFm_ProduceFormulaDetailEdit::ShowGoods(int goodsId) {
+  ShowGoodsBoxes(goodsId, edtGoodsName_, edtGoodsCode_, edtGoodsSpec_);
+}
+
+void TFm_ProduceFormulaDetailEdit::SelectGoods() {
+  const TSelectedGoods goods = PickGoods();
+  if (goods.GoodsID == -1) return;
+  record_.SetValue(QStringLiteral("GoodsID"), goods.GoodsID);
+  edtGoodsName_->SetText(goods.GoodsName);
+  edtGoodsCode_->SetText(goods.GoodCode);
+  edtGoodsSpec_->SetText(goods.Spec);
+}
+
+bool TFm_ProduceFormulaDetailEdit::Save() {
+  if (record_.Value(QStringLiteral("GoodsID")).toInt() <= 0) {
+    ShowInfo(U("请选择商品!"));
+    return false;
+  }
+  if (edtAmount_->text().trimmed().isEmpty()) {
+    ShowInfo(U("请输入数量!"));
+    edtAmount_->setFocus();
+    return false;
+  }
+  EditRecord written = record_;
+  if (!binder_.Read(written)) return false;
+  if (cbxPrint_->isChecked() != printShown_) written.SetValue(QStringLiteral("IsPrint"), cbxPrint_->isChecked() ? 1 : 0);
+  written.Save();
+  record_ = written;
+  return true;
+}
