@@ -80,7 +80,7 @@ TEST(FormulaPicker, MaterialsBecomeLinesOfANewBillAndTheBillWithoutARoomIsRefuse
   TFm_ShipmentBill editor(shkSale, 0);
   editor.show();
   EXPECT_TRUE(editor.findChild<QPushButton*>("SpeedButton7")->isEnabled());
-  PickFormula(editor, 3, "formula_picker");
+  PickFormula(editor, 3, "formula_picker.png");
   EXPECT_EQ(Column(editor.LineModel(), "GoodsName"), (QStringList{"钢板", "螺栓"}));
   EXPECT_EQ(Column(editor.LineModel(), "Amount"), (QStringList{"7.5", "3"}));
   EXPECT_EQ(Column(editor.LineModel(), "UnitPrice"), (QStringList{"12.5", "0"}));
@@ -150,8 +150,8 @@ TEST(RebateDropDown, SetsTheDiscountAndTheAmountDueOfTheBill) {
   panel->findChild<QToolButton*>("SE_RebateUp")->click();
   EXPECT_EQ(panel->RebateEdit()->text(), "91");
   EXPECT_EQ(due->text().toDouble(), 182);
-  KeepScreenshot(panel, "rebate_drop_down");
-  KeepScreenshot(&editor, "rebate_editor");
+  KeepScreenshot(panel, "rebate_drop_down.png");
+  KeepScreenshot(&editor, "rebate_editor.png");
 
   panel->ReceiveEdit()->selectAll();
   QTest::keyClicks(panel->ReceiveEdit(), "150");

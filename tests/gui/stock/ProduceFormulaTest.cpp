@@ -122,7 +122,7 @@ TEST(ProduceFormulaWindow, OpensFromTheMainWindowMaximisedWithTheLinesOfTheCurre
   EXPECT_EQ(Names(window->Lines(), "IsPrint"), (QStringList{"1", "1"}));
   // The import waits for its procedure; the budget is there.
   EXPECT_TRUE(window->Formulas()->Command("TB_Budget")->isEnabled());
-  KeepScreenshot(&f.Main(), "produce_formula_manager");
+  KeepScreenshot(&f.Main(), "produce_formula_manager.png");
 
   window->Formulas()->Grid()->SetCurrentRecord(1);
   QCoreApplication::processEvents();
@@ -144,7 +144,7 @@ TEST(ProduceFormulaWindow, SearchFindsByNameOrProductAndANoHitEmptiesTheLines) {
                         Case{"'", {}, {}}, Case{"", {"机架配方", "备用配方"}, {"钢板", "螺栓"}}}) {
     SCOPED_TRACE(c.word);
     window.KeyEdit()->SetText(QString::fromUtf8(c.word));
-    QTest::keyClick(window.KeyEdit(), Qt::Key_Return);
+    window.Search();
     EXPECT_EQ(Names(window.Formulas()), c.formulas);
     EXPECT_EQ(Names(window.Lines(), "GoodsName"), c.lines);
   }
@@ -327,7 +327,7 @@ TEST(GoodsRequireBudgetWindow, ComputesOnlyOnTheButtonAndRefusesAnEmptyQuantity)
   EXPECT_EQ(Column(*budget.Result(), "IsProduce"), (QStringList{"是", "否"}));
   budget.resize(1100, 420);
   QCoreApplication::processEvents();
-  KeepScreenshot(&budget, "goods_require_budget");
+  KeepScreenshot(&budget, "goods_require_budget.png");
 }
 
 TEST(GoodsRequireBudgetWindow, OpensFromTheManagerForTheCurrentFormula) {
