@@ -42,39 +42,6 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const QString& capt
   return button;
 }
 
-TKtEdit* ReadOnlyBox(QWidget* parent, const char* name) {
-  auto* edit = new TKtEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetReadOnly(true);
-  return edit;
-}
-
-// The goods' name, code and spec into the three boxes; empty for no goods or one gone.
-void ShowGoodsBoxes(int goodsId, TKtEdit* name, TKtEdit* code, TKtEdit* spec) {
-  QString texts[3];
-  if (goodsId > 0) {
-    QSqlQuery query = ExecSql(QStringLiteral("SELECT GoodsName, GoodCode, Spec FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
-    if (query.next())
-      for (int i = 0; i < 3; ++i) texts[i] = query.value(i).toString();
-  }
-  name->SetText(texts[0]);
-  code->SetText(texts[1]);
-  spec->SetText(texts[2]);
-}
-
-// The single-goods picker; its goods, or -1.
-TSelectedGoods PickGoods() {
-  const auto pick = ShowProcedureOf(SelectSingleGoodProcedure);
-  return pick ? pick() : TSelectedGoods();
-}
-
-QHBoxLayout* GoodsRow(TKtEdit* name, QPushButton* button) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(name, 1);
-  row->addWidget(button);
-  return row;
-}
-
 }  // namespace
 
 // ---- The manager ----
@@ -309,10 +276,64 @@ void TFm_ProduceFormula::ImportLines() {
   LoadLines();
 }
 
+// ---- The goods of the dialogs ----
+
+TFormulaGoodsBoxes::TFormulaGoodsBoxes(QWidget* parent) {
+  const auto box = [parent](const char* name) {
+    auto* edit = new TKtEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetReadOnly(true);
+    return edit;
+  };
+  name_ = box("Edt_GoodsName");
+  code_ = box("Edt_GoodsCode");
+  spec_ = box("Edt_Spec");
+  button_ = DialogButton(parent, "Btn_SelectGoods", QStringLiteral("…"));
+  button_->setToolTip(U("选择商品"));
+  button_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
+}
+
+int TFormulaGoodsBoxes::LayOut(QGridLayout* form, int row) {
+  QWidget* parent = name_->parentWidget();
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(name_, 1);
+  nameRow->addWidget(button_);
+  form->addWidget(new QLabel(U("商品名称"), parent), row, 0);
+  form->addLayout(nameRow, row, 1);
+  form->addWidget(new QLabel(U("商品编码"), parent), row + 1, 0);
+  form->addWidget(code_, row + 1, 1);
+  form->addWidget(new QLabel(U("商品规格"), parent), row + 2, 0);
+  form->addWidget(spec_, row + 2, 1);
+  return row + 3;
+}
+
+void TFormulaGoodsBoxes::Show(int goodsId) {
+  QString texts[3];
+  if (goodsId > 0) {
+    QSqlQuery query = ExecSql(QStringLiteral("SELECT GoodsName, GoodCode, Spec FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
+    if (query.next())
+      for (int i = 0; i < 3; ++i) texts[i] = query.value(i).toString();
+  }
+  name_->SetText(texts[0]);
+  code_->SetText(texts[1]);
+  spec_->SetText(texts[2]);
+}
+
+void TFormulaGoodsBoxes::Pick(EditRecord& record) {
+  const auto pick = ShowProcedureOf(SelectSingleGoodProcedure);
+  if (!pick) return;
+  const TSelectedGoods goods = pick();
+  if (goods.GoodsID == -1) return;
+  record.SetValue(QStringLiteral("GoodsID"), goods.GoodsID);
+  name_->SetText(goods.GoodsName);
+  code_->SetText(goods.GoodCode);
+  spec_->SetText(goods.Spec);
+}
+
 // ---- The header dialog ----
 
 TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWidget* parent)
-    : QDialog(parent), record_(record) {
+    : QDialog(parent), record_(record), goods_(this) {
   setObjectName(QStringLiteral("Fm_U_ProduceFormulaEdit"));
   setWindowTitle(U("配方编辑"));
   resize(460, 300);
@@ -326,13 +347,7 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
   remark->setObjectName(QStringLiteral("DBMemo_Remark"));
   remark->SetMaxLength(255);
   remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edtGoodsName_ = ReadOnlyBox(this, "Edt_GoodsName");
-  edtGoodsCode_ = ReadOnlyBox(this, "Edt_GoodsCode");
-  edtGoodsSpec_ = ReadOnlyBox(this, "Edt_Spec");
-  btnGoods_ = DialogButton(this, "Btn_SelectGoods", QStringLiteral("…"));
-  btnGoods_->setToolTip(U("选择商品"));
-  btnGoods_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
-  connect(btnGoods_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelectGoods(); }); });
+  connect(goods_.Button(), &QPushButton::clicked, this, [this] { RunGuarded([this] { goods_.Pick(record_); }); });
   auto* ok = DialogButton(this, "BitBtn1", U("确定(&O)"));
   connect(ok, &QPushButton::clicked, this, [this] {
     RunGuarded([this] {
@@ -345,12 +360,7 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
   auto* form = new QGridLayout;
   form->addWidget(new QLabel(U("配方名称"), this), 0, 0);
   form->addWidget(edtName_, 0, 1);
-  form->addWidget(new QLabel(U("商品名称"), this), 1, 0);
-  form->addLayout(GoodsRow(edtGoodsName_, btnGoods_), 1, 1);
-  form->addWidget(new QLabel(U("商品编码"), this), 2, 0);
-  form->addWidget(edtGoodsCode_, 2, 1);
-  form->addWidget(new QLabel(U("商品规格"), this), 3, 0);
-  form->addWidget(edtGoodsSpec_, 3, 1);
+  goods_.LayOut(form, 1);
   form->addWidget(new QLabel(U("添加时间"), this), 4, 0);
   form->addWidget(date, 4, 1);
   form->addWidget(new QLabel(U("备注"), this), 5, 0, Qt::AlignTop);
@@ -368,20 +378,8 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
   binder_.Bind(QStringLiteral("AddDate"), FieldKind::Date, date, U("添加时间"));
   binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, U("备注"));
   binder_.Show(record_);
-  ShowGoods(record_.Value(QStringLiteral("GoodsID")).toInt());
-}
-
-void TFm_U_ProduceFormulaEdit::ShowGoods(int goodsId) {
-  ShowGoodsBoxes(goodsId, edtGoodsName_, edtGoodsCode_, edtGoodsSpec_);
-}
-
-void TFm_U_ProduceFormulaEdit::SelectGoods() {
-  const TSelectedGoods goods = PickGoods();
-  if (goods.GoodsID == -1) return;
-  record_.SetValue(QStringLiteral("GoodsID"), goods.GoodsID);
-  edtGoodsName_->SetText(goods.GoodsName);
-  edtGoodsCode_->SetText(goods.GoodCode);
-  edtGoodsSpec_->SetText(goods.Spec);
+  goods_.Show(record_.Value(QStringLiteral("GoodsID")).toInt());
+  edtName_->setFocus();
 }
 
 bool TFm_U_ProduceFormulaEdit::Save() {
@@ -400,18 +398,12 @@ bool TFm_U_ProduceFormulaEdit::Save() {
 // ---- The line dialog ----
 
 TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& record, QWidget* parent)
-    : QDialog(parent), record_(record) {
+    : QDialog(parent), record_(record), goods_(this) {
   setObjectName(QStringLiteral("Fm_ProduceFormulaDetailEdit"));
   setWindowTitle(U("配方明细维护"));
   resize(440, 280);
 
-  edtGoodsName_ = ReadOnlyBox(this, "Edt_GoodsName");
-  edtGoodsCode_ = ReadOnlyBox(this, "Edt_GoodsCode");
-  edtGoodsSpec_ = ReadOnlyBox(this, "Edt_Spec");
-  btnGoods_ = DialogButton(this, "Btn_SelectGoods", QStringLiteral("…"));
-  btnGoods_->setToolTip(U("选择商品"));
-  btnGoods_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
-  connect(btnGoods_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelectGoods(); }); });
+  connect(goods_.Button(), &QPushButton::clicked, this, [this] { RunGuarded([this] { goods_.Pick(record_); }); });
   edtAmount_ = new TStyleEdit(this);
   edtAmount_->setObjectName(QStringLiteral("DBEdt_Amount"));
   edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
@@ -433,12 +425,7 @@ TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& rec
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QGridLayout;
-  form->addWidget(new QLabel(U("商品名称"), this), 0, 0);
-  form->addLayout(GoodsRow(edtGoodsName_, btnGoods_), 0, 1);
-  form->addWidget(new QLabel(U("商品编码"), this), 1, 0);
-  form->addWidget(edtGoodsCode_, 1, 1);
-  form->addWidget(new QLabel(U("商品规格"), this), 2, 0);
-  form->addWidget(edtGoodsSpec_, 2, 1);
+  goods_.LayOut(form, 0);
   form->addWidget(new QLabel(U("数量"), this), 3, 0);
   form->addWidget(edtAmount_, 3, 1);
   form->addWidget(new QLabel(U("百分比"), this), 4, 0);
@@ -464,22 +451,9 @@ TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& rec
   const QVariant isPrint = record_.Value(QStringLiteral("IsPrint"));
   printShown_ = isPrint.isNull() || isPrint.toString().isEmpty() || isPrint.toInt() != 0;
   cbxPrint_->setChecked(printShown_);
-  ShowGoods(record_.Value(QStringLiteral("GoodsID")).toInt());
+  goods_.Show(record_.Value(QStringLiteral("GoodsID")).toInt());
   edtAmount_->setFocus();
   edtAmount_->selectAll();
-}
-
-void TFm_ProduceFormulaDetailEdit::ShowGoods(int goodsId) {
-  ShowGoodsBoxes(goodsId, edtGoodsName_, edtGoodsCode_, edtGoodsSpec_);
-}
-
-void TFm_ProduceFormulaDetailEdit::SelectGoods() {
-  const TSelectedGoods goods = PickGoods();
-  if (goods.GoodsID == -1) return;
-  record_.SetValue(QStringLiteral("GoodsID"), goods.GoodsID);
-  edtGoodsName_->SetText(goods.GoodsName);
-  edtGoodsCode_->SetText(goods.GoodCode);
-  edtGoodsSpec_->SetText(goods.Spec);
 }
 
 bool TFm_ProduceFormulaDetailEdit::Save() {

@@ -12,6 +12,7 @@
 class DataGrid;
 class ListWindow;
 class QCheckBox;
+class QGridLayout;
 class QPushButton;
 class TKtEdit;
 class TStyleEdit;
@@ -50,6 +51,26 @@ class TFm_ProduceFormula : public QWidget {
   int linesOf_ = 0;  // the formula whose lines are listed; 0: none
 };
 
+// The goods part of both dialogs: 商品名称 with "…" (the single-goods picker), 商品编码 and 商品规格,
+// read-only.
+class TFormulaGoodsBoxes {
+ public:
+  explicit TFormulaGoodsBoxes(QWidget* parent);
+  // The three rows from the row given; the next free row.
+  int LayOut(QGridLayout* form, int row);
+  // The goods' texts; empty for no goods or one gone.
+  void Show(int goodsId);
+  // The picker: the chosen goods into the record's GoodsID and the boxes.
+  void Pick(EditRecord& record);
+  QPushButton* Button() const { return button_; }
+
+ private:
+  TKtEdit* name_;
+  TKtEdit* code_;
+  TKtEdit* spec_;
+  QPushButton* button_;
+};
+
 // The header dialog "配方编辑" over a formula row (new or stored); OK writes it in one statement.
 class TFm_U_ProduceFormulaEdit : public QDialog {
   Q_OBJECT
@@ -58,21 +79,15 @@ class TFm_U_ProduceFormulaEdit : public QDialog {
 
   const EditRecord& Record() const { return record_; }
   TKtEdit* NameEdit() const { return edtName_; }
-  QPushButton* GoodsButton() const { return btnGoods_; }
-  void SelectGoods();  // "…"
+  QPushButton* GoodsButton() const { return goods_.Button(); }
   // "确定(&O)": checks and writes; false (the dialog stays) when refused.
   bool Save();
 
  private:
-  void ShowGoods(int goodsId);
-
   EditRecord record_;
   FieldBinder binder_;
   TKtEdit* edtName_;
-  TKtEdit* edtGoodsName_;
-  TKtEdit* edtGoodsCode_;
-  TKtEdit* edtGoodsSpec_;
-  QPushButton* btnGoods_;
+  TFormulaGoodsBoxes goods_;
 };
 
 // The line dialog "配方明细维护" over a line row (new or stored); OK writes it in one statement.
@@ -85,21 +100,15 @@ class TFm_ProduceFormulaDetailEdit : public QDialog {
   TStyleEdit* AmountEdit() const { return edtAmount_; }
   TStyleEdit* PercentEdit() const { return edtPercent_; }
   QCheckBox* PrintBox() const { return cbxPrint_; }
-  QPushButton* GoodsButton() const { return btnGoods_; }
-  void SelectGoods();  // "…"
-  bool Save();         // "确定"
+  QPushButton* GoodsButton() const { return goods_.Button(); }
+  bool Save();  // "确定"
 
  private:
-  void ShowGoods(int goodsId);
-
   EditRecord record_;
   FieldBinder binder_;
-  TKtEdit* edtGoodsName_;
-  TKtEdit* edtGoodsCode_;
-  TKtEdit* edtGoodsSpec_;
+  TFormulaGoodsBoxes goods_;
   TStyleEdit* edtAmount_;
   TStyleEdit* edtPercent_;
   QCheckBox* cbxPrint_;
   bool printShown_ = true;  // what the box showed on opening
-  QPushButton* btnGoods_;
 };
