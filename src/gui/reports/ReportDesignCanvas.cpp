@@ -192,6 +192,12 @@ class TReportDesignItem : public QGraphicsItem {
     const QPointF corner(std::max(size_.width(), 3.0), std::max(size_.height(), 3.0));
     return QRectF(corner - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle));
   }
+  // A selected item lies above its neighbours and the band's lower edge, so that its handle can
+  // be reached where they meet.
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override {
+    if (change == ItemSelectedHasChanged) setZValue(value.toBool() ? 30 : 0);
+    return QGraphicsItem::itemChange(change, value);
+  }
   void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override {
     setCursor(isSelected() && HandleRect().contains(event->pos()) ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
   }

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -594,6 +595,18 @@ TFm_ReportLayoutDesigner::TFm_ReportLayoutDesigner(ReportSource source, const QS
   bands->addSeparator();
   bands->addAction(Command(QStringLiteral("Act_AddGroup")));
   bands->addAction(Command(QStringLiteral("Act_RemoveGroup")));
+
+  // The canvas's own menu: the edits of the selection and what to put where it was clicked.
+  auto* canvasMenu = new QMenu(this);
+  canvasMenu->setObjectName(QStringLiteral("PM_Canvas"));
+  for (const char* name : {"Act_Cut", "Act_Copy", "Act_Paste", "Act_Delete", "-", "Act_Label", "Act_Field", "Act_Sum",
+                           "Act_AlignGrid", "-", "Act_Undo", "Act_Redo"}) {
+    if (QLatin1String(name) == QLatin1String("-")) canvasMenu->addSeparator();
+    else canvasMenu->addAction(Command(QString::fromLatin1(name)));
+  }
+  canvas_->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(canvas_->viewport(), &QWidget::customContextMenuRequested, this,
+          [this, canvasMenu](const QPoint& at) { canvasMenu->popup(canvas_->viewport()->mapToGlobal(at)); });
 
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("ToolBar1"));

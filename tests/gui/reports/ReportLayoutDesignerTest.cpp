@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -258,4 +260,69 @@ TEST(ReportLayoutDesigner, PaletteDropsPanelEditsAndPreviewOverTheSampleRows) {
   canvas->SelectItems({Field(*editor, QStringLiteral("Amount"))});
   QCoreApplication::processEvents();
   KeepScreenshot(&designer, QStringLiteral("report-designer.png"));
+}
+
+TEST(ReportLayoutDesigner, ResizeHandleBandEdgeSumPropertiesAndAPictureFromAFile) {
+  TestDatabase db;
+  TFm_ReportLayoutDesigner designer(ShipmentBillReportSource(2), QStringLiteral("销售提货出库报表设计"));
+  designer.resize(1260, 800);
+  designer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
+  ReportLayoutEditor* editor = designer.Editor();
+  TReportDesignCanvas* canvas = designer.Canvas();
+
+  // The handle at the selected item's lower right corner resizes it (snapped to the grid).
+  const ItemRef spec = Field(*editor, QStringLiteral("Spec"));
+  canvas->SelectItems({spec});
+  const QPoint corner = ViewPoint(canvas, kDetail, QPointF(55 + 35, 6));
+  Drag(canvas, corner, corner + QPoint(static_cast<int>(5 * TReportDesignCanvas::Scale), 0));
+  EXPECT_EQ(editor->Item(Field(*editor, QStringLiteral("Spec"))).Rect(), QRectF(55, 0, 40, 6));
+
+  // The detail band's lower edge sets its height.
+  const QPoint edge = ViewPoint(canvas, kDetail, QPointF(100, 6));
+  Drag(canvas, edge, edge + QPoint(0, static_cast<int>(4 * TReportDesignCanvas::Scale)));
+  EXPECT_EQ(editor->Layout().Band(BandKind::Detail).height, 10);
+
+  // A sum restarting on every page, set in the panel.
+  const ItemRef sum =
+      FindItem(*editor, [](const ReportItem& item) { return item.type == ReportItemType::Sum && item.field == "Amount"; });
+  canvas->SelectItems({sum});
+  designer.Properties()->ResetEdit()->setCurrentIndex(1);
+  designer.Properties()->RestartEachPageEdit()->setChecked(true);
+  EXPECT_EQ(editor->Item(sum).reset, SumReset::Page);
+  EXPECT_TRUE(editor->Item(sum).restartEachPage);
+  EXPECT_EQ(editor->UndoStack()->count(), 4);
+
+  // A picture chosen from a file is embedded; a file that is no picture is refused with a message.
+  QTemporaryDir dir;
+  const QString logo = dir.filePath(QStringLiteral("logo.png"));
+  QImage blue(30, 30, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(logo));
+  FileChooserRecorder files;
+  MessageRecorder messages;
+  files.QueueAnswer(logo);
+  files.QueueAnswer(dir.filePath(QStringLiteral("missing.png")));
+  canvas->SetCurrentBand(kHeader, QPointF(170, 0));
+  designer.Command(QStringLiteral("Act_Image"))->trigger();
+  designer.Command(QStringLiteral("Act_Image"))->trigger();
+  ASSERT_EQ(files.Requests().size(), 2u);
+  const ItemRef picture = FindItem(*editor, [](const ReportItem& item) { return item.type == ReportItemType::Image; });
+  ASSERT_GE(picture.index, 0);
+  EXPECT_EQ(picture.band, kHeader);
+  EXPECT_EQ(editor->Item(picture).Rect().topLeft(), QPointF(170, 0));
+  EXPECT_FALSE(editor->Item(picture).imageData.isEmpty());
+  EXPECT_EQ(messages.Texts(MsgKind::Warning).size(), 1);
+  EXPECT_EQ(editor->UndoStack()->count(), 5);
+
+  // The other kinds of items and a group, as the canvas draws them.
+  editor->AddLine(kHeader, QPointF(0, 31), LineDirection::Horizontal);
+  editor->AddRectangle(kHeader, QPointF(140, 0));
+  editor->AddGroup(QStringLiteral("GoodsTypeName"));
+  editor->DropField({BandKind::GroupHeader, 0}, QPointF(0, 2), QStringLiteral("DBPipeline2"), QStringLiteral("GoodsTypeName"));
+  canvas->SetCurrentBand({BandKind::GroupHeader, 0});
+  designer.Command(QStringLiteral("Act_PageNumber"))->trigger();
+  EXPECT_EQ(editor->Band({BandKind::GroupHeader, 0}).items.size(), 2u);
+  QCoreApplication::processEvents();
+  KeepScreenshot(&designer, QStringLiteral("report-designer-items.png"));
 }
