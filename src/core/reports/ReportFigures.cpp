@@ -1,5 +1,7 @@
 #include "core/reports/ReportFigures.h"
 
+#include <cmath>
+
 std::optional<double> ReportTimes(std::optional<double> a, std::optional<double> b) {
   if (!a || !b) return std::nullopt;
   return *a * *b;
@@ -23,14 +25,35 @@ void FillReportProduct(ReportTable& table, const QString& target, const QString&
   }
 }
 
-void FillReportPercent(ReportTable& table, const QString& target, const QString& value) {
+namespace {
+
+// Half to even, on a value first cleared of the binary noise of its computation (12.5 computed as
+// 12.4999999 still ties).
+double RoundHalfEven(double value) {
+  const double cleared = std::round(value * 1e6) / 1e6;
+  const double floor = std::floor(cleared);
+  const double fraction = cleared - floor;
+  if (fraction > 0.5) return floor + 1;
+  if (fraction < 0.5) return floor;
+  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1;
+}
+
+}  // namespace
+
+std::optional<double> ReportPercentOf(std::optional<double> value, double total, PercentForm form) {
+  if (!value || !(total > 0.0)) return std::nullopt;
+  if (form == PercentForm::Exact) return *value * 100.0 / total;
+  return RoundHalfEven(*value * 10000.0 / total) / 100.0;
+}
+
+void FillReportPercent(ReportTable& table, const QString& target, const QString& value, PercentForm form) {
   const int out = table.Index(target);
   const int in = table.Index(value);
   if (out < 0 || in < 0) return;
   double total = 0;
   for (const QVariantList& row : table.records) total += ReportNumber(row[in]).value_or(0.0);
   for (QVariantList& row : table.records)
-    row[out] = total > 0 ? QVariant(ReportNumber(row[in]).value_or(0.0) * 100.0 / total) : QVariant();
+    row[out] = ReportCell(ReportPercentOf(ReportNumber(row[in]).value_or(0.0), total, form));
 }
 
 ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number,

@@ -16,9 +16,15 @@ std::optional<double> ReportTimesNonZero(std::optional<double> a, std::optional<
 // Fills the computed column `target` of every record with `a` x `b` (nonZeroOnly: ReportTimesNonZero).
 void FillReportProduct(ReportTable& table, const QString& target, const QString& a, const QString& b,
                        bool nonZeroOnly = false);
+// How a percentage of the total is written: as computed, or rounded half to even to two decimals
+// (the one-person goods-type dialogs).
+enum class PercentForm { Exact, Hundredths };
+// value x 100 / total; empty when the total is 0 or below or the value is empty.
+std::optional<double> ReportPercentOf(std::optional<double> value, double total, PercentForm form = PercentForm::Exact);
 // Fills `target` with value x 100 / the total of `value` over all records when that total is above
 // 0; otherwise the column stays empty.
-void FillReportPercent(ReportTable& table, const QString& target, const QString& value);
+void FillReportPercent(ReportTable& table, const QString& target, const QString& value,
+                       PercentForm form = PercentForm::Exact);
 
 // A column of a built-in print layout; a number is right aligned, twoDecimals prints "0.00;-0.00".
 ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number = false,

@@ -5,6 +5,11 @@
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/ChartSet.h"
 #include "gui/reports/ChartTools.h"
+#include "gui/reports/CustomerTop.h"
+#include "gui/reports/CustomerTypeCol.h"
+#include "gui/reports/GoodsTypeStatWindows.h"
+#include "gui/reports/PurchaseReportWindows.h"
+#include "core/reports/PurchaseReports.h"
 #include "gui/reports/ReportDesign.h"
 #include "gui/reports/ReportDesignProcedure.h"
 #include "gui/reports/ReportLayoutDesigner.h"
@@ -42,4 +47,12 @@ void RegisterReportsWindows() {
   RegisterChildWindow<TFm_RptManagerCol>();
   RegisterShowProcedure(ShowRptManagerDetailProc,
                         [](const QString& manager, const QDate& from, const QDate& to) { ShowRptManagerDetail(manager, from, to); });
+  RegisterShowProcedure(SaleTypeColProc, [](const SaleTypeColRequest& request) { ShowSaleTypeCol(request); });
+  RegisterPurchaseReportSources();
+  RegisterChildWindow<TFm_ReportStockCol>();
+  RegisterChildWindow<TFm_ReportStockDetail>();
+  RegisterChildWindow<TFm_ReportProviderTop>();
+  RegisterShowProcedure("TFm_ReportStockTypeStat", [](int) { ShowReportStockTypeStat(); });
+  RegisterChildWindow<TFm_CustomerTop>();
+  RegisterChildWindow<TFm_ReportSaleTypeStat>();
 }

@@ -1,9 +1,11 @@
 #include "gui/reports/ReportWindow.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -71,7 +73,13 @@ TReportWindow::TReportWindow(const QString& name, const QString& caption, std::o
     list_->NeedsProcedure(QStringLiteral("ToolButton1"), QString::fromLatin1(ShowReportDesignProc.name));
     tools << QStringLiteral("ToolButton1");
   }
-  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
+  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] {
+    // A report shown inside a dialog closes the dialog.
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && static_cast<QWidget*>(dialog) != this)
+      dialog->reject();
+    else
+      list_->CloseOwner();
+  });
   tools << QStringLiteral("-") << QStringLiteral("ToolButton5");
   QToolBar* bar = toolBar_ = list_->MakeToolBar(QStringLiteral("ToolBar1"), tools);
 
@@ -156,7 +164,7 @@ void TReportWindow::UseRecords(const QStringList& fields, const QStringList& foo
   if (keepLayout) list_->UseLayoutFile(objectName());
 }
 
-DataGrid* TReportWindow::UseLinesGrid() {
+DataGrid* TReportWindow::UseLinesGrid(const QString& caption) {
   linesGrid_ = new DataGrid(this);
   linesGrid_->setObjectName(QStringLiteral("dxDBGrid2"));
   // The two grids share the window's height; the user moves the border.
@@ -164,7 +172,20 @@ DataGrid* TReportWindow::UseLinesGrid() {
   splitter->setObjectName(QStringLiteral("Splitter1"));
   layout_->removeWidget(list_->Grid());
   splitter->addWidget(list_->Grid());
-  splitter->addWidget(linesGrid_);
+  if (caption.isEmpty()) {
+    splitter->addWidget(linesGrid_);
+  } else {
+    auto* panel = new QWidget(splitter);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel(caption, panel);
+    title->setObjectName(QStringLiteral("PnlLinesCaption"));
+    title->setContentsMargins(6, 3, 6, 3);
+    column->addWidget(title);
+    column->addWidget(linesGrid_, 1);
+    splitter->addWidget(panel);
+  }
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
   layout_->addWidget(splitter, 1);
@@ -241,6 +262,14 @@ QAction* TReportWindow::AddToolCommand(const QString& name, const QString& capti
   QAction* action = list_->AddCommand(name, caption, std::move(run));
   toolBar_->insertAction(list_->Command(QStringLiteral("ToolButton5")), action);
   return action;
+}
+
+void TReportWindow::UsePrintPopupMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PopupMenu2"));
+  menu->addAction(list_->Command(QStringLiteral("ToolButton6"))->icon(), QStringLiteral("打印"), this,
+                  [this] { RunGuarded([this] { PrintReport(); }); });
+  list_->Grid()->SetUserPopupMenu(menu);
 }
 
 void TReportWindow::RunSearch() { Search(); }

@@ -13,7 +13,8 @@
 //    when it has one (the kind's default template then prints; an unreadable one stops the print
 //    with its message), and the export's fields, captions and title.
 // Commands: "打印(&P)" ToolButton6, "导出(&E)" ToolButton2, "报表设计(&D)" ToolButton1 (template
-// kinds only), "退出(&X)" ToolButton5. See docs/ARCHITECTURE.md, "Report windows".
+// kinds only), "退出(&X)" ToolButton5 (inside a dialog it closes the dialog). See
+// docs/ARCHITECTURE.md, "Report windows".
 
 #include <QDate>
 #include <QPair>
@@ -85,9 +86,9 @@ class TReportWindow : public QWidget {
   // keepLayout false: the grid keeps no layout file.
   void UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel = true,
                   bool keepLayout = true);
-  // A second grid of the lines behind the current record; add its columns to the returned grid,
-  // then call FinishLinesGrid with its fields.
-  DataGrid* UseLinesGrid();
+  // A second grid of the lines behind the current record, under a caption when one is given; add
+  // its columns to the returned grid, then call FinishLinesGrid with its fields.
+  DataGrid* UseLinesGrid(const QString& caption = QString());
   void FinishLinesGrid(const QStringList& fields);
   // Recomputes the records when bills change (postings elsewhere), keeping the filters.
   void FollowBills();
@@ -99,6 +100,8 @@ class TReportWindow : public QWidget {
   TKtEdit* AddTextFilter(const QString& objectName, const QString& label);
   // A command of the window's own on the tool bar, before "退出(&X)" (runs inside RunGuarded).
   QAction* AddToolCommand(const QString& name, const QString& caption, std::function<void()> run);
+  // The grid's own menu "PopupMenu2" with "打印", which prints as "打印(&P)" does.
+  void UsePrintPopupMenu();
 
   // ---- What the window supplies ----
   virtual void Search() = 0;

@@ -171,12 +171,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
                      "StockPrice", "Price", "GoodsUnitName", "SalePrice", "SubUnitName", "TotalPrice", "Gain",
                      "SubUnitAmount", "SubUnitPrice"}),
              ReportFields({"Amount", "TotalPrice", "Gain", "SubUnitAmount"}));
-  // The grid's own menu: "打印" prints as the tool button does.
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("PopupMenu2"));
-  menu->addAction(List()->Command(QStringLiteral("ToolButton6"))->icon(), QStringLiteral("打印"), this,
-                  [this] { RunGuarded([this] { PrintReport(); }); });
-  Grid()->SetUserPopupMenu(menu);
+  UsePrintPopupMenu();
 
   DataGrid* lines = UseLinesGrid();
   AddReportColumns(lines, {{"RecID", "序号", 40, true},

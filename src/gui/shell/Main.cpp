@@ -496,6 +496,8 @@ void TFm_Main::SetLoggedOutState() {
   // Every child window closes, from the last to the first.
   QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->property(CloseAtSignOutProperty).toBool()) window->close();
   toolBar_->hide();
   groupBar_->hide();
   SetMenuEnabled(QStringLiteral("N_Login"), true);

@@ -34,6 +34,10 @@ class TElidedLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// A top-level window opened outside the frame sets this property to true to be closed when the
+// user signs out, as the child windows are.
+inline constexpr const char* CloseAtSignOutProperty = "VarloCloseAtSignOut";
+
 class TFm_Main : public QMainWindow {
   Q_OBJECT
  public:

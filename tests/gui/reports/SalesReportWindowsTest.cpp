@@ -104,7 +104,6 @@ TEST(SalesReportWindows, ReachedFromTheMainWindowOnRealData) {
   f.SignIn(1, 0);
   for (const char* item : {"M_DayReport", "N_MonthReport", "N_SaleCol", "N_SaleDetail", "N_GoodsSaleTop", "N_UnSalableGoods"})
     EXPECT_TRUE(f.Main().MenuAction(item)->isEnabled()) << item;
-  EXPECT_FALSE(f.Main().MenuAction("N4")->isEnabled()) << "the goods-type report is not built yet";
 
   f.Main().resize(1280, 900);
   f.Main().show();

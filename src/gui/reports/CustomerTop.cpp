@@ -1,0 +1,67 @@
+#include "gui/reports/CustomerTop.h"
+
+#include "core/base/CommandGuard.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/reports/PurchaseReports.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/reports/ReportGridColumns.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/masterdata/MemberManage.h"
+#include "gui/reports/CustomerTypeCol.h"
+#include "gui/shell/ShowRegistry.h"
+
+TFm_CustomerTop::TFm_CustomerTop(QWidget* parent)
+    : TReportWindow(QStringLiteral("Fm_CustomerTop"), QStringLiteral("客户排行榜"), std::nullopt, parent) {
+  AddPeriodBoxes();
+  AddToolCommand(QStringLiteral("TB_Detail"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
+  AddToolCommand(QStringLiteral("TB_TypeCol"), QStringLiteral("分类汇总"), [this] { ShowTypeCol(); });
+  List()->NeedsProcedure(QStringLiteral("TB_Detail"), QString::fromLatin1(CustomerDetailProcedure.name));
+  List()->NeedsProcedure(QStringLiteral("TB_TypeCol"), QString::fromLatin1(SaleTypeColProc.name));
+
+  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
+                            {"CustomerName", "客户名称", 160},
+                            {"ContactMan", "联系人", 80},
+                            {"ContactPhone", "联系电话", 100},
+                            {"MobilePhone", "移动电话", 100},
+                            {"Address", "地址", 180},
+                            {"ShouldReceive", "采购总额", 110, true},
+                            {"Percent", "百分比(%)", 80, true}});
+  Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+  UseRecords(ReportFields({"CustomerID", "CustomerName", "ShouldReceive", "ContactMan", "ContactPhone", "MobilePhone",
+                           "Address", "Percent"}),
+             {}, false);
+  connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
+}
+
+void TFm_CustomerTop::FirstShow() { RunSearch(); }
+
+void TFm_CustomerTop::Search() { ShowRecords(CustomerTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }
+
+void TFm_CustomerTop::ShowDetail() {
+  const int row = Grid()->CurrentRecord();
+  if (Records()->rowCount() == 0 || row < 0) return;
+  // A row of bills that carry no partner key shows no lines.
+  if (const auto detail = ShowProcedureOf(CustomerDetailProcedure))
+    detail(Records()->Value(row, QStringLiteral("CustomerID")).toInt());
+}
+
+void TFm_CustomerTop::ShowTypeCol() {
+  const int row = Grid()->CurrentRecord();
+  if (Records()->rowCount() == 0 || row < 0) return;
+  // The name exactly as the row groups it, so the dialog finds the row's bills.
+  if (const auto show = ShowProcedureOf(SaleTypeColProc))
+    show({SaleTypeBy::Customer, Records()->Value(row, QStringLiteral("CustomerName")).toString(), PeriodBegin()->Date(),
+          PeriodEnd()->Date()});
+}
+
+ListReportSpec TFm_CustomerTop::PrintLayout() const {
+  return PurchaseReportPrintSpec(PurchaseReport::CustomerTop, PeriodText());
+}
+
+QVector<QPair<QString, QString>> TFm_CustomerTop::ExportColumns() const {
+  return ReportPairs(
+      {{"RecId", "序号"}, {"CustomerName", "客户名称"}, {"ShouldReceive", "采购总额"}, {"Percent", "百分比"}});
+}
+
+QString TFm_CustomerTop::ExportTitle() const { return QStringLiteral("客户排行榜"); }
