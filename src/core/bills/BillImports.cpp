@@ -50,7 +50,7 @@ bool IsBlankImportText(const QString& text) {
 
 QList<TImportField> TBillLineImporter::Fields() const {
   const TBillSide side = bill_.Side();
-  // Widths are those of the goods' columns, in characters.
+  // Widths are those the goods, room and partner editors take, in characters.
   return {
       {GoodsName, QStringLiteral("GoodsName"), QStringLiteral("商品名称"), Kind::Text, 120},
       {GoodCode, QStringLiteral("GoodCode"), QStringLiteral("商品编码"), Kind::Text, 50},
@@ -59,7 +59,7 @@ QList<TImportField> TBillLineImporter::Fields() const {
       {UnitName, QStringLiteral("UnitName"), QStringLiteral("单位"), Kind::Text, 50},
       {Amount, QStringLiteral("Amount"), SideText(side, "出库数量", "数量"), Kind::Number, 0},
       {Price, QStringLiteral("Price"), QStringLiteral("单价"), Kind::Money, 0},
-      {StorageName, QStringLiteral("StorageName"), SideText(side, "出货仓库", "收入仓库"), Kind::Text, 50},
+      {StorageName, QStringLiteral("StorageName"), SideText(side, "出货仓库", "收入仓库"), Kind::Text, 120},
       {Remark, QStringLiteral("Remark"), QStringLiteral("备注"), Kind::Text, 255},
   };
 }
@@ -124,7 +124,7 @@ QList<TImportField> TBillsImporter::Fields() const {
       {UnitName, QStringLiteral("UnitName"), QStringLiteral("单位"), Kind::Text, 50},
       {Amount, QStringLiteral("Amount"), QStringLiteral("数量"), Kind::Number, 0},
       {Price, QStringLiteral("Price"), QStringLiteral("单价"), Kind::Money, 0},
-      {StorageName, QStringLiteral("StorageName"), SideText(side_, "出货仓库", "收入仓库"), Kind::Text, 50},
+      {StorageName, QStringLiteral("StorageName"), SideText(side_, "出货仓库", "收入仓库"), Kind::Text, 120},
       {Remark, QStringLiteral("Remark"), QStringLiteral("备注"), Kind::Text, 255},
   };
 }
