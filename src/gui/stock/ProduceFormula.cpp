@@ -290,6 +290,7 @@ TFormulaGoodsBoxes::TFormulaGoodsBoxes(QWidget* parent) {
   spec_ = box("Edt_Spec");
   button_ = DialogButton(parent, "Btn_SelectGoods", QStringLiteral("…"));
   button_->setToolTip(U("选择商品"));
+  button_->setFixedWidth(32);
   button_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
 }
 

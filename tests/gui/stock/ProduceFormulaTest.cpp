@@ -163,6 +163,7 @@ TEST(ProduceFormulaWindow, HeaderDialogNeedsANameAndACancelledNewFormulaLeavesNo
   // A name and no product: stored today, listed with empty product columns, made current.
   EXPECT_TRUE(WithModal<TFm_U_ProduceFormulaEdit>([&] { window.AddFormula(); }, [&](TFm_U_ProduceFormulaEdit& d) {
     d.NameEdit()->SetText("新配方");
+    KeepScreenshot(&d, "produce_formula_header_dialog.png");
     d.findChild<QPushButton*>("BitBtn1")->click();
   }));
   EXPECT_EQ(s.db.Count("ProduceFormula"), before + 1);
@@ -195,6 +196,7 @@ TEST(ProduceFormulaWindow, LineDialogChecksGoodsAndQuantityAndWritesNewLinesPrin
     EXPECT_FALSE(d.Save());
     d.AmountEdit()->setText("1.5");
     d.PercentEdit()->setText("20");
+    KeepScreenshot(&d, "produce_formula_line_dialog.png");
     EXPECT_TRUE(d.Save());
     d.accept();
   }));
@@ -251,6 +253,8 @@ TEST(ProduceFormulaWindow, DeletingAFormulaAfterTheQuestionDeletesItsLines) {
 
 TEST(ProduceFormulaWindow, ExportOfAllFormulasReadsBackOneRowPerLineAndOneForAnEmptyFormula) {
   Scene s;
+  // A third line: three lines and a formula without any give four rows.
+  s.db.Exec("INSERT INTO ProduceFormulaDetail (FormulaID, GoodsID, Amount) VALUES (?, ?, 1)", {s.world.rack, s.world.product});
   TFm_ProduceFormula window;
   const QString file = s.folder.File("formulas.xlsx");
   QString proposed;
@@ -267,7 +271,7 @@ TEST(ProduceFormulaWindow, ExportOfAllFormulasReadsBackOneRowPerLineAndOneForAnE
   EXPECT_TRUE(proposed.startsWith("配方明细")) << proposed.toStdString();
   const XlsxReadBack book = ReadXlsxBack(file);
   ASSERT_TRUE(book.ok) << book.error.toStdString();
-  ASSERT_EQ(book.rows.size(), 4);
+  ASSERT_EQ(book.rows.size(), 5);  // the captions and four rows
   QStringList header, names, materials;
   for (int c = 0; c < book.rows[0].size(); ++c) header << book.Text(0, c);
   for (int r = 1; r < book.rows.size(); ++r) {
@@ -276,8 +280,8 @@ TEST(ProduceFormulaWindow, ExportOfAllFormulasReadsBackOneRowPerLineAndOneForAnE
   }
   EXPECT_EQ(header, (QStringList{"配方名称", "生产商品名称", "生产商品编码", "原材料名称", "原材料编码", "原材料规格",
                                  "原材料型号", "原材料单位", "原材料数量", "原材料百分比", "备注"}));
-  EXPECT_EQ(names, (QStringList{"机架配方", "机架配方", "备用配方"}));
-  EXPECT_EQ(materials, (QStringList{"钢板", "螺栓", ""}));
+  EXPECT_EQ(names, (QStringList{"机架配方", "机架配方", "机架配方", "备用配方"}));
+  EXPECT_EQ(materials, (QStringList{"钢板", "螺栓", "机架", ""}));
   EXPECT_EQ(book.Text(1, 1), "机架");
 }
 
