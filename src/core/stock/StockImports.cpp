@@ -42,6 +42,8 @@ void TGoodsRowImporter::RequireRight(const QString& refusal) const {
 }
 
 void TGoodsRowImporter::RowEnded(bool committed) {
+  // The keys the lookups remember may be of rows just rolled back.
+  if (!committed) lookups_ = TImportLookups();
   if (committed && rowAddedGoods_) goodsAdded_ = true;
   rowAddedGoods_ = false;
 }
