@@ -18,7 +18,6 @@
 #include "gui/stock/StockForeWarn.h"
 #include "gui/stock/StockInit.h"
 #include "gui/stock/StockMapField.h"
-#include "gui/stock/FormulaProcedures.h"
 #include "gui/stock/StockPlan.h"
 #include "gui/stock/TermStockChangeCol.h"
 

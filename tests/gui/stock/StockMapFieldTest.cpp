@@ -17,6 +17,7 @@
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/FormulaProcedures.h"
+#include "gui/stock/ProduceFormula.h"
 #include "gui/stock/StockInit.h"
 #include "gui/stock/StockMapField.h"
 #include "StockWindowSupport.h"
@@ -145,4 +146,32 @@ TEST(StockMapFieldWindow, TheFormulaImportTakesTheCriteriaAndRefusesAMissingForm
   import(file, 0);
   EXPECT_EQ(t.messages.Texts(), QStringList{"请先选择配方!"});
   EXPECT_EQ(t.f.Db().Scalar("SELECT COUNT(*) FROM ProduceFormulaDetail WHERE FormulaID <> ?", {formula}).toInt(), 0);
+}
+
+TEST(StockMapFieldWindow, TheFormulaManagerImportsIntoItsCurrentFormulaAndShowsTheLines) {
+  StockWindows t;
+  t.f.Db().Exec("INSERT INTO ProduceFormula (FormulaName, AddDate) VALUES ('蛋糕配方', '2024-03-01')");
+  const QString file = t.Sheet("cake.xlsx", {{"商品名称", "数量", "备注"}, {"O'Brien 面粉", 2.0, "中筋"}, {"鸡蛋", 3.0, QVariant()}});
+  TFm_ProduceFormula window;
+  window.show();
+  QCoreApplication::processEvents();
+  QAction* import = window.Lines()->Command("TB_Import");
+  ASSERT_TRUE(import->isEnabled());
+  t.files.QueueAnswer(file);
+  EXPECT_TRUE(WithModal<TFm_ImportFormula>([import] { import->trigger(); },
+                                           [](TFm_ImportFormula& dialog) { dialog.findChild<QPushButton*>("BitBtn1")->click(); }));
+  EXPECT_TRUE(t.messages.Texts().isEmpty()) << t.messages.Texts().join('|').toStdString();
+  window.Lines()->Records()->FetchAll();
+  EXPECT_EQ(Column(*window.Lines()->Records(), "GoodsName"), (QStringList{"O'Brien 面粉", "鸡蛋"}));
+
+  // With no formula listed the import is refused and writes nothing.
+  t.f.Db().Exec("DELETE FROM ProduceFormulaDetail");
+  t.f.Db().Exec("DELETE FROM ProduceFormula");
+  window.Search();
+  QCoreApplication::processEvents();
+  t.files.QueueAnswer(file);
+  window.ImportLines();
+  EXPECT_EQ(t.messages.Texts(), QStringList{"请先选择配方!"});
+  EXPECT_EQ(t.f.Db().Count("ProduceFormulaDetail"), 0);
+  window.hide();
 }
