@@ -44,6 +44,15 @@ class BarCodeDatabase {
         "date('2020-01-01', '+' || (i % 10) || ' days'), iif(i % 10 = 9, 0, 1) FROM n"),
             {Goods * LotsPerGoods - 1, LotsPerGoods});
     if (!guard.Commit()) qFatal("cannot fill the database");
+    // One untimed read of the tables and indexes the lookups use, so neither side of a pair pays
+    // for the other's reads.
+    for (const char* warm :
+         {"SELECT COUNT(*) FROM GoodsInfo INDEXED BY IX_GoodsInfo_BarCode WHERE BarCode IS NOT NULL",
+          "SELECT COUNT(*) FROM GoodsInfo INDEXED BY IX_GoodsInfo_GoodCode WHERE GoodCode IS NOT NULL",
+          "SELECT SUM(SalePrice) FROM GoodsInfo",
+          "SELECT SUM(RetainAmount) FROM GoodsStockDetail INDEXED BY IX_GoodsStockDetail_GoodsID_StorageID_AddDate "
+          "WHERE GoodsID > 0"})
+      ScalarSql(QString::fromLatin1(warm));
   }
 
  private:

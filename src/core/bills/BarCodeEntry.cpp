@@ -45,13 +45,13 @@ QVector<TBarCodeRoom> AllRooms() {
 }  // namespace
 
 SqlStatement BarCodeStockStatement(const QString& code) {
-  // The lots are summed first, so the names are joined once per room, not once per lot.
-  return {QStringLiteral("SELECT %1, L.StorageID, R.StorageName, L.Amount FROM "
-                         "(SELECT GoodsID, StorageID, ROUND(SUM(RetainAmount), 4) AS Amount FROM GoodsStockDetail "
-                         "WHERE GoodsID IN (SELECT GoodsID FROM GoodsInfo WHERE BarCode = ? OR GoodCode = ?) "
-                         "GROUP BY GoodsID, StorageID) L "
-                         "JOIN GoodsInfo G ON G.GoodsID = L.GoodsID %2 "
-                         "LEFT JOIN StorageInfo R ON R.StorageID = L.StorageID ORDER BY L.GoodsID, L.StorageID")
+  // One grouped statement: the matching goods by their code indexes, their lots by the index of
+  // goods and room.
+  return {QStringLiteral("SELECT %1, L.StorageID, R.StorageName, ROUND(SUM(L.RetainAmount), 4) "
+                         "FROM GoodsInfo G JOIN GoodsStockDetail L ON L.GoodsID = G.GoodsID %2 "
+                         "LEFT JOIN StorageInfo R ON R.StorageID = L.StorageID "
+                         "WHERE G.BarCode = ? OR G.GoodCode = ? "
+                         "GROUP BY G.GoodsID, L.StorageID ORDER BY G.GoodsID, L.StorageID")
               .arg(QLatin1String(GoodsColumns), QLatin1String(UnitJoins)),
           {code, code}};
 }
