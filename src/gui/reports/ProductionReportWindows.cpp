@@ -10,6 +10,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/CustomerTypeCol.h"
 #include "gui/reports/ReportGridColumns.h"
 
 namespace {
@@ -54,7 +55,7 @@ TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
   UseRecords(ReportFields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price",
                            "GoodsUnitName", "SalePrice", "TotalPrice"}),
              {});
-  AddStockInLineColumns(UseLinesGrid());
+  AddStockInLineColumns(UseLinesGrid(QStringLiteral("生产明细")));
   FinishLinesGrid(StockInLineFields);
 }
 
@@ -135,7 +136,7 @@ TFm_RptManagerCol::TFm_RptManagerCol(QWidget* parent)
   AddToolCommand(QStringLiteral("ToolButton3"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
   AddToolCommand(QStringLiteral("ToolButton4"), QStringLiteral("分类汇总"), [this] { ShowTypeCol(); });
   List()->NeedsProcedure(QStringLiteral("ToolButton3"), ShowRptManagerDetailProc.Key());
-  List()->NeedsProcedure(QStringLiteral("ToolButton4"), ShowRptManagerTypeColProc.Key());
+  List()->NeedsProcedure(QStringLiteral("ToolButton4"), SaleTypeColProc.Key());
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"Manager", "经办人", 140},
@@ -172,7 +173,7 @@ void TFm_RptManagerCol::ShowDetail() {
 void TFm_RptManagerCol::ShowTypeCol() {
   QString manager;
   if (!CurrentHandler(manager)) return;
-  if (const auto show = ShowProcedureOf(ShowRptManagerTypeColProc)) show(manager, searchedFrom_, searchedTo_);
+  if (const auto show = ShowProcedureOf(SaleTypeColProc)) show({SaleTypeBy::Manager, manager, searchedFrom_, searchedTo_});
 }
 
 ListReportSpec TFm_RptManagerCol::PrintLayout() const {

@@ -12,12 +12,11 @@
 
 class ListWindow;
 
-// The handler summary's dialogs, given the handler's name and the summary's period (empty dates:
-// no bound).
+// The handler summary's lines dialog, given the handler's name and the summary's period (empty
+// dates: no bound). Its goods types are TFm_CustomerTypeCol with the handler condition
+// (SaleTypeColProc, gui/reports/CustomerTypeCol.h).
 inline constexpr ShowProcedureName<void(const QString& manager, const QDate& from, const QDate& to)>
     ShowRptManagerDetailProc{"ShowRptManagerDetail"};
-inline constexpr ShowProcedureName<void(const QString& manager, const QDate& from, const QDate& to)>
-    ShowRptManagerTypeColProc{"ShowRptManagerTypeCol"};
 
 // "生产汇总表": what production brought in per goods in a period, with the posted stock-in lines of
 // the current goods.

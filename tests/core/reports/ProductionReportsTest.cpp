@@ -6,9 +6,11 @@
 
 #include <QDate>
 
+#include "core/reports/GoodsTypeReports.h"
 #include "core/reports/ProductionReports.h"
 #include "core/reports/ReportQuery.h"
 #include "support/core/ReportsFixture.h"
+#include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
 namespace {
@@ -106,3 +108,37 @@ TEST_F(ProductionReports, HandlersGroupPostedSalesAndTheEmptyNameIsOneRow) {
 }
 
 }  // namespace
+
+// The handler's goods types (the one-person dialog's statement with the handler condition):
+// posted sales only, the name bound, and each percentage rounded half to even to two decimals.
+TEST(HandlerGoodsTypes, PercentagesRoundHalfToEvenForANameWithAQuote) {
+  TestDatabase db;
+  StockFixture fx(db);
+  const qint64 room = fx.AddRoom("一号库");
+  db.Exec("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES (1, '原料'), (2, '成品'), (3, '包装')");
+  const qint64 a = fx.AddGoods("甲");
+  const qint64 b = fx.AddGoods("乙");
+  const qint64 c = fx.AddGoods("丙");
+  db.Exec("UPDATE GoodsInfo SET GoodsTypeID = GoodsID");
+  struct Sale {
+    qint64 goods;
+    double amount, price;
+    const char* manager;
+    bool posted;
+  };
+  for (const Sale& s : {Sale{a, 1, 1, "D'Arcy", true}, Sale{b, 19999, 1, "D'Arcy", true}, Sale{c, 5, 1, "D'Arcy", false},
+                        Sale{c, 7, 1, "d'arcy x", true}}) {
+    const qint64 bill = fx.AddShipmentBill(2, "2024-03-05", {{s.goods, room, s.amount, s.price}});
+    db.Exec("UPDATE ShipmentBill SET Manager = ? WHERE ShipmentBillID = ?", {s.manager, bill});
+    if (s.posted) fx.MarkShipmentBillPosted(bill);
+  }
+  SaleTypeFilter filter;
+  filter.by = SaleTypeBy::Manager;
+  filter.name = "D'Arcy";
+  const ReportTable types = SaleTypeRows(filter, PercentForm::Hundredths);
+  EXPECT_EQ(Texts(types, "GoodsTypeName"), (QStringList{"原料", "成品"}));
+  // 1 / 20000 is 0.005 %: a tie that goes to the even 0.00, and 99.995 % goes to 100.00.
+  EXPECT_EQ(Texts(types, "Percent"), (QStringList{"0", "100"}));
+  filter.name = "d'arcy x";
+  EXPECT_EQ(Texts(SaleTypeRows(filter, PercentForm::Hundredths), "TotalPrice"), QStringList{"7"});
+}

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/CustomerTypeCol.h"
 #include "gui/reports/ProductionReportWindows.h"
 #include "gui/reports/RequisitionReportWindows.h"
 #include "gui/shell/MainWindowFixture.h"
@@ -103,6 +105,18 @@ TEST(RequisitionReportWindows, ReachedFromTheMainWindowOnRealData) {
                                                                   (QStringList{"2.5", "10"}));
                                                       });
   EXPECT_TRUE(opened);
+  // "分类汇总": the goods-type dialog of the customer ranking with the handler condition.
+  const bool types = WithModal<TFm_CustomerTypeCol>([&] { handlers->List()->Command("ToolButton4")->trigger(); },
+                                                    [&](TFm_CustomerTypeCol& dialog) {
+                                                      QCoreApplication::processEvents();
+                                                      EXPECT_EQ(dialog.windowTitle(), "按经办人分类汇总");
+                                                      EXPECT_EQ(dialog.NamePanel()->text(), "张三");
+                                                      EXPECT_EQ(Column(*dialog.Records(), "GoodsTypeName"), QStringList{"原料"});
+                                                      EXPECT_EQ(Column(*dialog.Records(), "TotalPrice"), QStringList{"20"});
+                                                      EXPECT_EQ(Column(*dialog.Records(), "Percent"), QStringList{"100"});
+                                                      KeepScreenshot(&dialog, "handler-goods-types.png");
+                                                    });
+  EXPECT_TRUE(types);
   f.Main().hide();
 }
 
@@ -235,12 +249,14 @@ TEST(RequisitionReportWindows, HandlerSummaryOpensItsDialogsOnlyForARow) {
   RegisterShowProcedure(ShowRptManagerDetailProc, [&](const QString& manager, const QDate& from, const QDate& to) {
     calls << "detail " + manager + " " + from.toString(Qt::ISODate) + " " + to.toString(Qt::ISODate);
   });
-  RegisterShowProcedure(ShowRptManagerTypeColProc, [&](const QString& manager, const QDate& from, const QDate& to) {
-    calls << "types " + manager + " " + from.toString(Qt::ISODate) + " " + to.toString(Qt::ISODate);
+  RegisterShowProcedure(SaleTypeColProc, [&](const SaleTypeColRequest& request) {
+    calls << "types " + QString::number(static_cast<int>(request.by)) + " " + request.name + " " +
+                 request.from.toString(Qt::ISODate) + " " + request.to.toString(Qt::ISODate);
   });
   w.Grid()->SetCurrentRecord(0);
   w.List()->Command("ToolButton4")->trigger();
-  EXPECT_EQ(calls, QStringList{"types D'Arcy 2024-03-01 2024-03-31"});
+  EXPECT_EQ(calls, QStringList{"types " + QString::number(static_cast<int>(SaleTypeBy::Manager)) +
+                               " D'Arcy 2024-03-01 2024-03-31"});
 
   // After an empty search nothing opens.
   w.PeriodBegin()->SetDate(QDate(2025, 1, 1));
