@@ -79,7 +79,12 @@ int DecimalsOfKind(FieldNumberKind kind) {
 
 DisplayFormat::DisplayFormat(const QString& format) : text_(format) {
   // Only the positive section matters: the negative one of these formats is the same with a sign.
-  const QString positive = format.section(QLatin1Char(';'), 0, 0);
+  QString positive = format.section(QLatin1Char(';'), 0, 0);
+  negativeSection_ = format.contains(QLatin1Char(';'));
+  int start = 0;
+  while (start < positive.size() && !QStringLiteral("0#,.").contains(positive[start])) ++start;
+  prefix_ = positive.left(start);
+  positive = positive.mid(start);
   grouped_ = positive.contains(QLatin1Char(','));
   const int point = positive.indexOf(QLatin1Char('.'));
   if (point >= 0) {
@@ -89,10 +94,15 @@ DisplayFormat::DisplayFormat(const QString& format) : text_(format) {
 }
 
 QString DisplayFormat::Format(double value) const {
-  if (grouped_) return FormatDisplayNumber(value, decimals_);
-  QLocale c(QLocale::C);
-  c.setNumberOptions(QLocale::OmitGroupSeparator);
-  return c.toString(RoundTo(value, decimals_), 'f', decimals_);
+  QString number;
+  if (grouped_) {
+    number = FormatDisplayNumber(value, decimals_);
+  } else {
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    number = c.toString(RoundTo(value, decimals_), 'f', decimals_);
+  }
+  return value < 0 && negativeSection_ ? number : prefix_ + number;
 }
 
 QString DisplayFormat::ExcelFormat() const {

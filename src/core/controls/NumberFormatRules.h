@@ -47,7 +47,9 @@ FieldNumberKind ClassifyFieldName(const NumberFormatRuleTable& table, QStringVie
 int DecimalsOfKind(FieldNumberKind kind);
 
 // A display format of the ",0.00;-,0.00" family (GetDisplayFormat) or "0" (the count), parsed once
-// and applied to many values.
+// and applied to many values. Text before the number in the first section ("入库合计：,0.00;-,0.00")
+// is shown before values that section formats: values of 0 and above, or all values when there is no
+// second section.
 class DisplayFormat {
  public:
   DisplayFormat() = default;
@@ -64,6 +66,8 @@ class DisplayFormat {
 
  private:
   QString text_;
+  QString prefix_;
+  bool negativeSection_ = false;
   int decimals_ = 0;
   bool grouped_ = false;
 };

@@ -127,6 +127,12 @@ GridColumn& GridColumn::SetSummaryFormat(const QString& format) {
   return *this;
 }
 
+GridColumn& GridColumn::SetTextColor(const QColor& color) {
+  textColor_ = color;
+  grid_->ColumnChanged(this);
+  return *this;
+}
+
 GridColumn& GridColumn::SetFooterLabel(const QString& label) {
   footerLabel_ = label;
   grid_->ColumnChanged(this);

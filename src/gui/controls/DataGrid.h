@@ -87,6 +87,9 @@ class GridColumn {
   // A fixed text in the footer under the column ("合计："), in place of any summary.
   const QString& FooterLabel() const { return footerLabel_; }
   GridColumn& SetFooterLabel(const QString& label);
+  // The column's text colour where the row has none of its own; invalid: the grid's.
+  QColor TextColor() const { return textColor_; }
+  GridColumn& SetTextColor(const QColor& color);
   int Tag() const { return tag_; }
   GridColumn& SetTag(int tag);
   bool DisableGrouping() const { return disableGrouping_; }
@@ -137,6 +140,7 @@ class GridColumn {
   GridSummaryKind summary_ = GridSummaryKind::None;
   QString footerLabel_;
   DisplayFormat summaryFormat_;
+  QColor textColor_;
   int tag_ = 0;
   bool disableGrouping_ = false;
   QString checkedValue_ = QStringLiteral("1");

@@ -97,6 +97,8 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     option->text = FormatCellValue(value, column->Format());
   }
   option->displayAlignment = ToQt(column->Alignment());
+  if (column->TextColor().isValid() && !(option->state & QStyle::State_Selected))
+    option->palette.setColor(QPalette::Text, column->TextColor());
   // The window's row colours; a selected row keeps the selection's.
   const auto& colors = grid_->RowColors();
   if (colors && !(option->state & QStyle::State_Selected) && grid_->Model()) {

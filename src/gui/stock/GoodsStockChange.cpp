@@ -40,12 +40,15 @@ TFm_GoodsStockChange::TFm_GoodsStockChange(qint64 storageId, qint64 goodsId, con
   grid->AddColumn(QStringLiteral("ChangeDate"), QStringLiteral("日期"), 80);
   grid->AddColumn(QStringLiteral("TypeName"), QStringLiteral("操作"), 80);
   grid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("操作仓库"), 80);
-  grid->AddColumn(QStringLiteral("StockIn"), QStringLiteral("入库"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum, QStringLiteral("入库合计：,0.00;-,0.00"));
-  grid->AddColumn(QStringLiteral("StockOut"), QStringLiteral("出库"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum, QStringLiteral("出库合计：,0.00;-,0.00"));
+  grid->AddColumn(QStringLiteral("StockIn"), QStringLiteral("入库"), 110, GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Sum, QStringLiteral("入库合计：,0.00;-,0.00"))
+      .SetTextColor(Qt::blue);
+  grid->AddColumn(QStringLiteral("StockOut"), QStringLiteral("出库"), 110, GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Sum, QStringLiteral("出库合计：,0.00;-,0.00"))
+      .SetTextColor(Qt::blue);
   grid->AddColumn(QStringLiteral("RetainAmount"), QStringLiteral("剩余库存"), 80, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+      .SetDisplayFormat(QStringLiteral("0.00;-0.00"))
+      .SetTextColor(Qt::blue);
   grid->AddColumn(QStringLiteral("CustomerName"), QStringLiteral("单位或部门名称"), 140);
   grid->AddColumn(QStringLiteral("DeliverAddress"), QStringLiteral("送货地址"), 120).SetVisible(false);
   grid->AddColumn(QStringLiteral("PaperCode"), QStringLiteral("原始单号"), 90);

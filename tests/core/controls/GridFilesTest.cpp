@@ -71,10 +71,15 @@ TEST(DisplayFormat, FormatsAsTheDisplayFormatReads) {
       {",0;-,0", 2.5, "3", "#,##0;-#,##0"},
       {"0", 12345, "12345", "0"},
       {",0.000;-,0.000", 0.1, "0.100", "#,##0.000;-#,##0.000"},
+      // A label before the number shows with the first section only.
+      {"入库合计：,0.00;-,0.00", 1234.5, "入库合计：1,234.50", "#,##0.00;-#,##0.00"},
+      {"入库合计：,0.00;-,0.00", 0, "入库合计：0.00", "#,##0.00;-#,##0.00"},
+      {"入库合计：,0.00;-,0.00", -3, "-3.00", "#,##0.00;-#,##0.00"},
+      {"共0", -3, "共-3", "0"},
   };
   for (const Case& c : cases) {
-    const DisplayFormat format{QString::fromLatin1(c.format)};
-    EXPECT_EQ(format.Format(c.value), QString::fromLatin1(c.text)) << c.format;
+    const DisplayFormat format{QString::fromUtf8(c.format)};
+    EXPECT_EQ(format.Format(c.value), QString::fromUtf8(c.text)) << c.format;
     EXPECT_EQ(format.ExcelFormat(), QString::fromLatin1(c.excel)) << c.format;
   }
   EXPECT_EQ(FormatCellValue(QVariant(), DisplayFormat(",0.00")), "");

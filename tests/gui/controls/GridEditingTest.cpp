@@ -235,6 +235,13 @@ TEST(GridEditing, RowColoursFollowTheRecordAndTheSelectionStillShows) {
   EXPECT_EQ(selected.backgroundBrush.style(), Qt::NoBrush);
   EXPECT_NE(selected.palette.color(QPalette::Text), QColor(Qt::darkGreen));
 
+  // A column's own text colour shows where the row has none; the row's wins over it.
+  f.grid.Column("Name")->SetTextColor(Qt::blue);
+  EXPECT_EQ(shown.Option(f.Cell(0, "Name"), false).palette.color(QPalette::Text), QColor(Qt::blue));
+  EXPECT_EQ(shown.Option(f.Cell(1, "Name"), false).palette.color(QPalette::Text), QColor(Qt::darkGreen));
+  EXPECT_NE(shown.Option(f.Cell(0, "Name"), true).palette.color(QPalette::Text), QColor(Qt::blue));
+  f.grid.Column("Name")->SetTextColor(QColor());
+
   // On the screen: the coloured row is drawn in its colour until it is selected.
   QTreeView* view = f.grid.View();
   f.grid.SetCurrentRecord(0);

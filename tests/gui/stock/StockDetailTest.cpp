@@ -145,7 +145,8 @@ TEST(GoodsStockChangeWindow, StepsThroughTheSummaryRowsAndExports) {
   TFm_GoodsStockChange w(f.roomA, f.goods, "油漆", &navigator);
   EXPECT_EQ(w.StatusText(), "查看仓库:一号库,商品名称:油漆");
   EXPECT_EQ(Column(*w.Rows(), "RetainAmount"), (QStringList{"10", "14", "11", "6"}));
-  EXPECT_EQ(w.Grid()->FooterText("StockIn"), "14.00");
+  EXPECT_EQ(w.Grid()->FooterText("StockIn"), "入库合计：14.00");
+  EXPECT_EQ(w.Grid()->FooterText("StockOut"), "出库合计：8.00");
   w.resize(1000, 420);
   w.show();
   QCoreApplication::processEvents();
