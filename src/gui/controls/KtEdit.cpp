@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 namespace {
@@ -226,10 +227,15 @@ void TKtEdit::keyPressEvent(QKeyEvent* event) {
   // does not see them.
   const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
   if (dialogKey) {
-    if (HandleKey(key, event->modifiers()))
+    if (HandleKey(key, event->modifiers())) {
       event->accept();
-    else
+    } else if (key != Qt::Key_Escape && isSignalConnected(QMetaMethod::fromSignal(&QLineEdit::returnPressed))) {
+      // A window that listens for Enter in this box (a search box) takes it; the dialog does not.
+      event->accept();
+      emit returnPressed();
+    } else {
       event->ignore();
+    }
     return;
   }
   emit OnKeyDown(key, event->modifiers());

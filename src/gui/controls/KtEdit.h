@@ -53,7 +53,9 @@ class TKtEdit : public QLineEdit {
  signals:
   // Raised after each change of the text.
   void OnChange();
-  // Raised before the edit handles a key (not for Enter and Esc, which go to the dialog); a handler
+  // Enter and Esc go on to the dialog, except Enter in a box whose returnPressed is connected: that
+  // box raises it and keeps the key.
+  // Raised before the edit handles a key (not for Enter and Esc); a handler
   // that sets Key to 0 stops the key and the character it would type.
   void OnKeyDown(int& key, Qt::KeyboardModifiers modifiers);
   // Raised for each typed character before it is inserted; a handler that sets it to a null

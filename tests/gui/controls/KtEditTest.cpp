@@ -215,6 +215,16 @@ TEST(KtEdit, CaseConversionAndTheUsersKeyEvents) {
     QApplication::sendEvent(f.edit, &press);
     EXPECT_FALSE(press.isAccepted());
   }
+
+  // A search box whose window listens for Enter keeps it and tells the window; Esc still goes on.
+  int entered = 0;
+  QObject::connect(f.edit, &QLineEdit::returnPressed, [&entered] { ++entered; });
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(f.edit, &press);
+    EXPECT_EQ(press.isAccepted(), key != Qt::Key_Escape) << key;
+  }
+  EXPECT_EQ(entered, 2);
 }
 
 TEST(KtEdit, InputMethodResultsGoInAsTyping) {

@@ -144,7 +144,7 @@ TEST(ProduceFormulaWindow, SearchFindsByNameOrProductAndANoHitEmptiesTheLines) {
                         Case{"'", {}, {}}, Case{"", {"机架配方", "备用配方"}, {"钢板", "螺栓"}}}) {
     SCOPED_TRACE(c.word);
     window.KeyEdit()->SetText(QString::fromUtf8(c.word));
-    window.Search();
+    QTest::keyClick(window.KeyEdit(), Qt::Key_Return);  // Enter in the box searches
     EXPECT_EQ(Names(window.Formulas()), c.formulas);
     EXPECT_EQ(Names(window.Lines(), "GoodsName"), c.lines);
   }
