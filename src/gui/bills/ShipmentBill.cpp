@@ -127,9 +127,6 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   billButtons->addStretch();
   for (QPushButton* b : {btnSave_, btnPost_, btnSaveNew_, btnPostNew_, btnPrint_, btnClose_}) billButtons->addWidget(b);
 
-  // Lines come later from the formula picker and the bar-code entry.
-  for (QWidget* later : std::initializer_list<QWidget*>{btnFormula_, edtBarCode_}) later->setEnabled(false);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblTitle_);
   layout->addWidget(header);
