@@ -54,7 +54,7 @@ class TImportLookups {
   // The type of that name wherever it sits in the tree, else a new valid root type.
   int GetGoodsTypeID(const QString& name);
   // The unit of the row is found or created first, for every row. Then the valid goods of that
-  // name agreeing on the ticked columns, else a new valid goods with the row's name, code, spec,
+  // name agreeing on the ticked columns, else a new valid goods with the row's name, code, 规格,
   // model and unit in the placement's type. Sets *created when it made the goods.
   int GetGoodsID(const TImportGoodsText& goods, const TGoodsMatchCriteria& criteria = {},
                  const TNewGoodsPlacement& placement = {}, bool* created = nullptr);

@@ -14,7 +14,7 @@
 // import starts (the window's command was enabled by the same test).
 using ImportRightTest = std::function<bool()>;
 
-// What both imports share: the goods fields 1 to 5 (name, code, spec, model, unit), the goods
+// What both imports share: the goods fields 1 to 5 (name, code, 规格, model, unit), the goods
 // found or made from them under the duplicate criteria, the right checked when the import starts,
 // and a goods change announced at the end when a row that stayed made one.
 class TGoodsRowImporter : public TExcelImporter {
