@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -103,14 +104,8 @@ BENCHMARK(BM_ImportAddressBook_BareSql)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetMessageHandler([](const MessageRequest& request) {
-    if (request.kind != MsgKind::Confirmation) qWarning().noquote() << request.text;
-    return MsgAnswer::Yes;
-  });
+  SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
   SetDurableWrites(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

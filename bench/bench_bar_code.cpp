@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -28,7 +29,7 @@ class BarCodeDatabase {
   BarCodeDatabase() {
     InitAppPaths(set_.Folder());
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     ExecSql(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')"));
     ExecSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -36,13 +37,7 @@ class BarCodeDatabase {
         "IsValid) SELECT '商品' || i, printf('G%07d', i), printf('69%011d', i), 1, 1, 'S' || (i % 97), "
         "(i % 1000) / 10.0, 1, iif(i % 50 = 0, 0, 1) FROM n"),
             {Goods});
-    ExecSql(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
-        "SELECT 1 + i / ?, 1 + i % 2, iif(i % 10 = 9, 0, 10), "
-        "CASE WHEN i % 10 = 9 THEN -2 WHEN i % 4 = 0 THEN 0 ELSE 10 - i % 3 END, 1 + i % 7, "
-        "date('2020-01-01', '+' || (i % 10) || ' days'), iif(i % 10 = 9, 0, 1) FROM n"),
-            {Goods * LotsPerGoods - 1, LotsPerGoods});
+    FillMixedLots(Goods, LotsPerGoods);
     if (!guard.Commit()) qFatal("cannot fill the database");
     // One untimed read of the tables and indexes the lookups use, so neither side of a pair pays
     // for the other's reads.
@@ -154,12 +149,6 @@ BENCHMARK(BM_StockOutProposal)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }

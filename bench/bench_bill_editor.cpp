@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -33,7 +34,7 @@ class BenchDatabase {
     // Every question is answered Yes, nothing is shown.
     SetMessageHandler([](const MessageRequest&) { return MsgAnswer::Yes; });
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     ExecSql(QStringLiteral("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('客户', 2, 1)"));
     ExecSql(QStringLiteral("INSERT INTO StockBill (StockBillCode, StockDate, StockTypeID, IsSent, IsCancelImport) "
                            "VALUES ('RK-01-20200101-000001', '2020-01-01', 1, 1, 0)"));
@@ -162,8 +163,5 @@ BENCHMARK(BM_BareStockSums)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -171,14 +172,8 @@ BENCHMARK(BM_ImportBillsWorkbook_BareSql)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetMessageHandler([](const MessageRequest& request) {
-    if (request.kind != MsgKind::Confirmation) qWarning().noquote() << request.text;
-    return MsgAnswer::Yes;
-  });
+  SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
   SetDurableWrites(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -29,7 +30,7 @@ class BillListDatabase {
   BillListDatabase() {
     InitAppPaths(set_.Folder());
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     ExecSql(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')"));
     ExecSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -49,11 +50,7 @@ class BillListDatabase {
         "date('2020-01-01', '+' || (i % 1500) || ' days'), 1, 1 + i % ?, '客户' || (1 + i % ?), 1 + i % 5, "
         "i % 100, i % 50, 'P' || i, iif(i % 7 = 0, 0, 1), 0 FROM n"),
             {Bills, Customers, Customers});
-    ExecSql(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, StockPrice) "
-        "SELECT 1 + i / ?, 1 + (i * 7919) % ?, 1 + i % 2, 1 + i % 5, 1 + i % 13, 1 FROM n"),
-            {Bills * LinesPerBill - 1, LinesPerBill, Goods});
+    FillShipmentLines(Bills, LinesPerBill, Goods);
     if (!guard.Commit()) qFatal("cannot fill the database");
     ExecSql(QStringLiteral("ANALYZE"));
   }
@@ -65,13 +62,6 @@ class BillListDatabase {
 BillListDatabase& Db() {
   static BillListDatabase db;
   return db;
-}
-
-int StepAll(const QString& sql, const QVariantList& values) {
-  QSqlQuery query = ExecSql(sql, values);
-  int rows = 0;
-  while (query.next()) ++rows;
-  return rows;
 }
 
 SqlStatement AllBills() { return BillListStatement(TBillSide::StockOut, {}, nullptr); }
@@ -114,7 +104,7 @@ void BM_BareListAllFirstScreen(benchmark::State& state) {
   Db();
   for (auto _ : state) {
     const SqlStatement st = AllBills();
-    benchmark::DoNotOptimize(StepAll(st.sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), st.values));
+    benchmark::DoNotOptimize(CountRows(st.sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), st.values));
   }
 }
 BENCHMARK(BM_BareListAllFirstScreen)->Unit(benchmark::kMillisecond);
@@ -137,8 +127,8 @@ void BM_BareFooterSums(benchmark::State& state) {
   Db();
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        StepAll(AllBills().sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), AllBills().values) +
-        StepAll(QStringLiteral("SELECT COUNT(*), TOTAL(ShouldReceive), TOTAL(RealReceive) FROM ShipmentBill"), {}));
+        CountRows(AllBills().sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), AllBills().values) +
+        CountRows(QStringLiteral("SELECT COUNT(*), TOTAL(ShouldReceive), TOTAL(RealReceive) FROM ShipmentBill"), {}));
 }
 BENCHMARK(BM_BareFooterSums)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +151,7 @@ void BM_BareGoodsNameFirstScreen(benchmark::State& state) {
   Db();
   for (auto _ : state) {
     const SqlStatement st = GoodsNameFilter();
-    benchmark::DoNotOptimize(StepAll(st.sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), st.values));
+    benchmark::DoNotOptimize(CountRows(st.sql + QStringLiteral(" ORDER BY A.ShipmentBillID DESC LIMIT 257"), st.values));
   }
 }
 BENCHMARK(BM_BareGoodsNameFirstScreen)->Unit(benchmark::kMillisecond);
@@ -183,7 +173,7 @@ void BM_BareExportStatement(benchmark::State& state) {
   Db();
   for (auto _ : state) {
     const SqlStatement st = BillExportStatement(TBillSide::StockOut, TenThousandBills());
-    benchmark::DoNotOptimize(StepAll(st.sql, st.values));
+    benchmark::DoNotOptimize(CountRows(st.sql, st.values));
   }
 }
 BENCHMARK(BM_BareExportStatement)->Unit(benchmark::kMillisecond);
@@ -192,7 +182,7 @@ BENCHMARK(BM_BareExportStatement)->Unit(benchmark::kMillisecond);
 void BM_BareExportTenThousandBills(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT B.ShipmentBillCode, B.CustomerName, B.ShipmentDate, G.GoodsName, G.GoodCode, G.Spec, G.Model, "
         "U.GoodsUnitName, D.Amount, D.UnitPrice, D.Amount * D.UnitPrice, S.StorageName "
         "FROM ShipmentBill B JOIN ShipmentDetail D ON D.ShipmentBillID = B.ShipmentBillID "
@@ -207,12 +197,6 @@ BENCHMARK(BM_BareExportTenThousandBills)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -34,8 +35,6 @@ constexpr int LinesPerBill = 1000;
 constexpr qint64 PrintedShipmentBill = 500;
 constexpr qint64 PrintedStockBill = 50;
 
-void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
-
 class BenchDatabase {
  public:
   BenchDatabase() {
@@ -54,7 +53,7 @@ class BenchDatabase {
  private:
   static void Fill() {
     TransactionGuard guard;
-    Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+    AddTwoRooms();
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
          "INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) SELECT '分类' || i, 0 FROM n");
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
@@ -104,21 +103,6 @@ class BenchDatabase {
 BenchDatabase& Db() {
   static BenchDatabase db;
   return db;
-}
-
-// Steps through every row of a statement, reading each column once, and returns the row count.
-qint64 StepBare(const QString& sql, const QVariantList& values) {
-  QSqlQuery query(QSqlDatabase::database(MainConnectionName));
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) throw std::runtime_error(query.lastError().text().toStdString());
-  for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-  if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
-  qint64 rows = 0;
-  while (query.next()) {
-    for (int c = 0, n = query.record().count(); c < n; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
 }
 
 void BM_ShipmentPrintData(benchmark::State& state) {
@@ -177,14 +161,7 @@ BENCHMARK(BM_ShipmentPrintLayout)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");  // text is measured on fonts, no screen is needed
   QGuiApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  UserID = 1;
-  LoggedIn = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  SignInBenchUser();
+  return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -30,7 +31,7 @@ class FormulaDatabase {
   FormulaDatabase() {
     InitAppPaths(set_.Folder());
     TransactionGuard guard;
-    Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+    AddTwoRooms();
     Exec("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')");
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
          "INSERT INTO GoodsInfo (GoodsName, GoodCode, GoodsTypeID, GoodsUnitID, Spec, Model, SalePrice, IsValid) "
@@ -56,24 +57,12 @@ class FormulaDatabase {
   }
 
  private:
-  static void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
   BenchAccountSet set_;
 };
 
 FormulaDatabase& Db() {
   static FormulaDatabase db;
   return db;
-}
-
-int StepAll(const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query = ExecSql(sql, values);
-  int rows = 0;
-  while (query.next()) {
-    const int columns = query.record().count();
-    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
 }
 
 void BM_Budget(benchmark::State& state) {
@@ -93,7 +82,7 @@ void BM_BareMaterialStockSums(benchmark::State& state) {
       "SELECT GoodsID, SUM(RetainAmount) FROM GoodsStockDetail WHERE Amount <> 0 AND GoodsID IN "
       "(SELECT GoodsID FROM ProduceFormulaDetail WHERE FormulaID = ?) GROUP BY GoodsID");
   for (auto _ : state) {
-    if (StepAll(sql, {FormulaId}) != Materials) state.SkipWithError("wrong row count");
+    if (ReadAllRows(sql, {FormulaId}) != Materials) state.SkipWithError("wrong row count");
   }
 }
 BENCHMARK(BM_BareMaterialStockSums)->Unit(benchmark::kMillisecond);
@@ -115,7 +104,7 @@ void BM_BareMaterialRoomSums(benchmark::State& state) {
       "SELECT GoodsID, StorageID, SUM(Amount) FROM GoodsStockDetail WHERE Amount <> 0 AND GoodsID IN "
       "(SELECT GoodsID FROM ProduceFormulaDetail WHERE FormulaID = ?) GROUP BY GoodsID, StorageID "
       "HAVING SUM(Amount) <> 0");
-  for (auto _ : state) benchmark::DoNotOptimize(StepAll(sql, {FormulaId}));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAllRows(sql, {FormulaId}));
 }
 BENCHMARK(BM_BareMaterialRoomSums)->Unit(benchmark::kMillisecond);
 
@@ -123,12 +112,6 @@ BENCHMARK(BM_BareMaterialRoomSums)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }

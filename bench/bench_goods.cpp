@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -170,13 +171,7 @@ BENCHMARK(BM_GoodsExists)->Arg(1)->Arg(0)->ArgName("twin")->Unit(benchmark::kMic
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  SetMessageHandler([](const MessageRequest& request) {
-    if (request.kind != MsgKind::Confirmation) qWarning().noquote() << request.text;
-    return MsgAnswer::Yes;
-  });
+  SetMessageHandler(WarnAndAccept);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

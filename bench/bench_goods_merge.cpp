@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,8 +45,6 @@ constexpr int MergesPerRun = 5;
 // The last pair is only rebuilt; the others are handed out one per merge (three repetitions of
 // four benchmarks of five merges).
 constexpr int RebuiltPair = MergePairs - 1;
-
-void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
 
 class MergeSet {
  public:
@@ -294,12 +293,6 @@ BENCHMARK(BM_MergeGoods_BareSqlAndRebuild)->Iterations(MergesPerRun)->Unit(bench
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }

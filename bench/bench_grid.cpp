@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -197,8 +198,5 @@ int main(int argc, char** argv) {
     return MsgAnswer::No;
   });
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

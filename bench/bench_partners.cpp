@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,8 +34,6 @@ constexpr int RenamedPartner = 1;   // stock-out bills 1 .. 2,000
 constexpr int RenamedBills = 2000;
 constexpr int ListedGroup = 37;     // 50 customers
 constexpr int FreePartner = 9999;   // nothing refers to it: every reference is looked at
-
-void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
 
 class PartnerSet {
  public:
@@ -288,13 +287,7 @@ BENCHMARK(BM_DeleteRun_BareSql)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetMessageHandler([](const MessageRequest& request) {
-    if (request.kind != MsgKind::Confirmation) qWarning().noquote() << request.text;
-    return MsgAnswer::Yes;
-  });
+  SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -32,7 +33,7 @@ class PickerDatabase {
   PickerDatabase() {
     InitAppPaths(set_.Folder());
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     ExecSql(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个'), ('箱')"));
     ExecSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -44,25 +45,14 @@ class PickerDatabase {
         "IsValid) SELECT '商品' || i, printf('G%07d', i), 1 + i % ?, 1, 'S' || (i % 97), 'M' || (i % 31), "
         "(i % 1000) / 10.0, 1, iif(i % 50 = 0, 0, 1) FROM n"),
             {Goods, Types});
-    // Ten lots per goods alternating rooms; every fourth lot used up, every tenth a negative lot.
-    ExecSql(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
-        "SELECT 1 + i / ?, 1 + i % 2, iif(i % 10 = 9, 0, 10), "
-        "CASE WHEN i % 10 = 9 THEN -2 WHEN i % 4 = 0 THEN 0 ELSE 10 - i % 3 END, 1 + i % 7, "
-        "date('2020-01-01', '+' || (i % 10) || ' days'), iif(i % 10 = 9, 0, 1) FROM n"),
-            {Goods * LotsPerGoods - 1, LotsPerGoods});
+    FillMixedLots(Goods, LotsPerGoods);
     ExecSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
         "INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentDate, UserID, CustomerID, CustomerName, ShipmentTypeID, "
         "IsSent, IsCancelUpdate) SELECT printf('CK-02-%08d', i), date('2020-01-01', '+' || (i % 1500) || ' days'), 1, "
         "1 + i % ?, '客户' || (1 + i % ?), 1 + i % 5, iif(i % 7 = 0, 0, 1), 0 FROM n"),
             {Bills, Customers, Customers});
-    ExecSql(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, StockPrice) "
-        "SELECT 1 + i / ?, 1 + (i * 7919) % ?, 1 + i % 2, 1 + i % 5, 1 + i % 13, 1 FROM n"),
-            {Bills * LinesPerBill - 1, LinesPerBill, Goods});
+    FillShipmentLines(Bills, LinesPerBill, Goods);
     if (!guard.Commit()) qFatal("cannot fill the database");
   }
 
@@ -73,14 +63,6 @@ class PickerDatabase {
 PickerDatabase& Db() {
   static PickerDatabase db;
   return db;
-}
-
-// Reads every row of a statement, as a bare query does.
-int StepAll(const QString& sql, const QVariantList& values) {
-  QSqlQuery query = ExecSql(sql, values);
-  int rows = 0;
-  while (query.next()) ++rows;
-  return rows;
 }
 
 int NextType() {
@@ -107,7 +89,7 @@ BENCHMARK(BM_PickerTypeListing)->Unit(benchmark::kMillisecond);
 void BM_BareTypeGroupedLots(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT GoodsID, StorageID, SUM(RetainAmount), SUM(RetainAmount * Price) / SUM(RetainAmount) "
         "FROM GoodsStockDetail WHERE Amount <> 0 AND GoodsID IN (SELECT GoodsID FROM GoodsInfo WHERE GoodsTypeID = ?) "
         "GROUP BY GoodsID, StorageID HAVING SUM(RetainAmount) <> 0"), {NextType()}));
@@ -131,7 +113,7 @@ BENCHMARK(BM_PickerEmptySearch)->Unit(benchmark::kMillisecond);
 void BM_BareAllGroupedLots(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT GoodsID, StorageID, SUM(RetainAmount), SUM(RetainAmount * Price) / SUM(RetainAmount) "
         "FROM GoodsStockDetail GROUP BY GoodsID, StorageID HAVING SUM(RetainAmount) <> 0"), {}));
 }
@@ -141,7 +123,7 @@ BENCHMARK(BM_BareAllGroupedLots)->Unit(benchmark::kMillisecond);
 void BM_BareAllGroupedLotsFirstScreen(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT GoodsID, StorageID, SUM(RetainAmount), SUM(RetainAmount * Price) / SUM(RetainAmount) "
         "FROM GoodsStockDetail GROUP BY GoodsID, StorageID HAVING SUM(RetainAmount) <> 0 LIMIT 257"), {}));
 }
@@ -152,7 +134,7 @@ void BM_BareEmptySearchStatementFirstScreen(benchmark::State& state) {
   Db();
   const SqlStatement statement = SalePickerSearchStatement({});
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral("SELECT * FROM (") + statement.sql + QStringLiteral(") LIMIT 257"),
+    benchmark::DoNotOptimize(CountRows(QStringLiteral("SELECT * FROM (") + statement.sql + QStringLiteral(") LIMIT 257"),
                                      statement.values));
 }
 BENCHMARK(BM_BareEmptySearchStatementFirstScreen)->Unit(benchmark::kMillisecond);
@@ -218,12 +200,6 @@ BENCHMARK(BM_SaleRule8LastToCustomer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 #include "BenchReportQuery.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,6 @@
 
 namespace {
 
-void Exec(const char* sql) { ExecSql(QString::fromUtf8(sql)); }
-
 class BenchDatabase {
  public:
   BenchDatabase() {
@@ -33,7 +32,7 @@ class BenchDatabase {
     timer.start();
     {
       TransactionGuard guard;
-      Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+      AddTwoRooms();
       Exec("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')");
       Exec("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES (1, '原料'), (2, '成品')");
       Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
@@ -117,14 +116,7 @@ BENCHMARK(BM_ProductionSummaryBareSql)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  UserID = 1;
-  LoggedIn = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  SignInBenchUser();
+  return RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 #include "BenchReportQuery.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,6 @@
 #include "core/reports/PurchaseReports.h"
 
 namespace {
-
-void Exec(const char* sql) { ExecSql(QString::fromUtf8(sql)); }
 
 class BenchDatabase {
  public:
@@ -123,14 +122,7 @@ BENCHMARK(BM_YearOneCustomerByType)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  UserID = 1;
-  LoggedIn = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  SignInBenchUser();
+  return RunBenchmarks(argc, argv);
 }

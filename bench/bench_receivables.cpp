@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -215,13 +216,7 @@ BENCHMARK(BM_DeleteRegistration_BareSql)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetMessageHandler([](const MessageRequest& request) {
-    if (request.kind != MsgKind::Confirmation) qWarning().noquote() << request.text;
-    return MsgAnswer::Yes;
-  });
+  SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

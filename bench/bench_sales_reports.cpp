@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 #include "BenchReportQuery.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,6 @@
 #include "core/reports/SalesReports.h"
 
 namespace {
-
-void Exec(const char* sql) { ExecSql(QString::fromUtf8(sql)); }
 
 class BenchDatabase {
  public:
@@ -103,14 +102,7 @@ BENCHMARK(BM_YearSlowSellingBareSql)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  UserID = 1;
-  LoggedIn = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  SignInBenchUser();
+  return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ class StockInDatabase {
     InitAppPaths(set_.Folder());
     UserID = 1;
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     ExecSql(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个'), ('箱')"));
     ExecSql(QStringLiteral("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('供应商', 1, 1)"));
     ExecSql(QStringLiteral(
@@ -74,13 +75,6 @@ StockInDatabase& Db() {
   return db;
 }
 
-int StepAll(const QString& sql, const QVariantList& values) {
-  QSqlQuery query = ExecSql(sql, values);
-  int rows = 0;
-  while (query.next()) ++rows;
-  return rows;
-}
-
 int NextType() {
   static int type = 0;
   return 1 + (type++ * 37) % Types;
@@ -104,7 +98,7 @@ BENCHMARK(BM_StockPickerTypeListing)->Unit(benchmark::kMillisecond);
 void BM_BareTypeGoods(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT A.*, B.GoodsUnitName FROM GoodsInfo A LEFT JOIN GoodsUnit B ON B.GoodsUnitID = A.GoodsUnitID "
         "WHERE A.IsValid = 1 AND A.GoodsTypeID = ?"), {NextType()}));
 }
@@ -126,7 +120,7 @@ BENCHMARK(BM_StockPickerEmptySearch)->Unit(benchmark::kMillisecond);
 void BM_BareValidGoodsFirstScreen(benchmark::State& state) {
   Db();
   for (auto _ : state)
-    benchmark::DoNotOptimize(StepAll(QStringLiteral(
+    benchmark::DoNotOptimize(CountRows(QStringLiteral(
         "SELECT A.*, B.GoodsUnitName FROM GoodsInfo A LEFT JOIN GoodsUnit B ON B.GoodsUnitID = A.GoodsUnitID "
         "WHERE A.IsValid = 1 LIMIT 257"), {}));
 }
@@ -224,8 +218,5 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", request.text.toUtf8().constData());
     return MsgAnswer::Ok;
   });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -86,7 +87,7 @@ class BenchDatabase {
  private:
   static void Fill() {
     TransactionGuard guard;
-    ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));
+    AddTwoRooms();
     // The posted bill every lot comes from.
     ExecSql(QStringLiteral("INSERT INTO StockBill (StockBillCode, StockDate, StockTypeID, IsSent, IsCancelImport) "
                            "VALUES ('RK-01-20200101-000001', '2020-01-01', 1, 1, 0)"));
@@ -229,13 +230,7 @@ BENCHMARK(BM_PostStockInBill)->Arg(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
+  SetMessageHandler(PrintAndRefuse);
   UserID = 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

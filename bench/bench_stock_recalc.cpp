@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,8 +33,6 @@ constexpr int HotLots = 100000;  // goods 1: this many lots in room 1
 constexpr int HotSales = 45000;  // and this many sales of 20 there
 constexpr qint64 HotGoods = 1;
 
-void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
-
 class BenchDatabase {
  public:
   BenchDatabase() {
@@ -51,7 +50,7 @@ class BenchDatabase {
  private:
   static void Fill() {
     TransactionGuard guard;
-    Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+    AddTwoRooms();
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
          "INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) SELECT 'goods ' || i, 'C' || i, 1 FROM n",
          {GoodsCount});
@@ -261,14 +260,7 @@ BENCHMARK(BM_CancelAndRepostSale)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  UserID = 1;
-  LoggedIn = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  SignInBenchUser();
+  return RunBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -34,7 +35,7 @@ class StockViewDatabase {
   StockViewDatabase() {
     InitAppPaths(set_.Folder());
     TransactionGuard guard;
-    Exec("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')");
+    AddTwoRooms();
     Exec("INSERT INTO GoodsUnit (GoodsUnitName) VALUES ('个')");
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
          "INSERT INTO GoodsInfo (GoodsName, GoodCode, GoodsTypeID, GoodsUnitID, Spec, Model, SalePrice, SubUnitRate, IsValid) "
@@ -83,25 +84,12 @@ class StockViewDatabase {
   }
 
  private:
-  static void Exec(const char* sql, const QVariantList& values = {}) { ExecSql(QString::fromUtf8(sql), values); }
   BenchAccountSet set_;
 };
 
 StockViewDatabase& Db() {
   static StockViewDatabase db;
   return db;
-}
-
-// Steps through the rows reading every value, as a list must to show them.
-int StepAll(const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query = ExecSql(sql, values);
-  int rows = 0;
-  while (query.next()) {
-    const int columns = query.record().count();
-    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
 }
 
 // The summary's aggregate over the lots, bare: every goods' stock and received-weighted price.
@@ -134,7 +122,7 @@ BENCHMARK(BM_SummaryFirstScreenWithFooter)->Unit(benchmark::kMillisecond);
 
 void BM_BareSummaryAggregate(benchmark::State& state) {
   Db();
-  for (auto _ : state) benchmark::DoNotOptimize(StepAll(BareAggregate(false)));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAllRows(BareAggregate(false)));
 }
 BENCHMARK(BM_BareSummaryAggregate)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +131,7 @@ BENCHMARK(BM_SummaryRoomFilterWithFooter)->Unit(benchmark::kMillisecond);
 
 void BM_BareSummaryAggregateOfRoom(benchmark::State& state) {
   Db();
-  for (auto _ : state) benchmark::DoNotOptimize(StepAll(BareAggregate(true), {2}));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAllRows(BareAggregate(true), {2}));
 }
 BENCHMARK(BM_BareSummaryAggregateOfRoom)->Unit(benchmark::kMillisecond);
 
@@ -166,7 +154,7 @@ void BareLots(benchmark::State& state, qint64 room) {
   filter.storageId = room;
   for (auto _ : state) {
     const TStockViewStatement st = StockLotsStatement(filter);
-    benchmark::DoNotOptimize(StepAll(st.sql + QStringLiteral(" LIMIT 257"), st.values));
+    benchmark::DoNotOptimize(ReadAllRows(st.sql + QStringLiteral(" LIMIT 257"), st.values));
   }
 }
 
@@ -214,7 +202,7 @@ void BM_BareHistoryStatements(benchmark::State& state) {
       "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID = ?"};
   for (auto _ : state) {
     int rows = 0;
-    for (const char* sql : statements) rows += StepAll(QString::fromUtf8(sql), {BusyGoods});
+    for (const char* sql : statements) rows += ReadAllRows(QString::fromUtf8(sql), {BusyGoods});
     benchmark::DoNotOptimize(rows);
   }
 }
@@ -224,12 +212,6 @@ BENCHMARK(BM_BareHistoryStatements)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest& request) {
-    fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-    return MsgAnswer::No;
-  });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  SetMessageHandler(PrintAndRefuse);
+  return RunBenchmarks(argc, argv);
 }
