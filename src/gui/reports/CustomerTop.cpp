@@ -64,4 +64,3 @@ QVector<QPair<QString, QString>> TFm_CustomerTop::ExportColumns() const {
       {{"RecId", "序号"}, {"CustomerName", "客户名称"}, {"ShouldReceive", "采购总额"}, {"Percent", "百分比"}});
 }
 
-QString TFm_CustomerTop::ExportTitle() const { return QStringLiteral("客户排行榜"); }

@@ -22,7 +22,6 @@ class TFm_CustomerTop : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
 };

@@ -89,8 +89,6 @@ QVector<QPair<QString, QString>> TFm_ReportProduceCol::ExportColumns() const {
                       {"TotalPrice", "总金额"}});
 }
 
-QString TFm_ReportProduceCol::ExportTitle() const { return QStringLiteral("生产汇总表"); }
-
 // ---- 生产明细表 ----
 
 TFm_ReportProduceDetail::TFm_ReportProduceDetail(QWidget* parent)
@@ -109,22 +107,6 @@ void TFm_ReportProduceDetail::Search() {
 
 ListReportSpec TFm_ReportProduceDetail::PrintLayout() const {
   return ProductionReportPrintSpec(ProductionReport::ProduceDetail, PeriodText());
-}
-
-QVector<QPair<QString, QString>> TFm_ReportProduceDetail::ExportColumns() const {
-  return ReportPairs({{"RecId", "序号"},
-                      {"GoodsName", "商品名称"},
-                      {"GoodCode", "商品编码"},
-                      {"Spec", "商品规格"},
-                      {"Model", "商品型号"},
-                      {"GoodsUnitName", "单位"},
-                      {"StockDate", "入库日期"},
-                      {"ProduceDate", "生产日期"},
-                      {"Amount", "数量"},
-                      {"Price", "单价"},
-                      {"TotalPrice", "总价"},
-                      {"StorageName", "收入仓库"},
-                      {"Remark", "备注"}});
 }
 
 QString TFm_ReportProduceDetail::ExportTitle() const { return QStringLiteral("生产明细"); }
@@ -188,8 +170,6 @@ QVector<QPair<QString, QString>> TFm_RptManagerCol::ExportColumns() const {
                       {"Percent", "应收百分比"}});
 }
 
-QString TFm_RptManagerCol::ExportTitle() const { return QStringLiteral("按经办人汇总"); }
-
 // ---- 经办人销售明细 ----
 
 TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& from, const QDate& to, QWidget* parent)
@@ -198,15 +178,7 @@ TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& 
   setWindowTitle(QStringLiteral("经办人销售明细"));
   list_ = new ListWindow(this, QStringLiteral("RecID"));
   list_->AddCommand(QStringLiteral("ToolButton2"), QStringLiteral(" 导出(&E) "), [this] {
-    list_->Export(ReportPairs({{"RecId", "序号"},
-                               {"GoodsName", "商品名称"},
-                               {"GoodCode", "商品编码"},
-                               {"Spec", "商品规格"},
-                               {"ShipmentDate", "交易日期"},
-                               {"Amount", "数量"},
-                               {"UnitPrice", "单价"},
-                               {"TotalPrice", "总价"}}),
-                  QStringLiteral("经办人销售详细"));
+    list_->Export(exportColumns_, QStringLiteral("经办人销售详细"));
   });
   list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { reject(); });
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {QStringLiteral("ToolButton2"), QStringLiteral("ToolButton5")});
@@ -220,6 +192,7 @@ TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& 
                           {"Amount", "数量", 70, true},
                           {"UnitPrice", "单价", 70, true},
                           {"TotalPrice", "总价", 90, true}});
+  exportColumns_ = ReportGridPairs(grid);
   const QStringList fields = ReportFields({"ShipmentDate", "GoodsID", "GoodsName", "GoodCode", "Spec", "Amount",
                                            "UnitPrice", "ShipmentBillID", "DetailID", "Rebate", "TotalPrice"});
   MemoryGridModel* records = list_->UseMemoryRecords(fields);

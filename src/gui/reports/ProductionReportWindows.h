@@ -29,7 +29,6 @@ class TFm_ReportProduceCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void LoadLines(int row) override;
   void FirstShow() override;
 };
@@ -44,7 +43,6 @@ class TFm_ReportProduceDetail : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void FirstShow() override;
 
@@ -66,7 +64,6 @@ class TFm_RptManagerCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
  private:
@@ -86,6 +83,8 @@ class TFm_RptManagerDetail : public QDialog {
 
  private:
   ListWindow* list_;
+  // The grid's columns as declared, before the user's captions.
+  QVector<QPair<QString, QString>> exportColumns_;
 };
 
 void ShowRptManagerDetail(const QString& manager, const QDate& from, const QDate& to);

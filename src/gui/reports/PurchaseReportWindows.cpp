@@ -104,8 +104,6 @@ QVector<QPair<QString, QString>> TFm_ReportStockCol::ExportColumns() const {
                 {"TotalPrice", "总成本"}});
 }
 
-QString TFm_ReportStockCol::ExportTitle() const { return QStringLiteral("采购汇总表"); }
-
 // ---- 采购明细 ----
 
 TFm_ReportStockDetail::TFm_ReportStockDetail(QWidget* parent)
@@ -178,8 +176,6 @@ QVector<QPair<QString, QString>> TFm_ReportStockDetail::ExportColumns() const {
                 {"Remark", "备注"}});
 }
 
-QString TFm_ReportStockDetail::ExportTitle() const { return QStringLiteral("采购明细"); }
-
 // ---- 供应商供货排行 ----
 
 TFm_ReportProviderTop::TFm_ReportProviderTop(QWidget* parent)
@@ -205,4 +201,3 @@ QVector<QPair<QString, QString>> TFm_ReportProviderTop::ExportColumns() const {
   return ReportPairs({{"RecId", "序号"}, {"CustomerName", "供应商名称"}, {"ShouldPay", "供货总额"}, {"Percent", "百分比"}});
 }
 
-QString TFm_ReportProviderTop::ExportTitle() const { return QStringLiteral("供应商供货排行"); }

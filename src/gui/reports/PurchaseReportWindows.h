@@ -20,7 +20,6 @@ class TFm_ReportStockCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void LoadLines(int row) override;
   void FirstShow() override;
 
@@ -42,7 +41,6 @@ class TFm_ReportStockDetail : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
  private:
@@ -64,7 +62,6 @@ class TFm_ReportProviderTop : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
 };

@@ -35,3 +35,10 @@ inline QVector<QPair<QString, QString>> ReportPairs(std::initializer_list<std::p
   for (const auto& [field, caption] : pairs) result.append({QString::fromLatin1(field), QString::fromUtf8(caption)});
   return result;
 }
+
+// The grid's columns as they stand, in order: field names with their captions.
+inline QVector<QPair<QString, QString>> ReportGridPairs(const DataGrid* grid) {
+  QVector<QPair<QString, QString>> result;
+  for (const GridColumn* column : grid->Columns()) result.append({column->FieldName(), column->Caption()});
+  return result;
+}

@@ -29,6 +29,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportGridColumns.h"
 #include "gui/shell/ShowRegistry.h"
 #include "platform/report/ReportPipeline.h"
 
@@ -60,7 +61,7 @@ const QStringList& GoodsTextFields() {
 
 TReportWindow::TReportWindow(const QString& name, const QString& caption, std::optional<ReportKind> templateKind,
                              QWidget* parent)
-    : QWidget(parent), templateKind_(templateKind) {
+    : QWidget(parent), caption_(caption), templateKind_(templateKind) {
   setObjectName(name);
   setWindowTitle(caption);
   list_ = new ListWindow(this, QStringLiteral("RecID"));
@@ -147,8 +148,9 @@ void TReportWindow::AddFilter(const QString& label, QWidget* control) {
 
 void TReportWindow::UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel,
                                bool keepLayout) {
-  records_ = list_->UseMemoryRecords(fields, QStringLiteral("RecID"));
   DataGrid* grid = list_->Grid();
+  declaredColumns_ = ReportGridPairs(grid);
+  records_ = list_->UseMemoryRecords(fields, QStringLiteral("RecID"));
   for (const QString& field : footerSums)
     if (GridColumn* column = grid->Column(field)) column->SetSummary(GridSummaryKind::Sum);
   if (totalLabel)

@@ -11,7 +11,8 @@
 //  - Search(): reads the filters and shows a ReportTable (ShowRecords);
 //  - for print and export: PrintLayout (the built-in layout and its sub-title), the template kind
 //    when it has one (the kind's default template then prints; an unreadable one stops the print
-//    with its message), and the export's fields, captions and title.
+//    with its message), and the export's fields, captions and title where they differ from the
+//    defaults: the grid's columns as the window declared them, and the window's caption.
 // Commands: "打印(&P)" ToolButton6, "导出(&E)" ToolButton2, "报表设计(&D)" ToolButton1 (template
 // kinds only), "退出(&X)" ToolButton5 (inside a dialog it closes the dialog). See
 // docs/ARCHITECTURE.md, "Report windows".
@@ -107,8 +108,11 @@ class TReportWindow : public QWidget {
   virtual void Search() = 0;
   // The built-in print layout with its sub-title.
   virtual ListReportSpec PrintLayout() const = 0;
-  virtual QVector<QPair<QString, QString>> ExportColumns() const = 0;
-  virtual QString ExportTitle() const = 0;
+  // By default the grid's columns (field, caption) as they stood at UseRecords, before the user's
+  // layout and captions; override only where the export lists other columns or captions.
+  virtual QVector<QPair<QString, QString>> ExportColumns() const { return declaredColumns_; }
+  // By default the window's caption.
+  virtual QString ExportTitle() const { return caption_; }
   // The lines of the current record into Lines(); called after a search that listed records and
   // whenever the current record changes.
   virtual void LoadLines(int /*row*/) {}
@@ -138,6 +142,8 @@ class TReportWindow : public QWidget {
 
   ListWindow* list_;
   QToolBar* toolBar_;
+  QString caption_;
+  QVector<QPair<QString, QString>> declaredColumns_;
   TMyDBDateTimeEdit* periodBegin_ = nullptr;
   TMyDBDateTimeEdit* periodEnd_ = nullptr;
   QComboBox* cbxYear_ = nullptr;

@@ -242,8 +242,6 @@ QVector<QPair<QString, QString>> TFm_ReportClaimingDeptCol::ExportColumns() cons
   return ReportPairs({{"RecId", "序号"}, {"CustomerName", "领用部门"}, {"Amount", "领用数量"}, {"TotalPrice", "领用金额"}});
 }
 
-QString TFm_ReportClaimingDeptCol::ExportTitle() const { return QStringLiteral("部门领用汇总表"); }
-
 // ---- 领用排行榜(按商品) ----
 
 TFm_ReportClaimingTop::TFm_ReportClaimingTop(QWidget* parent)

@@ -83,7 +83,6 @@ class TFm_ReportClaimingDeptCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
  private:

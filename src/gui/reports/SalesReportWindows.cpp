@@ -20,8 +20,6 @@
 
 namespace {
 
-QDate FirstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
-
 // The goods ranking and the slow-selling window share their columns and export.
 void AddRankingColumns(DataGrid* grid) {
   AddReportColumns(grid, {{"RecID", "序号", 40, true},
@@ -143,8 +141,7 @@ QString TFm_ReportSaleMonth::ExportTitle() const { return QStringLiteral("销售
 TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleCol"), QStringLiteral("销售汇总表"),
                     ReportKind{SalesReportFamily, SaleColReportKind}, parent) {
-  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
-  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  AddPeriodBoxes();
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
   cbxStorage_->setMinimumWidth(120);
@@ -190,9 +187,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
 }
 
 void TFm_ReportSaleCol::FirstShow() {
-  const QDate today = Clock::Today();
-  beginDate_->SetDate(FirstOfMonth(today));
-  endDate_->SetDate(today);
+  SetMonthToDate();
   RunSearch();
 }
 
@@ -203,8 +198,8 @@ void TFm_ReportSaleCol::Search() {
     const int id = cbxStorage_->currentData().toInt();
     if (id > 0) room = id;
   }
-  KeepDates(beginDate_, endDate_);
-  ShowRecords(SaleColRows(beginDate_->Date(), endDate_->Date(), room));
+  KeepDates(PeriodBegin(), PeriodEnd());
+  ShowRecords(SaleColRows(PeriodBegin()->Date(), PeriodEnd()->Date(), room));
 }
 
 void TFm_ReportSaleCol::LoadLines(int row) {
@@ -212,7 +207,7 @@ void TFm_ReportSaleCol::LoadLines(int row) {
 }
 
 ListReportSpec TFm_ReportSaleCol::PrintLayout() const {
-  return SalesReportPrintSpec(SalesReport::Col, PeriodText(beginDate_, endDate_));
+  return SalesReportPrintSpec(SalesReport::Col, PeriodText());
 }
 
 QVector<QPair<QString, QString>> TFm_ReportSaleCol::ExportColumns() const {
@@ -236,19 +231,9 @@ QString TFm_ReportSaleCol::ExportTitle() const { return QStringLiteral("销售�
 TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleDetail"), QStringLiteral("销售明细"),
                     ReportKind{SalesReportFamily, SaleDetailReportKind}, parent) {
-  const auto textBox = [this](const char* name) {
-    auto* edit = new TKtEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->SetMaxLength(MaxSearchLength);
-    edit->setMinimumWidth(100);
-    return edit;
-  };
-  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
-  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
-  edtGoodsName_ = textBox("Edt_GoodsName");
-  AddFilter(QStringLiteral("商品名称"), edtGoodsName_);
-  edtCode_ = textBox("Edt_Code");
-  AddFilter(QStringLiteral("商品编码"), edtCode_);
+  AddPeriodBoxes();
+  edtGoodsName_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("商品名称"));
+  edtCode_ = AddTextFilter(QStringLiteral("Edt_Code"), QStringLiteral("商品编码"));
   edtCustomerName_ = new QComboBox(this);
   edtCustomerName_->setObjectName(QStringLiteral("Edt_CustomerName"));
   edtCustomerName_->setEditable(true);
@@ -258,12 +243,9 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
   edtCustomerName_->setCurrentIndex(0);
   NewFilterRow();
   AddFilter(QStringLiteral("客户名称"), edtCustomerName_);
-  edtShipmentCode_ = textBox("Edt_ShipmentCode");
-  AddFilter(QStringLiteral("出库单号"), edtShipmentCode_);
-  edtPaperCode_ = textBox("Edt_PaperCode");
-  AddFilter(QStringLiteral("原始单号"), edtPaperCode_);
-  edtManager_ = textBox("Edt_Manager");
-  AddFilter(QStringLiteral("经办人"), edtManager_);
+  edtShipmentCode_ = AddTextFilter(QStringLiteral("Edt_ShipmentCode"), QStringLiteral("出库单号"));
+  edtPaperCode_ = AddTextFilter(QStringLiteral("Edt_PaperCode"), QStringLiteral("原始单号"));
+  edtManager_ = AddTextFilter(QStringLiteral("Edt_Manager"), QStringLiteral("经办人"));
   cbxBrand_ = new QComboBox(this);
   cbxBrand_->setObjectName(QStringLiteral("CbxBrand"));
   cbxBrand_->setEditable(true);
@@ -301,8 +283,9 @@ void TFm_ReportSaleDetail::FirstShow() {
   cbxBrand_->addItem(QString());
   while (brands.next()) cbxBrand_->addItem(brands.value(0).toString());
   const QDate today = Clock::Today();
-  beginDate_->SetDate(FirstOfMonth(today));
-  endDate_->SetDate(FirstOfMonth(today).addMonths(1).addDays(-1));
+  const QDate first(today.year(), today.month(), 1);
+  PeriodBegin()->SetDate(first);
+  PeriodEnd()->SetDate(first.addMonths(1).addDays(-1));
   RunSearch();
 }
 
@@ -310,8 +293,8 @@ void TFm_ReportSaleDetail::QueryData() { RunSearch(); }
 
 void TFm_ReportSaleDetail::Search() {
   SaleDetailFilter filter;
-  filter.from = beginDate_->Date();
-  filter.to = endDate_->Date();
+  filter.from = PeriodBegin()->Date();
+  filter.to = PeriodEnd()->Date();
   filter.goodsName = edtGoodsName_->Text();
   filter.goodCode = edtCode_->Text();
   filter.customerName = edtCustomerName_->currentText();
@@ -323,7 +306,7 @@ void TFm_ReportSaleDetail::Search() {
 }
 
 ListReportSpec TFm_ReportSaleDetail::PrintLayout() const {
-  return SalesReportPrintSpec(SalesReport::Detail, PeriodText(beginDate_, endDate_));
+  return SalesReportPrintSpec(SalesReport::Detail, PeriodText());
 }
 
 QVector<QPair<QString, QString>> TFm_ReportSaleDetail::ExportColumns() const {
@@ -343,41 +326,33 @@ QVector<QPair<QString, QString>> TFm_ReportSaleDetail::ExportColumns() const {
                 {"Remark", "备注"}});
 }
 
-QString TFm_ReportSaleDetail::ExportTitle() const { return QStringLiteral("销售明细"); }
-
 // ---- 商品销售排行榜 ----
 
 TFm_ReportSaleTop::TFm_ReportSaleTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleTop"), QStringLiteral("商品销售排行榜"), std::nullopt, parent) {
-  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
-  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  AddPeriodBoxes();
   AddRankingColumns(Grid());
   UseRecords(RankingFields, {});
 }
 
 void TFm_ReportSaleTop::FirstShow() {
-  const QDate today = Clock::Today();
-  beginDate_->SetDate(FirstOfMonth(today));
-  endDate_->SetDate(today);
+  SetMonthToDate();
   RunSearch();
 }
 
-void TFm_ReportSaleTop::Search() { ShowRecords(SaleTopRows(beginDate_->Date(), endDate_->Date())); }
+void TFm_ReportSaleTop::Search() { ShowRecords(SaleTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }
 
 ListReportSpec TFm_ReportSaleTop::PrintLayout() const {
-  return SalesReportPrintSpec(SalesReport::Top, PeriodText(beginDate_, endDate_));
+  return SalesReportPrintSpec(SalesReport::Top, PeriodText());
 }
 
 QVector<QPair<QString, QString>> TFm_ReportSaleTop::ExportColumns() const { return RankingExport(); }
-
-QString TFm_ReportSaleTop::ExportTitle() const { return QStringLiteral("商品销售排行榜"); }
 
 // ---- 滞销商品排行 ----
 
 TFm_ReportUnSalableGoods::TFm_ReportUnSalableGoods(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportUnSalableGoods"), QStringLiteral("滞销商品排行"), std::nullopt, parent) {
-  beginDate_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
-  endDate_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+  AddPeriodBoxes();
   edtAmount_ = new TStyleEdit(this);
   edtAmount_->setObjectName(QStringLiteral("EdtAmount"));
   edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
@@ -395,11 +370,11 @@ void TFm_ReportUnSalableGoods::Search() {
     ShowInfo(QStringLiteral("请输入销售数量!"));
     return;
   }
-  ShowRecords(UnSalableRows(beginDate_->Date(), endDate_->Date(), threshold));
+  ShowRecords(UnSalableRows(PeriodBegin()->Date(), PeriodEnd()->Date(), threshold));
 }
 
 ListReportSpec TFm_ReportUnSalableGoods::PrintLayout() const {
-  return SalesReportPrintSpec(SalesReport::UnSalable, PeriodText(beginDate_, endDate_) + QStringLiteral("销售数据小于") +
+  return SalesReportPrintSpec(SalesReport::UnSalable, PeriodText() + QStringLiteral("销售数据小于") +
                                                           edtAmount_->text());
 }
 

@@ -48,8 +48,8 @@ class TFm_ReportSaleCol : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportSaleCol(QWidget* parent = nullptr);
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
   QComboBox* StorageBox() const { return cbxStorage_; }
 
  protected:
@@ -61,8 +61,6 @@ class TFm_ReportSaleCol : public TReportWindow {
   void FirstShow() override;
 
  private:
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
   QComboBox* cbxStorage_;
 };
 
@@ -75,8 +73,8 @@ class TFm_ReportSaleDetail : public TReportWindow {
   // Runs the search again with the current filters and period.
   void QueryData();
 
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
   TKtEdit* GoodsNameEdit() const { return edtGoodsName_; }
   TKtEdit* CodeEdit() const { return edtCode_; }
   QComboBox* CustomerBox() const { return edtCustomerName_; }
@@ -89,12 +87,9 @@ class TFm_ReportSaleDetail : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
 
  private:
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
   TKtEdit* edtGoodsName_;
   TKtEdit* edtCode_;
   QComboBox* edtCustomerName_;
@@ -109,19 +104,14 @@ class TFm_ReportSaleTop : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportSaleTop(QWidget* parent = nullptr);
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
 
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  QString ExportTitle() const override;
   void FirstShow() override;
-
- private:
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
 };
 
 // "滞销商品排行": the goods that sold less than a quantity in the period, those that sold nothing
@@ -130,8 +120,8 @@ class TFm_ReportUnSalableGoods : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportUnSalableGoods(QWidget* parent = nullptr);
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
   TStyleEdit* AmountEdit() const { return edtAmount_; }
 
  protected:
@@ -141,7 +131,5 @@ class TFm_ReportUnSalableGoods : public TReportWindow {
   QString ExportTitle() const override;
 
  private:
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
   TStyleEdit* edtAmount_;
 };

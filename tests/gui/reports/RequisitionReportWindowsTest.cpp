@@ -185,6 +185,52 @@ TEST(RequisitionReportWindows, ProductionWindowsShowWhatWasProduced) {
   EXPECT_GT(printer.firstPage.width(), printer.firstPage.height()) << "A4 landscape";
 }
 
+namespace {
+
+// Exports the window's records through the wizard, every column ticked, and reads the file back.
+XlsxReadBack ExportAndRead(TReportWindow& window, const QString& file, QString* proposed) {
+  MessageRecorder messages;
+  WhenModalShown([&](QWidget* modal) {
+    auto* wizard = qobject_cast<TFm_ExportToExcel*>(modal);
+    ASSERT_NE(wizard, nullptr);
+    *proposed = wizard->ProposedFileName();
+    wizard->SetFileName(file);
+    wizard->Next();
+    wizard->SelectAll();
+    wizard->Next();
+  });
+  window.List()->Command("ToolButton2")->trigger();
+  return ReadXlsxBack(file);
+}
+
+}  // namespace
+
+TEST(RequisitionReportWindows, ExportsTheDeclaredColumnsWhateverTheUserChangedOnTheGrid) {
+  QString proposed;
+  {
+    // Without a title of its own the export is named after the window.
+    WindowFixture<TFm_ReportProduceCol> col;
+    const XlsxReadBack summary = ExportAndRead(*col.window, col.folder.File("col.xlsx"), &proposed);
+    ASSERT_TRUE(summary.ok) << summary.error.toStdString();
+    EXPECT_EQ(proposed, "生产汇总表.xlsx");
+    EXPECT_EQ(summary.Text(0, 7), "单价");
+  }
+  WindowFixture<TFm_ReportProduceDetail> f;
+  // The export keeps the declared captions and columns though the user renamed one and hid another.
+  f.window->Grid()->Column("GoodsName")->SetCaption("品名");
+  f.window->Grid()->Column("Remark")->SetVisible(false);
+  const XlsxReadBack book = ExportAndRead(*f.window, f.folder.File("produce.xlsx"), &proposed);
+  ASSERT_TRUE(book.ok) << book.error.toStdString();
+  EXPECT_EQ(proposed, "生产明细.xlsx");
+  ASSERT_EQ(book.rows.size(), 2);
+  QStringList header;
+  for (int c = 0; c < book.rows[0].size(); ++c) header << book.Text(0, c);
+  EXPECT_EQ(header, (QStringList{"序号", "商品名称", "商品编码", "商品规格", "商品型号", "单位", "入库日期", "生产日期",
+                                 "数量", "单价", "总价", "收入仓库", "备注"}));
+  EXPECT_EQ(book.Text(1, 0), "1");
+  EXPECT_EQ(book.Text(1, 8), "10");
+}
+
 TEST(RequisitionReportWindows, RequisitionSummaryPrintsItsTitleAndPeriod) {
   WindowFixture<TFm_ReportClaimingCol> f;
   f.window->PeriodEnd()->SetDate(QDate(2024, 3, 31));
