@@ -21,6 +21,11 @@ class BenchAccountSet {
     module_ = std::make_unique<TDM_Main>();
     if (!module_->Connect()) qFatal("cannot connect");
   }
+  // One set for the whole run, made on first use, for benchmarks whose cases share their files.
+  static BenchAccountSet& Shared() {
+    static BenchAccountSet set;
+    return set;
+  }
   QString Folder() const { return dir_.path(); }
   TDM_Main* Module() const { return module_.get(); }
 

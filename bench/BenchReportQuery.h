@@ -25,6 +25,15 @@ inline qint64 StepBare(const ReportQuery& statement) {
   return rows;
 }
 
+// 1,000,000 stock-out lines, ten on each of the bills 1..100,000, spread over the goods 1..100,000, all
+// from room 1 at a stock price of 5.
+inline void FillReportSaleLines() {
+  ExecSql(QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+      "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
+      "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n"));
+}
+
 // Runs the report once per iteration (after the data is made and one untimed run has warmed the
 // page cache, so that neither side of a pair pays for the other's reads) and keeps its row count.
 template <class Fill, class Run>

@@ -80,6 +80,21 @@ inline void FillShipmentLines(int bills, int linesPerBill, int goods) {
           {bills * linesPerBill - 1, linesPerBill, goods});
 }
 
+// BEGIN IMMEDIATE and COMMIT prepared once, for bare sides that commit every record on its own.
+class RecordTransaction {
+ public:
+  explicit RecordTransaction(const QSqlDatabase& db) : begin_(db), commit_(db) {
+    begin_.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    commit_.prepare(QStringLiteral("COMMIT"));
+  }
+  void Begin() { begin_.exec(); }
+  void Commit() { commit_.exec(); }
+
+ private:
+  QSqlQuery begin_;
+  QSqlQuery commit_;
+};
+
 // Messages go to the error stream and every question is answered "no".
 inline MsgAnswer PrintAndRefuse(const MessageRequest& request) {
   fprintf(stderr, "%s\n", request.text.toUtf8().constData());

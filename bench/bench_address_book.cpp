@@ -21,16 +21,11 @@ namespace {
 constexpr int Contacts = 10000;
 constexpr int Group = 1;
 
-BenchAccountSet& Set() {
-  static BenchAccountSet set;
-  return set;
-}
-
 // A vCard 3.0 file with every property the import reads, a few in 2.1 with quoted-printable.
 QString ContactsFile() {
   static QString path;
   if (!path.isEmpty()) return path;
-  path = Set().Folder() + QStringLiteral("/contacts.vcf");
+  path = BenchAccountSet::Shared().Folder() + QStringLiteral("/contacts.vcf");
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the contacts");
   QByteArray data;
@@ -69,16 +64,14 @@ void BM_ImportAddressBook_BareSql(benchmark::State& state) {
   // The same partners, already read.
   const QList<TWabContact> contacts = ReadAddressBook(ContactsFile());
   QSqlDatabase db = MainDatabase();
-  QSqlQuery begin(db), commit(db);
-  begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-  commit.prepare(QStringLiteral("COMMIT"));
+  RecordTransaction record(db);
   QSqlQuery insert(db);
   insert.prepare(QStringLiteral(
       "INSERT INTO CustomerInfo (GroupID, CustomerKind, ContactMan, Email, Url, MobilePhone, CustomerName, Address, "
       "ContactPhone, FaxNum, ZipCode, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   for (auto _ : state) {
     for (const TWabContact& c : contacts) {
-      begin.exec();
+      record.Begin();
       insert.bindValue(0, Group);
       insert.bindValue(1, int(ckCustomer));
       insert.bindValue(2, c.displayName);
@@ -92,7 +85,7 @@ void BM_ImportAddressBook_BareSql(benchmark::State& state) {
       insert.bindValue(10, c.postalCode);
       insert.bindValue(11, c.remark);
       if (!insert.exec()) state.SkipWithError("insert failed");
-      commit.exec();
+      record.Commit();
     }
     state.PauseTiming();
     ClearPartners();

@@ -131,9 +131,8 @@ void BM_ImportBillsWorkbook_BareSql(benchmark::State& state) {
   Db();
   ClearBills();
   QSqlDatabase db = MainDatabase();
-  QSqlQuery begin(db), commit(db), header(db), line(db);
-  begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-  commit.prepare(QStringLiteral("COMMIT"));
+  RecordTransaction record(db);
+  QSqlQuery header(db), line(db);
   header.prepare(QStringLiteral(
       "INSERT INTO ShipmentBill (PaperCode, UserID, CustomerID, CustomerName, ShipmentDate, ShipmentTypeID, IsSent, "
       "ShipmentBillCode, ShouldReceive) VALUES (?, 1, ?, ?, ?, 2, 0, ?, ?)"));
@@ -141,7 +140,7 @@ void BM_ImportBillsWorkbook_BareSql(benchmark::State& state) {
       "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, NULL)"));
   for (auto _ : state) {
     for (int bill = 0; bill < Bills; ++bill) {
-      begin.exec();
+      record.Begin();
       double total = 0;
       for (int row = bill * LinesPerBill; row < (bill + 1) * LinesPerBill; ++row) total += Amount(row) * Price(row);
       header.bindValue(0, QStringLiteral("P%1").arg(bill));
@@ -160,7 +159,7 @@ void BM_ImportBillsWorkbook_BareSql(benchmark::State& state) {
         line.bindValue(4, 1 + row % 2);
         if (!line.exec()) state.SkipWithError("line insert failed");
       }
-      commit.exec();
+      record.Commit();
     }
     state.PauseTiming();
     ClearBills();

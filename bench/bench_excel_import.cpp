@@ -23,11 +23,6 @@ constexpr int Rows = 10000;
 constexpr int Units = 20;
 constexpr int Types = 50;
 
-BenchAccountSet& Set() {
-  static BenchAccountSet set;
-  return set;
-}
-
 QString UnitName(int i) { return QStringLiteral("单位%1").arg(i % Units); }
 QString TypeName(int i) { return QStringLiteral("分类%1").arg(i % Types); }
 QString GoodsName(int i) { return QStringLiteral("商品%1").arg(i); }
@@ -37,7 +32,7 @@ double Price(int i) { return 1 + (i % 997) / 4.0; }
 QString GoodsFile() {
   static QString path;
   if (!path.isEmpty()) return path;
-  path = Set().Folder() + QStringLiteral("/goods.xlsx");
+  path = BenchAccountSet::Shared().Folder() + QStringLiteral("/goods.xlsx");
   XlsxWriter writer;
   if (!writer.Open(path)) qFatal("cannot write the workbook");
   const QStringList headers{"商品名称", "商品编码", "单位", "商品分类", "单价", "参考进价", "最低库存"};
@@ -88,16 +83,14 @@ void BM_ImportGoodsWorkbook_BareSql(benchmark::State& state) {
                      .lastInsertId()
                      .toInt());
   QSqlDatabase db = MainDatabase();
-  QSqlQuery begin(db), commit(db);
-  begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-  commit.prepare(QStringLiteral("COMMIT"));
+  RecordTransaction record(db);
   QSqlQuery insert(db);
   insert.prepare(QStringLiteral(
       "INSERT INTO GoodsInfo (GoodsTypeID, IsValid, GoodsName, GoodCode, GoodsUnitID, UnitPrice, StockPrice, LowerStorage) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
   for (auto _ : state) {
     for (int i = 0; i < Rows; ++i) {
-      begin.exec();
+      record.Begin();
       insert.bindValue(0, types[i % Types]);
       insert.bindValue(1, 1);
       insert.bindValue(2, GoodsName(i));
@@ -107,7 +100,7 @@ void BM_ImportGoodsWorkbook_BareSql(benchmark::State& state) {
       insert.bindValue(6, Price(i) / 2);
       insert.bindValue(7, double(i % 10));
       if (!insert.exec()) state.SkipWithError("insert failed");
-      commit.exec();
+      record.Commit();
     }
     state.PauseTiming();
     ExecSql(QStringLiteral("DELETE FROM GoodsInfo"));

@@ -45,9 +45,7 @@ class BenchDatabase {
            "CASE WHEN i % 4 = 0 THEN 3 ELSE 2 END, CASE WHEN i % 20 = 0 THEN 0 ELSE 1 END, 100, 100 + i % 7, 90, "
            "CASE WHEN i % 4 = 0 THEN '生产' || (i % 20) || '部' ELSE '客户' || (i % 10000) END, "
            "CASE WHEN i % 51 = 0 THEN NULL ELSE '经办人' || (i % 50) END FROM n");
-      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-           "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
-           "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n");
+      FillReportSaleLines();
       Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
            "INSERT INTO StockBill (StockBillID, StockBillCode, StockDate, StockTypeID, IsSent, ProviderID, StorageID) "
            "SELECT i, 'RK' || i, date('2024-01-01', '+' || ((i - 1) % 366) || ' days'), "

@@ -40,9 +40,7 @@ class BenchDatabase {
            "SELECT i, 'CK' || i, date('2024-01-01', '+' || ((i - 1) % 366) || ' days'), "
            "CASE WHEN i % 10 = 0 THEN 3 ELSE 2 END, CASE WHEN i % 20 = 0 THEN 0 ELSE 1 END, "
            "CASE WHEN i % 7 = 0 THEN NULL ELSE 90 END, 100, '客户' || (i % 10000), '经办人', 'P' || i FROM n");
-      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-           "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
-           "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n");
+      FillReportSaleLines();
       guard.CommitOrThrow();
     }
     fprintf(stderr, "filled in %.1f s: %lld goods, %lld stock-out lines\n", timer.elapsed() / 1000.0,

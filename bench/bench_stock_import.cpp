@@ -26,11 +26,6 @@ constexpr int Rows = 10000;
 constexpr int Units = 20;
 constexpr int Rooms = 5;
 
-BenchAccountSet& Set() {
-  static BenchAccountSet set;
-  return set;
-}
-
 QString UnitName(int goods) { return QStringLiteral("单位%1").arg(goods % Units); }
 QString RoomName(int row) { return QStringLiteral("库房%1").arg(row % Rooms); }
 QString GoodsName(int goods) { return QStringLiteral("商品%1").arg(goods); }
@@ -69,7 +64,7 @@ void MakeCatalogue() {
 QString StockFile() {
   static QString path;
   if (!path.isEmpty()) return path;
-  path = Set().Folder() + QStringLiteral("/stock.xlsx");
+  path = BenchAccountSet::Shared().Folder() + QStringLiteral("/stock.xlsx");
   XlsxWriter writer;
   if (!writer.Open(path)) qFatal("cannot write the workbook");
   const QStringList headers{"商品名称", "商品编码", "单位", "数量", "单价", "库房名称"};
@@ -109,16 +104,14 @@ BENCHMARK(BM_ImportStockWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ImportStockWorkbook_BareSql(benchmark::State& state) {
   MakeCatalogue();
   QSqlDatabase db = MainDatabase();
-  QSqlQuery begin(db), commit(db);
-  begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-  commit.prepare(QStringLiteral("COMMIT"));
+  RecordTransaction record(db);
   QSqlQuery insert(db);
   insert.prepare(QStringLiteral(
       "INSERT INTO StockInit (UserID, GoodsID, Amount, Price, Remark, StorageID, IsImport, InitDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
   const QString today = Clock::Today().toString(QStringLiteral("yyyy-MM-dd"));
   for (auto _ : state) {
     for (int i = 0; i < Rows; ++i) {
-      begin.exec();
+      record.Begin();
       insert.bindValue(0, UserID);
       insert.bindValue(1, goodsIds[GoodsOfRow(i)]);
       insert.bindValue(2, Amount(i));
@@ -127,7 +120,7 @@ void BM_ImportStockWorkbook_BareSql(benchmark::State& state) {
       insert.bindValue(5, roomIds[i % Rooms]);
       insert.bindValue(6, today);
       if (!insert.exec()) state.SkipWithError("insert failed");
-      commit.exec();
+      record.Commit();
     }
     state.PauseTiming();
     ExecSql(QStringLiteral("DELETE FROM StockInit"));
@@ -142,7 +135,7 @@ int main(int argc, char** argv) {
   SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
   SetDurableWrites(false);
-  Set();
+  BenchAccountSet::Shared();
   UserID = 1;
   return RunBenchmarks(argc, argv);
 }
