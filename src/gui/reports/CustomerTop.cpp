@@ -13,6 +13,7 @@
 
 TFm_CustomerTop::TFm_CustomerTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_CustomerTop"), QStringLiteral("客户排行榜"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   AddToolCommand(QStringLiteral("TB_Detail"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
   AddToolCommand(QStringLiteral("TB_TypeCol"), QStringLiteral("分类汇总"), [this] { ShowTypeCol(); });
@@ -33,8 +34,6 @@ TFm_CustomerTop::TFm_CustomerTop(QWidget* parent)
              {}, false);
   connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 }
-
-void TFm_CustomerTop::FirstShow() { RunSearch(); }
 
 void TFm_CustomerTop::Search() { ShowRecords(CustomerTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }
 

@@ -22,6 +22,5 @@ class TFm_CustomerTop : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  void FirstShow() override;
 
 };

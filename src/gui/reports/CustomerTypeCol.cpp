@@ -21,6 +21,7 @@ class TSaleTypeColReport : public TReportWindow {
                       ByHandler(request) ? QStringLiteral("按经办人分类汇总") : QStringLiteral("客户分类汇总"), std::nullopt,
                       parent),
         request_(request) {
+    OpenWith(Opening::Search);
     SearchButton()->hide();
     AddFilter(QString(), namePanel);
     DataGrid* grid = Grid();
@@ -37,7 +38,6 @@ class TSaleTypeColReport : public TReportWindow {
   }
 
  protected:
-  void FirstShow() override { RunSearch(); }
   void Search() override {
     SaleTypeFilter filter;
     filter.from = request_.from;

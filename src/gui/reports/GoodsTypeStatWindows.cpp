@@ -12,6 +12,7 @@
 
 TGoodsTypeStatWindow::TGoodsTypeStatWindow(bool purchases, const QString& name, const QString& caption, QWidget* parent)
     : TReportWindow(name, caption, std::nullopt, parent), purchases_(purchases) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   DataGrid* grid = Grid();
   grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
@@ -45,11 +46,6 @@ TGoodsTypeStatWindow::TGoodsTypeStatWindow(bool purchases, const QString& name, 
                    QStringLiteral("DetailID"), QStringLiteral("StorageID"), QStringLiteral("Remark"),
                    QStringLiteral("ShipmentDate"), QStringLiteral("GoodsUnitID"), QStringLiteral("GoodsUnitName"),
                    QStringLiteral("TotalPrice")});
-}
-
-void TGoodsTypeStatWindow::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TGoodsTypeStatWindow::Search() {

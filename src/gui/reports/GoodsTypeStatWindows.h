@@ -21,7 +21,6 @@ class TGoodsTypeStatWindow : public TReportWindow {
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
-  void FirstShow() override;
 
  private:
   bool purchases_;

@@ -42,6 +42,7 @@ const QStringList StockInLineFields =
 
 TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportProduceCol"), QStringLiteral("生产汇总表"), std::nullopt, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"GoodsName", "商品名称", 150},
@@ -57,11 +58,6 @@ TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
              {});
   AddStockInLineColumns(UseLinesGrid(QStringLiteral("生产明细")));
   FinishLinesGrid(StockInLineFields);
-}
-
-void TFm_ReportProduceCol::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TFm_ReportProduceCol::Search() {
@@ -93,13 +89,12 @@ QVector<QPair<QString, QString>> TFm_ReportProduceCol::ExportColumns() const {
 
 TFm_ReportProduceDetail::TFm_ReportProduceDetail(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportProduceDetail"), QStringLiteral("生产明细表"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   edtGoodsName_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("商品名称"));
   AddStockInLineColumns(Grid());
   UseRecords(StockInLineFields, {}, false, false);
 }
-
-void TFm_ReportProduceDetail::FirstShow() { RunSearch(); }
 
 void TFm_ReportProduceDetail::Search() {
   ShowRecords(ProduceDetailRows(PeriodBegin()->Date(), PeriodEnd()->Date(), edtGoodsName_->Text()));
@@ -115,6 +110,7 @@ QString TFm_ReportProduceDetail::ExportTitle() const { return QStringLiteral("�
 
 TFm_RptManagerCol::TFm_RptManagerCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_RptManagerCol"), QStringLiteral("按经办人汇总"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddToolCommand(QStringLiteral("ToolButton3"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
   AddToolCommand(QStringLiteral("ToolButton4"), QStringLiteral("分类汇总"), [this] { ShowTypeCol(); });
   List()->NeedsProcedure(QStringLiteral("ToolButton3"), ShowRptManagerDetailProc.Key());
@@ -130,8 +126,6 @@ TFm_RptManagerCol::TFm_RptManagerCol(QWidget* parent)
   Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
   connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 }
-
-void TFm_RptManagerCol::FirstShow() { RunSearch(); }
 
 void TFm_RptManagerCol::Search() {
   searchedFrom_ = PeriodBegin()->Date();

@@ -30,7 +30,6 @@ class TFm_ReportProduceCol : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   void LoadLines(int row) override;
-  void FirstShow() override;
 };
 
 // "生产明细表": production receipt lines, filtered by goods name; all time at first; A4 landscape.
@@ -44,7 +43,6 @@ class TFm_ReportProduceDetail : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 
  private:
   TKtEdit* edtGoodsName_;
@@ -64,7 +62,6 @@ class TFm_RptManagerCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  void FirstShow() override;
 
  private:
   // The current handler and the period of the last search; false when there is none.

@@ -40,6 +40,7 @@ void FillNames(QComboBox* box, const QStringList& names) {
 
 TFm_ReportStockCol::TFm_ReportStockCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportStockCol"), QStringLiteral("采购汇总表"), std::nullopt, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"GoodsName", "商品名称", 160},
@@ -72,11 +73,6 @@ TFm_ReportStockCol::TFm_ReportStockCol(QWidget* parent)
   FinishLinesGrid(ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID",
                           "StorageID", "ProduceDate", "Remark", "GoodsUnitName", "StockDate", "StorageName",
                           "TotalPrice"}));
-}
-
-void TFm_ReportStockCol::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TFm_ReportStockCol::Search() {
@@ -180,6 +176,7 @@ QVector<QPair<QString, QString>> TFm_ReportStockDetail::ExportColumns() const {
 
 TFm_ReportProviderTop::TFm_ReportProviderTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportProviderTop"), QStringLiteral("供应商供货排行"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"CustomerName", "供应商名", 220},
@@ -188,8 +185,6 @@ TFm_ReportProviderTop::TFm_ReportProviderTop(QWidget* parent)
   Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
   UseRecords(ReportFields({"ProviderID", "CustomerName", "ShouldPay", "Percent"}), {}, false);
 }
-
-void TFm_ReportProviderTop::FirstShow() { RunSearch(); }
 
 void TFm_ReportProviderTop::Search() { ShowRecords(ProviderTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }
 

@@ -21,7 +21,6 @@ class TFm_ReportStockCol : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   void LoadLines(int row) override;
-  void FirstShow() override;
 
 };
 
@@ -62,6 +61,5 @@ class TFm_ReportProviderTop : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  void FirstShow() override;
 
 };

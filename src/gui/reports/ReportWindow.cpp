@@ -276,6 +276,12 @@ void TReportWindow::UsePrintPopupMenu() {
 
 void TReportWindow::RunSearch() { Search(); }
 
+void TReportWindow::FirstShow() {
+  if (opening_ == Opening::MonthToDate) SetMonthToDate();
+  if (opening_ == Opening::CurrentMonth) SetCurrentMonth();
+  if (opening_ != Opening::NoSearch) RunSearch();
+}
+
 void TReportWindow::ShowRecords(const ReportTable& table) {
   records_->SetRecords(RecordsFor(*records_, table));
   if (records_->rowCount() > 0) {

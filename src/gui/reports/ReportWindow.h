@@ -103,6 +103,10 @@ class TReportWindow : public QWidget {
   QAction* AddToolCommand(const QString& name, const QString& caption, std::function<void()> run);
   // The grid's own menu "PopupMenu2" with "打印", which prints as "打印(&P)" does.
   void UsePrintPopupMenu();
+  // What the window does when first shown: nothing (the default), a search, or a search after
+  // setting the period boxes to this month up to today or the month boxes to this month.
+  enum class Opening { NoSearch, Search, MonthToDate, CurrentMonth };
+  void OpenWith(Opening opening) { opening_ = opening; }
 
   // ---- What the window supplies ----
   virtual void Search() = 0;
@@ -117,7 +121,8 @@ class TReportWindow : public QWidget {
   // whenever the current record changes.
   virtual void LoadLines(int /*row*/) {}
   // Runs once when the window is first shown (after SetupGrid): the default period, the first search.
-  virtual void FirstShow() {}
+  // By default it does what OpenWith chose.
+  virtual void FirstShow();
 
   // ---- Helpers ----
   void ShowRecords(const ReportTable& table);
@@ -159,4 +164,5 @@ class TReportWindow : public QWidget {
   QDate keptBegin_{1900, 1, 1};
   QDate keptEnd_{2200, 1, 1};
   bool searchPending_ = false;
+  Opening opening_ = Opening::NoSearch;
 };

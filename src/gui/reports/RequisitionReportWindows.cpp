@@ -80,6 +80,7 @@ QString TFm_ReportClaimingDaily::ExportTitle() const { return QStringLiteral("�
 
 TFm_ReportClaimingMonth::TFm_ReportClaimingMonth(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportClaimingMonth"), QStringLiteral("领用月报表"), std::nullopt, parent) {
+  OpenWith(Opening::CurrentMonth);
   AddMonthBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"GoodsName", "商品名称", 160},
@@ -92,11 +93,6 @@ TFm_ReportClaimingMonth::TFm_ReportClaimingMonth(QWidget* parent)
                             {"Brand", "品牌", 80},
                             {"Model", "型号", 80}});
   UseRecords(DailyFields, {});
-}
-
-void TFm_ReportClaimingMonth::FirstShow() {
-  SetCurrentMonth();
-  RunSearch();
 }
 
 void TFm_ReportClaimingMonth::Search() {
@@ -125,6 +121,7 @@ QString TFm_ReportClaimingMonth::ExportTitle() const { return QStringLiteral("�
 
 TFm_ReportClaimingCol::TFm_ReportClaimingCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportClaimingCol"), QStringLiteral("生产领用汇总表"), std::nullopt, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"GoodsName", "商品名称", 150},
@@ -155,11 +152,6 @@ TFm_ReportClaimingCol::TFm_ReportClaimingCol(QWidget* parent)
                                 "DetailID", "StorageID", "Remark", "GoodsUnitName", "ShipmentDate", "TotalPrice"}));
 }
 
-void TFm_ReportClaimingCol::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
-}
-
 void TFm_ReportClaimingCol::Search() {
   KeepDates(PeriodBegin(), PeriodEnd());
   ShowRecords(ClaimingColRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
@@ -181,6 +173,7 @@ QString TFm_ReportClaimingCol::ExportTitle() const { return QStringLiteral("领�
 
 TFm_ReportClaimingDetail::TFm_ReportClaimingDetail(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportClaimingDetail"), QStringLiteral("生产领用明细表"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   edtGoodsName_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("商品名称"));
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
@@ -201,8 +194,6 @@ TFm_ReportClaimingDetail::TFm_ReportClaimingDetail(QWidget* parent)
              {}, false);
 }
 
-void TFm_ReportClaimingDetail::FirstShow() { RunSearch(); }
-
 void TFm_ReportClaimingDetail::Search() {
   ShowRecords(ClaimingDetailRows(PeriodBegin()->Date(), PeriodEnd()->Date(), edtGoodsName_->Text()));
 }
@@ -219,6 +210,7 @@ QString TFm_ReportClaimingDetail::ExportTitle() const { return QStringLiteral("�
 
 TFm_ReportClaimingDeptCol::TFm_ReportClaimingDeptCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportClaimingDeptCol"), QStringLiteral("部门领用汇总表"), std::nullopt, parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   edtDept_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("部门名称"));
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
@@ -227,8 +219,6 @@ TFm_ReportClaimingDeptCol::TFm_ReportClaimingDeptCol(QWidget* parent)
                             {"TotalPrice", "总金额", 110, true}});
   UseRecords(ReportFields({"CustomerName", "Amount", "TotalPrice"}), {}, false);
 }
-
-void TFm_ReportClaimingDeptCol::FirstShow() { RunSearch(); }
 
 void TFm_ReportClaimingDeptCol::Search() {
   ShowRecords(ClaimingDeptRows(PeriodBegin()->Date(), PeriodEnd()->Date(), edtDept_->Text()));
@@ -246,6 +236,7 @@ QVector<QPair<QString, QString>> TFm_ReportClaimingDeptCol::ExportColumns() cons
 
 TFm_ReportClaimingTop::TFm_ReportClaimingTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportClaimingTop"), QStringLiteral("领用排行榜(按商品)"), std::nullopt, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"GoodsName", "商品名称", 160},
@@ -260,11 +251,6 @@ TFm_ReportClaimingTop::TFm_ReportClaimingTop(QWidget* parent)
   UseRecords(ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "Brand", "GoodsUnitName", "GoodsID", "Amount",
                            "SalePrice", "TotalMoney"}),
              {});
-}
-
-void TFm_ReportClaimingTop::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TFm_ReportClaimingTop::Search() { ShowRecords(ClaimingTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }
@@ -291,6 +277,7 @@ QString TFm_ReportClaimingTop::ExportTitle() const { return QStringLiteral("领�
 TFM_ReportClaimingTopByDept::TFM_ReportClaimingTopByDept(QWidget* parent)
     : TReportWindow(QStringLiteral("FM_ReportClaimingTopByDept"), QStringLiteral("领用排行榜(按部门)"), std::nullopt,
                     parent) {
+  OpenWith(Opening::Search);
   AddPeriodBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                             {"CustomerName", "领用部门", 160},
@@ -299,8 +286,6 @@ TFM_ReportClaimingTopByDept::TFM_ReportClaimingTopByDept(QWidget* parent)
   UseRecords(ReportFields({"CustomerID", "CustomerName", "ShouldReceive", "Percent"}), {}, false);
   Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
 }
-
-void TFM_ReportClaimingTopByDept::FirstShow() { RunSearch(); }
 
 void TFM_ReportClaimingTopByDept::Search() {
   ShowRecords(ClaimingTopByDeptRows(PeriodBegin()->Date(), PeriodEnd()->Date()));

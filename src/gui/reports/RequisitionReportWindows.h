@@ -35,7 +35,6 @@ class TFm_ReportClaimingMonth : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 };
 
 // "生产领用汇总表": requisitions per goods in a period; the lower grid lists the posted stock-out
@@ -51,7 +50,6 @@ class TFm_ReportClaimingCol : public TReportWindow {
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
-  void FirstShow() override;
 };
 
 // "生产领用明细表": requisition lines with the department, filtered by goods name; all time at first.
@@ -66,7 +64,6 @@ class TFm_ReportClaimingDetail : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 
  private:
   TKtEdit* edtGoodsName_;
@@ -83,7 +80,6 @@ class TFm_ReportClaimingDeptCol : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  void FirstShow() override;
 
  private:
   TKtEdit* edtDept_;
@@ -100,7 +96,6 @@ class TFm_ReportClaimingTop : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 };
 
 // "领用排行榜(按部门)": departments by the bills' money with their share of the total.
@@ -114,5 +109,4 @@ class TFM_ReportClaimingTopByDept : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 };

@@ -107,6 +107,7 @@ QString TFm_ReportSaleDaily::ExportTitle() const {
 
 TFm_ReportSaleMonth::TFm_ReportSaleMonth(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleMonth"), QStringLiteral("销售月报"), std::nullopt, parent) {
+  OpenWith(Opening::CurrentMonth);
   AddMonthBoxes();
   AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
                       {"GoodsName", "商品名称", 160},
@@ -118,11 +119,6 @@ TFm_ReportSaleMonth::TFm_ReportSaleMonth(QWidget* parent)
                       {"AvePrice", "销售均价", 80, true},
                       {"TotalMoney", "销售金额", 100, true}});
   UseRecords(DailyFields, ReportFields({"Amount", "TotalMoney"}));
-}
-
-void TFm_ReportSaleMonth::FirstShow() {
-  SetCurrentMonth();
-  RunSearch();
 }
 
 void TFm_ReportSaleMonth::Search() {
@@ -141,6 +137,7 @@ QString TFm_ReportSaleMonth::ExportTitle() const { return QStringLiteral("销售
 TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleCol"), QStringLiteral("销售汇总表"),
                     ReportKind{SalesReportFamily, SaleColReportKind}, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
@@ -184,11 +181,6 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
                      {"Remark", "备注", 150}});
   FinishLinesGrid(ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID",
                           "StorageID", "Remark", "GoodsUnitName", "ShipmentDate", "TotalPrice"}));
-}
-
-void TFm_ReportSaleCol::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TFm_ReportSaleCol::Search() {
@@ -330,14 +322,10 @@ QVector<QPair<QString, QString>> TFm_ReportSaleDetail::ExportColumns() const {
 
 TFm_ReportSaleTop::TFm_ReportSaleTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportSaleTop"), QStringLiteral("商品销售排行榜"), std::nullopt, parent) {
+  OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
   AddRankingColumns(Grid());
   UseRecords(RankingFields, {});
-}
-
-void TFm_ReportSaleTop::FirstShow() {
-  SetMonthToDate();
-  RunSearch();
 }
 
 void TFm_ReportSaleTop::Search() { ShowRecords(SaleTopRows(PeriodBegin()->Date(), PeriodEnd()->Date())); }

@@ -39,7 +39,6 @@ class TFm_ReportSaleMonth : public TReportWindow {
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
 };
 
 // "销售汇总表": sales per goods in a period and room, with cost, gain and sub-units; the lower grid
@@ -58,7 +57,6 @@ class TFm_ReportSaleCol : public TReportWindow {
   QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
-  void FirstShow() override;
 
  private:
   QComboBox* cbxStorage_;
@@ -111,7 +109,6 @@ class TFm_ReportSaleTop : public TReportWindow {
   void Search() override;
   ListReportSpec PrintLayout() const override;
   QVector<QPair<QString, QString>> ExportColumns() const override;
-  void FirstShow() override;
 };
 
 // "滞销商品排行": the goods that sold less than a quantity in the period, those that sold nothing
