@@ -54,6 +54,25 @@ inline qint64 StepBare(const QString& sql, const QVariantList& values = {}) {
   return rows;
 }
 
+// A forward-only statement prepared on the main connection, to be run many times.
+inline QSqlQuery Prepared(const QString& sql) {
+  QSqlQuery query(MainDatabase());
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) qFatal("cannot prepare %s", qPrintable(sql));
+  return query;
+}
+
+// Reads every value of an executed query, as a grid does with the records it shows; returns the row count.
+inline int ReadAll(QSqlQuery& query) {
+  int rows = 0;
+  const int width = query.record().count();
+  while (query.next()) {
+    for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
 // Rooms "1" and "2", which the lot and line fills below alternate between.
 inline void AddTwoRooms() {
   ExecSql(QStringLiteral("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('1', '一号库'), ('2', '二号库')"));

@@ -116,23 +116,6 @@ int NextPair() {
 int KeptOf(int pair) { return MergeBase + 2 * pair; }
 int DroppedOf(int pair) { return MergeBase + 2 * pair + 1; }
 
-int ReadAll(QSqlQuery& query) {
-  int rows = 0;
-  const int width = query.record().count();
-  while (query.next()) {
-    for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
-}
-
-QSqlQuery Prepared(const QString& sql) {
-  QSqlQuery query(MainDatabase());
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) qFatal("cannot prepare %s", qPrintable(sql));
-  return query;
-}
-
 int Run(QSqlQuery& query, const QVariantList& values = {}) {
   for (const QVariant& value : values) query.addBindValue(value);
   if (!query.exec()) qFatal("%s", qPrintable(query.lastError().text()));

@@ -73,23 +73,6 @@ class MemberSet {
 
 void Fill() { static MemberSet set; }
 
-int ReadAll(QSqlQuery& query) {
-  int rows = 0;
-  const int width = query.record().count();
-  while (query.next()) {
-    for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
-}
-
-QSqlQuery Prepared(const QString& sql) {
-  QSqlQuery query(MainDatabase());
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) qFatal("cannot prepare %s", qPrintable(sql));
-  return query;
-}
-
 int Run(QSqlQuery& query, const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i) query.bindValue(i, values.at(i));
   if (!query.exec()) qFatal("%s", qPrintable(query.lastError().text()));

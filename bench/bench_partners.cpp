@@ -87,24 +87,6 @@ class PartnerSet {
 
 void Fill() { static PartnerSet set; }
 
-// Reads every value of a query, as a grid does with the records it shows.
-int ReadAll(QSqlQuery& query) {
-  int rows = 0;
-  const int width = query.record().count();
-  while (query.next()) {
-    for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
-    ++rows;
-  }
-  return rows;
-}
-
-QSqlQuery Prepared(const QString& sql) {
-  QSqlQuery query(MainDatabase());
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) qFatal("cannot prepare %s", qPrintable(sql));
-  return query;
-}
-
 void Run(QSqlQuery& query, const QVariantList& values) {
   for (const QVariant& value : values) query.addBindValue(value);
   if (!query.exec()) qFatal("%s", qPrintable(query.lastError().text()));

@@ -79,13 +79,6 @@ LargeSet& Set() {
   return set;
 }
 
-QSqlQuery Prepared(const QString& sql) {
-  QSqlQuery query(MainDatabase());
-  query.setForwardOnly(true);
-  if (!query.prepare(sql)) qFatal("%s", qPrintable(query.lastError().text()));
-  return query;
-}
-
 int Run(QSqlQuery& query, const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i) query.bindValue(i, values.at(i));
   if (!query.exec()) qFatal("%s", qPrintable(query.lastError().text()));
