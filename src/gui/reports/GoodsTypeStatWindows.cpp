@@ -49,7 +49,7 @@ TGoodsTypeStatWindow::TGoodsTypeStatWindow(bool purchases, const QString& name, 
 }
 
 void TGoodsTypeStatWindow::Search() {
-  KeepDates(PeriodBegin(), PeriodEnd());
+  KeepDates();
   if (purchases_)
     ShowRecords(StockTypeRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
   else

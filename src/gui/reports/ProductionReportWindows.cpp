@@ -61,7 +61,7 @@ TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
 }
 
 void TFm_ReportProduceCol::Search() {
-  KeepDates(PeriodBegin(), PeriodEnd());
+  KeepDates();
   ShowRecords(ProduceColRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
 }
 

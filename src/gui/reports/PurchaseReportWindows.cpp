@@ -76,7 +76,7 @@ TFm_ReportStockCol::TFm_ReportStockCol(QWidget* parent)
 }
 
 void TFm_ReportStockCol::Search() {
-  KeepDates(PeriodBegin(), PeriodEnd());
+  KeepDates();
   ShowRecords(StockColRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
 }
 

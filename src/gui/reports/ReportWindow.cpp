@@ -306,9 +306,9 @@ void TReportWindow::ReloadLines() {
   LoadLines(row);
 }
 
-void TReportWindow::KeepDates(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {
-  if (!begin->IsEmpty()) keptBegin_ = begin->Date();
-  if (!end->IsEmpty()) keptEnd_ = end->Date();
+void TReportWindow::KeepDates() {
+  if (!PeriodBegin()->IsEmpty()) keptBegin_ = PeriodBegin()->Date();
+  if (!PeriodEnd()->IsEmpty()) keptEnd_ = PeriodEnd()->Date();
 }
 
 QString TReportWindow::PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {

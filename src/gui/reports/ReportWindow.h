@@ -127,8 +127,8 @@ class TReportWindow : public QWidget {
   // ---- Helpers ----
   void ShowRecords(const ReportTable& table);
   void ShowLines(const ReportTable& table);
-  // Keeps each non-empty box's date for the lines grid.
-  void KeepDates(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
+  // Keeps each non-empty period box's date for the lines grid.
+  void KeepDates();
   // begin + "至" + end, as the boxes show them.
   static QString PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end);
   // The period boxes of AddPeriodBoxes (null without them), their text, and the default period

@@ -153,7 +153,7 @@ TFm_ReportClaimingCol::TFm_ReportClaimingCol(QWidget* parent)
 }
 
 void TFm_ReportClaimingCol::Search() {
-  KeepDates(PeriodBegin(), PeriodEnd());
+  KeepDates();
   ShowRecords(ClaimingColRows(PeriodBegin()->Date(), PeriodEnd()->Date()));
 }
 

@@ -9,6 +9,7 @@
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/controls/MemoryGridModel.h"
+#include "core/reports/PurchaseReports.h"
 #include "core/reports/SalesReports.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
@@ -190,7 +191,7 @@ void TFm_ReportSaleCol::Search() {
     const int id = cbxStorage_->currentData().toInt();
     if (id > 0) room = id;
   }
-  KeepDates(PeriodBegin(), PeriodEnd());
+  KeepDates();
   ShowRecords(SaleColRows(PeriodBegin()->Date(), PeriodEnd()->Date(), room));
 }
 
@@ -269,11 +270,9 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
 
 void TFm_ReportSaleDetail::FirstShow() {
   // The brands known now; a brand may also be typed.
-  QSqlQuery brands = PrepareQuery(QStringLiteral("SELECT DISTINCT Brand FROM GoodsInfo WHERE Brand <> '' ORDER BY Brand"));
-  ExecQuery(brands);
   cbxBrand_->clear();
   cbxBrand_->addItem(QString());
-  while (brands.next()) cbxBrand_->addItem(brands.value(0).toString());
+  cbxBrand_->addItems(GoodsBrands());
   const QDate today = Clock::Today();
   const QDate first(today.year(), today.month(), 1);
   PeriodBegin()->SetDate(first);

@@ -27,9 +27,9 @@ void ShowGoodsRequireBudget(int formulaId, int goodsId, const QString& goodsName
   window.exec();
 }
 
-TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int goodsId, const QString& goodsName,
+TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int /*goodsId: the product, as the manager hands it*/, const QString& goodsName,
                                                const QString& goodsCode, QWidget* parent)
-    : QDialog(parent), formulaId_(formulaId), goodsId_(goodsId), goodsName_(goodsName), goodsCode_(goodsCode) {
+    : QDialog(parent), formulaId_(formulaId), goodsName_(goodsName), goodsCode_(goodsCode) {
   setObjectName(QStringLiteral("Fm_GoodsRequireBudget"));
   setWindowTitle(U("物料需求预算"));
   resize(1000, 560);

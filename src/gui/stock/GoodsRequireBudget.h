@@ -31,7 +31,6 @@ class TFm_GoodsRequireBudget : public QDialog {
 
  private:
   int formulaId_;
-  int goodsId_;  // the product; kept as the manager hands it
   QString goodsName_;
   QString goodsCode_;
   ListWindow* list_;
