@@ -10,13 +10,6 @@
 
 namespace {
 
-TMapFieldCaptions Captions(const QString& title) {
-  return {title,
-          QStringLiteral("    请选择本系统中与Excel对应的字段名,如Excel中不能正确读出字段名，请确\n"
-                         "认Excel文件中，第一行为字段名。"),
-          QStringLiteral("Excel文件字段"), QStringLiteral("本系统字段(可重新选择)")};
-}
-
 template <class Dialog>
 int RunLineImport(TOpenBill& bill, const QString& fileName) {
   Dialog dialog(bill);
@@ -41,7 +34,7 @@ TBillLineImportDialog::TBillLineImportDialog(TOpenBill& bill, const QString& tit
 
 // The dialog owns the importer at once; the window keeps its typed address.
 TBillLineImportDialog::TBillLineImportDialog(TBillLineImporter* importer, const QString& title, QWidget* parent)
-    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), Captions(title), parent), lines_(importer) {
+    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), ExcelMapFieldCaptions(title), parent), lines_(importer) {
   ShowGoodsCriteria();
 }
 
@@ -82,7 +75,7 @@ TBillsImportDialog::TBillsImportDialog(TBillSide side, const QString& title, QWi
     : TBillsImportDialog(new TBillsImporter(side), title, parent) {}
 
 TBillsImportDialog::TBillsImportDialog(TBillsImporter* importer, const QString& title, QWidget* parent)
-    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), Captions(title), parent), bills_(importer) {
+    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), ExcelMapFieldCaptions(title), parent), bills_(importer) {
   ShowGoodsCriteria();
 }
 

@@ -15,6 +15,13 @@
 #include "gui/controls/Progress.h"
 #include "gui/controls/SetupGrid.h"
 
+TMapFieldCaptions ExcelMapFieldCaptions(const QString& title) {
+  return {title,
+          QStringLiteral("    请选择本系统中与Excel对应的字段名,如Excel中不能正确读出字段名，请确\n"
+                         "认Excel文件中，第一行为字段名。"),
+          QStringLiteral("Excel文件字段"), QStringLiteral("本系统字段(可重新选择)")};
+}
+
 namespace {
 const QString OutField = QStringLiteral("OutFieldName");
 const QString InnerField = QStringLiteral("InnerFieldNum");

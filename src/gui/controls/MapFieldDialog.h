@@ -25,6 +25,10 @@ struct TMapFieldCaptions {
   QString innerColumn;  // caption of the system field
 };
 
+// The captions of the workbook imports: the title, the hint asking for the column names in row 1,
+// "Excel文件字段" and "本系统字段(可重新选择)".
+TMapFieldCaptions ExcelMapFieldCaptions(const QString& title);
+
 class TMapFieldDialog : public QDialog {
   Q_OBJECT
  public:

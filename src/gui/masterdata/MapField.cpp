@@ -4,10 +4,6 @@ namespace {
 
 const TMapFieldCaptions PartnerCaptions{QStringLiteral("映射输入字段"), QString(), QStringLiteral("文本字段"),
                                         QStringLiteral("通讯录字段(可重新选择)")};
-const TMapFieldCaptions GoodsCaptions{QStringLiteral("导入商品"),
-                                      QStringLiteral("    请选择本系统中与Excel对应的字段名,如Excel中不能正确读出字段名，请确\n"
-                                                     "认Excel文件中，第一行为字段名。"),
-                                      QStringLiteral("Excel文件字段"), QStringLiteral("本系统字段(可重新选择)")};
 
 }  // namespace
 
@@ -21,7 +17,7 @@ TFm_GoodMapField::TFm_GoodMapField(int goodsTypeId, QWidget* parent)
 
 // The dialog owns the importer at once; the window keeps its typed address for the flag.
 TFm_GoodMapField::TFm_GoodMapField(TGoodsImporter* importer, QWidget* parent)
-    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), GoodsCaptions, parent), goods_(importer) {
+    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), ExcelMapFieldCaptions(QStringLiteral("导入商品")), parent), goods_(importer) {
   setObjectName(QStringLiteral("Fm_GoodMapField"));
 }
 

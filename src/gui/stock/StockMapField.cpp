@@ -6,20 +6,13 @@
 
 namespace {
 
-TMapFieldCaptions CaptionsOf(const QString& title) {
-  return {title,
-          QStringLiteral("    请选择本系统中与Excel对应的字段名,如Excel中不能正确读出字段名，请确\n"
-                         "认Excel文件中，第一行为字段名。"),
-          QStringLiteral("Excel文件字段"), QStringLiteral("本系统字段(可重新选择)")};
-}
-
 bool HasUserRight(int right) { return DM_Main && DM_Main->HasRight(right); }
 
 }  // namespace
 
 // The dialog owns the importer at once; the window keeps its typed address for the criteria.
 TGoodsMapFieldDialog::TGoodsMapFieldDialog(TGoodsRowImporter* importer, const QString& title, QWidget* parent)
-    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), CaptionsOf(title), parent), goods_(importer) {
+    : TMapFieldDialog(std::unique_ptr<TExcelImporter>(importer), ExcelMapFieldCaptions(title), parent), goods_(importer) {
   ShowGoodsCriteria();
 }
 
