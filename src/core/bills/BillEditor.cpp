@@ -103,6 +103,7 @@ TBillSideInfo MakeShipmentSide() {
   s.dueColumn = QStringLiteral("ShouldReceive");
   s.paidColumn = QStringLiteral("RealReceive");
   s.cancelColumn = QStringLiteral("IsCancelUpdate");
+  s.totalsColumns = QStringList{"OriginalPrice", "ShouldReceive", "Rebate"};
   s.lineTable = QStringLiteral("ShipmentDetail");
   s.noLinesMessage = QStringLiteral("请输入出库商品");
   s.overpaidQuestion = QStringLiteral("实收款大于了应收款，请确认是否继续保存？");
@@ -128,6 +129,7 @@ TBillSideInfo MakeStockSide() {
   s.dueColumn = QStringLiteral("ShouldPay");
   s.paidColumn = QStringLiteral("RealPay");
   s.cancelColumn = QStringLiteral("IsCancelImport");
+  s.totalsColumns = QStringList{"ShouldPay"};
   s.lineTable = QStringLiteral("StockDetail");
   s.noLinesMessage = QStringLiteral("请输入入库商品");
   s.overpaidQuestion = QStringLiteral("实付款大于了应付款，请确认是否继续保存？");
@@ -233,22 +235,46 @@ QString TBillEditor::CounterpartName() const {
 
 void TBillEditor::SetCurrentLine(int row) { current_ = std::clamp(row, 0, std::max(0, int(lines_.size()) - 1)); }
 
-double TBillEditor::LinesTotal() const {
+namespace {
+
+double TotalOf(const QVector<TBillEditLine>& lines) {
   double total = 0;
-  for (const TBillEditLine& line : lines_) total += line.TotalPrice();
+  for (const TBillEditLine& line : lines) total += line.TotalPrice();
   return total;
 }
 
-void TBillEditor::ApplyTotals() {
-  if (IsPosted()) return;
+}  // namespace
+
+double TBillEditor::LinesTotal() const { return TotalOf(lines_); }
+
+void TBillEditor::ApplyTotals() { ApplyTotals(header_, lines_); }
+
+void TBillEditor::ApplyTotals(EditRecord& header, const QVector<TBillEditLine>& lines) const {
+  if (IsOne(header.Value(QStringLiteral("IsSent")))) return;
   const bool out = IsStockOut(*side_);
   TBillTotals current;
-  current.due = header_.Value(side_->dueColumn).toDouble();
-  if (out) current.originalPrice = header_.Value(QStringLiteral("OriginalPrice")).toDouble();
+  current.due = header.Value(side_->dueColumn).toDouble();
+  if (out) current.originalPrice = header.Value(QStringLiteral("OriginalPrice")).toDouble();
   const TBillTotals next =
-      BillTotalsRule(side_->side, LinesTotal(), current, out ? header_.Value(QStringLiteral("Rebate")) : QVariant());
-  header_.SetValue(side_->dueColumn, next.due);
-  if (out) header_.SetValue(QStringLiteral("OriginalPrice"), next.originalPrice);
+      BillTotalsRule(side_->side, TotalOf(lines), current, out ? header.Value(QStringLiteral("Rebate")) : QVariant());
+  header.SetValue(side_->dueColumn, next.due);
+  if (out) header.SetValue(QStringLiteral("OriginalPrice"), next.originalPrice);
+}
+
+void TBillEditor::CommitLines(QVector<TBillEditLine> lines,
+                              const std::function<void(QVector<TBillEditLine>&)>& write) {
+  EditRecord header = header_;
+  ApplyTotals(header, lines);
+  if (mode_ == TBillEditMode::Edit) {
+    // Only the totals: the header's other edits still wait for a save (closing drops them).
+    TransactionGuard guard;
+    write(lines);
+    header.SaveColumns(side_->totalsColumns);
+    guard.CommitOrThrow();
+    AnnounceChange(ChangeKind::Bills);
+  }
+  lines_ = std::move(lines);
+  header_ = header;
 }
 
 // ---- Lines ----
@@ -372,18 +398,14 @@ void TBillEditor::AppendEditLines(const QVector<TBillEditLine>& lines) {
   if (IsPosted()) throw VarloError(QStringLiteral("该单据已记帐,不能修改!"));
   QVector<TBillEditLine> added = lines;
   FillLineNames(added);
-  if (mode_ == TBillEditMode::Edit) {
-    TransactionGuard guard;
-    const QVector<qint64> keys = InsertLines(billId_, added);
-    guard.CommitOrThrow();
-    for (int i = 0; i < added.size(); ++i) added[i].lineKey = keys[i];
-    AnnounceChange(ChangeKind::Bills);
-  } else {
+  if (mode_ == TBillEditMode::Add)
     for (TBillEditLine& line : added) line.lineKey = nextMemoryKey_--;
-  }
-  lines_ += added;
+  const int first = lines_.size();
+  CommitLines(lines_ + added, [&](QVector<TBillEditLine>& all) {
+    const QVector<qint64> keys = InsertLines(billId_, added);
+    for (int i = 0; i < keys.size(); ++i) all[first + i].lineKey = keys[i];
+  });
   current_ = lines_.size() - 1;
-  ApplyTotals();
 }
 
 int TBillEditor::HeaderRoom() const {
@@ -415,29 +437,28 @@ void TBillEditor::UpdateLine(int row, const TBillEditLine& line) {
   if (changed.goodsId != lines_[row].goodsId) changed.goodsName.clear();
   QVector<TBillEditLine> one{changed};
   FillLineNames(one);
-  changed = one.first();
-  if (mode_ == TBillEditMode::Edit) {
-    const bool out = IsStockOut(*side_);
-    QVariantList values = LineValues(*side_, changed, changed.storageId);
-    values.append(changed.lineKey);
-    const QSqlQuery update = ExecSql(QString::fromLatin1(out ? ShipmentLineUpdate : StockLineUpdate), values);
+  QVector<TBillEditLine> next = lines_;
+  next[row] = one.first();
+  CommitLines(next, [&](QVector<TBillEditLine>& all) {
+    const TBillEditLine& written = all[row];
+    QVariantList values = LineValues(*side_, written, written.storageId);
+    values.append(written.lineKey);
+    const QSqlQuery update =
+        ExecSql(QString::fromLatin1(IsStockOut(*side_) ? ShipmentLineUpdate : StockLineUpdate), values);
     if (update.numRowsAffected() < 1) throw VarloError(QStringLiteral("该记录已不存在!"));
-    AnnounceChange(ChangeKind::Bills);
-  }
-  lines_[row] = changed;
-  ApplyTotals();
+  });
 }
 
 void TBillEditor::DeleteLine(int row) {
   if (row < 0 || row >= lines_.size()) return;
   if (IsPosted()) throw VarloError(QStringLiteral("该单据已记帐,不能修改!"));
-  if (mode_ == TBillEditMode::Edit) {
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE DetailID = ?").arg(side_->lineTable), {lines_[row].lineKey});
-    AnnounceChange(ChangeKind::Bills);
-  }
-  lines_.remove(row);
+  const qint64 key = lines_[row].lineKey;
+  QVector<TBillEditLine> next = lines_;
+  next.remove(row);
+  CommitLines(next, [&](QVector<TBillEditLine>&) {
+    ExecSql(QStringLiteral("DELETE FROM %1 WHERE DetailID = ?").arg(side_->lineTable), {key});
+  });
   SetCurrentLine(current_ >= row && current_ > 0 ? current_ - 1 : current_);
-  ApplyTotals();
 }
 
 bool TBillEditor::LendCurrentLine(TBillLine* line) {

@@ -6,7 +6,8 @@
 // Modes (TBillEditMode): "Add" while the bill is new: the header is an unsaved row and the lines are
 // kept here until the first save, which writes header and lines in one transaction. "Edit" once the
 // bill is stored: line additions, changes (UpdateLine, ReturnLine) and deletions are written at once,
-// each in one transaction; header edits wait for the next Save or Post. The mode and BillID change
+// each in one transaction with the header totals they give (so the stored totals always follow the
+// stored lines); other header edits wait for the next Save or Post. The mode and BillID change
 // only after a commit, so a failed save or post leaves the editor as it was.
 //
 //   TBillEditor bill(ShipmentSide());
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 #include "core/bills/OpenBill.h"
 #include "core/controls/EditRecord.h"
@@ -40,6 +42,7 @@ struct TBillSideInfo {
   QString dueColumn;           // ShouldReceive / ShouldPay
   QString paidColumn;          // RealReceive / RealPay
   QString cancelColumn;        // IsCancelUpdate / IsCancelImport
+  QStringList totalsColumns;   // the header columns the lines drive (OriginalPrice, ShouldReceive, Rebate / ShouldPay)
   QString lineTable;           // ShipmentDetail / StockDetail
   QString noLinesMessage;      // "请输入出库商品" / "请输入入库商品"
   QString overpaidQuestion;    // 实收 > 应收 / 实付 > 应付
@@ -106,11 +109,11 @@ class TBillEditor : public TOpenBill {
   int RowOfKey(qint64 lineKey) const;
   double LinesTotal() const;
 
-  // Replaces a line by its changed copy (a cell edited in the grid). "Edit": its row is written at
-  // once, only the changed columns; on a posted bill only 送货价格, 其他费用 and 项目 may change.
+  // Replaces a line by its changed copy (a cell edited in the grid). "Edit": its row and the header
+  // totals are written at once; on a posted bill only 送货价格, 其他费用 and 项目 may change.
   // Raises VarloError (nothing changed) when a locked column would change or the row is gone.
   void UpdateLine(int row, const TBillEditLine& line);
-  // Deletes a line; "Edit": its row at once. Raises VarloError on a posted bill.
+  // Deletes a line; "Edit": its row and the header totals at once. Raises VarloError on a posted bill.
   void DeleteLine(int row);
 
   // The checks before a save, with their messages; asks the overpaid question when it applies.
@@ -147,6 +150,11 @@ class TBillEditor : public TOpenBill {
 
  private:
   void ApplyTotals();
+  void ApplyTotals(EditRecord& header, const QVector<TBillEditLine>& lines) const;
+  // Takes the lines as changed with the header totals they give. "Edit": write puts the rows into
+  // the database and the totals follow in the same transaction; the editor keeps both only after
+  // the commit.
+  void CommitLines(QVector<TBillEditLine> lines, const std::function<void(QVector<TBillEditLine>&)>& write);
   void LoadLines();
   void FillLineNames(QVector<TBillEditLine>& lines) const;
   QVector<qint64> InsertLines(qint64 billId, const QVector<TBillEditLine>& lines) const;

@@ -107,29 +107,48 @@ bool EditRecord::IsChanged(const QString& column) const {
 }
 
 bool EditRecord::Save() {
+  if (!IsNew()) {
+    QVector<int> all(values_.size());
+    for (int i = 0; i < all.size(); ++i) all[i] = i;
+    return UpdateColumns(all);
+  }
   QStringList names;
   QVariantList values;
-  QVector<int> written;
   for (int i = 0; i < values_.size(); ++i) {
     if (!ChangedAt(i)) continue;
     names.append(table_->columns[i]);
     values.append(DbValueAt(i));
+  }
+  QStringList marks;
+  for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
+  const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_->table)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Joined(marks));
+  const QSqlQuery insert = ExecSql(sql, values);
+  key_ = insert.lastInsertId().toInt();
+  stored_.resize(values_.size());
+  for (int i = 0; i < values_.size(); ++i) stored_[i] = DbValueAt(i);
+  return true;
+}
+
+bool EditRecord::SaveColumns(const QStringList& columns) {
+  if (IsNew()) return false;
+  QVector<int> indexes;
+  for (const QString& column : columns)
+    if (const int at = ColumnIndex(column); at >= 0) indexes.append(at);
+  return UpdateColumns(indexes);
+}
+
+bool EditRecord::UpdateColumns(const QVector<int>& indexes) {
+  QStringList sets;
+  QVariantList values;
+  QVector<int> written;
+  for (int i : indexes) {
+    if (!ChangedAt(i)) continue;
+    sets.append(table_->columns[i] + QStringLiteral(" = ?"));
+    values.append(DbValueAt(i));
     written.append(i);
   }
-  if (IsNew()) {
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_->table)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Joined(marks));
-    const QSqlQuery insert = ExecSql(sql, values);
-    key_ = insert.lastInsertId().toInt();
-    stored_.resize(values_.size());
-    for (int i = 0; i < values_.size(); ++i) stored_[i] = DbValueAt(i);
-    return true;
-  }
-  if (names.isEmpty()) return false;
-  QStringList sets;
-  for (const QString& name : names) sets.append(name + QStringLiteral(" = ?"));
+  if (sets.isEmpty()) return false;
   values.append(key_);
   const QSqlQuery update =
       ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table_->table, Joined(sets), table_->keyColumn), values);

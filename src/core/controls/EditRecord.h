@@ -67,8 +67,13 @@ class EditRecord {
   // commit. True when a statement ran. Raises DbError, and VarloError (the missing message) when
   // the stored row is gone.
   bool Save();
+  // Writes only the named columns of a stored row where they changed: a part of the edit that is
+  // stored at once (a bill's totals with its lines) while the rest waits for Save. False for a new
+  // row or when none changed; raises as Save.
+  bool SaveColumns(const QStringList& columns);
 
  private:
+  bool UpdateColumns(const QVector<int>& indexes);
   int ColumnIndex(const QString& column) const;
   QVariant DbValueAt(int index) const;
   bool ChangedAt(int index) const;

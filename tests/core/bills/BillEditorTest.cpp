@@ -347,8 +347,9 @@ TEST_F(BillEditorTest, LinesOfAStoredBillAreWrittenAtOnce) {
   lent.unitPrice = 25;
   open.ReturnLine(lent);
   EXPECT_EQ(db_.Scalar("SELECT UnitPrice FROM ShipmentDetail WHERE DetailID = ?", {lent.lineKey}).toDouble(), 25);
-  // The totals follow: 2 x 5 + 2 x 25, stored with the next save.
+  // The totals follow: 2 x 5 + 2 x 25, stored with the line.
   EXPECT_DOUBLE_EQ(bill.Header().Value("OriginalPrice").toDouble(), 60);
+  EXPECT_EQ(db_.Scalar("SELECT OriginalPrice FROM ShipmentBill WHERE ShipmentBillID = ?", {id}).toDouble(), 60);
   ASSERT_TRUE(bill.Save(false));
   EXPECT_EQ(db_.Scalar("SELECT ShouldReceive FROM ShipmentBill WHERE ShipmentBillID = ?", {id}).toDouble(), 60);
 
