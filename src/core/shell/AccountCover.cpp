@@ -23,7 +23,22 @@ QString Cut(const QString& text, int size) { return text.left(size); }
 
 QString g_templateOverride;
 
+QString CleanFolder(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
+
 }  // namespace
+
+QString StoredSetPath(const QString& path, const QString& folder) {
+  if (path.isEmpty() || QDir::isRelativePath(path)) return path;
+  const QString base = CleanFolder(folder);
+  const QString cleaned = QDir::cleanPath(path);
+  if (!cleaned.startsWith(base + QLatin1Char('/'))) return path;
+  return cleaned.mid(base.size() + 1);
+}
+
+QString ResolvedSetPath(const QString& stored, const QString& folder) {
+  if (stored.isEmpty() || !QDir::isRelativePath(stored)) return stored;
+  return QDir::cleanPath(CleanFolder(folder) + QLatin1Char('/') + stored);
+}
 
 int AccountCoverRow::IsValid() const {
   return !FilePath.isEmpty() && QFileInfo(FilePath).isFile() ? 1 : 0;
@@ -89,6 +104,8 @@ void AccountCoverList::SetOnlyDefault(int id) {
 bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
   Clear();
   nextID_ = 1;
+  loadedFullPathsInside_ = false;
+  const QString folder = QFileInfo(fileName).absolutePath();
   QFile file(fileName);
   if (!file.exists()) return true;
   if (!file.open(QIODevice::ReadOnly)) {
@@ -122,6 +139,8 @@ bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
     }
     row.AccountCoverID = id;
     row.IsDefault = isDefault;
+    if (StoredSetPath(row.FilePath, folder) != row.FilePath) loadedFullPathsInside_ = true;
+    row.FilePath = ResolvedSetPath(row.FilePath, folder);
     highest = qMax(highest, static_cast<int>(id));
     rows.push_back(std::move(row));
   }
@@ -141,11 +160,12 @@ bool AccountCoverList::SaveToFile(const QString& fileName, QString* error) const
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QDataStream out(&file);
   out.setVersion(StreamVersion);
+  const QString folder = QFileInfo(fileName).absolutePath();
   out << ListMagic << ListVersion << static_cast<qint32>(nextID_) << static_cast<qint32>(rows_.size());
   for (const auto& row : rows_) {
     // The password field stays in the layout but is never written.
     out << static_cast<qint32>(row.AccountCoverID) << Cut(row.AccountCoverName, AccountCoverSizes::AccountCoverName)
-        << row.CreateDate << Cut(row.FilePath, AccountCoverSizes::FilePath)
+        << row.CreateDate << Cut(StoredSetPath(row.FilePath, folder), AccountCoverSizes::FilePath)
         << Cut(row.CorpName, AccountCoverSizes::CorpName) << Cut(row.UserName, AccountCoverSizes::UserName)
         << row.StartDate << static_cast<qint32>(row.IsDefault) << QString()
         << Cut(row.Remark, AccountCoverSizes::Remark);
@@ -213,6 +233,30 @@ QString FindLegacyDatabase() {
   return QString();
 }
 
+// A list written before paths were kept relative names the sets of the folder it was copied
+// from. A row whose file lies in "Data/" of another data folder (one with its own list) while this
+// folder holds a file of that name uses this folder's file, so that a copy never writes the
+// original's books. Returns a line per changed row for the user.
+QStringList UseCopiedFolderOwnSets(AccountCoverList& list) {
+  QStringList moved;
+  const QString home = QDir::cleanPath(QDir(AppPath).absolutePath());
+  for (int i = 0; i < list.Count(); ++i) {
+    AccountCoverRow& row = list.Row(i);
+    if (row.FilePath.isEmpty() || QDir::isRelativePath(row.FilePath)) continue;
+    const QFileInfo file(QDir::cleanPath(row.FilePath));
+    const QDir dataDir = file.dir();
+    if (dataDir.dirName() != QStringLiteral("Data")) continue;
+    const QString otherHome = QDir::cleanPath(dataDir.absolutePath() + QStringLiteral("/.."));
+    if (otherHome == home || !QFileInfo(otherHome + QStringLiteral("/AccountCover.DB")).isFile()) continue;
+    const QString own = DataFolder() + file.fileName();
+    if (!QFileInfo(own).isFile()) continue;
+    moved << QStringLiteral("%1: %2 → %3").arg(row.AccountCoverName, QDir::toNativeSeparators(row.FilePath),
+                                                QDir::toNativeSeparators(own));
+    row.FilePath = own;
+  }
+  return moved;
+}
+
 }  // namespace
 
 void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName, bool keepDefaultDatabase) {
@@ -266,6 +310,17 @@ QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
     if (!setAside) listFile.clear();
   }
   if (list.IsEmpty()) CreateDefaultAccountSet(list, listFile, unreadable);
+  const QStringList moved = UseCopiedFolderOwnSets(list);
+  if (!moved.isEmpty()) {
+    const QString text = QStringLiteral("以下帐套记录的是另一个数据文件夹中的文件;本数据文件夹\n%1\n中有同名文件,已改用本文件夹中的文件:\n%2")
+                             .arg(QDir::toNativeSeparators(AppPath), moved.join(QLatin1Char('\n')));
+    if (notice)
+      *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
+    else
+      ShowWarning(text);
+  }
+  // Paths inside the data folder are kept relative from now on: the list is written again once.
+  if ((list.LoadedFullPathsInside() || !moved.isEmpty()) && !listFile.isEmpty()) list.SaveToFile(listFile);
 
   list.SetCurrentIndex(list.DefaultIndex());
   const AccountCoverRow* row = list.Current();

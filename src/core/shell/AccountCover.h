@@ -11,7 +11,8 @@ struct AccountCoverRow {
   int AccountCoverID = 0;      // assigned by the list when the row is appended
   QString AccountCoverName;    // 100
   QDate CreateDate;
-  QString FilePath;            // 255, full path of the database file
+  QString FilePath;            // 255, full path of the database file (stored relative to the
+                               // list's folder when the file lies inside it)
   QString CorpName;            // 120
   QString UserName;            // 30, operator given when the set was created
   QDate StartDate;
@@ -60,16 +61,27 @@ class AccountCoverList {
   void SetOnlyDefault(int id);
 
   // Reads the whole list. A missing file is an empty list (true). A file that is not a list in
-  // this format gives false with the reason, and leaves the list empty.
+  // this format gives false with the reason, and leaves the list empty. Paths stored relative are
+  // made full against the list file's folder, so a copied data folder uses its own sets.
   bool LoadFromFile(const QString& fileName, QString* error = nullptr);
-  // Writes the whole list atomically; false with the reason when it cannot.
+  // Writes the whole list atomically; false with the reason when it cannot. The path of a set
+  // inside the list file's folder is stored relative to it ("Data/默认账套.MDB").
   bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
+  // Whether the file last loaded held a full path that is now stored relative (the list is then
+  // written again once).
+  bool LoadedFullPathsInside() const { return loadedFullPathsInside_; }
 
  private:
   std::vector<AccountCoverRow> rows_;
   int current_ = -1;
   int nextID_ = 1;
+  bool loadedFullPathsInside_ = false;
 };
+
+// A set's path as the list stores it: relative to the folder when the file lies inside it, else
+// the full path. And back: a relative path made full against the folder.
+QString StoredSetPath(const QString& path, const QString& folder);
+QString ResolvedSetPath(const QString& stored, const QString& folder);
 
 // ---- Files of account sets ----
 

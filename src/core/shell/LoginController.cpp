@@ -15,6 +15,12 @@ namespace {
 
 const QString LoginNameKey = QStringLiteral("LoginName");
 
+// The file a set is opened from: its own, or the file of that name under Data/ when its own is gone.
+QString FileOfSet(const AccountCoverRow& row) {
+  if (QFileInfo(row.FilePath).isFile()) return row.FilePath;
+  return DataFolder() + QFileInfo(row.FilePath).fileName();
+}
+
 }  // namespace
 
 TLoginController::TLoginController(AccountCoverList& list) : list_(list) {}
@@ -67,8 +73,10 @@ void TLoginController::SelectIndex(int index) {
   }
   if (index < 0 || index >= static_cast<int>(entries_.size())) index = 0;
   selected_ = index;
-  // The same set again: nothing to do unless its connect failed.
-  if (connectedID_ == SelectedID() && connectedID_ != 0 && connected_) return;
+  // The same set again: nothing to do unless its connect failed or its file changed.
+  const int listIndex = list_.IndexOfID(SelectedID());
+  const bool sameFile = listIndex >= 0 && FileOfSet(list_.Row(listIndex)) == connectedPath_;
+  if (connectedID_ == SelectedID() && connectedID_ != 0 && connected_ && sameFile) return;
   Connect();
 }
 
@@ -84,8 +92,8 @@ void TLoginController::Connect() {
   connectedID_ = id;
   if (!list_.LocateID(id)) return;
   const AccountCoverRow& row = *list_.Current();
-  DBPath = row.FilePath;
-  if (!QFileInfo(DBPath).isFile()) DBPath = DataFolder() + QFileInfo(row.FilePath).fileName();
+  DBPath = FileOfSet(row);
+  connectedPath_ = DBPath;
   {
     WaitCursor wait;
     connected_ = DM_Main && DM_Main->Connect();

@@ -42,8 +42,9 @@ class TLoginController {
   // Rebuilds the entries, selecting the set created last in this run, else the default.
   void ReloadAccountSets();
   // The chooser's selection changed. Reconnects only when the chosen set is another one than the
-  // connected one (the key decides, never the name), or when its connect failed: moves the list to the row, points DBPath at
-  // its file (or at Data/ + its file name when the file is gone) and connects; then reads the users.
+  // connected one (the key decides, never the name), when its file path changed meanwhile (管理帐套),
+  // or when its connect failed: moves the list to the row, points DBPath at its file (or at Data/ +
+  // its file name when the file is gone) and connects; then reads the users.
   void SelectIndex(int index);
   // Connects to the selected set even when it is the connected one.
   void Reconnect();
@@ -85,6 +86,7 @@ class TLoginController {
   std::vector<Entry> entries_;
   int selected_ = -1;
   int connectedID_ = 0;
+  QString connectedPath_;
   bool connected_ = false;
   std::vector<User> users_;
   QString pendingPasswordHash_;

@@ -240,7 +240,8 @@ void TFm_AccountCoverEdit::BitBtn1Click() {
   if (!CheckSetName(name)) return;
   // Renaming a set never renames its file.
   row->AccountCoverName = name;
-  row->FilePath = edtFilePath_->text().trimmed();
+  // A path typed relative is taken inside the data folder, as the list stores it.
+  row->FilePath = ResolvedSetPath(QDir::fromNativeSeparators(edtFilePath_->text().trimmed()), AppPath);
   row->Remark = edtRemark_->text();
   list_.SaveToFile(AccountCoverFileName());
   accept();

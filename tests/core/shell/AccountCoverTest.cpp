@@ -237,3 +237,79 @@ TEST(AccountSetNames, FirstFreeFileNameCountsUp) {
   WriteFile(dir.File("A20241.MDB"), "2");
   EXPECT_EQ(FirstFreeFileName(dir.Path(), "A", "2024", ".MDB"), dir.File("A20242.MDB"));
 }
+
+// Sets inside the list's folder are stored relative to it, so a copied data folder finds its own.
+TEST_F(AccountSetFiles, SetsInsideTheFolderAreStoredRelativeAndFoundInACopy) {
+  AccountCoverList list;
+  AccountCoverRow inside;
+  inside.AccountCoverName = "内";
+  inside.FilePath = dir.File("Data/内.MDB");
+  list.Append(inside);
+  AccountCoverRow outside;
+  outside.AccountCoverName = "外";
+  outside.FilePath = "/srv/shared/外.MDB";
+  list.Append(outside);
+  ASSERT_TRUE(list.SaveToFile(AccountCoverFileName()));
+  const QByteArray bytes = ReadAll(AccountCoverFileName());
+  EXPECT_FALSE(bytes.contains(dir.Path().toUtf8())) << "the folder itself is not stored";
+
+  TempFolder copy;
+  ASSERT_TRUE(QFile::copy(AccountCoverFileName(), copy.File("AccountCover.DB")));
+  AccountCoverList loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(copy.File("AccountCover.DB")));
+  EXPECT_EQ(loaded.Row(0).FilePath, copy.File("Data/内.MDB"));
+  EXPECT_EQ(loaded.Row(1).FilePath, "/srv/shared/外.MDB");
+  EXPECT_FALSE(loaded.LoadedFullPathsInside());
+
+  // A typed relative path is taken inside the folder; ".." leaves it and stays full.
+  EXPECT_EQ(ResolvedSetPath("Data/x.MDB", dir.Path()), dir.File("Data/x.MDB"));
+  EXPECT_EQ(StoredSetPath(dir.File("Data/../../x.MDB"), dir.Path()), dir.File("Data/../../x.MDB"));
+}
+
+// A list written with full paths (an earlier version) is rewritten once; a copy of such a list
+// made before that uses the copy's own file of the same name, and says so.
+TEST_F(AccountSetFiles, FullPathsOfAnEarlierListAreRewrittenAndACopiedListUsesItsOwnSets) {
+  WriteFile(dir.File("Data/默认账套.MDB"), "own books");
+  AccountCoverList list;
+  AccountCoverRow row;
+  row.AccountCoverName = "默认账套";
+  row.IsDefault = 1;
+  list.Append(row);
+  // Written as an earlier version did, with the full path: saved from outside the folder.
+  const QString listFile = AccountCoverFileName();
+  {
+    TempFolder elsewhere;
+    AccountCoverList earlier = list;
+    earlier.Row(0).FilePath = dir.File("Data/默认账套.MDB");
+    ASSERT_TRUE(earlier.SaveToFile(elsewhere.File("AccountCover.DB")));
+    QFile::remove(listFile);
+    ASSERT_TRUE(QFile::copy(elsewhere.File("AccountCover.DB"), listFile));
+  }
+  const auto utf16 = [](const QString& s) {
+    QByteArray out;
+    for (QChar c : s) out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    return out;
+  };
+  const QByteArray relative = utf16("Data/默认账套.MDB");
+  const QByteArray full = utf16(dir.File("Data/默认账套.MDB"));
+  ASSERT_TRUE(ReadAll(listFile).contains(full));
+
+  // The original folder is copied as it is: the copy's list names the original's file.
+  TempFolder copy;
+  ASSERT_TRUE(QDir().mkpath(copy.File("Data")));
+  ASSERT_TRUE(QFile::copy(listFile, copy.File("AccountCover.DB")));
+  WriteFile(copy.File("Data/默认账套.MDB"), "copied books");
+
+  AccountCoverList here;
+  EXPECT_EQ(ChooseAccountSet(here), dir.File("Data/默认账套.MDB"));
+  EXPECT_FALSE(ReadAll(listFile).contains(full)) << "rewritten relative";
+  EXPECT_TRUE(ReadAll(listFile).contains(relative));
+
+  InitAppPaths(copy.Path());
+  QString notice;
+  AccountCoverList there;
+  EXPECT_EQ(ChooseAccountSet(there, &notice), copy.File("Data/默认账套.MDB"));
+  EXPECT_TRUE(notice.contains(dir.File("Data/默认账套.MDB"))) << notice.toStdString();
+  EXPECT_TRUE(ReadAll(copy.File("AccountCover.DB")).contains(relative));
+  EXPECT_EQ(ReadAll(dir.File("Data/默认账套.MDB")), "own books");
+}

@@ -172,6 +172,21 @@ TEST_F(LoginTest, SetWhoseFileMovedConnectsTheSameNameUnderData) {
   EXPECT_EQ(list.Row(0).FilePath, "/vanished/folder/搬家.MDB");
 }
 
+// A path changed in the manager while the dialog is open is used at the next sign-in.
+TEST_F(LoginTest, APathChangedForTheConnectedSetIsConnectedAtOnce) {
+  const int id = AddSet("门店", 1);
+  AddUser(DataFolder() + "门店.MDB", "old", "", 1);
+  QFile::copy(TestDatabase::TemplatePath(), DataFolder() + "门店2.MDB");
+  AddUser(DataFolder() + "门店2.MDB", "new", "", 1);
+  TLoginController login(list);
+  login.FillAccountSets(id);
+  ASSERT_EQ(login.LoginNames(), QStringList{"old"});
+  list.Row(0).FilePath = DataFolder() + "门店2.MDB";
+  login.ReloadAccountSets();
+  EXPECT_EQ(DBPath, DataFolder() + "门店2.MDB");
+  EXPECT_EQ(login.LoginNames(), QStringList{"new"});
+}
+
 TEST_F(LoginTest, TwoSetsOfOneNameAreToldApartByTheirKeys) {
   const int first = AddSet("A", 1, "a1.MDB");
   const int second = AddSet("A", 0, "a2.MDB");
