@@ -13,7 +13,6 @@
 #include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Skin.h"
 #include "gui/shell/Splash.h"
-#include "platform/SingleInstance.h"
 
 int main(int argc, char** argv) {
   VarloApplication app(argc, argv);
@@ -24,15 +23,17 @@ int main(int argc, char** argv) {
   InstallGuiFileChooser();
   InstallReportPreviewer();
 
-  // One instance per machine; nothing else exists yet when a second one ends here.
-  SingleInstance instance;
-  if (!instance.TryAcquire()) {
-    ShowInfo(AppTitle + QStringLiteral("已在本机运行。"));
+  // One running program per data folder; nothing else exists yet when a second one ends here.
+  const QString folder = DataHomeFolder();
+  QString inUse;
+  const std::unique_ptr<SingleInstance> instance = LockDataFolder(folder, &inUse);
+  if (!instance && !inUse.isEmpty()) {
+    ShowInfo(inUse);
     return 0;
   }
 
   // Company data lives in the user's data folder (or VARLO_HOME), never beside the program.
-  const DataHomeSetup home = PrepareDataHome(QCoreApplication::applicationDirPath());
+  const DataHomeSetup home = PrepareDataHome(QCoreApplication::applicationDirPath(), folder);
   if (!home.ok) {
     ShowError(home.message);
     return 1;

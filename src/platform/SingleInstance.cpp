@@ -2,7 +2,13 @@
 
 #include <QDir>
 
-QString SingleInstance::DefaultLockFile() { return QDir::tempPath() + QStringLiteral("/Varlo.lock"); }
+#include "platform/DataFolder.h"
+
+QString SingleInstance::LockFileOf(const QString& dataFolder) {
+  return QDir::cleanPath(dataFolder) + QStringLiteral("/Varlo.lock");
+}
+
+QString SingleInstance::DefaultLockFile() { return LockFileOf(StandardDataFolder()); }
 
 SingleInstance::SingleInstance(const QString& lockFile) : lock_(lockFile) {
   // Only a lock whose process is gone counts as stale, never one that is merely old: the first

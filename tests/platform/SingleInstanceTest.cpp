@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -33,4 +34,56 @@ TEST(SingleInstance, LockOfAProcessThatEndedIsTakenOver) {
 
   SingleInstance instance(dir.File("Varlo.lock"));
   EXPECT_TRUE(instance.TryAcquire());
+}
+
+namespace {
+
+// The test helper holding (or refused) a data folder's lock, in a process of its own.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& folder) {
+    process_.start(BinDir() + "varlo_test_helper", {"lock", folder});
+    EXPECT_TRUE(process_.waitForStarted(10000));
+    EXPECT_TRUE(process_.waitForReadyRead(10000));
+    first_ = QString::fromUtf8(process_.readLine()).trimmed();
+    if (first_ == "REFUSED") {
+      process_.waitForFinished(10000);
+      message_ = QString::fromUtf8(process_.readAll()).trimmed();
+    }
+  }
+  ~LockHolder() {
+    process_.closeWriteChannel();
+    process_.waitForFinished(10000);
+  }
+  bool Locked() const { return first_ == "LOCKED"; }
+  const QString& Message() const { return message_; }
+
+ private:
+  QProcess process_;
+  QString first_;
+  QString message_;
+};
+
+}  // namespace
+
+// One running program per data folder: two folders run side by side, the same folder twice is
+// refused with the folder named, and the lock is free again once its program has ended.
+TEST(SingleInstance, OneProgramPerDataFolder) {
+  TempFolder root;
+  const QString a = root.File("A");
+  const QString b = root.File("B");
+  {
+    LockHolder first(a);
+    LockHolder second(b);
+    EXPECT_TRUE(first.Locked());
+    EXPECT_TRUE(second.Locked());
+    EXPECT_TRUE(QFileInfo(a + "/Varlo.lock").isFile());
+
+    LockHolder again(a);
+    EXPECT_FALSE(again.Locked());
+    EXPECT_TRUE(again.Message().contains(a)) << again.Message().toStdString();
+    EXPECT_TRUE(again.Message().contains("已在运行"));
+  }
+  LockHolder afterwards(a);
+  EXPECT_TRUE(afterwards.Locked());
 }

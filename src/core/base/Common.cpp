@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -83,18 +85,42 @@ QString GetShortVersion(const QString& version) {
 // ---- Registry stand-in ----
 
 namespace {
-std::unique_ptr<QSettings> ProductSettings() {
+
+// Where an earlier version kept these values, for all data folders of the user at once.
+std::unique_ptr<QSettings> EarlierSettings() {
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                      QStringLiteral("DREVAN"), QStringLiteral("VARLO"));
 }
+
+std::unique_ptr<QSettings> RegistrySettings() {
+  return std::make_unique<QSettings>(RegistryFileName(), QSettings::IniFormat);
+}
+
 }  // namespace
 
-QString RegReadString(const QString& name) { return ProductSettings()->value(name).toString(); }
+QString RegistryFileName() {
+  const QString folder =
+      AppPath.isEmpty() ? WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) : AppPath;
+  return folder + QStringLiteral("Registry.ini");
+}
+
+QString RegReadString(const QString& name) {
+  // Until this folder has a file of its own, what an earlier version remembered still counts.
+  if (!QFileInfo::exists(RegistryFileName())) return EarlierSettings()->value(name).toString();
+  return RegistrySettings()->value(name).toString();
+}
 
 bool RegWriteString(const QString& name, const QString& value) {
-  auto settings = ProductSettings();
+  const QString fileName = RegistryFileName();
+  const bool fresh = !QFileInfo::exists(fileName);
+  auto settings = RegistrySettings();
+  if (fresh) {
+    const auto earlier = EarlierSettings();
+    for (const QString& key : earlier->allKeys()) settings->setValue(key, earlier->value(key));
+  }
   settings->setValue(name, value);
   settings->sync();
+  QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
   return settings->status() == QSettings::NoError;
 }
 

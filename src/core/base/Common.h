@@ -53,7 +53,12 @@ bool IsSafeFileName(const QString& name);
 QString GetAppVersion();                       // "1.0.0.0"
 QString GetShortVersion(const QString& version = GetAppVersion());  // "3.4.5.0" -> "3.45"
 
-// ---- Registry stand-in (user settings under DREVAN/VARLO) ----
+// ---- Registry stand-in ----
+// Values the design keeps in the registry (the remembered login name, the update machine code, a
+// window's place) live in a file of their own in the data folder, so that a copied data folder
+// carries them: AppPath + "Registry.ini" (the user's data folder while AppPath is not set). The
+// first write takes over what an earlier version kept under ~/.config/DREVAN.
+QString RegistryFileName();
 QString RegReadString(const QString& name);
 bool RegWriteString(const QString& name, const QString& value);
 

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/shell/AccountCover.h"
+#include "platform/DataFolder.h"
 
 namespace {
 
@@ -132,11 +132,16 @@ bool CopyList(Copier& copier, const QString& program, const QString& home) {
 
 }  // namespace
 
-QString DataHomeFolder() {
-  const QString home = qEnvironmentVariable("VARLO_HOME").trimmed();
-  if (!home.isEmpty()) return Clean(home);
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return data.isEmpty() ? QString() : Clean(data);
+QString DataHomeFolder() { return StandardDataFolder(); }
+
+std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* message) {
+  if (!folder.isEmpty()) QDir().mkpath(folder);
+  auto instance = std::make_unique<SingleInstance>(SingleInstance::LockFileOf(folder));
+  if (instance->TryAcquire()) return instance;
+  if (instance->HeldByAnother())
+    *message = QStringLiteral("%1已在运行,它正在使用数据文件夹:\n%2\n同一个数据文件夹只能由一个程序使用。")
+                   .arg(AppTitle, QDir::toNativeSeparators(folder));
+  return nullptr;
 }
 
 DataHomeSetup PrepareDataHome(const QString& programDir, const QString& homeFolder) {

@@ -5,10 +5,19 @@
 // stay beside the executable.
 
 #include <QString>
+#include <memory>
+
+#include "platform/SingleInstance.h"
 
 // VARLO_HOME when set (made absolute), else the user's data folder. No trailing "/"; empty when
 // neither can be found.
 QString DataHomeFolder();
+
+// Takes the single-instance lock of the data folder (created when missing) for this process; the
+// program holds it until it ends. Null when it cannot: *message then says that another running
+// program uses the folder and names it, or stays empty when the lock could not be made at all (the
+// folder's own check says why).
+std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* message);
 
 struct DataHomeSetup {
   bool ok = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include "core/base/Common.h"
 #include "support/core/TestSupport.h"
@@ -91,12 +92,36 @@ TEST(Version, ShortVersion) {
   EXPECT_EQ(GetAppVersion().count('.'), 3);
 }
 
-TEST(Registry, LoginNameRoundTripInPrivateSettings) {
-  // The test main points the user settings at a private folder for this process.
-  EXPECT_EQ(RegReadString("LoginName"), "");
+// The registry stand-in is a private file of the data folder, so a copied folder carries it; its
+// first write takes over what an earlier version kept under ~/.config/DREVAN.
+TEST(Registry, KeptInTheDataFolderAndTakesOverEarlierValues) {
+  const QString savedAppPath = AppPath, savedCfgPath = CfgPath, savedIni = IniFileName;
+  TempFolder data;
+  InitAppPaths(data.Path());
+  {
+    QSettings earlier(QSettings::NativeFormat, QSettings::UserScope, "DREVAN", "VARLO");
+    earlier.setValue("MachineCode", "code-of-this-user");
+    earlier.setValue("LoginName", "老王");
+  }
+  EXPECT_EQ(RegistryFileName(), data.File("Registry.ini"));
+  EXPECT_EQ(RegReadString("LoginName"), "老王");  // read from where it was, nothing written
+  EXPECT_FALSE(QFile::exists(RegistryFileName()));
   EXPECT_TRUE(RegWriteString("LoginName", "张三"));
   EXPECT_EQ(RegReadString("LoginName"), "张三");
-  EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/DREVAN/VARLO.conf"));
+  EXPECT_EQ(RegReadString("MachineCode"), "code-of-this-user");
+  EXPECT_EQ(QFile::permissions(RegistryFileName()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+  {
+    QSettings earlier(QSettings::NativeFormat, QSettings::UserScope, "DREVAN", "VARLO");
+    EXPECT_EQ(earlier.value("LoginName").toString(), "老王") << "the earlier place is only read";
+    earlier.clear();
+  }
+  // Another data folder has its own.
+  TempFolder other;
+  InitAppPaths(other.Path());
+  EXPECT_EQ(RegReadString("LoginName"), "");
+  AppPath = savedAppPath;
+  CfgPath = savedCfgPath;
+  IniFileName = savedIni;
 }
 
 TEST(AppPaths, FollowTheDataFolder) {
