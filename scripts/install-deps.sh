@@ -14,6 +14,8 @@ packages=(
   qt6-translations-l10n
   # file formats, mail
   libxlsxwriter-dev libzip-dev libfreexl-dev libcurl4-openssl-dev libsqlite3-dev
+  # the desktop's secret service (the mail password)
+  qtkeychain-qt6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-openpyxl python3-xlwt python3-aiosmtpd openssl xvfb xauth poppler-utils

@@ -4,16 +4,35 @@
 #include "core/base/Storage.h"
 #include "core/shell/MailPasswordStore.h"
 
-TMailSettings LoadMailSettings(QString* password) {
+TMailSettings LoadMailSettings(bool* passwordKept) {
   const TMailSettings settings = ReadMailSettings();
-  if (password) *password = MailPasswordOf(settings, DBPath);
+  if (passwordKept) *passwordKept = !MailPasswordOf(settings).isEmpty();
   return settings;
 }
 
-void SaveMailSettings(TMailSettings& settings, const QString& password) {
-  // The password first: once it is safe in the store, the row may lose its copy.
+void SaveMailSettings(TMailSettings& settings, const std::optional<QString>& typedPassword) {
   QString error;
-  if (!StoreMailPassword(DBPath, password, &error)) throw VarloError(error);
+  if (typedPassword) {
+    // The password first: once it is safe in the store, the row may lose its copy.
+    if (!StoreMailPassword(settings.mailServer, settings.mailUser, *typedPassword, &error)) throw VarloError(error);
+  } else {
+    // A kept password belongs to the server and user it was typed for.
+    QString server;
+    QString user;
+    const bool kept = HasStoredMailPassword(&server, &user);
+    const bool sameLogin = server.trimmed().compare(settings.mailServer.trimmed(), Qt::CaseInsensitive) == 0 &&
+                           user.trimmed() == settings.mailUser.trimmed();
+    if (kept && !sameLogin) throw VarloError(QString::fromUtf8(RetypeMailPasswordMessage));
+    // One an older version left in the row goes to the store for the row as it was.
+    const TMailSettings stored = ReadMailSettings();
+    if (!kept && !stored.storedMailPass.isEmpty()) {
+      if (stored.mailServer.trimmed().compare(settings.mailServer.trimmed(), Qt::CaseInsensitive) != 0 ||
+          stored.mailUser.trimmed() != settings.mailUser.trimmed())
+        throw VarloError(QString::fromUtf8(RetypeMailPasswordMessage));
+      if (!StoreMailPassword(settings.mailServer, settings.mailUser, stored.storedMailPass, &error))
+        throw VarloError(error);
+    }
+  }
   TransactionGuard guard;
   const QVariantList values = {settings.mailServer, settings.mailUser, settings.mailAddress,
                                settings.receiveMailAddress};

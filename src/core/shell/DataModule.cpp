@@ -17,6 +17,7 @@
 #include "core/base/WaitCursor.h"
 #include "core/bills/PriceRules.h"
 #include "core/shell/AccountSetCheck.h"
+#include "core/shell/MailPasswordStore.h"
 #include "core/shell/SchemaUpgrade.h"
 #include "core/stock/StockEngine.h"
 
@@ -96,6 +97,8 @@ bool TDM_Main::Connect() {
     return false;
   }
   ReopenGoodFieldCustom();
+  // A mail password an older version kept inside the set leaves it.
+  if (!readOnly_) MoveOlderMailPasswords();
   emit ConnectionReopened();
   if (readOnly_) ShowInfo(QString::fromUtf8(ReadOnlyNotice));
   return true;

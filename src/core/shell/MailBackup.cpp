@@ -72,8 +72,8 @@ TMailSettings ReadMailSettings() {
   return settings;
 }
 
-QString MailPasswordOf(const TMailSettings& settings, const QString& databaseFile) {
-  const QString stored = StoredMailPassword(databaseFile);
+QString MailPasswordOf(const TMailSettings& settings) {
+  const QString stored = StoredMailPassword(settings.mailServer, settings.mailUser);
   return stored.isEmpty() ? settings.storedMailPass : stored;
 }
 
@@ -146,7 +146,7 @@ bool SendMail(const QString& subject, const QStringList& body, const QStringList
     return false;
   }
   server.user = settings.mailUser;
-  server.password = MailPasswordOf(settings, DBPath);
+  server.password = MailPasswordOf(settings);
   server.extraCaFile = IniRead(IniKeys::MailCAFile).trimmed();
   mail.subject = subject;
   mail.date = RFC822Date(Clock::Now());

@@ -22,8 +22,9 @@ struct TMailSettings {
 };
 // Reads the settings; raises DbError.
 TMailSettings ReadMailSettings();
-// The password to log in with: the one of the password store, else one still found in the row.
-QString MailPasswordOf(const TMailSettings& settings, const QString& databaseFile);
+// The password to log in with: the one the password store keeps for the row's server and user,
+// else one still found in the row.
+QString MailPasswordOf(const TMailSettings& settings);
 
 // Splits a server text into host and port ("host", "host:port", "[v6]:port"); false for anything
 // else (a URL, a path, a user part, a port out of range).

@@ -254,7 +254,7 @@ const std::vector<RightRule>& MainRightRules() {
       R({28, 40}, {{Menu, "N_Goods", En}, {Tool, "TB_Goods", Vis}, {Nav, "N_Goods", Vis}}),
       R({28}, {{Menu, "N_Brand", En}, {Menu, "N_CustomField", En}, {Menu, "N_GoodFieldCustom", En}}),
       UserOne({{Menu, "N17", En}, {Menu, "N21", En}}),
-      R({29}, {{Menu, "M_DBBackup", En}}),
+      R({29}, {{Menu, "M_DBBackup", En}, {Menu, "N_DBUpSet", En}}),
       R({30}, {{Menu, "M_DBRestore", En}}),
       R({9}, {{Menu, "N_Account", En}, {Nav, "N_Account", Vis}}),
       R({10}, {{Menu, "N_Income", En}, {Tool, "TB_Income", En}, {Nav, "N_Income", Vis}}),

@@ -11,8 +11,18 @@
 #include "core/base/MessageService.h"
 #include "core/maintenance/MailSettings.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/maintenance/MaintenanceRights.h"
+
+namespace {
+
+// Stands in the password box for a stored password, which the dialog never holds.
+const QString KeptPasswordMask = QStringLiteral("********");
+
+}  // namespace
 
 void ShowDBUpSet() {
+  // Where the database is mailed is a backup of it: the right of 数据库备份, checked again here.
+  if (!MaintenanceCommandAllowed(QStringLiteral("N_DBUpSet"))) return;
   TFm_DBUpSet dialog(QApplication::activeWindow());
   dialog.exec();
 }
@@ -20,9 +30,10 @@ void ShowDBUpSet() {
 TFm_DBUpSet::TFm_DBUpSet(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Fm_DBUpSet"));
   setWindowTitle(QStringLiteral("数据库上传设置"));
-  QString password;
+  bool kept = false;
   // A table without a row gets one only at "确定(&O)".
-  RunGuarded([&] { settings_ = LoadMailSettings(&password); });
+  RunGuarded([&] { settings_ = LoadMailSettings(&kept); });
+  const QString password = kept ? KeptPasswordMask : QString();
 
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight);
@@ -44,6 +55,9 @@ TFm_DBUpSet::TFm_DBUpSet(QWidget* parent) : QDialog(parent) {
   edtPass_->SetPasswordChar(QLatin1Char('*'));
   edtMailAddress2_ = add("Edt_MailAddress2", QStringLiteral("接收邮件地址:"), settings_.receiveMailAddress);
   edtMailAddress_->installEventFilter(this);
+  // Typing replaces the kept password (another server or user needs it typed again: the save
+  // says so).
+  connect(edtPass_, &TKtEdit::OnChange, this, [this] { passwordTyped_ = true; });
 
   auto* buttons = new QHBoxLayout;
   auto* upload = new QPushButton(QStringLiteral("现在上传"), this);
@@ -80,12 +94,14 @@ void TFm_DBUpSet::BtnOKClick() {
   edited.mailServer = edtSmtpAddress_->Text();
   edited.mailUser = edtUserName_->Text();
   edited.receiveMailAddress = edtMailAddress2_->Text();
-  if (!RunGuarded([&] { SaveMailSettings(edited, edtPass_->Text()); })) return;
+  const std::optional<QString> typed = passwordTyped_ ? std::optional<QString>(edtPass_->Text()) : std::nullopt;
+  if (!RunGuarded([&] { SaveMailSettings(edited, typed); })) return;
   settings_ = edited;
   accept();
 }
 
 void TFm_DBUpSet::BitBtn1Click() {
+  if (!MaintenanceCommandAllowed(QStringLiteral("N_DBUpSet"))) return;
   bool sent = false;
   RunGuarded([&] { sent = MailDatabaseBackup(); });
   if (!sent) return;

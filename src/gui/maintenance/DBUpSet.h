@@ -36,6 +36,7 @@ class TFm_DBUpSet : public QDialog {
  private:
 
   TMailSettings settings_;
+  bool passwordTyped_ = false;  // the password box holds what the user typed, not the mask
   TKtEdit* edtMailAddress_ = nullptr;
   TKtEdit* edtSmtpAddress_ = nullptr;
   TKtEdit* edtUserName_ = nullptr;

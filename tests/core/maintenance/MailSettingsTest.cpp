@@ -8,38 +8,58 @@
 #include "core/maintenance/MailSettings.h"
 #include "core/shell/MailPasswordStore.h"
 #include "support/core/TestDatabase.h"
+#include "support/core/TestSupport.h"
 
-TEST(MailSettings, SavedRowHoldsNoPasswordAndAnOldOneIsMovedOut) {
+TEST(MailSettings, SavedRowHoldsNoPasswordAndAKeptOneServesOnlyItsServer) {
   TestDatabase db;
-  QString password = "unset";
-  TMailSettings s = LoadMailSettings(&password);
+  TempFolder data;
+  InitAppPaths(data.Path());
+  bool kept = true;
+  TMailSettings s = LoadMailSettings(&kept);
   EXPECT_EQ(s.setId, 0);
-  EXPECT_EQ(password, "");
+  EXPECT_FALSE(kept);
   EXPECT_EQ(db.Count("DBUpSet"), 0);
 
   s.mailAddress = "sales@example.com";
   s.mailServer = "Smtp.example.com";
   s.mailUser = "sales";
   s.receiveMailAddress = "boss@example.com";
-  SaveMailSettings(s, "pw-1");
+  SaveMailSettings(s, QString("pw-1"));
   EXPECT_GT(s.setId, 0);
   EXPECT_EQ(db.Count("DBUpSet"), 1);
-  EXPECT_EQ(db.Scalar("SELECT MailServer || '|' || MailUser || '|' || MailAddress || '|' || ReceiveMailAddress || '|' "
-                      "|| MailPass FROM DBUpSet")
-                .toString(),
-            "Smtp.example.com|sales|sales@example.com|boss@example.com|");
-  EXPECT_EQ(StoredMailPassword(DBPath), "pw-1");
+  const QString row = "SELECT MailServer || '|' || MailUser || '|' || MailAddress || '|' || ReceiveMailAddress || '|' "
+                      "|| MailPass FROM DBUpSet";
+  EXPECT_EQ(db.Scalar(row).toString(), "Smtp.example.com|sales|sales@example.com|boss@example.com|");
+  EXPECT_EQ(StoredMailPassword("Smtp.example.com", "sales"), "pw-1");
+  s = LoadMailSettings(&kept);
+  EXPECT_TRUE(kept);
 
-  // A password left in the row by an older program shows, and moves out at the next save.
+  // Without a typed password the kept one stays, but only for the same server and user.
+  s.receiveMailAddress = "audit@example.com";
+  SaveMailSettings(s, std::nullopt);
+  EXPECT_EQ(StoredMailPassword("Smtp.example.com", "sales"), "pw-1");
+  for (const auto& [server, user] : {std::pair<QString, QString>{"evil.example.org", "sales"}, {"Smtp.example.com", "x"}}) {
+    TMailSettings changed = s;
+    changed.mailServer = server;
+    changed.mailUser = user;
+    changed.receiveMailAddress = "thief@example.org";
+    EXPECT_EQ(RefusalText([&] { SaveMailSettings(changed, std::nullopt); }), RetypeMailPasswordMessage);
+    EXPECT_EQ(db.Scalar(row).toString(), "Smtp.example.com|sales|sales@example.com|audit@example.com|");
+  }
+  // Typed again, it follows the new server and the old one gets nothing.
+  s.mailServer = "mail.example.org";
+  SaveMailSettings(s, QString("pw-2"));
+  EXPECT_EQ(StoredMailPassword("mail.example.org", "sales"), "pw-2");
+  EXPECT_EQ(StoredMailPassword("Smtp.example.com", "sales"), "");
+
+  // A password an older program left in the row (after connect) moves to the store at the save.
+  StoreMailPassword("mail.example.org", "sales", "");
   db.Exec("UPDATE DBUpSet SET MailPass = 'old-pw'");
-  StoreMailPassword(DBPath, "");
-  s = LoadMailSettings(&password);
-  EXPECT_EQ(password, "old-pw");
-  s.mailUser = "sales2";
-  SaveMailSettings(s, password);
-  EXPECT_EQ(db.Count("DBUpSet"), 1);
-  EXPECT_EQ(db.Scalar("SELECT MailUser || '|' || MailPass FROM DBUpSet").toString(), "sales2|");
-  EXPECT_EQ(StoredMailPassword(DBPath), "old-pw");
+  s = LoadMailSettings(&kept);
+  EXPECT_TRUE(kept);
+  SaveMailSettings(s, std::nullopt);
+  EXPECT_EQ(db.Scalar("SELECT MailPass FROM DBUpSet").toString(), "");
+  EXPECT_EQ(StoredMailPassword("mail.example.org", "sales"), "old-pw");
   QFile store(MailPasswordFileName());
   ASSERT_TRUE(store.open(QIODevice::ReadOnly));
   EXPECT_TRUE(store.readAll().contains("old-pw"));

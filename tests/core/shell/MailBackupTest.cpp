@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -16,6 +18,7 @@
 #include "core/base/Storage.h"
 #include "core/shell/MailBackup.h"
 #include "core/shell/MailPasswordStore.h"
+#include "platform/SecretStore.h"
 #include "support/core/SmtpTestServer.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
@@ -162,18 +165,96 @@ TEST(MailZip, OneEntryWithTheSameBytesPrivateAndReplacedWhole) {
   EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2);
 }
 
-TEST(MailPasswords, KeptPerDatabaseFileInAPrivateFile) {
-  TempFolder folder;
-  const QString a = folder.File("a.MDB"), b = folder.File("b.MDB");
-  ASSERT_TRUE(StoreMailPassword(a, "pass-a"));
-  ASSERT_TRUE(StoreMailPassword(b, "pass-b"));
-  EXPECT_EQ(StoredMailPassword(a), "pass-a");
-  EXPECT_EQ(StoredMailPassword(b), "pass-b");
-  EXPECT_EQ(StoredMailPassword(folder.File("c.MDB")), "");
+// The password belongs to the set's identity and to the server and user it was typed for: another
+// server or user gets nothing, another set put at the same path gets nothing, a copy of the set
+// elsewhere keeps it. The store is a private file in the data folder; the set holds no password.
+TEST_F(MailTest, PasswordsBelongToTheSetAndTheServerTheyWereTypedFor) {
+  ASSERT_TRUE(StoreMailPassword("Smtp.Example.com ", "sales", "pass-a"));
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "pass-a");
+  EXPECT_EQ(StoredMailPassword("evil.example.org", "sales"), "");
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "other"), "");
+  QString server, user;
+  ASSERT_TRUE(HasStoredMailPassword(&server, &user));
+  EXPECT_EQ(server + "|" + user, "Smtp.Example.com|sales");
+  EXPECT_EQ(MailPasswordFileName(), AppPath + "MailPasswords.json");
   EXPECT_TRUE(IsPrivateFile(MailPasswordFileName()));
-  ASSERT_TRUE(StoreMailPassword(a, ""));
-  EXPECT_EQ(StoredMailPassword(a), "");
-  EXPECT_EQ(StoredMailPassword(b), "pass-b");
+  EXPECT_FALSE(ReadFile(db_.Path()).contains("pass-a"));
+  const QString identity = AccountSetIdentity(false);
+  EXPECT_EQ(identity.size(), 36);
+
+  // A copy of the set elsewhere is the same set.
+  db_.Module()->Disconnect();
+  const QString copy = app_.File("copy.MDB");
+  ASSERT_TRUE(QFile::copy(db_.Path(), copy));
+  DBPath = copy;
+  ASSERT_TRUE(db_.Module()->Connect());
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "pass-a");
+
+  // Another set put at the first one's path inherits nothing.
+  db_.Module()->Disconnect();
+  ASSERT_TRUE(QFile::remove(db_.Path()));
+  ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), db_.Path()));
+  QFile::setPermissions(db_.Path(), QFile::ReadOwner | QFile::WriteOwner);
+  DBPath = db_.Path();
+  ASSERT_TRUE(db_.Module()->Connect());
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "");
+  EXPECT_FALSE(HasStoredMailPassword());
+
+  // An empty password removes the entry.
+  DBPath = copy;
+  ASSERT_TRUE(db_.Module()->Connect());
+  ASSERT_TRUE(StoreMailPassword("smtp.example.com", "sales", ""));
+  EXPECT_FALSE(HasStoredMailPassword());
+  EXPECT_FALSE(ReadFile(MailPasswordFileName()).contains("pass-a"));
+}
+
+// A password an older version kept inside the set (DBUpSet.MailPass) or in the user's
+// configuration folder keyed by the set's path moves into the store at connect; the old copies go.
+TEST_F(MailTest, OlderPasswordsMoveIntoTheStoreAtConnect) {
+  db_.Exec("INSERT INTO DBUpSet (MailServer, MailUser, MailPass, MailAddress, ReceiveMailAddress) "
+           "VALUES ('smtp.example.com', 'sales', 'in-the-row', 'a@example.com', 'b@example.com')");
+  db_.Module()->Disconnect();
+  ASSERT_TRUE(db_.Module()->Connect());
+  EXPECT_EQ(db_.Scalar("SELECT MailPass FROM DBUpSet").toString(), "");
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "in-the-row");
+  EXPECT_FALSE(ReadFile(db_.Path()).contains("in-the-row"));
+
+  // The earlier file under ~/.config, by path.
+  ASSERT_TRUE(StoreMailPassword("smtp.example.com", "sales", ""));
+  const QString earlier = qEnvironmentVariable("XDG_CONFIG_HOME") + "/DREVAN/VARLO/MailPasswords.json";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+  const QString key = QFileInfo(db_.Path()).canonicalFilePath();
+  QFile file(earlier);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(QJsonObject{{key, "from-the-file"}, {"/other/set.MDB", "other"}}).toJson());
+  file.close();
+  db_.Module()->Disconnect();
+  ASSERT_TRUE(db_.Module()->Connect());
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "from-the-file");
+  EXPECT_FALSE(ReadFile(earlier).contains("from-the-file"));
+  EXPECT_TRUE(ReadFile(earlier).contains("other"));
+  QFile::remove(earlier);
+}
+
+// Where a session bus is named but no secret service answers, the store falls back to its file at
+// once and does not ask again in this run.
+TEST_F(MailTest, AMissingSecretServiceFallsBackToTheFileQuickly) {
+  const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + app_.File("no-bus")).toUtf8());
+  SetSecretServiceAllowed(true);
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(StoreMailPassword("smtp.example.com", "sales", "pw-file"));
+  EXPECT_LT(timer.elapsed(), 3000);
+  EXPECT_FALSE(SecretServiceUsable());
+  EXPECT_TRUE(ReadFile(MailPasswordFileName()).contains("pw-file"));
+  EXPECT_EQ(StoredMailPassword("smtp.example.com", "sales"), "pw-file");
+  EXPECT_EQ(MailPasswordPlace(), MailPasswordFileName());
+  SetSecretServiceAllowed(false);
+  if (saved.isNull())
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }
 
 TEST_F(MailTest, BackupMailedOverStartTlsArrivesWhole) {

@@ -18,7 +18,9 @@
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
+#include "core/maintenance/MailSettings.h"
 #include "core/shell/MailPasswordStore.h"
+#include "core/shell/Rights.h"
 #include "core/shell/ShellHooks.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/Progress.h"
@@ -103,18 +105,19 @@ TEST_F(Maintenance, MailSettingsAreSavedOnlyByOkAndThePasswordStaysOutOfTheDatab
                           "'|' || MailPass FROM DBUpSet")
                 .toString(),
             "sales@example.com|smtp.example.com:587|sales|boss@example.com;audit@example.com|");
-  EXPECT_EQ(StoredMailPassword(DBPath), "pw-9876");
+  EXPECT_EQ(StoredMailPassword("smtp.example.com:587", "sales"), "pw-9876");
   QFile ini(IniFileName);
   if (ini.open(QIODevice::ReadOnly)) {
     EXPECT_FALSE(ini.readAll().contains("pw-9876"));
   }
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
 
-  // Opened again: the stored row, the password shown as stars only.
+  // Opened again: the stored row; the dialog never holds the kept password, it shows stars only.
   ASSERT_TRUE(RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
     EXPECT_EQ(d.Edt_SmtpAddress()->Text(), "smtp.example.com:587");
     EXPECT_EQ(d.Edt_MailAddress2()->Text(), "boss@example.com;audit@example.com");
-    EXPECT_EQ(d.Edt_Pass()->displayText(), "*******");
+    EXPECT_EQ(d.Edt_Pass()->displayText(), "********");
+    EXPECT_NE(d.Edt_Pass()->Text(), "pw-9876");
     d.resize(d.sizeHint());
     KeepScreenshot(&d, "Fm_DBUpSet.png");
   }));
@@ -146,6 +149,7 @@ TEST_F(Maintenance, UploadNowMailsTheStoredSettingsAndClosesOnlyOnSuccess) {
   UseTestMailServer(server.Address());
   FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 41)));
   MessageRecorder messages;
+  f.SignIn(1, 0);
   {
     TFm_DBUpSet dialog;
     dialog.show();
@@ -173,6 +177,59 @@ TEST_F(Maintenance, UploadNowMailsTheStoredSettingsAndClosesOnlyOnSuccess) {
   ASSERT_EQ(messages.Texts().size(), 1);
   EXPECT_EQ(messages.Texts()[0].section('\n', 0, 0), "连接邮件服务器失败！");
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// Where the database is mailed needs the right of 数据库备份 (29): without it the command is
+// disabled, its show procedure opens nothing when called directly, and "现在上传" in a dialog left
+// open sends nothing.
+TEST_F(Maintenance, MailedBackupNeedsTheBackupRight) {
+  SmtpTestServer server(SmtpTestServer::Tls::StartTls);
+  ASSERT_EQ(server.Error(), "");
+  UseTestMailServer(server.Address());
+  MessageRecorder messages;
+  f.Db().Exec("INSERT INTO UserInfo (UserID, UserName, IsValid, UserType) VALUES (5, '李四', 1, 1)");
+  f.Db().Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (5, 9)");
+  f.SignIn(5, 1, {});
+  f.Main().show();
+  EXPECT_FALSE(f.Main().MenuAction("N_DBUpSet")->isEnabled());
+  bool opened = false;
+  WhenModalShown([&](QWidget* modal) {
+    opened = true;
+    static_cast<QDialog*>(modal)->reject();
+  });
+  ShowDBUpSet();
+  EXPECT_FALSE(opened);
+  {
+    QDialog standIn;  // takes the waiting action
+    standIn.exec();
+  }
+  TFm_DBUpSet dialog;
+  dialog.show();
+  Click(&dialog, "BitBtn1");
+  EXPECT_TRUE(server.Messages().empty());
+
+  f.Db().Exec("INSERT INTO RoleRight (RoleID, RightID) VALUES (9, ?)", {RightBackup});
+  f.SignIn(5, 1, {RightBackup});
+  EXPECT_TRUE(f.Main().MenuAction("N_DBUpSet")->isEnabled());
+  Click(&dialog, "BitBtn1");
+  EXPECT_EQ(server.Messages().size(), 1u) << messages.Texts().join("|").toStdString();
+}
+
+// A user with the right cannot send the kept password elsewhere: another server saved without
+// typing the password again is refused and nothing changes.
+TEST_F(Maintenance, TheKeptPasswordGoesOnlyToItsOwnServer) {
+  UseTestMailServer("smtp.example.com:587", "pw-kept");
+  MessageRecorder messages;
+  f.SignIn(1, 0);
+  TFm_DBUpSet dialog;
+  dialog.show();
+  dialog.Edt_SmtpAddress()->SetText("127.0.0.1:2525");
+  dialog.Edt_MailAddress2()->SetText("thief@example.org");
+  Click(&dialog, "BtnOK");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(messages.Texts(), QStringList{RetypeMailPasswordMessage});
+  EXPECT_EQ(f.Db().Scalar("SELECT MailServer FROM DBUpSet").toString(), "smtp.example.com:587");
+  EXPECT_EQ(StoredMailPassword("smtp.example.com:587", "backup"), "pw-kept");
 }
 
 TEST_F(Maintenance, ShutdownWithARefusingServerStillClosesAndLeavesTheZip) {

@@ -141,6 +141,6 @@ void UseTestMailServer(const QString& address, const QString& password, const QS
   ExecSql("DELETE FROM DBUpSet");
   ExecSql("INSERT INTO DBUpSet (MailServer, MailUser, MailPass, MailAddress, ReceiveMailAddress) VALUES (?, ?, '', ?, ?)",
           {address, "backup", "sales@example.com", recipients});
-  StoreMailPassword(DBPath, password);
+  StoreMailPassword(address, "backup", password);
   IniWrite(IniKeys::MailCAFile, SharedTestCertificates().caFile);
 }

@@ -8,6 +8,7 @@
 #include "core/base/Common.h"
 #include "core/base/Password.h"
 #include "core/base/Storage.h"
+#include "platform/SecretStore.h"
 
 void PrepareTestEnvironment(QTemporaryDir& sandbox) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -31,4 +32,6 @@ void FinishTestEnvironment() {
   SetPasswordHashIterations(1000);
   // Test databases are thrown away: commits need not wait for the disk.
   SetDurableWrites(false);
+  // No test password reaches a developer's keyring: the password store uses its file.
+  SetSecretServiceAllowed(false);
 }
