@@ -107,6 +107,7 @@ TBillSideInfo MakeShipmentSide() {
   s.lineTable = QStringLiteral("ShipmentDetail");
   s.noLinesMessage = QStringLiteral("请输入出库商品");
   s.overpaidQuestion = QStringLiteral("实收款大于了应收款，请确认是否继续保存？");
+  s.noAccountMessage = QString::fromUtf8(StockOutNoAccountMessage);
   s.postQuestion = QStringLiteral("您确信出库吗?");
   s.postedMessage = QStringLiteral("出库成功");
   return s;
@@ -133,6 +134,7 @@ TBillSideInfo MakeStockSide() {
   s.lineTable = QStringLiteral("StockDetail");
   s.noLinesMessage = QStringLiteral("请输入入库商品");
   s.overpaidQuestion = QStringLiteral("实付款大于了应付款，请确认是否继续保存？");
+  s.noAccountMessage = QString::fromUtf8(StockInNoAccountMessage);
   s.postQuestion = QStringLiteral("您确信入库吗?数据入库后将不能再修改");
   s.postedMessage = QStringLiteral("入库成功");
   return s;
@@ -540,6 +542,10 @@ bool TBillEditor::Check() {
       ShowInfo(QStringLiteral("出库数量大于了库存数量!"));
       return false;
     }
+  }
+  if (PaidWithoutAccount(header_.Value(side_->paidColumn), header_.Value(QStringLiteral("AccountID")))) {
+    ShowInfo(side_->noAccountMessage);
+    return false;
   }
   const double due = header_.Value(side_->dueColumn).toDouble();
   const double paid = header_.Value(side_->paidColumn).toDouble();

@@ -46,6 +46,7 @@ struct TBillSideInfo {
   QString lineTable;           // ShipmentDetail / StockDetail
   QString noLinesMessage;      // "请输入出库商品" / "请输入入库商品"
   QString overpaidQuestion;    // 实收 > 应收 / 实付 > 应付
+  QString noAccountMessage;    // 实收 / 实付 without 收款帐户 / 付款帐户
   QString postQuestion;        // "您确信出库吗?" / "您确信入库吗?..."
   QString postedMessage;       // "出库成功" / "入库成功"
 };

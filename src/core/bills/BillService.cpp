@@ -27,7 +27,17 @@ QSqlQuery ReadShipmentBill(qint64 shipmentBillId) {
   return ReadRowOrFail(QString::fromLatin1(ShipmentBillFlagsSql), {shipmentBillId}, QStringLiteral("出库单不存在!"));
 }
 
+// A stored bill with money paid at once but no account is not posted.
+void RefusePaidWithoutAccount(const char* sql, qint64 billId, const char* message) {
+  QSqlQuery bill = ExecSql(QString::fromLatin1(sql), {billId});
+  if (bill.next() && PaidWithoutAccount(bill.value(0), bill.value(1))) throw VarloError(QString::fromUtf8(message));
+}
+
 }  // namespace
+
+bool PaidWithoutAccount(const QVariant& paid, const QVariant& accountId) {
+  return !IsZeroAmount(paid.toDouble()) && accountId.toLongLong() <= 0;
+}
 
 TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag) {
   if (IsOne(isSent)) return TBillState::Posted;
@@ -63,6 +73,8 @@ bool TBillService::PostStockIn(qint64 stockBillId) {
     TransactionGuard guard;
     const TBillState state = StockBillState(stockBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
+    RefusePaidWithoutAccount("SELECT RealPay, AccountID FROM StockBill WHERE StockBillID = ?", stockBillId,
+                             StockInNoAccountMessage);
     stock_->PostStockInLines(stockBillId);
     RunPostingHook(TPostingStage::LotsWritten, stockBillId);
     ledger_->CreatePayableFromStockBill(stockBillId);
@@ -86,6 +98,8 @@ bool TBillService::PostStockOut(qint64 shipmentBillId) {
     TransactionGuard guard;
     const TBillState state = ShipmentBillState(shipmentBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
+    RefusePaidWithoutAccount("SELECT RealReceive, AccountID FROM ShipmentBill WHERE ShipmentBillID = ?",
+                             shipmentBillId, StockOutNoAccountMessage);
     if (state == TBillState::Cancelled) {
       // Marked posted first, so that the rebuild counts this bill's lines.
       ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 1, IsCancelUpdate = 0 WHERE ShipmentBillID = ?"),

@@ -26,6 +26,14 @@ enum class TBillState {
 };
 TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag);
 
+// Money paid or received at once (RealPay / RealReceive not 0) goes through an account: without
+// one (AccountID empty or 0) its journal row would belong to no account and the journal's running
+// balance would part from the accounts. The editors refuse to save such a bill and the postings
+// refuse a stored one, with the box named.
+bool PaidWithoutAccount(const QVariant& paid, const QVariant& accountId);
+inline constexpr const char* StockInNoAccountMessage = "请选择付款帐户!";
+inline constexpr const char* StockOutNoAccountMessage = "请选择收款帐户!";
+
 class TBillService : public QObject {
  public:
   // The data module makes it on first use with its engines.
@@ -37,7 +45,8 @@ class TBillService : public QObject {
 
   // Posts a saved or cancelled stock-in bill: its lots (replacing those of an earlier posting),
   // stock rows and payable; then IsSent 1 and IsCancelImport 0; a bill whose posting had been
-  // cancelled then has the stock of its goods and rooms recomputed. True when all of it is stored.
+  // cancelled then has the stock of its goods and rooms recomputed. A bill with money paid at once
+  // but no account is refused (PaidWithoutAccount). True when all of it is stored.
   // On failure nothing is changed, the error is shown ("入库失败!" and the reason) and kept in
   // LastError(). Inside a caller's transaction the posting joins it.
   bool PostStockIn(qint64 stockBillId);
@@ -45,7 +54,7 @@ class TBillService : public QObject {
   // records its receivable and member scores; then it is marked posted. A bill whose posting had
   // been cancelled is marked posted (IsSent 1, IsCancelUpdate 0) first, then recomputed
   // (RecalcStockOfShipmentBill), which counts its lines again without a second consumption, and
-  // its receivable and scores are recorded again. Failure as PostStockIn ("出库失败!").
+  // its receivable and scores are recorded again. Refusal and failure as PostStockIn ("出库失败!").
   bool PostStockOut(qint64 shipmentBillId);
 
   // Whether the signed-in user may take back postings (user 1 only). The bill lists show their

@@ -40,6 +40,10 @@ class BillEditorTest : public ::testing::Test {
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (8, 'O''Brien', 2, 1)");
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (9, '装配车间', 2, 1)");
     db_.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (3, '装配车间')");
+    account_ = db_.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', "
+                        "'2024-01-01', 0, 0, 0)")
+                   .lastInsertId()
+                   .toLongLong();
   }
   ~BillEditorTest() override { SetPostingHook({}); }
 
@@ -66,7 +70,7 @@ class BillEditorTest : public ::testing::Test {
   TestIniFile ini_;
   MessageRecorder messages_;
   StockFixture fx_;
-  qint64 goods_ = 0, other_ = 0, roomA_ = 0, roomB_ = 0;
+  qint64 goods_ = 0, other_ = 0, roomA_ = 0, roomB_ = 0, account_ = 0;
 };
 
 struct CheckCase {
@@ -141,6 +145,7 @@ TEST_F(BillEditorChecks, RefuseWithTheirMessageAndSaveNothing) {
     bill.SetTypedCounterpartName(c.counterpart);
     bill.AppendEditLines(c.lines(*this));
     bill.SetHeaderValue("RealReceive", c.realReceive);
+    bill.SetHeaderValue("AccountID", account_);
     const qint64 before = db_.Count("ShipmentBill");
 
     EXPECT_EQ(bill.Save(false), c.passes);

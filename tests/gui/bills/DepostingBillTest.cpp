@@ -55,8 +55,12 @@ struct World {
             "(4, '旧客户', 2, 0, '')");
     db.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (1, '装配车间'), (2, '仓储部')");
     db.Exec("INSERT OR REPLACE INTO UserInfo (UserID, UserName, IsValid) VALUES (1, '王会计', 1)");
+    account = db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', "
+                      "0, 0, 0)")
+                  .lastInsertId()
+                  .toLongLong();
   }
-  qint64 room1 = 0, room2 = 0, bolt = 0, washer = 0;
+  qint64 room1 = 0, room2 = 0, bolt = 0, washer = 0, account = 0;
 };
 
 struct Scene {
@@ -88,6 +92,13 @@ void ChooseRoom(TFm_DepostingBill& editor, int room) {
     if (box->ItemData(i).toInt() == room) box->SetItemIndex(i);
 }
 
+// Chooses the account 付款帐户 by its key.
+void ChooseAccount(TFm_DepostingBill& editor, qint64 account) {
+  auto* box = Child<TKtComboBox>(&editor, "DBLookup_Account");
+  for (int i = 0; i < box->ItemCount(); ++i)
+    if (box->ItemData(i).toLongLong() == account) box->SetItemIndex(i);
+}
+
 TBillLine Line(qint64 goods, double amount, double price, int room = 0) {
   TBillLine line;
   line.goodsId = static_cast<int>(goods);
@@ -97,11 +108,13 @@ TBillLine Line(qint64 goods, double amount, double price, int room = 0) {
   return line;
 }
 
-// A bill of the kind ready to save: the first counterpart of its list, room 1, a line of washers.
+// A bill of the kind ready to save: the first counterpart of its list, room 1, the cash account, a
+// line of washers.
 void FillBill(TFm_DepostingBill& editor, const World& w) {
   editor.SearchCounterparts(QString());
   editor.ChooseCounterpart(0);
   ChooseRoom(editor, static_cast<int>(w.room1));
+  ChooseAccount(editor, w.account);
   editor.Bill().AppendLines({Line(w.washer, 3, 2)});
   editor.ShowBill();
 }
@@ -392,6 +405,7 @@ TEST(DepostingBill, ABillEnteredEndToEndPostsAsTheServiceDoes) {
     editor->SearchCounterparts(QString());
     editor->ChooseCounterpart(0);
     ChooseRoom(*editor, static_cast<int>(w.room2));
+    ChooseAccount(*editor, w.account);
     // "选择(&T)": two lines through the picker.
     WhenModalShown([&](QWidget* pickerWindow) {
       auto* picker = qobject_cast<TFm_SelectGoods*>(pickerWindow);
@@ -425,9 +439,10 @@ TEST(DepostingBill, ABillEnteredEndToEndPostsAsTheServiceDoes) {
 
   // The same bill stored and posted by the service alone gives the same lots and payable.
   const qint64 bill = db.Scalar("SELECT StockBillID FROM StockBill").toLongLong();
-  db.Exec("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, ShouldPay, "
-          "StockTypeID, AddDate, IsSent, IsCancelImport) SELECT StockBillCode || 'B', ProviderID, StockDate, UserID, "
-          "RealPay, StorageID, ShouldPay, StockTypeID, AddDate, 0, 0 FROM StockBill WHERE StockBillID = ?",
+  db.Exec("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, AccountID, StorageID, "
+          "ShouldPay, StockTypeID, AddDate, IsSent, IsCancelImport) SELECT StockBillCode || 'B', ProviderID, StockDate, "
+          "UserID, RealPay, AccountID, StorageID, ShouldPay, StockTypeID, AddDate, 0, 0 FROM StockBill "
+          "WHERE StockBillID = ?",
           {bill});
   const qint64 twin = db.Scalar("SELECT MAX(StockBillID) FROM StockBill").toLongLong();
   db.Exec("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) "

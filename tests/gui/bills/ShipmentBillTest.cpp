@@ -20,6 +20,7 @@
 #include "gui/bills/ShipmentBill.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
+#include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
@@ -53,8 +54,12 @@ struct World {
             "VALUES (1, '客户', 2, 1, '13900000000'), (2, '旧客户', 2, 0, '13800000000'), (3, '供应商', 1, 1, '')");
     db.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (1, '装配车间'), (2, '仓储部')");
     db.Exec("INSERT OR REPLACE INTO UserInfo (UserID, UserName, IsValid) VALUES (1, '王会计', 1)");
+    account = db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', "
+                      "0, 0, 0)")
+                  .lastInsertId()
+                  .toLongLong();
   }
-  qint64 room = 0, cable = 0, socket = 0;
+  qint64 room = 0, cable = 0, socket = 0, account = 0;
 };
 
 // A fresh set with the world, the clock on the scenario's day and user 1 signed in.
@@ -161,6 +166,9 @@ TEST(ShipmentBill, ABillEnteredSavedAndPostedThroughTheWindow) {
       EXPECT_EQ(editor->LineGrid()->FooterText("TotalPrice"), "136.00");
       EXPECT_EQ(Child<TStyleEdit>(editor, "DBEdt_ShouldReceive")->text().toDouble(), 136);
       Type(Child<TStyleEdit>(editor, "DBEdt_RealReceive"), "100");
+      auto* accounts = Child<TKtComboBox>(editor, "DBLookup_Account");
+      for (int i = 0; i < accounts->ItemCount(); ++i)
+        if (accounts->ItemData(i).toLongLong() == w.account) accounts->SetItemIndex(i);
 
       Child<QPushButton>(editor, "SB_Save")->click();
       EXPECT_EQ(messages.Texts(), QStringList("保存成功"));
@@ -193,6 +201,7 @@ TEST(ShipmentBill, ABillEnteredSavedAndPostedThroughTheWindow) {
   [[maybe_unused]] auto& [db, clock, ini, messages, w] = scene;
   StockFixture fx(db);
   const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-05", {{w.cable, w.room, 4, 30}, {w.socket, w.room, 2, 8}}, 100);
+  db.Exec("UPDATE ShipmentBill SET AccountID = ? WHERE ShipmentBillID = ?", {w.account, bill});
   ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill));
   EXPECT_EQ(throughWindow, PostingResult(db));
   EXPECT_NE(throughWindow.indexOf("10.5"), -1);  // the cable's cost: 3 at 10 and 1 at 12
