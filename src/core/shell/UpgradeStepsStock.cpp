@@ -134,16 +134,22 @@ void Step03TransferLinks(UpgradeContext& ctx) {
 void Step09ShipmentLineRooms(UpgradeContext& ctx) { RepairStorage(ctx, "ShipmentDetail"); }
 
 void Step10EmptyReceipts(UpgradeContext& ctx) {
-  // Empty lots go, except those an applied count or an executed transfer points to: the rebuild
-  // keeps them, and without them it would move the count to another lot and change the cost of
-  // posted lines.
-  ctx.DeleteWhere(QStringLiteral("GoodsStockDetail"),
-                  QStringLiteral(
-                      "Amount = 0 AND RetainAmount = 0 AND StockBillID = 0 "
-                      "AND NOT EXISTS (SELECT 1 FROM StockCheckDetail C INNER JOIN StockCheck K ON K.CheckID = C.CheckID "
-                      "WHERE C.DetailID = GoodsStockDetail.DetailID AND K.IsUpdate = 1) "
-                      "AND NOT EXISTS (SELECT 1 FROM GoodsMoveDetail M INNER JOIN GoodsMove V ON V.MoveID = M.MoveID "
-                      "WHERE M.DetailID = GoodsStockDetail.DetailID AND V.IsExec = 1)"));
+  // Empty lots without an origin are the rebuild's to delete, by its keep rule: one that an
+  // applied count or executed transfer uses (also as the fallback for a lot that is gone) stays,
+  // and deleting it would move that line to another lot and change the cost of posted lines. So
+  // only the pairs whose rebuild drops one of them are rebuilt; nothing is written otherwise.
+  const UpgradeServices& services = ctx.Services();
+  if (services.pairsDroppingLots && services.recalcStockPairs) {
+    std::vector<qint64> lots;
+    {
+      QSqlQuery query = ctx.Exec(QStringLiteral(
+          "SELECT DetailID FROM GoodsStockDetail WHERE StockBillID = 0 AND Amount = 0 AND RetainAmount = 0"));
+      while (query.next()) lots.push_back(query.value(0).toLongLong());
+    }
+    const std::vector<std::pair<int, int>> pairs = lots.empty() ? std::vector<std::pair<int, int>>{}
+                                                                 : services.pairsDroppingLots(lots);
+    if (!pairs.empty()) services.recalcStockPairs(pairs, [&ctx] { ctx.Pump(); });
+  }
   ctx.DeleteWhere(QStringLiteral("GoodsStockDetail"), QStringLiteral("GoodsID IS NULL"));
 }
 

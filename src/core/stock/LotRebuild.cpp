@@ -13,6 +13,10 @@ bool SameStockBill(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
+bool RebuildKeepsLot(const TRebuildLot& lot) {
+  return lot.amountNull || !IsZeroAmount(lot.amount) || !IsZeroAmount(lot.retain) || lot.used;
+}
+
 TLotRebuild::TLotRebuild(TPairDocuments& documents, const QDate& today, bool withCosts)
     : docs_(documents), lots_(documents.lots), today_(today), withCosts_(withCosts) {
   byId_.reserve(lots_.size());
@@ -33,7 +37,7 @@ TPairRebuildResult TLotRebuild::Run() {
     if (line.batchNo.isEmpty()) ConsumeLotsFifo(line);
 
   for (const TRebuildLot& lot : lots_) {
-    const bool empty = !lot.amountNull && IsZeroAmount(lot.amount) && IsZeroAmount(lot.retain) && !lot.used;
+    const bool empty = !RebuildKeepsLot(lot);
     if (lot.id == 0) {
       if (!empty) result_.newLots.push_back(lot);
     } else if (empty) {

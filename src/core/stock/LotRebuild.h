@@ -10,9 +10,15 @@
 //  4. posted stock-out lines that name a batch lower that batch's lot;
 //  5. the other posted stock-out lines, in bill-date order, consume lots first in, first out
 //     (ConsumeLotsFifo) and get their cost;
-//  6. lots that received nothing and hold nothing go, unless a count or transfer line used them.
+//  6. lots that received nothing and hold nothing go, unless a count or transfer line used them
+//     (RebuildKeepsLot).
 // A document whose lot is gone falls back to another lot of the room, and to a new lot when the
 // room has none, so that the stock on hand always equals what the documents give.
+//
+// RebuildKeepsLot is the one rule for which lots stay. The clean-ups of empty lots (on connect,
+// when the lots window opens) delete nothing themselves: they rebuild the pairs whose rebuild
+// drops one of their lots (TStockEngine::PairsDroppingLots), so they never delete a lot that a
+// later rebuild would keep, or make again as a new lot with another date and cost.
 
 #include <QDate>
 #include <QString>
@@ -78,6 +84,12 @@ struct TPairRebuildResult {
   std::vector<TRebuildLot> newLots;                      // lots to append (retain, addDate)
   std::vector<std::pair<qint64, double>> costChanges;    // StockPrice2 of stock-out lines
 };
+
+// After the walk: whether the lot stays. A lot that received nothing (Amount 0) and holds nothing
+// goes, unless a count or transfer line was applied to it, also as the fallback for a lot that is
+// gone (without it the next rebuild would move that line to another lot and change the cost of
+// posted lines). A lot whose Amount is empty is never deleted.
+bool RebuildKeepsLot(const TRebuildLot& lot);
 
 class TLotRebuild {
  public:

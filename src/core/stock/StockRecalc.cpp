@@ -161,6 +161,16 @@ class TStockRebuilder {
     }
   }
 
+  // The lots the rebuild of the pairs would delete; writes nothing. The orphan check does not run
+  // first, so where a pair holds orphan lots the answer may differ from the real rebuild.
+  std::vector<qint64> LotsItWouldDelete(std::vector<TGoodsRoom> pairs) {
+    std::vector<qint64> deleted;
+    wouldDelete_ = &deleted;
+    Run(std::move(pairs), false, true);
+    wouldDelete_ = nullptr;
+    return deleted;
+  }
+
   // Both, for every goods and room that has lots and for the extra pairs (those that lost lots),
   // reading each table once from start to end.
   void RunAll(std::vector<TGoodsRoom> extra, const std::function<void()>& pump = {}) {
@@ -346,6 +356,10 @@ class TStockRebuilder {
     std::unordered_map<qint64, double> newCosts;
     if (lots) {
       const TPairRebuildResult result = TLotRebuild(docs, today_, lineCosts_).Run();
+      if (wouldDelete_) {
+        wouldDelete_->insert(wouldDelete_->end(), result.deletedLots.begin(), result.deletedLots.end());
+        return;
+      }
       WriteLots(pair, result);
       for (const auto& [detailId, cost] : result.costChanges) newCosts[detailId] = cost;
     }
@@ -437,6 +451,7 @@ class TStockRebuilder {
   QDate today_;
   std::unique_ptr<QSqlQuery> queries_[qkKinds][3];
   std::unique_ptr<QSqlQuery> updateRow_, setRetain_, deleteLot_, setCost_;
+  std::vector<qint64>* wouldDelete_ = nullptr;  // set while rebuilding without writing
 };
 
 }  // namespace
@@ -486,6 +501,10 @@ void TStockEngine::RecalcAllStock(const std::function<void()>& pump) {
   rebuilder.RunAll(rebuilder.DeleteOrphanLots(), pump);
   AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
+}
+
+std::vector<qint64> TStockEngine::LotsTheRebuildDeletes(std::vector<TGoodsRoom> pairs) {
+  return TStockRebuilder().LotsItWouldDelete(std::move(pairs));
 }
 
 void TStockEngine::RecalcStockAllStorages(qint64 goodsId) {

@@ -111,11 +111,16 @@ int DeleteEmptyLots() {
       .numRowsAffected();
 }
 
-int DeleteUnusedNegativeLots() {
-  // A stock-out line without goods must not make NOT IN match nothing.
-  return ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE StockBillID = 0 AND GoodsID NOT IN "
-                                "(SELECT GoodsID FROM ShipmentDetail WHERE GoodsID IS NOT NULL)"))
-      .numRowsAffected();
+int DeleteUnusedNegativeLots(TStockEngine& engine) {
+  // Lots without an origin of goods that no stock-out line names; which of them go is the
+  // rebuild's to say (a transfer or count may still rest on one).
+  std::vector<qint64> lots;
+  QSqlQuery q = ExecSql(QStringLiteral("SELECT L.DetailID FROM GoodsStockDetail L WHERE L.StockBillID = 0 "
+                                       "AND L.GoodsID IS NOT NULL AND NOT EXISTS "
+                                       "(SELECT 1 FROM ShipmentDetail S WHERE S.GoodsID = L.GoodsID)"));
+  while (q.next()) lots.push_back(q.value(0).toLongLong());
+  q.finish();
+  return engine.DropLots(lots);
 }
 
 QString GoodsClipboardText(const QString& goodsName, const QString& goodCode, const QString& spec,

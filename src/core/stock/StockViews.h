@@ -34,10 +34,11 @@ TStockViewStatement GoodsStockStatement(const TStockViewFilter& filter, const QS
 // One row per lot of a valid goods, with NewStockTypeName, TotalPrice, TotalPrice2, SubUnitAmount.
 TStockViewStatement StockLotsStatement(const TStockViewFilter& filter);
 
-// The lots window's cleanups when it opens: lots without goods and quantity, then negative lots
-// (StockBillID 0) of goods that no stock-out line names. Return the rows deleted.
+// The lots window's cleanups when it opens: lots without goods and quantity, then the lots
+// without an origin (StockBillID 0) of goods that no stock-out line names, of which only those the
+// rebuild drops go (TStockEngine::DropLots). Return the rows deleted.
 int DeleteEmptyLots();
-int DeleteUnusedNegativeLots();
+int DeleteUnusedNegativeLots(TStockEngine& engine);
 
 // "商品名称：..." (only when shown), "商品编码：", "商品规格：", "商品型号：", each line ended by CR LF.
 QString GoodsClipboardText(const QString& goodsName, const QString& goodCode, const QString& spec,

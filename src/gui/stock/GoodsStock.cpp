@@ -413,7 +413,7 @@ void TFm_GoodsStockDetail::showEvent(QShowEvent* event) {
   if (cleaned_) return;
   cleaned_ = true;
   // Negative lots of goods that no stock-out line names any more go before the first listing.
-  RunGuarded([] { DeleteUnusedNegativeLots(); });
+  RunGuarded([] { DeleteUnusedNegativeLots(*DM_Main->StockEngine()); });
   QueryLots();
 }
 

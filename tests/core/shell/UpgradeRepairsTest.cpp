@@ -261,7 +261,7 @@ TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
   db.Exec(QStringLiteral(
       "INSERT INTO GoodsStockDetail (DetailID, GoodsID, StorageID, Amount, RetainAmount, StockBillID) VALUES "
       "(1, 1, 3, 2, 2, 7), (2, 1, 5, 1, 1, -2), (3, 2, 3, 4, 4, 8),"
-      "(4, 2, 3, 0, 0, 0),"      // an empty receipt left by a sale: deleted
+      "(4, 2, 3, 0, 0, 0),"      // an empty receipt left by a sale: the rebuild's to delete, not this engine's
       "(5, NULL, 3, 1, 1, 9),"   // a receipt of no goods: deleted
       "(6, 2, 3, 0, 0, 9)"));    // an empty receipt of a bill stays
   db.Exec(QStringLiteral("INSERT INTO GoodsStock (GoodsStockID, GoodsID, StorageID) VALUES "
@@ -272,7 +272,7 @@ TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
 
   EXPECT_EQ(Text(db, QStringLiteral("SELECT group_concat(DetailID || ':' || StockType) FROM "
                                     "(SELECT DetailID, StockType FROM GoodsStockDetail ORDER BY DetailID)")),
-            QStringLiteral("1:1,2:2,3:1,6:1"));
+            QStringLiteral("1:1,2:2,3:1,4:1,6:1"));
   // The pair without a stock row got one; of duplicate rows only the lowest key stays, even of three.
   EXPECT_EQ(Text(db, QStringLiteral("SELECT group_concat(GoodsStockID || '=' || GoodsID || '/' || StorageID) FROM "
                                     "(SELECT * FROM GoodsStock ORDER BY GoodsStockID)")),
@@ -288,7 +288,7 @@ TEST(UpgradeRepairs, ReceiptKindStockRowsAndRecalculation) {
   db.Exec(QStringLiteral("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount) VALUES (2, 3, 0, 0)"));
   db.Upgrade(engine.Services());
   EXPECT_TRUE(engine.calls.isEmpty());
-  EXPECT_EQ(db.Count(QStringLiteral("GoodsStockDetail")), 4);
+  EXPECT_EQ(db.Count(QStringLiteral("GoodsStockDetail")), 6);
 }
 
 TEST(UpgradeRepairs, StockOutLinesWithoutCostGetTheAverageReceiptPrice) {

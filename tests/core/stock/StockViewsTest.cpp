@@ -225,7 +225,7 @@ TEST_F(StockViews, CleanupKeepsNegativeLotsOfGoodsNamedByAStockOutLine) {
   const qint64 sold = fx.AddGoods("已出库");
   NegativeLot(goods, roomA, -1);
   NegativeLot(sold, roomA, -2);
-  fx.AddLot(goods, roomA, 5, 5, 1, "2024-03-01");
+  fx.AddReceivedLot(goods, roomA, 5, 1, "2024-03-01");
   fx.AddShipmentBill(1, "2024-03-02", {{sold, roomA, 2, 9}});
   // A stock-out line without goods must not stop the cleanup.
   const qint64 bill = fx.AddShipmentBill(1, "2024-03-02", {{goods, roomA, 1, 9}});
@@ -233,7 +233,7 @@ TEST_F(StockViews, CleanupKeepsNegativeLotsOfGoodsNamedByAStockOutLine) {
   db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount) VALUES (NULL, 1, NULL)");
 
   EXPECT_EQ(DeleteEmptyLots(), 1);
-  EXPECT_EQ(DeleteUnusedNegativeLots(), 1);
+  EXPECT_EQ(DeleteUnusedNegativeLots(*db.Module()->StockEngine()), 1);
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsStockDetail WHERE GoodsID = ? AND StockBillID = 0", {goods}).toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsStockDetail WHERE GoodsID = ? AND StockBillID = 0", {sold}).toInt(), 1);
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsStockDetail WHERE GoodsID = ?", {goods}).toInt(), 1);
