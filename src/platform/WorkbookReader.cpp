@@ -28,6 +28,27 @@ struct ReadFailure {
 
 QString DamagedPart(const QString& part) { return QStringLiteral("工作簿已损坏（%1）").arg(part); }
 
+void CheckTextLength(const QString& text, const WorkbookLimits& limits) {
+  if (text.size() > limits.maxCellChars) Fail(QStringLiteral("工作簿中有超过%1个字符的单元格").arg(limits.maxCellChars));
+}
+
+// Puts the cells into the sheet and keeps the count of cells that hold a value.
+class CellCounter {
+ public:
+  CellCounter(WorkbookSheet& sheet, const WorkbookLimits& limits) : sheet_(sheet), limits_(limits) {}
+  void Put(int row, int column, const QString& text) {
+    if (text.isEmpty()) return;
+    CheckTextLength(text, limits_);
+    if (++cells_ > limits_.maxCells) Fail(QStringLiteral("工作簿中有值的单元格超过%1个").arg(limits_.maxCells));
+    sheet_.SetCell(row, column, text);
+  }
+
+ private:
+  WorkbookSheet& sheet_;
+  const WorkbookLimits& limits_;
+  qint64 cells_ = 0;
+};
+
 // ---- Dates ----
 
 QString SerialDateText(double serial, bool date1904, bool* ok) {
@@ -211,12 +232,16 @@ QString ReadRichText(QXmlStreamReader& xml) {
   return text;
 }
 
-QStringList ReadSharedStrings(const ZipPackage& package, const QString& part) {
+QStringList ReadSharedStrings(const ZipPackage& package, const QString& part, const WorkbookLimits& limits) {
   QStringList strings;
   QXmlStreamReader xml(package.Read(part));
   while (!xml.atEnd()) {
     xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("si")) strings.append(ReadRichText(xml));
+    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+      strings.append(ReadRichText(xml));
+      CheckTextLength(strings.constLast(), limits);
+      if (strings.size() > limits.maxCells) Fail(QStringLiteral("工作簿中的文本超过%1条").arg(limits.maxCells));
+    }
   }
   CheckXml(xml, part);
   return strings;
@@ -272,6 +297,7 @@ void ParseCellReference(const QString& reference, const WorkbookLimits& limits, 
 
 void ReadSheetData(const ZipPackage& package, const QString& part, const QStringList& sharedStrings,
                    const QVector<bool>& dateStyles, bool date1904, const WorkbookLimits& limits, WorkbookSheet& sheet) {
+  CellCounter cells(sheet, limits);
   QXmlStreamReader xml(package.Read(part));
   int row = -1;
   int column = -1;
@@ -351,7 +377,7 @@ void ReadSheetData(const ZipPackage& package, const QString& part, const QString
           text = WorkbookNumberText(number);
         }
       }
-      sheet.SetCell(row, column, text);
+      cells.Put(row, column, text);
     }
   }
   CheckXml(xml, part);
@@ -397,7 +423,7 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
   QStringList sharedStrings;
   QVector<bool> dateStyles;
   for (const Relationship& rel : relationships) {
-    if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(package, rel.target);
+    if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(package, rel.target, limits);
     else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package, rel.target);
   }
 
@@ -426,6 +452,7 @@ WorkbookSheet ReadXls(const QString& fileName, const WorkbookLimits& limits) {
   if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) Fail(DamagedPart(QStringLiteral("工作表")));
   if (rows > static_cast<unsigned int>(limits.maxRows) || columns > limits.maxColumns)
     Fail(QStringLiteral("单元格引用超出工作表范围"));
+  CellCounter cells(sheet, limits);
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue cell;
@@ -441,7 +468,7 @@ WorkbookSheet ReadXls(const QString& fileName, const WorkbookLimits& limits) {
         case FREEXL_CELL_DATETIME: text = cell.value.text_value ? QString::fromUtf8(cell.value.text_value).left(10) : QString(); break;
         default: break;
       }
-      sheet.SetCell(static_cast<int>(r), c, text);
+      cells.Put(static_cast<int>(r), c, text);
     }
   }
   return sheet;

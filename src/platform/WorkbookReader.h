@@ -9,6 +9,10 @@
 // The used range ends at the last row and column that hold a value (formatted empty cells do not
 // count). The whole file is read at once and nothing is written anywhere; sizes are capped, and a
 // damaged file is reported as an error with its reason.
+//
+// The program never calls ReadWorkbook itself: a damaged file can crash the libraries under it,
+// so it runs in the helper process of platform/WorkbookHelper.h, under that process's time and
+// memory limits.
 
 #include <QString>
 #include <QVector>
@@ -19,6 +23,11 @@ struct WorkbookLimits {
   qint64 maxEntryBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx package
   int maxRows = 1048576;                       // the format's own sheet limits
   int maxColumns = 16384;
+  int maxCellChars = 32767;                    // the longest text a cell holds in Excel
+  qint64 maxCells = 2000000;                   // cells that hold a value, all rows together
+  // Kept by the helper process that runs the reader (platform/WorkbookHelper.h).
+  int maxSeconds = 60;                         // wall-clock time of the whole reading
+  qint64 maxMemoryBytes = 2048LL * 1024 * 1024;  // the helper's address space
 };
 
 struct WorkbookCell {

@@ -194,6 +194,10 @@ TEST_F(WorkbookReaderTest, ADamagedFileIsAnErrorWithItsReason) {
   };
   WorkbookLimits smallEntries;
   smallEntries.maxEntryBytes = 16 * 1024;
+  WorkbookLimits fewCells;
+  fewCells.maxCells = 3;
+  WorkbookLimits shortCells;
+  shortCells.maxCellChars = 1;
   const Case cases[] = {
       {"truncated zip", Path("truncated.xlsx"), {}, "工作簿已损坏"},
       {"a text file named .xlsx", Path("notes.xlsx"), {}, "不是Excel工作簿"},
@@ -201,6 +205,13 @@ TEST_F(WorkbookReaderTest, ADamagedFileIsAnErrorWithItsReason) {
       {"column past the sheet", package("wide.xlsx", sheetWith(R"(<c r="XFE1"><v>1</v></c>)")), {}, "超出工作表范围"},
       {"row past the sheet", package("deep.xlsx", sheetWith(R"(<c r="A1048577"><v>1</v></c>)")), {}, "超出工作表范围"},
       {"entry unpacking past the cap", package("bomb.xlsx", sheetWith(big)), smallEntries, "过大"},
+      {"more cells than the limit", package("cells.xlsx", sheetWith(R"(<c><v>1</v></c><c><v>2</v></c><c/><c><v>3</v></c><c><v>4</v></c>)")),
+       fewCells, "有值的单元格超过3个"},
+      {"a shared string longer than a cell", package("long1.xlsx", sheetWith(R"(<c r="A1" t="s"><v>0</v></c>)")), shortCells,
+       "超过1个字符"},
+      {"an inline text longer than a cell", package("long2.xlsx", sheetWith(R"(<c t="inlineStr"><is><t>甲乙丙丁戊</t></is></c>)")),
+       shortCells, "超过1个字符"},
+      {"too many cells in a .xls", Path("good.xls"), fewCells, "有值的单元格超过3个"},
       {"truncated .xls", Path("truncated.xls"), {}, "工作簿已损坏"},
       {"missing file", Path("none.xlsx"), {}, "文件无法打开"},
   };

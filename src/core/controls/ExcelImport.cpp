@@ -5,6 +5,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
+#include "platform/WorkbookHelper.h"
 
 namespace {
 
@@ -57,9 +58,10 @@ int TImportScheme::ProposeField(const QList<TImportField>& fields, const QString
   return 0;
 }
 
-bool TImportScheme::ReadHeader(const QString& fileName, const WorkbookLimits& limits) {
+bool TImportScheme::ReadHeader(const QString& fileName, const WorkbookLimits& limits,
+                               const std::function<void()>& whileWaiting) {
   map_.clear();
-  WorkbookReadResult read = ReadWorkbook(fileName, limits);
+  WorkbookReadResult read = ReadWorkbookApart(fileName, limits, whileWaiting);
   hasSheet_ = read.ok;
   readError_ = read.error;
   sheet_ = std::move(read.sheet);

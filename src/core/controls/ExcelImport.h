@@ -118,9 +118,11 @@ class TImportScheme {
   const QVector<TImportMapRow>& Map() const { return map_; }
   void SetMapping(int recId, int innerFieldNum);
 
-  // Reads the whole first sheet and proposes the mapping. False when the file cannot be read:
-  // ReadError() says why, the mapping stays empty and Import() imports nothing.
-  bool ReadHeader(const QString& fileName, const WorkbookLimits& limits = {});
+  // Reads the whole first sheet (in the helper process, platform/WorkbookHelper.h) and proposes
+  // the mapping. False when the file cannot be read: ReadError() says why, the mapping stays empty
+  // and Import() imports nothing. `whileWaiting` is called while the helper reads.
+  bool ReadHeader(const QString& fileName, const WorkbookLimits& limits = {},
+                  const std::function<void()>& whileWaiting = {});
   QString ReadError() const { return readError_; }
   bool HasSheet() const { return hasSheet_; }
   // Data rows to walk (rows 2 to the last used row).

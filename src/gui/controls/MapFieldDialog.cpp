@@ -72,7 +72,7 @@ bool TMapFieldDialog::ReadHeader(const QString& fileName) {
   bool ok = false;
   {
     WaitCursor wait;
-    ok = scheme_.ReadHeader(fileName);
+    ok = scheme_.ReadHeader(fileName, {}, [] { ProcessPaintEvents(); });
   }
   if (!ok) ShowWarning(QStringLiteral("无法读取Excel文件：") + scheme_.ReadError());
   ShowMapping();

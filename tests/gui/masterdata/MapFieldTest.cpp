@@ -91,18 +91,27 @@ TEST_F(MapFieldWindows, AnUnreadableFileWarnsShowsNoMappingAndImportsNothing) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("名称\n甲\n");
   text.close();
-  bool shown = false;
-  WhenModalShown([&shown](QWidget* modal) {
-    auto* dialog = qobject_cast<TFm_MapField*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    shown = true;
-    EXPECT_EQ(dialog->Grid()->Model()->rowCount(), 0);
-    dialog->findChild<QPushButton*>("BitBtn1")->click();
-  });
-  ShowMapField(file, ckCustomer, 1);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(messages.Texts(), (QStringList{"无法读取Excel文件：文件不是Excel工作簿"}));
-  EXPECT_EQ(db.Count("CustomerInfo"), 0);
+  // A file that crashes the reader ends only the helper that reads it.
+  const struct {
+    QString file;
+    QString warning;
+  } cases[] = {{file, "无法读取Excel文件：文件不是Excel工作簿"}, {CrashingXlsFiles().constFirst(), "无法读取Excel文件：工作簿已损坏"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    messages.Clear();
+    bool shown = false;
+    WhenModalShown([&shown](QWidget* modal) {
+      auto* dialog = qobject_cast<TFm_MapField*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      shown = true;
+      EXPECT_EQ(dialog->Grid()->Model()->rowCount(), 0);
+      dialog->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    ShowMapField(c.file, ckCustomer, 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(messages.Texts(), (QStringList{c.warning}));
+    EXPECT_EQ(db.Count("CustomerInfo"), 0);
+  }
 }
 
 TEST_F(MapFieldWindows, GoodsImportShowsItsHintAndReportsAStopInOneBox) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/XlsxWriter.h"
+#include "support/core/TestSupport.h"
 
 bool RunPython(const QString& script, const QStringList& args, QString* error) {
   QProcess python;
@@ -55,4 +56,38 @@ bool WriteTruncatedCopy(const QString& source, const QString& target, qint64 byt
   QFile out(target);
   if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return out.write(in.read(bytes)) == std::min(bytes, in.size());
+}
+
+bool WriteSheetDataPackage(const QString& fileName, const QByteArray& sheetData) {
+  const QByteArray workbook =
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+  const QByteArray rels =
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)";
+  const QByteArray sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                           sheetData + "</sheetData></worksheet>";
+  return WriteZipEntries(fileName, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+bool WriteHostileWorkbook(const QString& fileName, HostileWorkbook kind) {
+  const QByteArray header = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>商品名称</t></is></c></row>)";
+  switch (kind) {
+    case HostileWorkbook::DeepNesting: {
+      constexpr int Depth = 1000000;
+      return WriteSheetDataPackage(fileName, header + QByteArray("<x>").repeated(Depth) + QByteArray("</x>").repeated(Depth));
+    }
+    case HostileWorkbook::HugeCell:
+      return WriteSheetDataPackage(fileName, header + R"(<row r="2"><c r="A2" t="inlineStr"><is><t>)" +
+                                                 QByteArray(64 * 1024 * 1024, 'x') + "</t></is></c></row>");
+    case HostileWorkbook::ManyRows:
+      return WriteSheetDataPackage(fileName, header + QByteArray(R"(<row><c t="inlineStr"><is><t>螺丝</t></is></c><c><v>1</v></c><c><v>2</v></c></row>)")
+                                                          .repeated(1048575));
+  }
+  return false;
+}
+
+QStringList CrashingXlsFiles() {
+  QStringList files;
+  for (const char* name : {"damaged-1.xls", "damaged-2.xls", "damaged-3.xls"})
+    files << SourceDir() + QStringLiteral("tests/data/hostile-xls/") + QLatin1String(name);
+  return files;
 }

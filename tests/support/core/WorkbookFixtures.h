@@ -19,3 +19,15 @@ bool WriteSheetFile(const QString& fileName, const QList<QVariantList>& rows);
 bool WriteZipEntries(const QString& fileName, const QList<QPair<QString, QByteArray>>& entries);
 // The first `bytes` bytes of a file, written to another.
 bool WriteTruncatedCopy(const QString& source, const QString& target, qint64 bytes);
+// A minimal .xlsx package of one sheet "S" whose <sheetData> holds the given XML.
+bool WriteSheetDataPackage(const QString& fileName, const QByteArray& sheetData);
+
+// Workbooks a hostile sender could make: small on disk, and each far too much for the program.
+enum class HostileWorkbook {
+  DeepNesting,  // the header row, then elements nested a million deep
+  HugeCell,     // the header row, then one cell of 64 MB
+  ManyRows,     // the header row, then the sheet's other 1,048,575 rows, three cells each
+};
+bool WriteHostileWorkbook(const QString& fileName, HostileWorkbook kind);
+// The damaged .xls files that crash libfreexl (tests/data/hostile-xls).
+QStringList CrashingXlsFiles();

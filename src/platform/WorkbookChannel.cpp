@@ -1,0 +1,174 @@
+#include "platform/WorkbookChannel.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cstdio>
+
+namespace {
+
+const QByteArray Magic("VWB1");
+const QByteArray EndMark("END.");
+// The reason and the sheet name are short texts of the reader.
+constexpr quint32 MaxShortTextBytes = 4096;
+
+struct LimitArgument {
+  const char* name;
+  qint64 WorkbookLimits::*wide;
+  int WorkbookLimits::*narrow;
+};
+
+const LimitArgument LimitArguments[] = {
+    {"--file-bytes=", &WorkbookLimits::maxFileBytes, nullptr},
+    {"--entry-bytes=", &WorkbookLimits::maxEntryBytes, nullptr},
+    {"--cells=", &WorkbookLimits::maxCells, nullptr},
+    {"--rows=", nullptr, &WorkbookLimits::maxRows},
+    {"--columns=", nullptr, &WorkbookLimits::maxColumns},
+    {"--cell-chars=", nullptr, &WorkbookLimits::maxCellChars},
+};
+
+void PutNumber(QByteArray& out, quint32 value) {
+  const quint32 le = qToLittleEndian(value);
+  out.append(reinterpret_cast<const char*>(&le), sizeof le);
+}
+
+void PutText(QByteArray& out, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  PutNumber(out, static_cast<quint32>(utf8.size()));
+  out.append(utf8);
+}
+
+// Reads the answer front to back; any read past the end or past a limit fails the whole answer.
+class AnswerReader {
+ public:
+  explicit AnswerReader(const QByteArray& data) : data_(data) {}
+  bool Number(quint32* value) {
+    if (data_.size() - pos_ < static_cast<qsizetype>(sizeof(quint32))) return false;
+    *value = qFromLittleEndian<quint32>(data_.constData() + pos_);
+    pos_ += sizeof(quint32);
+    return true;
+  }
+  bool Bytes(qsizetype count, QByteArray* bytes) {
+    if (count < 0 || data_.size() - pos_ < count) return false;
+    *bytes = data_.mid(pos_, count);
+    pos_ += count;
+    return true;
+  }
+  bool Text(quint32 maxBytes, QString* text) {
+    quint32 size = 0;
+    QByteArray utf8;
+    if (!Number(&size) || size > maxBytes || !Bytes(size, &utf8)) return false;
+    *text = QString::fromUtf8(utf8);
+    return true;
+  }
+  bool AtEnd() const { return pos_ == data_.size(); }
+
+ private:
+  const QByteArray& data_;
+  qsizetype pos_ = 0;
+};
+
+}  // namespace
+
+QStringList WorkbookHelperArguments(const QString& fileName, const WorkbookLimits& limits) {
+  QStringList arguments;
+  for (const LimitArgument& limit : LimitArguments) {
+    const qint64 value = limit.wide ? limits.*(limit.wide) : limits.*(limit.narrow);
+    arguments << QString::fromLatin1(limit.name) + QString::number(value);
+  }
+  // The file comes last, after "--", so no file name reads as an option.
+  arguments << QStringLiteral("--") << fileName;
+  return arguments;
+}
+
+bool ParseWorkbookHelperArguments(const QStringList& arguments, QString* fileName, WorkbookLimits* limits) {
+  const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+  if (separator < 0 || separator != arguments.size() - 2) return false;
+  WorkbookLimits parsed;
+  for (qsizetype i = 0; i < separator; ++i) {
+    const QString& argument = arguments.at(i);
+    bool known = false;
+    for (const LimitArgument& limit : LimitArguments) {
+      const QLatin1String name(limit.name);
+      if (!argument.startsWith(name)) continue;
+      bool ok = false;
+      const qint64 value = argument.mid(name.size()).toLongLong(&ok);
+      if (!ok || value < 0 || (limit.narrow && value > std::numeric_limits<int>::max())) return false;
+      if (limit.wide) parsed.*(limit.wide) = value;
+      else parsed.*(limit.narrow) = static_cast<int>(value);
+      known = true;
+    }
+    if (!known) return false;
+  }
+  *fileName = arguments.constLast();
+  *limits = parsed;
+  return !fileName->isEmpty();
+}
+
+QByteArray EncodeWorkbookResult(const WorkbookReadResult& result) {
+  QByteArray out = Magic;
+  out.append(result.ok ? '\1' : '\0');
+  PutText(out, result.error.left(1000));
+  PutText(out, result.sheet.Name().left(1000));
+  quint32 cells = 0;
+  for (int row = 0; row < result.sheet.RowCount(); ++row) cells += static_cast<quint32>(result.sheet.Row(row).size());
+  PutNumber(out, cells);
+  for (int row = 0; row < result.sheet.RowCount(); ++row) {
+    for (const WorkbookCell& cell : result.sheet.Row(row)) {
+      PutNumber(out, static_cast<quint32>(row));
+      PutNumber(out, static_cast<quint32>(cell.column));
+      PutText(out, cell.text);
+    }
+  }
+  out.append(EndMark);
+  return out;
+}
+
+bool DecodeWorkbookResult(const QByteArray& data, const WorkbookLimits& limits, WorkbookReadResult* result) {
+  AnswerReader reader(data);
+  QByteArray magic;
+  QByteArray ok;
+  WorkbookReadResult decoded;
+  QString name;
+  quint32 cells = 0;
+  if (!reader.Bytes(Magic.size(), &magic) || magic != Magic || !reader.Bytes(1, &ok) || (ok[0] != '\0' && ok[0] != '\1') ||
+      !reader.Text(MaxShortTextBytes, &decoded.error) || !reader.Text(MaxShortTextBytes, &name) || !reader.Number(&cells) ||
+      cells > static_cast<quint64>(limits.maxCells))
+    return false;
+  decoded.ok = ok[0] == '\1';
+  decoded.sheet.SetName(name);
+  // A UTF-8 character takes at most three bytes per UTF-16 unit.
+  const quint32 maxCellBytes = static_cast<quint32>(std::min<qint64>(qint64(limits.maxCellChars) * 3, MaxShortTextBytes * 1024));
+  for (quint32 i = 0; i < cells; ++i) {
+    quint32 row = 0;
+    quint32 column = 0;
+    QString text;
+    if (!reader.Number(&row) || !reader.Number(&column) || row >= static_cast<quint32>(limits.maxRows) ||
+        column >= static_cast<quint32>(limits.maxColumns) || !reader.Text(maxCellBytes, &text) || text.size() > limits.maxCellChars)
+      return false;
+    decoded.sheet.SetCell(static_cast<int>(row), static_cast<int>(column), text);
+  }
+  QByteArray end;
+  if (!reader.Bytes(EndMark.size(), &end) || end != EndMark || !reader.AtEnd()) return false;
+  // A failed read carries its reason and no cells.
+  if (!decoded.ok && (decoded.error.isEmpty() || cells > 0)) return false;
+  *result = std::move(decoded);
+  return true;
+}
+
+int RunWorkbookHelper(const QStringList& arguments) {
+  QString fileName;
+  WorkbookLimits limits;
+  if (!ParseWorkbookHelperArguments(arguments, &fileName, &limits)) {
+    std::fputs("usage: WorkbookReader [--limit=value ...] -- <workbook>\n", stderr);
+    return 2;
+  }
+  const QByteArray answer = EncodeWorkbookResult(ReadWorkbook(fileName, limits));
+  QFile out;
+  if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) return 3;
+  for (qsizetype done = 0; done < answer.size();) {
+    const qint64 written = out.write(answer.constData() + done, answer.size() - done);
+    if (written <= 0) return 3;
+    done += written;
+  }
+  return 0;
+}

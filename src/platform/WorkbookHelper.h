@@ -1,0 +1,21 @@
+#pragma once
+// Reading a workbook the program may safely meet: ReadWorkbook runs in the helper process
+// "WorkbookReader" beside the executable (src/app/workbook.cpp), which answers with the cells over
+// a pipe. The helper gets `maxSeconds` of wall-clock time and `maxMemoryBytes` of address space;
+// the reader itself keeps the size, row, column, cell-length and cell-count limits. A crash of the
+// helper (a damaged .xls can crash libfreexl) or an answer that does not decode is reported as
+// "工作簿已损坏", a limit as what was exceeded; the program goes on either way.
+
+#include <functional>
+
+#include "platform/WorkbookReader.h"
+
+// `whileWaiting` is called every few dozen milliseconds while the helper runs (the window lets
+// its painting through); the call blocks until the helper ends or a limit stops it.
+WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimits& limits = {},
+                                     const std::function<void()>& whileWaiting = {});
+
+// The helper beside the executable. Tests may start another program in its place (empty restores
+// the real one); returns the one used before.
+QString WorkbookHelperProgram();
+QString SetWorkbookHelperProgram(const QString& program);

@@ -1,0 +1,191 @@
+// Workbooks read in the helper process: the same cells as the reader gives, hostile files and a
+// misbehaving helper ended by the limits, and an answer that does not decode refused whole.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "platform/WorkbookChannel.h"
+#include "platform/WorkbookHelper.h"
+#include "support/core/TestSupport.h"
+#include "support/core/WorkbookFixtures.h"
+
+namespace {
+
+class WorkbookHelper : public ::testing::Test {
+ protected:
+  ~WorkbookHelper() override { SetWorkbookHelperProgram(QString()); }
+
+  // A stand-in helper: a shell script of the given body.
+  QString Script(const QString& name, const QByteArray& body) const {
+    const QString path = folder_.File(name);
+    EXPECT_TRUE(WriteFileBytes(path, "#!/bin/sh\n" + body + "\n"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  }
+
+  TempFolder folder_;
+};
+
+QStringList Cells(const WorkbookSheet& sheet) {
+  QStringList cells;
+  for (int row = 0; row < sheet.RowCount(); ++row)
+    for (const WorkbookCell& cell : sheet.Row(row)) cells << QStringLiteral("%1,%2=%3").arg(row).arg(cell.column).arg(cell.text);
+  return cells;
+}
+
+}  // namespace
+
+TEST_F(WorkbookHelper, GivesTheCellsTheReaderGives) {
+  const QString xlsx = folder_.File("goods.xlsx");
+  ASSERT_TRUE(WriteSheetFile(xlsx, {{"名称", "单价", QVariant(), "备注"}, {"螺丝 M3", 12.5}, {}, {QVariant(), 100080, "第\n二行"}}));
+  QString error;
+  const QString xls = folder_.File("goods.xls");
+  ASSERT_TRUE(RunPython("import sys, xlwt\nwb = xlwt.Workbook(encoding='utf-8')\nws = wb.add_sheet('清单')\n"
+                        "ws.write(0, 0, '名称')\nws.write(0, 1, '单价')\nws.write(2, 1, 7.25)\nwb.save(sys.argv[1])\n",
+                        {xls}, &error))
+      << error.toStdString();
+  for (const QString& file : {xlsx, xls}) {
+    SCOPED_TRACE(file.toStdString());
+    const WorkbookReadResult inProcess = ReadWorkbook(file);
+    const WorkbookReadResult apart = ReadWorkbookApart(file);
+    ASSERT_TRUE(apart.ok) << apart.error.toStdString();
+    EXPECT_EQ(apart.sheet.Name(), inProcess.sheet.Name());
+    EXPECT_EQ(apart.sheet.ColumnCount(), inProcess.sheet.ColumnCount());
+    EXPECT_EQ(Cells(apart.sheet), Cells(inProcess.sheet));
+    EXPECT_FALSE(Cells(apart.sheet).isEmpty());
+  }
+  // A reason the reader gives comes through as it is.
+  const WorkbookReadResult missing = ReadWorkbookApart(folder_.File("none.xlsx"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.error.startsWith("文件无法打开")) << missing.error.toStdString();
+}
+
+TEST_F(WorkbookHelper, AFileThatCrashesTheReaderIsADamagedWorkbook) {
+  for (const QString& file : CrashingXlsFiles()) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(QFile::exists(file));
+    const WorkbookReadResult read = ReadWorkbookApart(file);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, "工作簿已损坏");
+    EXPECT_EQ(read.sheet.RowCount(), 0);
+  }
+}
+
+TEST_F(WorkbookHelper, AReaderOutOfMemoryStopsWhileTheCallerKeepsPainting) {
+  // The oversized workbooks under the default limits: HostileWorkbookImportTest.
+  WorkbookLimits lowMemory;
+  lowMemory.maxMemoryBytes = 256LL * 1024 * 1024;
+  const QString file = folder_.File("hostile.xlsx");
+  ASSERT_TRUE(WriteHostileWorkbook(file, HostileWorkbook::HugeCell));
+  int waits = 0;
+  const WorkbookReadResult read = ReadWorkbookApart(file, lowMemory, [&waits] { ++waits; });
+  EXPECT_FALSE(read.ok);
+  EXPECT_TRUE(read.error == "文件过大" || read.error == "工作簿已损坏") << read.error.toStdString();
+  EXPECT_EQ(read.sheet.RowCount(), 0);
+  EXPECT_GT(waits, 0);
+}
+
+TEST_F(WorkbookHelper, AHelperThatHangsCrashesFloodsOrBabblesIsEnded) {
+  const QString file = folder_.File("goods.xlsx");
+  ASSERT_TRUE(WriteSheetFile(file, {{"名称"}}));
+  WorkbookLimits limits;
+  limits.maxSeconds = 1;
+  limits.maxMemoryBytes = 64LL * 1024 * 1024;
+  const struct {
+    const char* what;
+    QByteArray body;
+    QString reason;
+  } cases[] = {
+      {"hangs", "exec sleep 60", "读取工作簿超过1秒,已停止（工作簿过大或已损坏）"},
+      {"crashes", "kill -SEGV $$", "工作簿已损坏"},
+      {"fails", "exit 1", "工作簿已损坏"},
+      {"answers without end", "printf 'VWB1\\001'", "工作簿已损坏"},
+      {"floods its output", "exec cat /dev/zero", "工作簿过大"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWorkbookHelperProgram(Script(QStringLiteral("helper.sh"), c.body));
+    QElapsedTimer clock;
+    clock.start();
+    const WorkbookReadResult read = ReadWorkbookApart(file, limits);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, c.reason);
+  }
+  SetWorkbookHelperProgram(folder_.File("WorkbookReader"));
+  const WorkbookReadResult missing = ReadWorkbookApart(file);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, "缺少读取Excel文件的程序WorkbookReader");
+}
+
+TEST(WorkbookChannel, AnAnswerIsTakenOnlyWhenItIsWholeAndWithinTheLimits) {
+  WorkbookReadResult result;
+  result.ok = true;
+  result.sheet.SetName(QStringLiteral("清单"));
+  result.sheet.SetCell(0, 0, QStringLiteral("名称"));
+  result.sheet.SetCell(0, 3, QStringLiteral("备注"));
+  result.sheet.SetCell(4, 1, QStringLiteral("12.5"));
+  const QByteArray answer = EncodeWorkbookResult(result);
+
+  WorkbookReadResult decoded;
+  ASSERT_TRUE(DecodeWorkbookResult(answer, {}, &decoded));
+  EXPECT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.sheet.Name(), "清单");
+  EXPECT_EQ(Cells(decoded.sheet), Cells(result.sheet));
+  EXPECT_EQ(decoded.sheet.ColumnCount(), 4);
+
+  WorkbookLimits fewRows;
+  fewRows.maxRows = 4;
+  WorkbookLimits fewCells;
+  fewCells.maxCells = 2;
+  WorkbookLimits shortCells;
+  shortCells.maxCellChars = 1;
+  QByteArray hugeLength = answer;
+  hugeLength.replace(QByteArray("\x06\0\0\0", 4) + QStringLiteral("名称").toUtf8(), QByteArray("\xff\xff\xff\x7f", 4));
+  WorkbookReadResult failedWithCells;
+  failedWithCells.error = QStringLiteral("x");
+  failedWithCells.sheet.SetCell(0, 0, QStringLiteral("a"));
+  const struct {
+    const char* what;
+    QByteArray data;
+    WorkbookLimits limits;
+  } refused[] = {
+      {"nothing", QByteArray(), {}},
+      {"cut short", answer.left(answer.size() - 5), {}},
+      {"bytes after the end", answer + "x", {}},
+      {"another magic", "XWB1" + answer.mid(4), {}},
+      {"a row past the limit", answer, fewRows},
+      {"more cells than the limit", answer, fewCells},
+      {"a cell longer than the limit", answer, shortCells},
+      {"a length past the data", hugeLength, {}},
+      {"a failure carrying cells", EncodeWorkbookResult(failedWithCells), {}},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    WorkbookReadResult untouched;
+    untouched.error = QStringLiteral("kept");
+    EXPECT_FALSE(DecodeWorkbookResult(r.data, r.limits, &untouched));
+    EXPECT_EQ(untouched.error, "kept");
+  }
+}
+
+TEST(WorkbookChannel, TheHelpersArgumentsCarryTheFileAndTheLimits) {
+  WorkbookLimits limits;
+  limits.maxCells = 77;
+  limits.maxCellChars = 5;
+  limits.maxEntryBytes = 1234567890123LL;
+  const QString file = QStringLiteral("--rows=1 甲.xlsx");
+  QString parsedFile;
+  WorkbookLimits parsed;
+  ASSERT_TRUE(ParseWorkbookHelperArguments(WorkbookHelperArguments(file, limits), &parsedFile, &parsed));
+  EXPECT_EQ(parsedFile, file);
+  EXPECT_EQ(parsed.maxCells, 77);
+  EXPECT_EQ(parsed.maxCellChars, 5);
+  EXPECT_EQ(parsed.maxEntryBytes, 1234567890123LL);
+  EXPECT_EQ(parsed.maxRows, limits.maxRows);
+  for (const QStringList& bad : {QStringList{"a.xlsx"}, QStringList{"--rows=x", "--", "a.xlsx"}, QStringList{"--what=1", "--", "a.xlsx"},
+                                 QStringList{"--", "a.xlsx", "b.xlsx"}, QStringList{"--rows=-1", "--", "a.xlsx"}})
+    EXPECT_FALSE(ParseWorkbookHelperArguments(bad, &parsedFile, &parsed)) << bad.join(' ').toStdString();
+}
