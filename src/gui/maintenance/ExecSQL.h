@@ -5,9 +5,12 @@
 
 #include <QDialog>
 
+class QAbstractItemModel;
+class QLabel;
 class QPlainTextEdit;
-class QSqlQueryModel;
+class QPushButton;
 class QTableView;
+class TConsoleRowsModel;
 class TKtEdit;
 
 // Checks the gate again, then creates the console without owner, shows it modally and frees it.
@@ -19,11 +22,15 @@ class TFm_ExecSQL : public QDialog {
   explicit TFm_ExecSQL(QWidget* parent = nullptr);
 
   QPlainTextEdit* Memo() const { return memo_; }
-  QSqlQueryModel* Model() const { return model_; }
+  // The rows of the last reading statement, read whole (up to the console's row limit).
+  QAbstractItemModel* Model() const;
+  QPushButton* BtnStop() const { return stop_; }
+  QLabel* Status() const { return status_; }
   TKtEdit* EdtGoodsID() const { return edtGoodsId_; }
   TKtEdit* EdtStorageID() const { return edtStorageId_; }
 
   // "执行": shows the rows of a statement that reads; one that writes is refused before it runs.
+  // While it runs the window stays alive and "停止" ends it; the call returns when it has ended.
   void BitBtn1Click();
   // "BitBtn4": runs a statement that writes, then announces a stock change.
   void BitBtn4Click();
@@ -31,14 +38,21 @@ class TFm_ExecSQL : public QDialog {
   void BitBtn3Click();
   // "BitBtn5": the stock repair, under the progress window; nothing is said on success.
   void BitBtn5Click();
+  // Closing while a statement reads stops it instead.
+  void reject() override;
 
  private:
-  // Ends the shown query, so nothing holds a statement open on the connection.
   void CloseQuery();
+  // While a statement reads, only "停止" takes input and the window cannot be closed.
+  void SetRunning(bool running);
 
   QPlainTextEdit* memo_;
   QTableView* grid_;
-  QSqlQueryModel* model_;
+  TConsoleRowsModel* model_;
+  QPushButton* stop_;
+  QLabel* status_;
+  bool running_ = false;
+  bool stopRequested_ = false;
   TKtEdit* edtGoodsId_;
   TKtEdit* edtStorageId_;
 };

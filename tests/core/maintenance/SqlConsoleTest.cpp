@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlRecord>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "core/base/Storage.h"
 #include "core/maintenance/SqlConsole.h"
@@ -42,12 +44,17 @@ class Console : public ::testing::Test {
 }  // namespace
 
 TEST_F(Console, ReadingStatementsShowRowsAndWritingOnesAreRefusedBeforeTheyRun) {
-  QSqlQuery rooms = OpenConsoleQuery("Select * from StorageInfo");
-  EXPECT_EQ(rooms.record().indexOf("StorageName") >= 0, true);
+  const TConsoleRows rooms = RunConsoleQuery("Select * from StorageInfo");
+  const qsizetype name = rooms.columns.indexOf("StorageName");
+  ASSERT_GE(name, 0);
   QStringList names;
-  while (rooms.next()) names << rooms.value("StorageName").toString();
+  for (const QVariantList& row : rooms.rows) names << row.at(name).toString();
   EXPECT_EQ(names, (QStringList{"一号库", "二号库"}));
-  EXPECT_TRUE(OpenConsoleQuery("  select StorageName from StorageInfo order by StorageID desc; -- the rooms\n").next());
+  EXPECT_FALSE(rooms.truncated);
+  const TConsoleRows last = RunConsoleQuery("  select StorageName, 1, 2.5, x'00ff', NULL from StorageInfo order by StorageID desc; -- the rooms\n");
+  ASSERT_EQ(last.rows.size(), 2);
+  EXPECT_EQ(last.rows[0], (QVariantList{"二号库", qint64(1), 2.5, QByteArray("\0\xff", 2), QVariant()}));
+  EXPECT_TRUE(RunConsoleQuery(" -- nothing\n").columns.isEmpty());
 
   const QString refused = "该语句会修改数据,请用BitBtn4执行。";
   const char* writing[] = {"UPDATE StorageInfo SET StorageName = 'x'",
@@ -57,7 +64,7 @@ TEST_F(Console, ReadingStatementsShowRowsAndWritingOnesAreRefusedBeforeTheyRun) 
                            "BEGIN",
                            "ATTACH DATABASE ':memory:' AS other"};
   for (const char* sql : writing) {
-    EXPECT_EQ(ErrorOf([&] { OpenConsoleQuery(sql); }), refused) << sql;
+    EXPECT_EQ(ErrorOf([&] { RunConsoleQuery(sql); }), refused) << sql;
   }
   EXPECT_EQ(Rooms(), "一号库,二号库");
   EXPECT_FALSE(TransactionGuard::Active());
@@ -100,8 +107,8 @@ TEST_F(Console, WritingStatementsRunInATransactionAndAnnounceAStockChange) {
     EXPECT_EQ(Rooms(), "一号库*,二号库*");
     EXPECT_FALSE(TransactionGuard::Active());
   }
-  EXPECT_THROW(OpenConsoleQuery("select 1; select 2"), VarloError);
-  EXPECT_THROW(OpenConsoleQuery("SELECT * FROM NoSuchTable"), DbError);
+  EXPECT_THROW(RunConsoleQuery("select 1; select 2"), VarloError);
+  EXPECT_THROW(RunConsoleQuery("SELECT * FROM NoSuchTable"), DbError);
   EXPECT_EQ(stock.count(), 1);
   EXPECT_EQ(ExecConsoleCommand("DELETE FROM StorageInfo WHERE StorageName = '二号库*'"), 1);
   EXPECT_EQ(ExecConsoleCommand("  -- nothing\n"), 0);
@@ -181,4 +188,116 @@ TEST_F(Console, RepairThatFailsChangesNothing) {
   EXPECT_THROW(RepairStock(), DbError);
   EXPECT_EQ(fx.Dump(StockTables), before);
   EXPECT_FALSE(TransactionGuard::Active());
+}
+
+namespace {
+
+// Another program's connection to the same set, waiting only briefly for locks.
+class Poster {
+ public:
+  explicit Poster(const QString& path) {
+    const int saved = BusyTimeoutMs();
+    SetBusyTimeoutMs(300);
+    QString error;
+    EXPECT_TRUE(OpenDatabaseFile(Name, path, false, &error)) << error.toStdString();
+    SetBusyTimeoutMs(saved);
+  }
+  ~Poster() { RemoveConnection(Name); }
+  // Saves a room in a transaction of its own; the error text, empty on success.
+  QString Save(const QString& room) {
+    QSqlQuery q(QSqlDatabase::database(Name, false));
+    for (const QString& sql : {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("INSERT INTO StorageInfo (StorageName) VALUES ('%1')").arg(room),
+                               QStringLiteral("COMMIT")}) {
+      if (!q.exec(sql)) {
+        const QString error = q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return error;
+      }
+    }
+    return QString();
+  }
+
+ private:
+  static constexpr const char* Name = "Poster";
+};
+
+const QString Endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+
+}  // namespace
+
+TEST_F(Console, PragmasThatDoMoreThanReportAreRefusedOnBothButtonsAndTakeNoEffect) {
+  const auto settings = [&] {
+    QStringList values;
+    for (const char* pragma : {"query_only", "writable_schema", "synchronous", "ignore_check_constraints", "locking_mode", "user_version",
+                               "journal_mode", "foreign_keys"})
+      values << QStringLiteral("%1=%2").arg(pragma, db.Scalar(QStringLiteral("PRAGMA %1").arg(pragma)).toString());
+    return values;
+  };
+  const QStringList before = settings();
+  const char* pragmas[] = {"PRAGMA query_only=1",
+                           "PRAGMA writable_schema=ON",
+                           "PRAGMA synchronous=OFF",
+                           "PRAGMA synchronous=EXTRA",
+                           "PRAGMA ignore_check_constraints=1",
+                           "PRAGMA locking_mode=EXCLUSIVE",
+                           "pragma Main.Query_Only(1)",
+                           "EXPLAIN PRAGMA query_only=1",
+                           "PRAGMA user_version=5",
+                           "PRAGMA journal_mode=WAL",
+                           "PRAGMA foreign_keys=ON",
+                           "select 1; PRAGMA query_only=1"};
+  for (const char* sql : pragmas) {
+    for (const bool writing : {false, true}) {
+      SCOPED_TRACE(std::string(sql) + (writing ? " (BitBtn4)" : " (执行)"));
+      const QString refusal = ErrorOf([&] { writing ? void(ExecConsoleCommand(sql)) : void(RunConsoleQuery(sql)); });
+      EXPECT_TRUE(refusal.startsWith("不能执行PRAGMA ") || refusal == "一次只能执行一条SQL语句!") << refusal.toStdString();
+      EXPECT_FALSE(TransactionGuard::Active());
+    }
+  }
+  EXPECT_EQ(settings(), before);
+  // The program still posts, and another program still saves.
+  EXPECT_EQ(ExecConsoleCommand("UPDATE StorageInfo SET StorageName = StorageName || '*'"), 2);
+  Poster poster(db.Path());
+  EXPECT_EQ(poster.Save("三号库"), "");
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM StorageInfo WHERE StorageName IN ('一号库*', '二号库*', '三号库')").toInt(), 3);
+}
+
+TEST_F(Console, PragmasThatOnlyReportStillRun) {
+  const TConsoleRows columns = RunConsoleQuery("PRAGMA table_info(StorageInfo)");
+  const qsizetype name = columns.columns.indexOf("name");
+  ASSERT_GE(name, 0);
+  QStringList names;
+  for (const QVariantList& row : columns.rows) names << row.at(name).toString();
+  EXPECT_TRUE(names.contains("StorageName")) << names.join(',').toStdString();
+  EXPECT_EQ(RunConsoleQuery("PRAGMA quick_check").rows, (QList<QVariantList>{{"ok"}}));
+  EXPECT_EQ(RunConsoleQuery("PRAGMA user_version").rows.size(), 1);
+  EXPECT_EQ(RunConsoleQuery("SELECT name FROM pragma_table_info('StorageInfo') WHERE name = 'StorageName'").rows.size(), 1);
+  EXPECT_NO_THROW(ExecConsoleCommand("PRAGMA index_list(StorageInfo)"));
+}
+
+TEST_F(Console, AStatementThatNeverEndsIsStoppedAndAResultIsReadWholeUpToTheLimit) {
+  // No row ever comes: only the stop ends it.
+  int asked = 0;
+  EXPECT_THROW(RunConsoleQuery(Endless + "SELECT count(*) FROM c", [&asked] { return ++asked < 3; }), ConsoleStopped);
+  EXPECT_EQ(asked, 3);
+
+  // Endless rows end at the limit, with the statement closed.
+  const TConsoleRows rows = RunConsoleQuery(Endless + "SELECT x FROM c", {}, 100);
+  EXPECT_TRUE(rows.truncated);
+  ASSERT_EQ(rows.rows.size(), 100);
+  EXPECT_EQ(rows.rows.constLast(), QVariantList{qint64(100)});
+  const TConsoleRows exact = RunConsoleQuery(Endless + "SELECT x FROM c LIMIT 100", {}, 100);
+  EXPECT_FALSE(exact.truncated);
+  EXPECT_EQ(exact.rows.size(), 100);
+}
+
+TEST_F(Console, AShownResultLetsAnotherProgramSave) {
+  const TConsoleRows shown = RunConsoleQuery(Endless + "SELECT x, 'room' || x FROM c LIMIT 5000");
+  const TConsoleRows cut = RunConsoleQuery(Endless + "SELECT x FROM c");
+  ASSERT_EQ(shown.rows.size(), 5000);
+  ASSERT_TRUE(cut.truncated);
+  EXPECT_EQ(cut.rows.size(), ConsoleRowLimit);
+  Poster poster(db.Path());
+  EXPECT_EQ(poster.Save("三号库"), "");
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM StorageInfo WHERE StorageName = '三号库'").toInt(), 1);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -10,10 +11,9 @@
 #include <QFocusEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
@@ -296,8 +296,11 @@ TEST_F(Maintenance, ConsoleRunsReadingAndWritingStatementsApart) {
   run("Select * from StorageInfo", "BitBtn1");
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
   ASSERT_EQ(console.Model()->rowCount(), 2);
-  const int nameColumn = console.Model()->record().indexOf("StorageName");
+  int nameColumn = -1;
+  for (int c = 0; c < console.Model()->columnCount(); ++c)
+    if (console.Model()->headerData(c, Qt::Horizontal).toString() == "StorageName") nameColumn = c;
   EXPECT_EQ(console.Model()->index(1, nameColumn).data().toString(), "二号库");
+  EXPECT_EQ(console.Status()->text(), "共2行");
   console.resize(760, 520);
   KeepScreenshot(&console, "Fm_ExecSQL.png");
 
@@ -341,4 +344,46 @@ TEST_F(Maintenance, ConsoleRunsReadingAndWritingStatementsApart) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
   EXPECT_EQ(f.Db().Scalar("SELECT count(*) FROM GoodsStockDetail WHERE GoodsID IS NULL").toInt(), 0);
   EXPECT_EQ(Fm_Progress, nullptr);
+}
+
+TEST_F(Maintenance, ConsoleStopsALongStatementAndShowsAtMostItsRowLimit) {
+  MessageRecorder messages;
+  TFm_ExecSQL console;
+  console.show();
+  const QString endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+  auto* run = console.findChild<QPushButton*>("BitBtn1");
+  EXPECT_FALSE(console.BtnStop()->isEnabled());
+
+  // The user presses 停止 while the statement runs; the window meanwhile refuses to close.
+  bool runningSeen = false;
+  QMetaObject::invokeMethod(
+      &console,
+      [&] {
+        runningSeen = console.BtnStop()->isEnabled() && !run->isEnabled() && !console.Memo()->isEnabled();
+        console.resize(760, 520);
+        KeepScreenshot(&console, "Fm_ExecSQL_running.png");
+        console.reject();
+        EXPECT_TRUE(console.isVisible());
+        console.BtnStop()->click();
+      },
+      Qt::QueuedConnection);
+  console.Memo()->setPlainText(endless + "SELECT count(*) FROM c");
+  run->click();
+  EXPECT_TRUE(runningSeen);
+  EXPECT_TRUE(console.isVisible());
+  EXPECT_EQ(console.Status()->text(), "已停止执行。");
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
+  EXPECT_TRUE(run->isEnabled());
+  EXPECT_FALSE(console.BtnStop()->isEnabled());
+  EXPECT_EQ(console.Model()->rowCount(), 0);
+
+  console.Memo()->setPlainText(endless + "SELECT x FROM c");
+  run->click();
+  EXPECT_EQ(messages.Texts(), QStringList{"结果超过20000行,只显示前20000行。"});
+  EXPECT_EQ(console.Model()->rowCount(), 20000);
+  EXPECT_EQ(console.Model()->index(19999, 0).data().toLongLong(), 20000);
+  // Nothing holds the set: the program writes at once.
+  f.Db().Exec("INSERT INTO StorageInfo (StorageName) VALUES ('三号库')");
+  console.reject();
+  EXPECT_FALSE(console.isVisible());
 }
