@@ -27,6 +27,15 @@ QString ErrorOf(const std::function<void()>& action) {
   return "no error";
 }
 
+// The texts of one column of a console result; fails the test when the column is missing.
+QStringList ColumnTexts(const TConsoleRows& result, const QString& column) {
+  const qsizetype index = result.columns.indexOf(column);
+  EXPECT_GE(index, 0) << column.toStdString();
+  QStringList texts;
+  for (const QVariantList& row : result.rows) texts << row.value(index).toString();
+  return texts;
+}
+
 class Console : public ::testing::Test {
  protected:
   Console() {
@@ -45,11 +54,7 @@ class Console : public ::testing::Test {
 
 TEST_F(Console, ReadingStatementsShowRowsAndWritingOnesAreRefusedBeforeTheyRun) {
   const TConsoleRows rooms = RunConsoleQuery("Select * from StorageInfo");
-  const qsizetype name = rooms.columns.indexOf("StorageName");
-  ASSERT_GE(name, 0);
-  QStringList names;
-  for (const QVariantList& row : rooms.rows) names << row.at(name).toString();
-  EXPECT_EQ(names, (QStringList{"一号库", "二号库"}));
+  EXPECT_EQ(ColumnTexts(rooms, "StorageName"), (QStringList{"一号库", "二号库"}));
   EXPECT_FALSE(rooms.truncated);
   const TConsoleRows last = RunConsoleQuery("  select StorageName, 1, 2.5, x'00ff', NULL from StorageInfo order by StorageID desc; -- the rooms\n");
   ASSERT_EQ(last.rows.size(), 2);
@@ -263,11 +268,7 @@ TEST_F(Console, PragmasThatDoMoreThanReportAreRefusedOnBothButtonsAndTakeNoEffec
 }
 
 TEST_F(Console, PragmasThatOnlyReportStillRun) {
-  const TConsoleRows columns = RunConsoleQuery("PRAGMA table_info(StorageInfo)");
-  const qsizetype name = columns.columns.indexOf("name");
-  ASSERT_GE(name, 0);
-  QStringList names;
-  for (const QVariantList& row : columns.rows) names << row.at(name).toString();
+  const QStringList names = ColumnTexts(RunConsoleQuery("PRAGMA table_info(StorageInfo)"), "name");
   EXPECT_TRUE(names.contains("StorageName")) << names.join(',').toStdString();
   EXPECT_EQ(RunConsoleQuery("PRAGMA quick_check").rows, (QList<QVariantList>{{"ok"}}));
   EXPECT_EQ(RunConsoleQuery("PRAGMA user_version").rows.size(), 1);
