@@ -532,9 +532,11 @@ bool TBillEditor::Check() {
     return false;
   }
   if (out) {
-    // A line without a room would be posted into a room that does not exist.
-    for (const TBillEditLine& line : lines_)
-      if (line.storageId <= 0) {
+    // A line without a room would be posted into a room that does not exist. It becomes the
+    // current line, whose line dialog offers the rooms.
+    for (int row = 0; row < lines_.size(); ++row)
+      if (lines_[row].storageId <= 0) {
+        current_ = row;
         ShowInfo(QStringLiteral("有商品没有选择出货仓库,请选择!"));
         return false;
       }

@@ -117,7 +117,8 @@ class TBillEditor : public TOpenBill {
   // Deletes a line; "Edit": its row and the header totals at once. Raises VarloError on a posted bill.
   void DeleteLine(int row);
 
-  // The checks before a save, with their messages; asks the overpaid question when it applies.
+  // The checks before a save, with their messages; asks the overpaid question when it applies. A
+  // stock-out line without a room that stops it becomes the current line.
   bool Check();
   // Checks, then writes: "Add" writes header and lines in one transaction and switches to "Edit";
   // "Edit" writes the changed header columns. "保存成功" with the message. False when a check

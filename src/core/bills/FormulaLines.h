@@ -2,9 +2,9 @@
 // A production formula expanded into stock-out lines: the materials of valid goods, each amount
 // times the number of sets, at the goods' sale price, with the material's remark and print switch.
 // Each line goes out of the room with the smallest id among those where the material has lots with
-// a received amount; a material without any gets no room (the bill's save check then refuses it,
-// so that nothing is posted into a room that does not exist). The product itself is not a line;
-// the lines carry no cost.
+// a received amount; a material without any gets no room: the bill's save check refuses it, so
+// that nothing is posted into a room that does not exist, and the line dialog offers the rooms to
+// choose from. The product itself is not a line; the lines carry no cost.
 
 #include <QString>
 #include <QVector>

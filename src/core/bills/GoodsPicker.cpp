@@ -90,6 +90,16 @@ double RoomStock(int goodsId, int storageId) {
       .toDouble();
 }
 
+QVector<TRoomStock> RoomsWithStockOf(int goodsId) {
+  QVector<TRoomStock> rooms;
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT R.StorageID, R.StorageName, (SELECT ROUND(SUM(L.RetainAmount), 4) "
+                                           "FROM GoodsStockDetail L WHERE L.GoodsID = ? AND L.StorageID = R.StorageID) "
+                                           "FROM StorageInfo R ORDER BY R.StorageID"),
+                            {goodsId});
+  while (query.next()) rooms.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toDouble()});
+  return rooms;
+}
+
 double TotalStockOf(int goodsId) {
   return ScalarSql(QStringLiteral("SELECT ROUND(SUM(RetainAmount), 4) FROM GoodsStockDetail WHERE GoodsID = ?"),
                    {goodsId})

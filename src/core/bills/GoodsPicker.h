@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <optional>
 
 #include "core/base/SqlCondition.h"
@@ -48,6 +49,14 @@ int KeepQualityTermOf(int goodsId);
 // The room's stock: the sum of RetainAmount of every lot of the goods in the room (negative lots
 // included), rounded to four decimals; 0 when the room holds no lot.
 double RoomStock(int goodsId, int storageId);
+// Every room, in key order, with the goods' stock there as RoomStock gives it (0 without lots):
+// what a line without a room may be issued from. One statement.
+struct TRoomStock {
+  int storageId = 0;
+  QString storageName;
+  double stock = 0;
+};
+QVector<TRoomStock> RoomsWithStockOf(int goodsId);
 // The goods' sale price, or its UnitPrice when the sale price is 0 or empty: the unit of the 1 %
 // steps.
 double BasePriceOf(int goodsId);

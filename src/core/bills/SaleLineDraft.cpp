@@ -8,6 +8,7 @@
 TSaleLineDraft::TSaleLineDraft(const TBillLine& line, bool inserting, const QVariant& hasSubUnit, const Facts& facts)
     : shown_(line), line_(line), facts_(facts) {
   unitChoice_ = inserting && HasUsableSubUnit(hasSubUnit, line.subUnitRate);
+  roomChoice_ = line.storageId <= 0;
 }
 
 TSaleLineDraft TSaleLineDraft::Load(const TBillLine& line, bool inserting, const QVariant& hasSubUnit,
@@ -16,6 +17,7 @@ TSaleLineDraft TSaleLineDraft::Load(const TBillLine& line, bool inserting, const
   facts.stock = RoomStock(line.goodsId, line.storageId);
   facts.basePrice = BasePriceOf(line.goodsId);
   facts.lastPrice = LastPriceToCustomerName(customerName, line.goodsId);
+  if (line.storageId <= 0) facts.rooms = RoomsWithStockOf(line.goodsId);
   return TSaleLineDraft(line, inserting, hasSubUnit, facts);
 }
 
@@ -30,6 +32,14 @@ void TSaleLineDraft::ChooseUnit(int index) {
   if (sub == subUnitChosen_) return;
   subUnitChosen_ = sub;
   shown_.unitPrice = sub ? BaseToSubUnitPrice(shown_.unitPrice, Rate()) : SubToBaseUnitPrice(shown_.unitPrice, Rate());
+}
+
+void TSaleLineDraft::ChooseRoom(int index) {
+  if (!roomChoice_ || index < 0 || index >= facts_.rooms.size()) return;
+  const TRoomStock& room = facts_.rooms[index];
+  shown_.storageId = room.storageId;
+  shown_.storageName = room.storageName;
+  facts_.stock = room.stock;
 }
 
 void TSaleLineDraft::StepPrice(int steps) { shown_.unitPrice = SteppedPrice(shown_.unitPrice, facts_.basePrice, steps); }

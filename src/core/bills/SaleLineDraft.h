@@ -3,13 +3,14 @@
 // chose, with the room's stock, the base price of the 1 % steps and the last price to the bill's
 // customer. Nothing reaches the line until Confirm succeeds: the stock tests run on the quantity
 // computed in the base unit aside, and only an accepted line is converted, so a second "确定(&O)"
-// after a refusal converts once.
+// after a refusal converts once. A line without a room gets its room chosen here.
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+#include "core/bills/GoodsPicker.h"
 #include "core/bills/OpenBill.h"
 
 class TSaleLineDraft {
@@ -19,6 +20,7 @@ class TSaleLineDraft {
     double stock = 0;                  // the room's stock (RoomStock)
     double basePrice = 0;              // BasePriceOf
     std::optional<double> lastPrice;   // LastPriceToCustomerName
+    QVector<TRoomStock> rooms;         // a line without a room: the rooms it may go out of
   };
 
   // A line in its base unit. The unit may be chosen only when the line is being inserted (a fresh
@@ -56,6 +58,14 @@ class TSaleLineDraft {
   // Double-click on the tip: the last price becomes the price. False when there is none.
   bool UseLastPrice();
 
+  // ---- Room ----
+  // A line that came without a room (a formula's material without stock) has its room chosen
+  // here from every room; a line with a room keeps it.
+  bool RoomChoice() const { return roomChoice_; }
+  const QVector<TRoomStock>& Rooms() const { return facts_.rooms; }
+  // The room of that index becomes the line's; the stock shown and tested is its stock there.
+  void ChooseRoom(int index);
+
   // ---- Stock ----
   // The quantity in the base unit.
   double BaseAmount() const;
@@ -86,4 +96,5 @@ class TSaleLineDraft {
   Facts facts_;
   bool unitChoice_ = false;
   bool subUnitChosen_ = false;
+  bool roomChoice_ = false;
 };

@@ -54,6 +54,13 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
 
   QGridLayout* goods = GoodsTextsLayout(this, line);
 
+  // A line without a room (a formula's material without stock) has its room chosen here.
+  room_ = new QComboBox(this);
+  room_->setObjectName(QStringLiteral("Cbx_Storage"));
+  for (const TRoomStock& room : draft_.Rooms()) room_->addItem(room.storageName, room.storageId);
+  room_->setCurrentIndex(-1);
+  connect(room_, &QComboBox::currentIndexChanged, this, [this](int index) { RunGuarded([&] { ChooseRoom(index); }); });
+
   stock_ = StockBox(this, draft_.GoodsFacts().stock);
 
   unit_ = new QComboBox(this);
@@ -87,20 +94,28 @@ TFm_ConfirmSaleSelGoods::TFm_ConfirmSaleSelGoods(const TSaleLineDraft& draft, in
   connect(amount_, &QLineEdit::textEdited, this, [this] { draft_.SetAmount(SafeStrToFloat(amount_->text())); });
   connect(amount_, &QLineEdit::editingFinished, this, [this] { CheckAmount(); });
 
+  // The room comes first: the stock shown is its stock.
   auto* figures = new QGridLayout;
-  figures->addWidget(new QLabel(QStringLiteral("当前库存"), this), 0, 0);
-  figures->addWidget(stock_, 0, 1);
-  figures->addWidget(new QLabel(QStringLiteral("单位"), this), 0, 2);
-  figures->addWidget(unit_, 0, 3);
-  figures->addWidget(new QLabel(QStringLiteral("单价"), this), 1, 0);
+  const int top = draft_.RoomChoice() ? 1 : 0;
+  if (draft_.RoomChoice()) {
+    figures->addWidget(new QLabel(QStringLiteral("出货仓库"), this), 0, 0);
+    figures->addWidget(room_, 0, 1);
+  } else {
+    room_->hide();
+  }
+  figures->addWidget(new QLabel(QStringLiteral("当前库存"), this), top, 0);
+  figures->addWidget(stock_, top, 1);
+  figures->addWidget(new QLabel(QStringLiteral("单位"), this), top, 2);
+  figures->addWidget(unit_, top, 3);
+  figures->addWidget(new QLabel(QStringLiteral("单价"), this), top + 1, 0);
   auto* priceRow = new QHBoxLayout;
   priceRow->setSpacing(2);
   priceRow->addWidget(price_, 1);
   priceRow->addLayout(steps);
   priceRow->addWidget(priceButton_);
-  figures->addLayout(priceRow, 1, 1);
-  figures->addWidget(new QLabel(QStringLiteral("数量"), this), 1, 2);
-  figures->addWidget(amount_, 1, 3);
+  figures->addLayout(priceRow, top + 1, 1);
+  figures->addWidget(new QLabel(QStringLiteral("数量"), this), top + 1, 2);
+  figures->addWidget(amount_, top + 1, 3);
 
   tip_ = new QLabel(draft_.LastPriceTipText(), this);
   tip_->setObjectName(QStringLiteral("Lbl_LastPrice"));
@@ -183,6 +198,13 @@ void TFm_ConfirmSaleSelGoods::ChooseUnit(int index) {
   if (index < 0) return;
   draft_.ChooseUnit(index);
   ShowPrice();
+  CheckAmount();
+}
+
+void TFm_ConfirmSaleSelGoods::ChooseRoom(int index) {
+  if (index < 0) return;
+  draft_.ChooseRoom(index);
+  stock_->setText(PlainNumberText(draft_.GoodsFacts().stock));
   CheckAmount();
 }
 

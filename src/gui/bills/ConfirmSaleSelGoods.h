@@ -1,8 +1,9 @@
 #pragma once
 // The line dialog of stock-out bills, TFm_ConfirmSaleSelGoods ("商品出库"): quantity, unit, price
 // and remark of one line, with the room's stock, the price menu of the sale rules, the last price
-// to the bill's customer and the 1 % price steps; and the question TFm_OverStockAmountAlert. The
-// dialog works on a TSaleLineDraft: nothing reaches the line before "确定(&O)" succeeds.
+// to the bill's customer and the 1 % price steps, and for a line without a room the room box
+// "Cbx_Storage"; and the question TFm_OverStockAmountAlert. The dialog works on a TSaleLineDraft:
+// nothing reaches the line before "确定(&O)" succeeds.
 
 #include <QDialog>
 #include <functional>
@@ -43,6 +44,7 @@ class TFm_ConfirmSaleSelGoods : public QDialog {
   // The actions of the controls, for the buttons and for tests.
   void Ok();                    // "确定(&O)"
   void ChooseUnit(int index);   // the unit box
+  void ChooseRoom(int index);   // the room box of a line without a room
   void StepPrice(int steps);    // the up-down beside the price (1 up, -1 down)
   void ChooseRule(int rule);    // an item of the price menu
   void UseLastPrice();          // double-click on the tip
@@ -66,6 +68,7 @@ class TFm_ConfirmSaleSelGoods : public QDialog {
 
   TStyleEdit* stock_ = nullptr;
   QComboBox* unit_ = nullptr;
+  QComboBox* room_ = nullptr;
   TStyleEdit* price_ = nullptr;
   TStyleEdit* amount_ = nullptr;
   TMemoEdit* remark_ = nullptr;

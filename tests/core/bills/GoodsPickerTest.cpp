@@ -163,7 +163,7 @@ TBillLine BoxLine() {
   return line;
 }
 
-TSaleLineDraft::Facts StockOf(double stock, double basePrice = 12) { return {stock, basePrice, std::nullopt}; }
+TSaleLineDraft::Facts StockOf(double stock, double basePrice = 12) { return {stock, basePrice, std::nullopt, {}}; }
 
 }  // namespace
 
@@ -312,6 +312,39 @@ TEST(SaleLineDraft, LoadReadsStockBasePriceAndTheLastPriceByCustomerName) {
   ASSERT_TRUE(draft.UseLastPrice());
   EXPECT_DOUBLE_EQ(draft.Shown().unitPrice, 9.5);
   EXPECT_EQ(TSaleLineDraft::Load(line, true, 0, "A").LastPriceTipText(), "");
+}
+
+TEST(SaleLineDraft, ALineWithoutRoomOffersEveryRoomWithTheGoodsStockThere) {
+  TestDatabase db;
+  MessageRecorder messages;
+  StockFixture fx(db);
+  const qint64 goods = fx.AddGoods("螺栓");
+  const qint64 first = fx.AddRoom("一号库");
+  const qint64 second = fx.AddRoom("二号库");
+  fx.AddLot(goods, second, 0, -2, 0, "2024-01-02", 0);  // a negative lot: no received stock
+  TBillLine line;
+  line.goodsId = static_cast<int>(goods);
+  line.amount = 3;
+  TSaleLineDraft draft = TSaleLineDraft::Load(line, false, 0, QString());
+  ASSERT_TRUE(draft.RoomChoice());
+  ASSERT_EQ(draft.Rooms().size(), 2);
+  EXPECT_EQ(draft.Rooms()[0].storageId, first);
+  EXPECT_EQ(draft.Rooms()[1].storageName, "二号库");
+  EXPECT_DOUBLE_EQ(draft.Rooms()[0].stock, 0);
+  EXPECT_DOUBLE_EQ(draft.Rooms()[1].stock, -2);
+  draft.ChooseRoom(1);
+  EXPECT_EQ(draft.Shown().storageId, second);
+  EXPECT_DOUBLE_EQ(draft.GoodsFacts().stock, -2);
+  // Above the chosen room's stock: asked and, with the refusal switched on, refused.
+  EXPECT_EQ(draft.Confirm(false, true, [] { return 1; }), TSaleLineDraft::Outcome::Refused);
+  EXPECT_EQ(draft.Confirm(true, false, [] { return 1; }), TSaleLineDraft::Outcome::Accepted);
+  EXPECT_EQ(draft.Line().storageId, second);
+
+  // A line with its room keeps it: no choice, no list.
+  line.storageId = static_cast<int>(first);
+  const TSaleLineDraft kept = TSaleLineDraft::Load(line, false, 0, QString());
+  EXPECT_FALSE(kept.RoomChoice());
+  EXPECT_TRUE(kept.Rooms().isEmpty());
 }
 
 // ---- Picking and handing over ----

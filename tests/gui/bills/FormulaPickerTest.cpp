@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -9,6 +10,9 @@
 
 #include "core/bills/BillKinds.h"
 #include "core/controls/MemoryGridModel.h"
+#include "core/bills/BillService.h"
+#include "core/shell/DataModule.h"
+#include "gui/bills/ConfirmSaleSelGoods.h"
 #include "gui/bills/FormulaList.h"
 #include "gui/bills/RebatePanel.h"
 #include "gui/bills/ShipmentBill.h"
@@ -91,6 +95,64 @@ TEST(FormulaPicker, MaterialsBecomeLinesOfANewBillAndTheBillWithoutARoomIsRefuse
   editor.findChild<QPushButton*>("SB_Save")->click();
   EXPECT_EQ(s.messages.Texts(), QStringList{"有商品没有选择出货仓库,请选择!"});
   EXPECT_EQ(s.db.Count("ShipmentBill"), 0);
+}
+
+TEST(FormulaPicker, AMaterialWithoutStockTakesItsRoomInTheLineDialogAndPostsLikeASaleFromEmptyStock) {
+  QString fromFormula;
+  {
+    Scene s;
+    TFm_ShipmentBill editor(shkSale, 0);
+    editor.show();
+    PickFormula(editor, 3);
+    editor.findChild<TKtEdit*>("DBEdt_CustomerName")->SetText("客户");
+    editor.findChild<QPushButton*>("SB_Save")->click();
+    EXPECT_EQ(s.messages.Texts(), QStringList{"有商品没有选择出货仓库,请选择!"});
+    // The line without a room is the current one; its line dialog offers the rooms.
+    const int current = editor.LineGrid()->CurrentRecord();
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(editor.LineModel()->Value(current, "GoodsID").toLongLong(), s.bolt);
+    const bool opened = WithModal<TFm_ConfirmSaleSelGoods>(
+        [&] { editor.findChild<QPushButton*>("SpeedButton5")->click(); },
+        [&](TFm_ConfirmSaleSelGoods& dialog) {
+          auto* rooms = dialog.findChild<QComboBox*>("Cbx_Storage");
+          ASSERT_NE(rooms, nullptr);
+          EXPECT_TRUE(rooms->isVisible());
+          ASSERT_EQ(rooms->count(), 1);
+          EXPECT_EQ(rooms->itemText(0), "一号库");
+          rooms->setCurrentIndex(0);
+          EXPECT_EQ(dialog.findChild<TStyleEdit*>("Edt_Stock")->text(), "0");
+          KeepScreenshot(&dialog, "formula_line_room.png");
+          int asked = 0;
+          dialog.SetAsk([&] { return ++asked, 1; });  // 3 above a stock of 0: "是(&Y)"
+          dialog.findChild<QPushButton*>("BitBtn1")->click();
+          EXPECT_EQ(asked, 1);
+        });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Column(editor.LineModel(), "StorageName"), (QStringList{"一号库", "一号库"}));
+    s.messages.Clear();
+    editor.findChild<QPushButton*>("SB_Save")->click();
+    EXPECT_EQ(s.messages.Texts(), QStringList{"保存成功"});
+    s.messages.Clear();
+    editor.findChild<QPushButton*>("SB_Depos")->click();
+    EXPECT_EQ(s.messages.Texts(), (QStringList{"您确信出库吗?", "出库成功"}));
+    fromFormula = s.db.Scalar("SELECT GROUP_CONCAT(StorageID || ':' || Amount || ':' || RetainAmount || ':' || "
+                              "IFNULL(Price, '-'), ' ') FROM GoodsStockDetail WHERE GoodsID = ?",
+                              {s.bolt})
+                      .toString() +
+                  " / " + s.db.Scalar("SELECT Amount FROM GoodsStock WHERE GoodsID = ?", {s.bolt}).toString();
+  }
+  // The same 3 bolts sold from empty stock by a plain line.
+  Scene s;
+  StockFixture fx(s.db);
+  const qint64 sale = fx.AddShipmentBill(shkSale, "2024-03-05", {{s.bolt, s.room, 3, 0}});
+  ASSERT_TRUE(s.db.Module()->Bills()->PostStockOut(sale));
+  const QString fromSale = s.db.Scalar("SELECT GROUP_CONCAT(StorageID || ':' || Amount || ':' || RetainAmount || ':' || "
+                                       "IFNULL(Price, '-'), ' ') FROM GoodsStockDetail WHERE GoodsID = ?",
+                                       {s.bolt})
+                               .toString() +
+                           " / " + s.db.Scalar("SELECT Amount FROM GoodsStock WHERE GoodsID = ?", {s.bolt}).toString();
+  EXPECT_EQ(fromFormula, fromSale);
+  EXPECT_TRUE(fromFormula.startsWith(QStringLiteral("%1:0.0:-3.0:").arg(s.room))) << fromFormula.toStdString();
 }
 
 TEST(FormulaPicker, InAStoredBillTheLinesAreWrittenAtOnce) {
