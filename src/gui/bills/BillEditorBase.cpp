@@ -21,6 +21,7 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
+#include "gui/bills/BillLists.h"
 #include "gui/bills/SelGoodsByBarCode.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/DropButton.h"
@@ -31,6 +32,7 @@
 #include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/SmallLists.h"
+#include "gui/shell/Main.h"
 #include "gui/shell/ShowRegistry.h"
 
 QPushButton* BillButton(QWidget* parent, const char* name, const QString& caption) {
@@ -453,7 +455,17 @@ bool TBillEditorBase::SaveBill(bool withMessage) {
   ShowHeader();
   ShowLines(grid_->CurrentRecord() >= 0 ? bill_.Lines().value(bill_.CurrentLine()).lineKey : 0);
   UpdateButtons();
+  if (saved) ShowSavedInList();
   return saved;
+}
+
+void TBillEditorBase::ShowSavedInList() {
+  TBillListWindow* list = nullptr;
+  if (bill_.Side() == TBillSide::StockOut)
+    list = FindMDIChild<TFm_ShipmentManage>(QString(), false);
+  else
+    list = FindMDIChild<TFm_Depositing>(QString(), false);
+  if (list) list->RefreshList(static_cast<int>(bill_.BillID()));
 }
 
 bool TBillEditorBase::PostBill(bool withMessage) {

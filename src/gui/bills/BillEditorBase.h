@@ -37,6 +37,7 @@ class TBillEditorBase : public QDialog {
   // The actions of the shared buttons, for the buttons and for tests.
   void DeleteLine();       // "删除": the current line after the question
   void PickCounterpart();  // "…"
+  // A successful save makes the bill the current one of the side's open list.
   bool SaveBill(bool withMessage);
   bool PostBill(bool withMessage);
   void Print();  // "打印(&P)"
@@ -158,6 +159,7 @@ class TBillEditorBase : public QDialog {
 
  private:
   void BuildCounterpartPanel();
+  void ShowSavedInList();
   void KindSetup();
   void LineCellChanged(int row, int column);
   void PutLine(int modelRow, const TBillEditLine& line);

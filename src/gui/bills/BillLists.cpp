@@ -1,6 +1,7 @@
 #include "gui/bills/BillLists.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -571,14 +572,11 @@ int TBillListWindow::CurrentKind() const {
 bool TBillListWindow::CurrentPosted() const { return Grid()->CurrentValue(L("IsSent")).toInt() == 1; }
 
 void TBillListWindow::LoadLines() {
+  // Without a bill the statement of none: no lines, but the grid keeps its columns.
   const int id = CurrentBill();
-  if (id <= 0) {
-    lineModel_->Close();
-  } else {
-    const SqlStatement st = BillLinesStatement(side_, id);
-    lineModel_->SetQuery(st.sql, st.values);
-    if (lineModel_->rowCount() > 0) lineGrid_->SetCurrentRecord(0);
-  }
+  const SqlStatement st = BillLinesStatement(side_, std::max(id, 0));
+  lineModel_->SetQuery(st.sql, st.values);
+  if (lineModel_->rowCount() > 0) lineGrid_->SetCurrentRecord(0);
   UpdateCommands();
 }
 

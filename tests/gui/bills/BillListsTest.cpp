@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 #include "core/base/ChangeNotifier.h"
@@ -19,15 +20,19 @@
 #include "core/bills/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/bills/BillLists.h"
+#include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/stock/StockEngine.h"
 #include "gui/bills/BillLists.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/BillSettings.h"
+#include "gui/bills/ConfirmSaleSelGoods.h"
+#include "gui/bills/ShipmentBill.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/StyleEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/reports/ReportDesignProcedure.h"
 #include "gui/shell/Main.h"
@@ -299,6 +304,54 @@ TEST_F(BillListsWindow, RefreshListShowsASavedBillAndAChangeKeepsTheCurrentOne) 
   EXPECT_EQ(list.Grid()->CurrentValue("PaperCode").toString(), "NEW");
 }
 
+TEST_F(BillListsWindow, AStoredBillChangedInItsEditorAndClosedPostsTheTotalsItShowed) {
+  // 电缆 1 x 15 and 开关 2 x 8: 31 due.
+  const qint64 cable = fx.AddGoods("电缆");
+  const qint64 switches = fx.AddGoods("开关");
+  fx.AddReceivedLot(cable, room, 20, 6, "2024-05-01");
+  fx.AddReceivedLot(switches, room, 20, 3, "2024-05-01");
+  const qint64 bill = fx.AddShipmentBill(shkSale, "2024-05-08", {{cable, room, 1, 15}, {switches, room, 2, 8}});
+  db.Exec("UPDATE ShipmentBill SET CustomerID = ?, CustomerName = '华东商行' WHERE ShipmentBillID = ?", {customer, bill});
+  ShowRegistryScope scope;
+  RegisterBillsWindows();
+  TFm_ShipmentManage list;
+  ASSERT_TRUE(list.List()->Locate(static_cast<int>(bill)));
+
+  // 修改 from the list; in the editor 修改(&A) on the cable's line: quantity 10, 确定, then 关闭.
+  QString shown;
+  bool edited = false;
+  WhenModalShown([&](QWidget* modal) {
+    auto* editor = qobject_cast<TFm_ShipmentBill*>(modal);
+    ASSERT_NE(editor, nullptr);
+    for (int row = 0; row < editor->LineModel()->rowCount(); ++row)
+      if (editor->LineModel()->Value(row, "GoodsID").toLongLong() == cable) editor->LineGrid()->SetCurrentRecord(row);
+    edited = WithModal<TFm_ConfirmSaleSelGoods>([&] { editor->findChild<QPushButton*>("SpeedButton5")->click(); },
+                                               [&](TFm_ConfirmSaleSelGoods& dialog) {
+                                                 auto* amount = dialog.findChild<TStyleEdit*>("DBEdt_Amount");
+                                                 amount->setFocus();
+                                                 amount->selectAll();
+                                                 QTest::keyClicks(amount, "10");
+                                                 dialog.findChild<QPushButton*>("BitBtn1")->click();
+                                               });
+    shown = editor->findChild<TStyleEdit*>("DBEdt_ShouldReceive")->text();
+    editor->findChild<QPushButton*>("SB_Close")->click();
+  });
+  list.EditBill();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(shown.toDouble(), 166);
+  EXPECT_EQ(db.Scalar("SELECT OriginalPrice || '|' || ShouldReceive FROM ShipmentBill WHERE ShipmentBillID = ?", {bill})
+                .toString(),
+            "166.0|166.0");
+
+  // 出库 from the list books the receivable of what the editor showed.
+  messages.Clear();
+  list.PostBill();
+  EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"出库操作完成!"});
+  EXPECT_EQ(db.Scalar("SELECT ShouldReceive || '|' || Balance FROM AccountReceivable WHERE ShipmentBillID = ?", {bill})
+                .toString(),
+            "166.0|166.0");
+}
+
 TEST_F(BillListsWindow, PrintAndDesignThroughTheirProceduresOnceRegistered) {
   const qint64 bill = Sale("2024-05-08", 1);
   ShowRegistryScope scope;
@@ -408,6 +461,65 @@ TEST_F(BillListsWindow, SettingsRoundTripAndRenamedKinds) {
   for (int i = 0; i < list.KindBox()->count(); ++i) kinds << list.KindBox()->itemText(i);
   EXPECT_TRUE(kinds.contains("车间领料"));
   EXPECT_EQ(list.Command("N_AddKind3")->text(), "车间领料");
+}
+
+TEST(BillListsMain, TheListFollowsEachSavedBillAndAnEmptyListKeepsItsLineColumns) {
+  MainWindowFixture f;
+  ShowRegistryScope scope;
+  TestIniFile ini;
+  FixedClock clock{Now};
+  MessageRecorder messages;
+  TestDatabase& db = f.Db();
+  StockFixture fx(db);
+  const qint64 room = fx.AddRoom("一号库");
+  const qint64 goods = fx.AddGoods("不锈钢螺丝 M6");
+  fx.AddReceivedLot(goods, room, 100, 0.5, "2024-05-01");
+  db.Exec("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('华东商行', 2, 1)");
+  RegisterBillsWindows();
+  f.registered.push_back("TFm_ShipmentManage");
+  f.SignIn(1, 0);
+  f.Main().resize(1280, 800);
+  f.Main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Main()));
+
+  f.Main().RunCommand("N_Shipment");
+  auto* list = FindMDIChild<TFm_ShipmentManage>(QString(), false);
+  ASSERT_NE(list, nullptr);
+  // No bill yet: the line grid still shows its columns.
+  EXPECT_FALSE(list->List()->HasRecords());
+  for (const char* field : {"GoodsName", "Amount", "Price", "StorageName"})
+    EXPECT_TRUE(list->LineGrid()->Column(QString::fromLatin1(field))->Displayed()) << field;
+  QCoreApplication::processEvents();
+  KeepScreenshot(&f.Main(), "shipment_manage_empty.png");
+
+  // Two bills entered with 保存并新增: after each the list stands on the bill just saved.
+  QList<qint64> saved;
+  QList<qint64> current;
+  WhenModalShown([&](QWidget* modal) {
+    auto* editor = qobject_cast<TFm_ShipmentBill*>(modal);
+    ASSERT_NE(editor, nullptr);
+    for (const double amount : {2.0, 3.0}) {
+      editor->findChild<TKtEdit*>("DBEdt_CustomerName")->SetText("华东商行");
+      TBillLine line;
+      line.goodsId = static_cast<int>(goods);
+      line.storageId = static_cast<int>(room);
+      line.amount = amount;
+      line.unitPrice = 1.5;
+      editor->Bill().AppendLines({line});
+      editor->ShowBill();
+      editor->findChild<QPushButton*>("SpeedButton6")->click();
+      saved << db.Scalar("SELECT MAX(ShipmentBillID) FROM ShipmentBill").toLongLong();
+      current << list->List()->CurrentKey();
+    }
+    editor->findChild<QPushButton*>("SB_Close")->click();
+  });
+  list->Command("TB_Add")->trigger();
+  ASSERT_EQ(saved.size(), 2);
+  EXPECT_NE(saved[0], saved[1]);
+  EXPECT_EQ(current, saved);
+  EXPECT_EQ(Column(*list->LineModel(), "Amount"), QStringList{"3"});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->List()->CurrentKey(), saved[1]);
 }
 
 TEST(BillListsMain, FromTheMainWindowAddPostAndScreenshots) {
