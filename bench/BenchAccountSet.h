@@ -1,6 +1,7 @@
 #pragma once
-// A fresh account set for a benchmark: the built template copied into a temporary folder, made the
-// program's database and connected (which runs the schema upgrade).
+// A fresh account set for a benchmark: the built template copied into a temporary folder, which is
+// also the benchmark's data folder, made the program's database and connected (which runs the
+// schema upgrade).
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 class BenchAccountSet {
  public:
   BenchAccountSet() {
+    // The benchmark's own data folder: nothing is written into the user's.
+    InitAppPaths(dir_.path());
     path_ = dir_.path() + QStringLiteral("/Bench.mdb");
     if (!QFile::copy(QStringLiteral(VARLO_BIN_DIR "/VarloNull.mdb"), path_)) qFatal("template database missing");
     MakeFilePrivate(path_);

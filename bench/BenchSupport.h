@@ -99,19 +99,36 @@ inline void FillShipmentLines(int bills, int linesPerBill, int goods) {
           {bills * linesPerBill - 1, linesPerBill, goods});
 }
 
-// BEGIN IMMEDIATE and COMMIT prepared once, for bare sides that commit every record on its own.
+// BEGIN IMMEDIATE and COMMIT prepared once, for bare sides that commit their records in chunks as
+// the imports do: Begin() opens a transaction when none is open, Commit() commits every
+// `recordsPerCommit` records, Finish() commits what is left.
 class RecordTransaction {
  public:
-  explicit RecordTransaction(const QSqlDatabase& db) : begin_(db), commit_(db) {
+  explicit RecordTransaction(const QSqlDatabase& db, int recordsPerCommit = 500)
+      : begin_(db), commit_(db), perCommit_(recordsPerCommit) {
     begin_.prepare(QStringLiteral("BEGIN IMMEDIATE"));
     commit_.prepare(QStringLiteral("COMMIT"));
   }
-  void Begin() { begin_.exec(); }
-  void Commit() { commit_.exec(); }
+  void Begin() {
+    if (open_) return;
+    begin_.exec();
+    open_ = true;
+  }
+  void Commit() {
+    if (++records_ % perCommit_ == 0) Finish();
+  }
+  void Finish() {
+    if (!open_) return;
+    commit_.exec();
+    open_ = false;
+  }
 
  private:
   QSqlQuery begin_;
   QSqlQuery commit_;
+  int perCommit_;
+  int records_ = 0;
+  bool open_ = false;
 };
 
 // Messages go to the error stream and every question is answered "no".

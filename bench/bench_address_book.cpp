@@ -1,7 +1,7 @@
 // The address-book import at the scale the program is built for: a vCard file of 10,000 contacts
-// read and inserted as partners, one transaction per contact, beside the bare SQL it comes down to:
-// the same partners inserted through one prepared statement, one transaction (BEGIN IMMEDIATE,
-// COMMIT) per partner. The inserted partners are removed between runs, outside the timing. Commits
+// read and inserted as partners, a savepoint per contact in chunks of 500, beside the bare SQL it
+// comes down to: the same partners inserted through one prepared statement, one transaction (BEGIN
+// IMMEDIATE, COMMIT) per 500 partners. The inserted partners are removed between runs, outside the timing. Commits
 // do not wait for the disk (both sides alike), so the figures show the program's work, not the disk's.
 
 #include <benchmark/benchmark.h>
@@ -87,6 +87,7 @@ void BM_ImportAddressBook_BareSql(benchmark::State& state) {
       if (!insert.exec()) state.SkipWithError("insert failed");
       record.Commit();
     }
+    record.Finish();
     state.PauseTiming();
     ClearPartners();
     state.ResumeTiming();

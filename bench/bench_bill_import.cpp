@@ -1,9 +1,9 @@
 // The many-bills import at the scale the program is built for: a sheet of 10,000 rows making 1,000
 // stock-out bills of 10 lines over a catalogue of 100,000 goods, imported (once the .xlsx is read;
-// the read is measured alone) one transaction per bill (kind, partner, number, header, lines with their goods, unit and room
-// found, total), beside the bare SQL it comes down to: the same headers and lines inserted through
-// prepared statements with every key already known, one transaction (BEGIN IMMEDIATE, COMMIT) per
-// bill. What a run made is removed between runs, outside the timing. Commits do not wait for the
+// the read is measured alone) a savepoint per bill (kind, partner, number, header, lines with their
+// goods, unit and room found, total) in chunks of 500 bills, beside the bare SQL it comes down to:
+// the same headers and lines inserted through prepared statements with every key already known, one
+// transaction (BEGIN IMMEDIATE, COMMIT) per 500 bills. What a run made is removed between runs, outside the timing. Commits do not wait for the
 // disk (both sides alike), so the figures show the program's work.
 
 #include <benchmark/benchmark.h>
@@ -161,6 +161,7 @@ void BM_ImportBillsWorkbook_BareSql(benchmark::State& state) {
       }
       record.Commit();
     }
+    record.Finish();
     state.PauseTiming();
     ClearBills();
     state.ResumeTiming();

@@ -1,17 +1,22 @@
-// The goods import from a workbook at the scale the program is built for: 10,000 goods rows naming
-// 20 units and 50 types, read from the .xlsx and imported one transaction per row (the units and
-// types made on their first row), beside the bare SQL it comes down to: the same goods inserted
-// through one prepared statement with their unit and type keys already known, one transaction
-// (BEGIN IMMEDIATE, COMMIT) per goods. What a run made is removed between runs, outside the timing.
-// Commits do not wait for the disk (both sides alike), so the figures show the program's work.
+// The goods import from a workbook as its window runs it, with commits that wait for the disk as a
+// user's do: rows naming 20 units and 50 types, the units and types made on their first row. The
+// workbook is read before the timing (the dialog reads it before it shows); the timing is the
+// import the user starts with "导入".
+//
+// Bare side: the same units, types and goods inserted with plain statements through SQLite's C API,
+// the keys of units and types kept in memory, in transactions of 500 rows. What a run made is
+// removed between runs, outside the timing. Both sides run alternately in one process.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSqlQuery>
+#include <memory>
 
 #include "core/base/MessageService.h"
 #include "core/masterdata/ExcelImports.h"
@@ -19,9 +24,9 @@
 
 namespace {
 
-constexpr int Rows = 10000;
 constexpr int Units = 20;
 constexpr int Types = 50;
+constexpr int BareRowsPerTransaction = 500;
 
 QString UnitName(int i) { return QStringLiteral("单位%1").arg(i % Units); }
 QString TypeName(int i) { return QStringLiteral("分类%1").arg(i % Types); }
@@ -29,15 +34,14 @@ QString GoodsName(int i) { return QStringLiteral("商品%1").arg(i); }
 QString GoodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 double Price(int i) { return 1 + (i % 997) / 4.0; }
 
-QString GoodsFile() {
-  static QString path;
-  if (!path.isEmpty()) return path;
-  path = BenchAccountSet::Shared().Folder() + QStringLiteral("/goods.xlsx");
+QString GoodsFile(int rows) {
+  const QString path = BenchAccountSet::Shared().Folder() + QStringLiteral("/goods%1.xlsx").arg(rows);
+  if (QFile::exists(path)) return path;
   XlsxWriter writer;
   if (!writer.Open(path)) qFatal("cannot write the workbook");
   const QStringList headers{"商品名称", "商品编码", "单位", "商品分类", "单价", "参考进价", "最低库存"};
   for (int c = 0; c < headers.size(); ++c) writer.WriteText(0, c, headers[c]);
-  for (int i = 0; i < Rows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     writer.WriteText(i + 1, 0, GoodsName(i));
     writer.WriteText(i + 1, 1, GoodsCode(i));
     writer.WriteText(i + 1, 2, UnitName(i));
@@ -51,70 +55,78 @@ QString GoodsFile() {
 }
 
 void ClearImported() {
-  ExecSql(QStringLiteral("DELETE FROM GoodsInfo"));
-  ExecSql(QStringLiteral("DELETE FROM GoodsUnit WHERE GoodsUnitName LIKE '单位%'"));
-  ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeName LIKE '分类%'"));
+  BareExec("DELETE FROM GoodsInfo; DELETE FROM GoodsUnit WHERE GoodsUnitName LIKE '单位%'; "
+           "DELETE FROM GoodsType WHERE GoodsTypeName LIKE '分类%'");
+}
+
+// The plainest SQL that stores what the import stores.
+void BareImport(int rows) {
+  BareStatement addUnit("INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)");
+  BareStatement addType("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES (?, 0)");
+  BareStatement sortType("UPDATE GoodsType SET SortNum = ?1 WHERE GoodsTypeID = ?1");
+  BareStatement addGoods(
+      "INSERT INTO GoodsInfo (GoodsTypeID, IsValid, GoodsName, GoodCode, GoodsUnitID, UnitPrice, StockPrice, "
+      "LowerStorage) VALUES (?, 1, ?, ?, ?, ?, ?, ?)");
+  QHash<int, qint64> units;
+  QHash<int, qint64> types;
+  for (int i = 0; i < rows; ++i) {
+    if (i % BareRowsPerTransaction == 0) BareExec("BEGIN IMMEDIATE");
+    if (!types.contains(i % Types)) {
+      addType.Bind(1, TypeName(i).toUtf8()).Run();
+      const qint64 id = addType.LastInsertId();
+      sortType.Bind(1, id).Run();
+      types.insert(i % Types, id);
+    }
+    if (!units.contains(i % Units)) {
+      addUnit.Bind(1, UnitName(i).toUtf8()).Run();
+      units.insert(i % Units, addUnit.LastInsertId());
+    }
+    addGoods.Bind(1, types.value(i % Types))
+        .Bind(2, GoodsName(i).toUtf8())
+        .Bind(3, GoodsCode(i).toUtf8())
+        .Bind(4, units.value(i % Units))
+        .Bind(5, Price(i))
+        .Bind(6, Price(i) / 2)
+        .Bind(7, double(i % 10))
+        .Run();
+    if ((i + 1) % BareRowsPerTransaction == 0 || i + 1 == rows) BareExec("COMMIT");
+  }
 }
 
 void BM_ImportGoodsWorkbook(benchmark::State& state) {
-  const QString file = GoodsFile();
+  const int rows = static_cast<int>(state.range(0));
+  BenchAccountSet::Shared();
+  const QString file = GoodsFile(rows);
   ClearImported();
-  for (auto _ : state) {
-    TGoodsImporter importer(0);
-    TImportScheme scheme(importer);
-    if (!scheme.ReadHeader(file)) state.SkipWithError("workbook not read");
-    const TImportResult result = scheme.Import();
-    if (result.failed || result.imported != Rows) state.SkipWithError("not all imported");
-    state.PauseTiming();
+  std::unique_ptr<TGoodsImporter> importer;
+  std::unique_ptr<TImportScheme> scheme;
+  int done = 0;
+  BenchPairSides sides;
+  sides.programSetUp = [&] {
+    importer = std::make_unique<TGoodsImporter>(0);
+    scheme = std::make_unique<TImportScheme>(*importer);
+    if (!scheme->ReadHeader(file)) qFatal("workbook not read");
+  };
+  sides.program = [&] {
+    // The progress window's callback, as the dialog hands it.
+    const TImportResult result = scheme->Import([&done](int row, int) { done = row; });
+    if (result.failed || result.imported != rows) qFatal("not all imported: %s", qPrintable(result.message));
+  };
+  sides.programTearDown = [&] {
+    scheme.reset();
+    importer.reset();
     ClearImported();
-    state.ResumeTiming();
-  }
+  };
+  sides.bare = [rows] { BareImport(rows); };
+  sides.bareTearDown = ClearImported;
+  RunBenchPair(state, sides);
 }
-BENCHMARK(BM_ImportGoodsWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ImportGoodsWorkbook_BareSql(benchmark::State& state) {
-  ClearImported();
-  QVector<int> units;
-  QVector<int> types;
-  for (int i = 0; i < Units; ++i)
-    units.append(ExecSql(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"), {UnitName(i)}).lastInsertId().toInt());
-  for (int i = 0; i < Types; ++i)
-    types.append(ExecSql(QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID, SortNum) VALUES (?, 0, 0)"), {TypeName(i)})
-                     .lastInsertId()
-                     .toInt());
-  QSqlDatabase db = MainDatabase();
-  RecordTransaction record(db);
-  QSqlQuery insert(db);
-  insert.prepare(QStringLiteral(
-      "INSERT INTO GoodsInfo (GoodsTypeID, IsValid, GoodsName, GoodCode, GoodsUnitID, UnitPrice, StockPrice, LowerStorage) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-  for (auto _ : state) {
-    for (int i = 0; i < Rows; ++i) {
-      record.Begin();
-      insert.bindValue(0, types[i % Types]);
-      insert.bindValue(1, 1);
-      insert.bindValue(2, GoodsName(i));
-      insert.bindValue(3, GoodsCode(i));
-      insert.bindValue(4, units[i % Units]);
-      insert.bindValue(5, Price(i));
-      insert.bindValue(6, Price(i) / 2);
-      insert.bindValue(7, double(i % 10));
-      if (!insert.exec()) state.SkipWithError("insert failed");
-      record.Commit();
-    }
-    state.PauseTiming();
-    ExecSql(QStringLiteral("DELETE FROM GoodsInfo"));
-    state.ResumeTiming();
-  }
-  ClearImported();
-}
-BENCHMARK(BM_ImportGoodsWorkbook_BareSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportGoodsWorkbook)->Arg(1000)->Arg(10000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   SetMessageHandler(WarnAndAccept);
   QCoreApplication app(argc, argv);
-  SetDurableWrites(false);
   return RunBenchmarks(argc, argv);
 }

@@ -1,8 +1,8 @@
 // The initial-stock import at the scale the program is built for: 10,000 sheet rows naming goods
-// among 100,000 (by name and code, with their unit) in 5 rooms, read from the .xlsx and imported one
-// transaction per row, beside the bare SQL it comes down to: the same StockInit records inserted
-// through one prepared statement with their goods and room keys already known, one transaction
-// (BEGIN IMMEDIATE, COMMIT) per record. The records a run made are removed between runs, outside
+// among 100,000 (by name and code, with their unit) in 5 rooms, read from the .xlsx and imported a
+// savepoint per row in chunks of 500 rows, beside the bare SQL it comes down to: the same StockInit
+// records inserted through one prepared statement with their goods and room keys already known,
+// one transaction (BEGIN IMMEDIATE, COMMIT) per 500 records. The records a run made are removed between runs, outside
 // the timing. Commits do not wait for the disk (both sides alike), so the figures show the
 // program's work.
 
@@ -122,6 +122,7 @@ void BM_ImportStockWorkbook_BareSql(benchmark::State& state) {
       if (!insert.exec()) state.SkipWithError("insert failed");
       record.Commit();
     }
+    record.Finish();
     state.PauseTiming();
     ExecSql(QStringLiteral("DELETE FROM StockInit"));
     state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "core/base/Storage.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,12 +10,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 
 // ---- Dates ----
 
@@ -148,20 +151,16 @@ bool IsZeroAmount(double value) { return std::fabs(value) < AmountTolerance; }
 
 int SqliteCodeOf(const QSqlError& error) { return error.nativeErrorCode().toInt(); }
 
-namespace {
-
-QString UserText(const QSqlError& error) {
-  switch (SqliteCodeOf(error)) {
+QString DbUserText(int code, const QString& text) {
+  switch (code) {
     case SqliteBusy:
     case SqliteLocked: return QString::fromUtf8(DbBusyMessage);
     case SqliteReadOnly: return QString::fromUtf8(DbReadOnlyMessage);
-    default: return error.text();
+    default: return text;
   }
 }
 
-}  // namespace
-
-DbError::DbError(const QSqlError& error) : DbError(UserText(error), SqliteCodeOf(error)) {}
+DbError::DbError(const QSqlError& error) : DbError(DbUserText(SqliteCodeOf(error), error.text()), SqliteCodeOf(error)) {}
 
 QSqlDatabase MainDatabase() {
   return QSqlDatabase::database(QString::fromLatin1(MainConnectionName), false);
@@ -355,6 +354,92 @@ void RunAfterTransaction(std::function<void()> action, const QString& connection
   TransactionStates()[connection].afterEnd.push_back(std::move(action));
 }
 
+// ---- Chunks of items ----
+
+namespace {
+
+const char* const SavepointSql = "SAVEPOINT VarloItem";
+const char* const ReleaseSql = "RELEASE VarloItem";
+const char* const RollbackToSql = "ROLLBACK TO VarloItem";
+
+qint64 MonotonicMs() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+
+}  // namespace
+
+ChunkedTransaction::ChunkedTransaction(int itemsPerChunk, int chunkMilliseconds, const QString& connection)
+    : connection_(connection), itemsPerChunk_(std::max(1, itemsPerChunk)), chunkMilliseconds_(chunkMilliseconds) {}
+
+ChunkedTransaction::~ChunkedTransaction() {
+  if (!chunk_) return;
+  try {
+    CancelItem();
+  } catch (...) {
+    // The chunk's guard rolls back below.
+  }
+  chunk_->Rollback();
+}
+
+void ChunkedTransaction::RunSavepointStatement(const char* sql) {
+  DirectQuery::Cached(QString::fromLatin1(sql), connection_).Exec();
+}
+
+void ChunkedTransaction::BeginItem() {
+  if (itemOpen_) CancelItem();
+  if (!chunk_) {
+    chunk_ = std::make_unique<TransactionGuard>(connection_);
+    chunkStartedMs_ = MonotonicMs();
+    items_ = 0;
+  }
+  TransactionState& state = TransactionStates()[connection_];
+  queuedBeforeItem_ = state.afterCommit.size();
+  failedBeforeItem_ = state.failed;
+  RunSavepointStatement(SavepointSql);
+  itemOpen_ = true;
+}
+
+bool ChunkedTransaction::EndItem() {
+  if (!itemOpen_) return false;
+  if (TransactionStates()[connection_].failed && !failedBeforeItem_) {
+    CancelItem();
+    throw DbError(QStringLiteral("数据保存失败,操作已撤销。"));
+  }
+  RunSavepointStatement(ReleaseSql);
+  itemOpen_ = false;
+  ++items_;
+  if (items_ < itemsPerChunk_ && MonotonicMs() - chunkStartedMs_ < chunkMilliseconds_) return false;
+  std::unique_ptr<TransactionGuard> chunk = std::move(chunk_);
+  chunk->CommitOrThrow();
+  return true;
+}
+
+void ChunkedTransaction::CancelItem() {
+  if (!itemOpen_) return;
+  itemOpen_ = false;
+  TransactionState& state = TransactionStates()[connection_];
+  try {
+    RunSavepointStatement(RollbackToSql);
+    RunSavepointStatement(ReleaseSql);
+    // What the item's guards marked and queued goes with it.
+    state.failed = failedBeforeItem_;
+    if (state.afterCommit.size() > queuedBeforeItem_) state.afterCommit.resize(queuedBeforeItem_);
+  } catch (const DbError& error) {
+    // SQLite ends the whole transaction after some failures (a full disk): the chunk is lost.
+    qWarning().noquote() << "Undoing an item failed:" << error.Message();
+    state.failed = true;
+  }
+}
+
+void ChunkedTransaction::Finish() {
+  CancelItem();
+  if (!chunk_) return;
+  std::unique_ptr<TransactionGuard> chunk = std::move(chunk_);
+  chunk->CommitOrThrow();
+}
+
 // ---- Database files ----
 
 namespace {
@@ -378,6 +463,7 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
   const QFileInfo info(path);
   // SQLite would create a missing file; a missing file is a failure here.
   if (path.isEmpty() || !info.isFile()) return fail(QStringLiteral("file not found: ") + path);
+  DirectQuery::DropCached(connection);
   QSqlDatabase db = QSqlDatabase::contains(connection)
                         ? QSqlDatabase::database(connection, false)
                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -414,6 +500,7 @@ bool OpenDatabaseFile(const QString& connection, const QString& path, bool readO
 }
 
 void RemoveConnection(const QString& connection) {
+  DirectQuery::DropCached(connection);
   if (!QSqlDatabase::contains(connection)) return;
   {
     QSqlDatabase db = QSqlDatabase::database(connection, false);

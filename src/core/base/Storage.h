@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "core/base/CommandGuard.h"
 
@@ -89,6 +90,10 @@ int SqliteCodeOf(const QSqlError& error);
 // account set is read-only.
 inline constexpr const char* DbBusyMessage = "其他用户正在保存数据,请稍后再试!";
 inline constexpr const char* DbReadOnlyMessage = "账套文件是只读的,不能保存数据!";
+
+// What the user reads for a database failure with SQLite's result code: the busy and read-only
+// texts above for those codes, else the database's own text.
+QString DbUserText(int code, const QString& text);
 
 // A database failure, carrying the text for the user and SQLite's result code.
 class DbError : public VarloError {
@@ -179,6 +184,50 @@ class TransactionGuard {
   bool result_ = false;
   QString lastError_;
   int lastErrorCode_ = 0;
+};
+
+// Work over many independent items (the rows of an import) in few transactions. The items are
+// grouped into chunks of at most `itemsPerChunk` items or about `chunkMilliseconds` of work; a chunk
+// is one transaction, durable at its commit, and each item a savepoint inside it. An item that
+// fails is undone alone (CancelItem) and the items kept before it stay: Finish commits them. A guard
+// that fails inside an item fails that item only. Actions queued for after the commit by an item
+// that is undone are dropped with it.
+class ChunkedTransaction {
+ public:
+  explicit ChunkedTransaction(int itemsPerChunk, int chunkMilliseconds,
+                              const QString& connection = QString::fromLatin1(MainConnectionName));
+  // An open chunk that was not finished is rolled back.
+  ~ChunkedTransaction();
+  ChunkedTransaction(const ChunkedTransaction&) = delete;
+  ChunkedTransaction& operator=(const ChunkedTransaction&) = delete;
+
+  // Opens the chunk's transaction when none is open (BEGIN IMMEDIATE: raises DbError when another
+  // program holds the file past the busy timeout), then the item's savepoint.
+  void BeginItem();
+  // Keeps the item, and commits the chunk when it is full. True when it committed: every item kept
+  // so far is stored. Raises DbError when a guard failed inside the item (the item is then undone,
+  // the chunk stays open) or when the commit was refused (the whole chunk is then rolled back).
+  bool EndItem();
+  // Undoes the open item alone; nothing when no item is open.
+  void CancelItem();
+  // Undoes an open item, then commits the open chunk; raises DbError when the commit is refused
+  // (the chunk is then rolled back).
+  void Finish();
+  // Whether a chunk is open: items kept in it are stored only by its commit.
+  bool ChunkOpen() const { return chunk_ != nullptr; }
+
+ private:
+  void RunSavepointStatement(const char* sql);
+
+  QString connection_;
+  int itemsPerChunk_;
+  int chunkMilliseconds_;
+  std::unique_ptr<TransactionGuard> chunk_;
+  qint64 chunkStartedMs_ = 0;
+  int items_ = 0;
+  bool itemOpen_ = false;
+  size_t queuedBeforeItem_ = 0;
+  bool failedBeforeItem_ = false;
 };
 
 // Runs the function after the transaction on the main connection commits, or at once when no

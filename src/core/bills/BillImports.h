@@ -39,6 +39,8 @@ class TBillLineImporter : public TExcelImporter {
   void ImportRow(const TImportRow& row) override;
   void RowEnded(bool committed) override;
   void EndImport(int imported) override;
+  // Each line reaches the open editor as its row is written, so each row is stored before the next.
+  bool CommitsEachUnit() const override { return true; }
 
  private:
   TOpenBill& bill_;
@@ -50,7 +52,7 @@ class TBillLineImporter : public TExcelImporter {
   int added_ = 0;
 };
 
-// Many bills of one side. One transaction per bill: its header, its lines, its total and the
+// Many bills of one side. One unit of work per bill: its header, its lines, its total and the
 // master data its rows make; a failure rolls that bill back whole and keeps the bills before it.
 class TBillsImporter : public TExcelImporter {
  public:

@@ -1,13 +1,16 @@
 #include "core/controls/ExcelImport.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "platform/WorkbookHelper.h"
 
 namespace {
+
+// Units committed together, and the work after which a chunk is committed even when it is not full.
+constexpr int ImportUnitsPerChunk = 500;
+constexpr int ImportChunkMilliseconds = 1000;
 
 const TImportField NoField{0, QStringLiteral("None"), QStringLiteral("不导入")};
 
@@ -135,49 +138,73 @@ TImportResult TImportScheme::Import(const Progress& progress) {
   std::sort(mapped.begin(), mapped.end());
   const int total = DataRowCount();
   int done = 0;
-  std::optional<TransactionGuard> unit;
+  // A unit is one savepoint; units are committed in chunks, so the disk is waited for once per
+  // chunk instead of once per row.
+  ChunkedTransaction work(importer_.CommitsEachUnit() ? 1 : ImportUnitsPerChunk, ImportChunkMilliseconds);
+  bool inUnit = false;
   int unitRows = 0;
+  int keptRows = 0;  // rows of the units kept in the open chunk
   const auto endUnit = [&] {
     importer_.EndUnit();
-    unit->CommitOrThrow();
-    unit.reset();
+    const bool committed = work.EndItem();
+    inUnit = false;
     importer_.RowEnded(true);
-    result.imported += unitRows;
+    keptRows += unitRows;
     unitRows = 0;
+    if (committed) {
+      result.imported += keptRows;
+      keptRows = 0;
+    }
   };
+  bool failed = false;
+  QString failure;
   try {
     importer_.BeginImport(mapped);
-    try {
-      for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
-        TImportRow row;
-        if (ReadRow(sheetRow, row)) {
-          // The unit is decided on the texts, so a cell that fails stops within its own unit.
-          const bool starts = importer_.StartsUnit(row);
-          if (unit && starts) endUnit();
-          if (!unit) unit.emplace();
-          ConvertRow(row);
-          importer_.ImportRow(row);
-          ++unitRows;
-        } else {
-          ++result.skipped;
+    for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
+      TImportRow row;
+      if (ReadRow(sheetRow, row)) {
+        // The unit is decided on the texts, so a cell that fails stops within its own unit.
+        const bool starts = importer_.StartsUnit(row);
+        if (inUnit && starts) endUnit();
+        if (!inUnit) {
+          work.BeginItem();
+          inUnit = true;
         }
-        if (progress) progress(++done, total);
+        ConvertRow(row);
+        importer_.ImportRow(row);
+        ++unitRows;
+      } else {
+        ++result.skipped;
       }
-      if (unit) endUnit();
-    } catch (...) {
-      // A cell that stops the import rolls back the unit it belongs to.
-      if (unit) {
-        unit.reset();
-        importer_.RowEnded(false);
-      }
-      throw;
+      if (progress) progress(++done, total);
     }
+    if (inUnit) endUnit();
   } catch (const VarloError& error) {
-    result.failed = true;
-    result.message = FailureMessage(error.Message());
+    failed = true;
+    failure = error.Message();
   } catch (const std::exception& error) {
+    failed = true;
+    failure = QString::fromLocal8Bit(error.what());
+  }
+  if (inUnit) {
+    // The failing unit goes alone (also one whose commit was refused: its chunk went with it).
+    work.CancelItem();
+    importer_.RowEnded(false);
+  }
+  // The units kept before the failure, or the last chunk.
+  if (work.ChunkOpen()) {
+    try {
+      work.Finish();
+      result.imported += keptRows;
+    } catch (const VarloError& error) {
+      failure = failed ? failure + QLatin1Char('\n') + error.Message() : error.Message();
+      failed = true;
+      importer_.RowEnded(false);
+    }
+  }
+  if (failed) {
     result.failed = true;
-    result.message = FailureMessage(QString::fromLocal8Bit(error.what()));
+    result.message = FailureMessage(failure);
   }
   importer_.EndImport(result.imported);
   return result;

@@ -5,9 +5,10 @@
 //      proposed field is the one whose caption equals the text in row 1 exactly;
 //   2. the user may change the mapping (`SetMapping`; the mapping dialog in gui/controls);
 //   3. `Import` walks rows 2 to the last used row, skips a row whose mapped cells are all empty,
-//      converts and checks every mapped cell, and hands the row to the importer inside its own
-//      transaction (or, for an importer that groups rows, in its unit's). The first failure stops:
-//      units before it stay, the failing one leaves nothing.
+//      converts and checks every mapped cell, and hands the row to the importer. Each row (or, for
+//      an importer that groups rows, each unit of rows) is a savepoint of its own, and the units
+//      are committed in chunks of a few hundred or about a second's work. The first failure
+//      stops: units before it stay (their chunk is committed), the failing one leaves nothing.
 // An importer gives its field list and what it writes per row (`TExcelImporter`).
 
 #include <QList>
@@ -82,7 +83,7 @@ class TExcelImporter {
   virtual QList<TImportField> Fields() const = 0;
   // Before the first row: the mapped field numbers (ascending), to prepare statements once.
   virtual void BeginImport(const QVector<int>& mappedFields) = 0;
-  // Writes one row; runs inside the row's transaction. Raise to stop the import (VarloError,
+  // Writes one row; runs inside the row's transaction (its unit's savepoint). Raise to stop the import (VarloError,
   // DbError, or row.Fail for a cell).
   virtual void ImportRow(const TImportRow& row) = 0;
   // Whether the row begins a unit of work of its own (a bill of many rows). A row that does not
@@ -95,8 +96,13 @@ class TExcelImporter {
   }
   // Inside a unit's transaction, after its last row and before the commit (a bill's total).
   virtual void EndUnit() {}
-  // After the transaction of the row's unit: committed or rolled back (once per unit).
+  // After the row's unit: kept (its savepoint released; its chunk is committed later) or rolled
+  // back (once per unit). False also follows a chunk whose commit was refused: what its units
+  // made is gone, so keys remembered from them must be dropped.
   virtual void RowEnded(bool committed) { (void)committed; }
+  // Whether each unit is committed on its own before the next begins: for an importer that shows
+  // each unit as soon as it is written (the lines of a bill open in its editor).
+  virtual bool CommitsEachUnit() const { return false; }
   // After the last row (also after a failure), with the number of rows imported.
   virtual void EndImport(int imported) { (void)imported; }
 };

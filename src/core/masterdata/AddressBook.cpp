@@ -1,5 +1,6 @@
 #include "core/masterdata/AddressBook.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -7,6 +8,14 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/Storage.h"
 #include "platform/VCardReader.h"
+
+namespace {
+
+// Contacts committed together, and the work after which a chunk is committed even when not full.
+constexpr int ContactsPerChunk = 500;
+constexpr int ChunkMilliseconds = 1000;
+
+}  // namespace
 
 QString CutToCapacity(const QString& text, int capacity) {
   if (text.size() <= capacity) return text;
@@ -75,12 +84,15 @@ int InsertAddressBookContacts(const QList<TWabContact>& contacts, int kind, int 
   // Empty texts are stored as NULL, as the editors store them; the name stays empty, not missing.
   const auto text = [](const QString& value) { return value.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(value); };
   int inserted = 0;
+  int kept = 0;  // in the open chunk
   const auto announce = [&inserted] {
     if (inserted > 0) AnnounceChange(ChangeKind::Partners);
   };
+  // One savepoint per contact, committed in chunks: the contacts before a failure stay.
+  ChunkedTransaction work(ContactsPerChunk, ChunkMilliseconds);
   try {
     for (const TWabContact& contact : contacts) {
-      TransactionGuard guard;
+      work.BeginItem();
       insert.bindValue(0, groupId);
       insert.bindValue(1, kind);
       insert.bindValue(2, text(contact.displayName));
@@ -94,10 +106,24 @@ int InsertAddressBookContacts(const QList<TWabContact>& contacts, int kind, int 
       insert.bindValue(10, text(contact.postalCode));
       insert.bindValue(11, text(contact.remark));
       ExecQuery(insert);
-      guard.CommitOrThrow();
-      ++inserted;
+      const bool committed = work.EndItem();
+      ++kept;
+      if (committed) {
+        inserted += kept;
+        kept = 0;
+      }
     }
+    work.Finish();
+    inserted += kept;
   } catch (...) {
+    if (work.ChunkOpen()) {
+      try {
+        work.Finish();
+        inserted += kept;
+      } catch (const VarloError& error) {
+        qWarning().noquote() << "Address book import: the contacts before the failure were not saved:" << error.Message();
+      }
+    }
     announce();
     throw;
   }

@@ -59,7 +59,7 @@ TWabContact ContactFromProperties(const QList<VCardProperty>& properties);
 // .wab file (any letter case), and a message naming the line of a card that cannot be read.
 QList<TWabContact> ReadAddressBook(const QString& fileName);
 
-// Inserts one partner per contact in the kind and group, one transaction each (IsValid stays
-// empty; the list sets it). Raises DbError on a database failure; the partners inserted before it
+// Inserts one partner per contact in the kind and group, a savepoint each, committed in chunks
+// (IsValid stays empty; the list sets it). Raises DbError on a database failure; the partners inserted before it
 // stay. Announces a partner change when any was inserted. Returns how many were inserted.
 int InsertAddressBookContacts(const QList<TWabContact>& contacts, int kind, int groupId);

@@ -7,6 +7,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
+#include "support/core/OtherProgram.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/SignalCounter.h"
 
@@ -287,4 +288,87 @@ TEST(ChangeNotifier, SignalsWaitForTheCommitAndDropOnRollback) {
     ASSERT_TRUE(guard.Commit());
   }
   EXPECT_EQ(stock.count(), 3);
+}
+
+// ---- Chunks of items ----
+
+TEST(ChunkedTransaction, AnUndoneItemGoesAloneAndFullChunksAreStored) {
+  TestDatabase db;
+  OtherProgram other(db.Path());
+  TChangeNotifier* changes = db.Module()->Changes();
+  SignalCounter depts(changes, &TChangeNotifier::PartnersChanged);
+  const auto seen = [&other] { return other.Scalar("SELECT COUNT(*) FROM StorageInfo").toInt(); };
+  ChunkedTransaction work(3, 60000);
+  std::vector<bool> committed;
+  const auto keep = [&](const QString& name) {
+    work.BeginItem();
+    AddRoom(name);
+    committed.push_back(work.EndItem());
+  };
+  keep("1");
+  keep("2");
+  {
+    // A guard rolled back inside an item fails that item only, and what it queued goes with it.
+    work.BeginItem();
+    AddRoom("3 undone");
+    TransactionGuard inner;
+    changes->Announce(ChangeKind::Partners);
+    inner.Rollback();
+    EXPECT_THROW(work.EndItem(), DbError);
+  }
+  {
+    // An item that raises is undone by the caller.
+    work.BeginItem();
+    AddRoom("4 undone");
+    EXPECT_THROW(ExecSql("INSERT INTO NoSuchTable VALUES (1)"), DbError);
+    work.CancelItem();
+  }
+  EXPECT_EQ(seen(), 0);  // the chunk is not full: nothing is stored yet
+  keep("5");             // the third kept item fills the chunk
+  EXPECT_EQ(committed, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(seen(), 3);
+  EXPECT_FALSE(TransactionGuard::Active());
+  work.BeginItem();
+  AddRoom("6");
+  changes->Announce(ChangeKind::Partners);
+  EXPECT_FALSE(work.EndItem());
+  work.BeginItem();
+  AddRoom("7 left open");
+  work.Finish();  // the open item is undone, the kept one stored
+  EXPECT_EQ(depts.count(), 1);
+  QStringList names;
+  QSqlQuery q = db.Exec("SELECT StorageName FROM StorageInfo ORDER BY StorageID");
+  while (q.next()) names << q.value(0).toString();
+  EXPECT_EQ(names, (QStringList{"1", "2", "5", "6"}));
+  EXPECT_FALSE(TransactionGuard::Active());
+}
+
+TEST(ChunkedTransaction, ARefusedCommitLosesItsChunkOnly) {
+  TestDatabase db;
+  db.Exec("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");
+  db.Exec("CREATE TABLE Child (ID INTEGER PRIMARY KEY, ParentID INTEGER "
+          "REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED)");
+  db.Exec("PRAGMA foreign_keys = ON");
+  {
+    ChunkedTransaction work(2, 60000);
+    work.BeginItem();
+    AddRoom("first chunk");
+    EXPECT_FALSE(work.EndItem());
+    work.BeginItem();
+    AddRoom("first chunk too");
+    EXPECT_TRUE(work.EndItem());
+    work.BeginItem();
+    AddRoom("second chunk");
+    ExecSql("INSERT INTO Child (ParentID) VALUES (42)");  // refused only at the commit
+    EXPECT_FALSE(work.EndItem());
+    work.BeginItem();
+    AddRoom("second chunk too");
+    EXPECT_THROW(work.EndItem(), DbError);
+    EXPECT_FALSE(work.ChunkOpen());
+    work.Finish();  // nothing left to do
+  }
+  db.Exec("PRAGMA foreign_keys = OFF");
+  EXPECT_EQ(db.Count("StorageInfo"), 2);
+  EXPECT_EQ(db.Count("Child"), 0);
+  EXPECT_FALSE(TransactionGuard::Active());
 }

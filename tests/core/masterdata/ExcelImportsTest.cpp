@@ -2,8 +2,10 @@
 
 #include <QSqlQuery>
 
+#include "core/base/Storage.h"
 #include "core/masterdata/ExcelImports.h"
 #include "core/masterdata/PartnerGroups.h"
+#include "support/core/OtherProgram.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/WorkbookFixtures.h"
 
@@ -167,4 +169,48 @@ TEST_F(ExcelImportsTest, HeadersMatchExactlyAndNamesIgnoreCase) {
   EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsUnit WHERE GoodsUnitName = 'box'").toInt(), 1);
   EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE GoodsTypeName = 'tools'").toInt(), 1);
   EXPECT_EQ(db_.Scalar("SELECT COUNT(DISTINCT GoodsUnitID) FROM GoodsInfo").toInt(), 1);
+}
+
+// A long import commits in chunks: another program sees the first chunk while later rows are still
+// being written, and a row refused in the middle of a chunk goes alone, with the unit and type it
+// made, while every row before it is stored and nothing after it is written.
+TEST_F(ExcelImportsTest, ALongImportCommitsInChunksAndARefusedRowGoesAlone) {
+  constexpr int rows = 1200;
+  constexpr int refusedRow = 751;  // sheet row, in the middle of the second chunk
+  QList<QVariantList> sheet{{"商品名称", "单位", "参考进价", "商品分类"}};
+  for (int r = 2; r <= rows + 1; ++r) {
+    if (r == refusedRow)
+      sheet.append({"坏", "拒收单位", 1.0, "拒收分类"});
+    else
+      sheet.append({QStringLiteral("商品%1").arg(r), "个", double(r), "常规"});
+  }
+  db_.Exec("CREATE TRIGGER FailImport BEFORE INSERT ON GoodsInfo WHEN NEW.GoodsName = '坏' "
+           "BEGIN SELECT RAISE(ABORT, '拒收'); END");
+  const QString file = db_.Folder().File(QStringLiteral("long.xlsx"));
+  ASSERT_TRUE(WriteSheetFile(file, sheet));
+  OtherProgram other(db_.Path());
+  TGoodsImporter importer(1);
+  TImportScheme scheme(importer);
+  ASSERT_TRUE(scheme.ReadHeader(file));
+  qint64 seenMidway = -1;
+  const TImportResult result = scheme.Import([&](int done, int) {
+    // Row 601 is written and its unit still open: only whole chunks before it are visible.
+    if (done == 600) seenMidway = other.Scalar("SELECT COUNT(*) FROM GoodsInfo").toLongLong();
+  });
+
+  EXPECT_TRUE(result.failed);
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("导入出错\n"))) << result.message.toStdString();
+  EXPECT_TRUE(result.message.contains(QStringLiteral("拒收"))) << result.message.toStdString();
+  EXPECT_GE(seenMidway, 1);
+  EXPECT_LT(seenMidway, 600);
+  const int before = refusedRow - 2;
+  EXPECT_EQ(result.imported, before);
+  // Stored for another program too: the rows before the refused one were committed.
+  EXPECT_EQ(other.Scalar("SELECT COUNT(*) FROM GoodsInfo").toLongLong(), before);
+  EXPECT_EQ(other.Scalar("SELECT COUNT(*) FROM GoodsInfo WHERE GoodsName IN ('坏', '商品751', '商品752')").toInt(), 0);
+  EXPECT_EQ(other.Scalar("SELECT COUNT(*) FROM GoodsInfo WHERE GoodsName = '商品750'").toInt(), 1);
+  EXPECT_EQ(UnitsNamed("拒收单位"), 0);
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE GoodsTypeName = '拒收分类'").toInt(), 0);
+  EXPECT_EQ(UnitsNamed("个"), 1);
+  EXPECT_FALSE(TransactionGuard::Active());
 }

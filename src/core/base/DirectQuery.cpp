@@ -1,0 +1,222 @@
+#include "core/base/DirectQuery.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlResult>
+#include <map>
+#include <memory>
+
+namespace {
+
+// What the Qt driver adds to SQLite's text when a step fails, so that messages read the same
+// whichever way the statement ran.
+const char* const FetchFailedText = "Unable to fetch row";
+
+sqlite3_stmt* StatementOf(const QSqlQuery& owner) {
+  const QSqlResult* result = owner.result();
+  if (!result) return nullptr;
+  const QVariant handle = result->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+  return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// Null as the Qt driver sees it: also a null text, a null byte array and an invalid date.
+bool IsNullValue(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return true;
+  switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDate: return !value.toDate().isValid();
+    case QMetaType::QDateTime: return !value.toDateTime().isValid();
+    default: return false;
+  }
+}
+
+using CacheOfConnection = std::map<QString, std::unique_ptr<DirectQuery>>;
+
+std::map<QString, CacheOfConnection>& Caches() {
+  static std::map<QString, CacheOfConnection> caches;
+  return caches;
+}
+
+}  // namespace
+
+DirectQuery::DirectQuery(const QString& sql, const QString& connection)
+    : owner_(PrepareQuery(sql, connection)), sql_(sql) {
+  stmt_ = StatementOf(owner_);
+  if (!stmt_) throw DbError(QStringLiteral("数据库未连接!"));
+}
+
+DirectQuery::~DirectQuery() {
+  // The statement is the owner's: it is finalised with it (or was, at a close).
+  if (running_ && StatementOf(owner_) == stmt_) sqlite3_reset(stmt_);
+}
+
+DirectQuery& DirectQuery::Cached(const QString& sql, const QString& connection) {
+  CacheOfConnection& cache = Caches()[connection];
+  auto found = cache.find(sql);
+  if (found != cache.end()) {
+    // A statement the driver finalised at a close is prepared again.
+    if (StatementOf(found->second->owner_) == found->second->stmt_ && found->second->stmt_) return *found->second;
+    cache.erase(found);
+  }
+  auto query = std::make_unique<DirectQuery>(sql, connection);
+  DirectQuery& result = *query;
+  cache.emplace(sql, std::move(query));
+  return result;
+}
+
+void DirectQuery::DropCached(const QString& connection) { Caches().erase(connection); }
+
+sqlite3_stmt* DirectQuery::Statement() {
+  // Checked at every start: the connection may have been closed since.
+  if (StatementOf(owner_) != stmt_ || !stmt_) throw DbError(QStringLiteral("数据库未连接!"));
+  return stmt_;
+}
+
+void DirectQuery::Fail(int code) {
+  sqlite3* db = sqlite3_db_handle(stmt_);
+  const QString database = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_reset(stmt_);
+  running_ = false;
+  const QString text = database + QLatin1Char(' ') + QLatin1String(FetchFailedText);
+  qWarning().noquote() << "SQL failed:" << sql_ << text;
+  throw DbError(DbUserText(code, text), code);
+}
+
+DirectQuery& DirectQuery::Bind(int index, qint64 value) {
+  Reset();
+  sqlite3_bind_int64(Statement(), index + 1, value);
+  return *this;
+}
+
+DirectQuery& DirectQuery::Bind(int index, double value) {
+  Reset();
+  sqlite3_bind_double(Statement(), index + 1, value);
+  return *this;
+}
+
+DirectQuery& DirectQuery::Bind(int index, const QString& value) {
+  Reset();
+  if (value.isNull()) {
+    sqlite3_bind_null(Statement(), index + 1);
+  } else {
+    const QByteArray text = value.toUtf8();
+    sqlite3_bind_text(Statement(), index + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  return *this;
+}
+
+DirectQuery& DirectQuery::BindNull(int index) {
+  Reset();
+  sqlite3_bind_null(Statement(), index + 1);
+  return *this;
+}
+
+DirectQuery& DirectQuery::Bind(int index, const QVariant& value) {
+  if (IsNullValue(value)) return BindNull(index);
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+      return Bind(index, value.toLongLong());
+    case QMetaType::Double:
+      return Bind(index, value.toDouble());
+    case QMetaType::QByteArray: {
+      Reset();
+      const QByteArray bytes = value.toByteArray();
+      sqlite3_bind_blob(Statement(), index + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+      return *this;
+    }
+    case QMetaType::QDateTime:
+      return Bind(index, value.toDateTime().toString(Qt::ISODateWithMs));
+    default:
+      return Bind(index, value.toString());
+  }
+}
+
+bool DirectQuery::Next() {
+  sqlite3_stmt* stmt = running_ ? stmt_ : Statement();
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    running_ = true;
+    return true;
+  }
+  if (rc != SQLITE_DONE) Fail(rc);
+  sqlite3_reset(stmt);
+  running_ = false;
+  return false;
+}
+
+void DirectQuery::Exec() {
+  Reset();
+  while (Next()) {
+  }
+}
+
+void DirectQuery::Reset() {
+  if (!running_) return;
+  running_ = false;
+  if (StatementOf(owner_) == stmt_ && stmt_) sqlite3_reset(stmt_);
+}
+
+int DirectQuery::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+QString DirectQuery::ColumnName(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+
+bool DirectQuery::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+qint64 DirectQuery::Int(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(stmt_, column);
+    case SQLITE_FLOAT: return qRound64(sqlite3_column_double(stmt_, column));
+    case SQLITE_NULL: return 0;
+    default: return Value(column).toLongLong();
+  }
+}
+
+double DirectQuery::Double(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(stmt_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL: return 0;
+    default: return Value(column).toDouble();
+  }
+}
+
+QString DirectQuery::Text(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_TEXT: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+      return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+    }
+    default: return Value(column).toString();
+  }
+}
+
+QVariant DirectQuery::Value(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+      const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+      return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt_, column)));
+    }
+    default: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+      return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)));
+    }
+  }
+}
+
+qint64 DirectQuery::Changes() const { return sqlite3_changes64(sqlite3_db_handle(stmt_)); }
+
+qint64 DirectQuery::LastInsertId() const { return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_)); }

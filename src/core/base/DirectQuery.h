@@ -1,0 +1,72 @@
+#pragma once
+// Statements stepped through SQLite's own interface on a connection's handle, for the loops where
+// Qt's per-value layer costs more than the work itself: the postings, the stock rebuild, the report
+// scans and the savepoints of chunked imports. Values are bound and read as the Qt driver binds and
+// reads them (a NULL reads as a null text, an integer as qlonglong, a real as double), so a figure
+// is the same whichever way it was read.
+//
+// The statement is prepared through the connection's Qt driver, which finalises it when the
+// connection closes; it is never left open across a close.
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include "core/base/Storage.h"
+
+struct sqlite3_stmt;
+
+class DirectQuery {
+ public:
+  // A statement of its own, finalised with the object. Raises DbError when it cannot be prepared.
+  explicit DirectQuery(const QString& sql, const QString& connection = QString::fromLatin1(MainConnectionName));
+  ~DirectQuery();
+  DirectQuery(const DirectQuery&) = delete;
+  DirectQuery& operator=(const DirectQuery&) = delete;
+
+  // The statement of this text prepared once for the life of the connection (prepared again after
+  // the connection was closed and opened). Use it from one place at a time and do not keep the
+  // reference past the operation.
+  static DirectQuery& Cached(const QString& sql, const QString& connection = QString::fromLatin1(MainConnectionName));
+  // Forgets the cached statements of a connection (before it is removed).
+  static void DropCached(const QString& connection);
+
+  // Binds the value of the placeholder at index (from 0), as QSqlQuery::bindValue does. A running
+  // statement is reset first.
+  DirectQuery& Bind(int index, qint64 value);
+  DirectQuery& Bind(int index, int value) { return Bind(index, static_cast<qint64>(value)); }
+  DirectQuery& Bind(int index, double value);
+  DirectQuery& Bind(int index, const QString& value);
+  DirectQuery& Bind(int index, const QVariant& value);
+  DirectQuery& BindNull(int index);
+
+  // Steps to the next row; the first call runs the statement. False after the last row, when the
+  // statement is reset and may be run again. Raises DbError.
+  bool Next();
+  // Runs the statement to its end (a write; rows are dropped). Raises DbError.
+  void Exec();
+  // Ends a read before its last row, so that the statement holds nothing.
+  void Reset();
+
+  int ColumnCount() const;
+  QString ColumnName(int column) const;
+  // The current row's values; what QSqlQuery::value(column) would give, and its conversions.
+  bool IsNull(int column) const;
+  qint64 Int(int column) const;      // toLongLong: a real is rounded, a text that is no integer is 0
+  double Double(int column) const;   // toDouble: a text that is no number is 0
+  QString Text(int column) const;    // toString
+  QVariant Value(int column) const;
+
+  // Rows changed by the last Exec, and the key of the row it inserted.
+  qint64 Changes() const;
+  qint64 LastInsertId() const;
+
+ private:
+  sqlite3_stmt* Statement();
+  [[noreturn]] void Fail(int code);
+
+  QSqlQuery owner_;  // holds the prepared statement; the driver finalises it at a close
+  QString sql_;
+  sqlite3_stmt* stmt_ = nullptr;  // valid while the owner's statement is
+  bool running_ = false;
+};
