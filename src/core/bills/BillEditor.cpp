@@ -263,19 +263,25 @@ void TBillEditor::ApplyTotals(EditRecord& header, const QVector<TBillEditLine>& 
   if (out) header.SetValue(QStringLiteral("OriginalPrice"), next.originalPrice);
 }
 
-void TBillEditor::CommitLines(QVector<TBillEditLine> lines,
-                              const std::function<void(QVector<TBillEditLine>&)>& write) {
+void TBillEditor::CommitLines(const std::function<void()>& change, const std::function<void()>& undo,
+                              const std::function<void()>& write) {
+  // The lines change in place (a copy per change would make an import of many lines quadratic).
+  change();
   EditRecord header = header_;
-  ApplyTotals(header, lines);
+  ApplyTotals(header, lines_);
   if (mode_ == TBillEditMode::Edit) {
-    // Only the totals: the header's other edits still wait for a save (closing drops them).
-    TransactionGuard guard;
-    write(lines);
-    header.SaveColumns(side_->totalsColumns);
-    guard.CommitOrThrow();
+    try {
+      // Only the totals: the header's other edits still wait for a save (closing drops them).
+      TransactionGuard guard;
+      write();
+      header.SaveColumns(side_->totalsColumns);
+      guard.CommitOrThrow();
+    } catch (...) {
+      undo();
+      throw;
+    }
     AnnounceChange(ChangeKind::Bills);
   }
-  lines_ = std::move(lines);
   header_ = header;
 }
 
@@ -403,10 +409,11 @@ void TBillEditor::AppendEditLines(const QVector<TBillEditLine>& lines) {
   if (mode_ == TBillEditMode::Add)
     for (TBillEditLine& line : added) line.lineKey = nextMemoryKey_--;
   const int first = lines_.size();
-  CommitLines(lines_ + added, [&](QVector<TBillEditLine>& all) {
-    const QVector<qint64> keys = InsertLines(billId_, added);
-    for (int i = 0; i < keys.size(); ++i) all[first + i].lineKey = keys[i];
-  });
+  CommitLines([&] { lines_ += added; }, [&] { lines_.resize(first); },
+              [&] {
+                const QVector<qint64> keys = InsertLines(billId_, added);
+                for (int i = 0; i < keys.size(); ++i) lines_[first + i].lineKey = keys[i];
+              });
   current_ = lines_.size() - 1;
 }
 
@@ -439,27 +446,26 @@ void TBillEditor::UpdateLine(int row, const TBillEditLine& line) {
   if (changed.goodsId != lines_[row].goodsId) changed.goodsName.clear();
   QVector<TBillEditLine> one{changed};
   FillLineNames(one);
-  QVector<TBillEditLine> next = lines_;
-  next[row] = one.first();
-  CommitLines(next, [&](QVector<TBillEditLine>& all) {
-    const TBillEditLine& written = all[row];
-    QVariantList values = LineValues(*side_, written, written.storageId);
-    values.append(written.lineKey);
-    const QSqlQuery update =
-        ExecSql(QString::fromLatin1(IsStockOut(*side_) ? ShipmentLineUpdate : StockLineUpdate), values);
-    if (update.numRowsAffected() < 1) throw VarloError(QStringLiteral("该记录已不存在!"));
-  });
+  const TBillEditLine was = lines_[row];
+  CommitLines([&] { lines_[row] = one.first(); }, [&] { lines_[row] = was; },
+              [&] {
+                const TBillEditLine& written = lines_[row];
+                QVariantList values = LineValues(*side_, written, written.storageId);
+                values.append(written.lineKey);
+                const QSqlQuery update =
+                    ExecSql(QString::fromLatin1(IsStockOut(*side_) ? ShipmentLineUpdate : StockLineUpdate), values);
+                if (update.numRowsAffected() < 1) throw VarloError(QStringLiteral("该记录已不存在!"));
+              });
 }
 
 void TBillEditor::DeleteLine(int row) {
   if (row < 0 || row >= lines_.size()) return;
   if (IsPosted()) throw VarloError(QStringLiteral("该单据已记帐,不能修改!"));
-  const qint64 key = lines_[row].lineKey;
-  QVector<TBillEditLine> next = lines_;
-  next.remove(row);
-  CommitLines(next, [&](QVector<TBillEditLine>&) {
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE DetailID = ?").arg(side_->lineTable), {key});
-  });
+  const TBillEditLine removed = lines_[row];
+  CommitLines([&] { lines_.remove(row); }, [&] { lines_.insert(row, removed); },
+              [&] {
+                ExecSql(QStringLiteral("DELETE FROM %1 WHERE DetailID = ?").arg(side_->lineTable), {removed.lineKey});
+              });
   SetCurrentLine(current_ >= row && current_ > 0 ? current_ - 1 : current_);
 }
 

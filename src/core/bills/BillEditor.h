@@ -153,10 +153,11 @@ class TBillEditor : public TOpenBill {
  private:
   void ApplyTotals();
   void ApplyTotals(EditRecord& header, const QVector<TBillEditLine>& lines) const;
-  // Takes the lines as changed with the header totals they give. "Edit": write puts the rows into
-  // the database and the totals follow in the same transaction; the editor keeps both only after
-  // the commit.
-  void CommitLines(QVector<TBillEditLine> lines, const std::function<void(QVector<TBillEditLine>&)>& write);
+  // A change of the lines (change, and undo to take it back) with the header totals it gives.
+  // "Edit": write puts the changed rows into the database and the totals follow in the same
+  // transaction; a failure undoes the change, so the editor keeps it only after the commit.
+  void CommitLines(const std::function<void()>& change, const std::function<void()>& undo,
+                   const std::function<void()>& write);
   void LoadLines();
   void FillLineNames(QVector<TBillEditLine>& lines) const;
   QVector<qint64> InsertLines(qint64 billId, const QVector<TBillEditLine>& lines) const;
