@@ -40,10 +40,7 @@ class BillEditorTest : public ::testing::Test {
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (8, 'O''Brien', 2, 1)");
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (9, '装配车间', 2, 1)");
     db_.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (3, '装配车间')");
-    account_ = db_.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', "
-                        "'2024-01-01', 0, 0, 0)")
-                   .lastInsertId()
-                   .toLongLong();
+    account_ = fx_.AddAccount("现金");
   }
   ~BillEditorTest() override { SetPostingHook({}); }
 

@@ -39,10 +39,7 @@ class StoredBillTotals : public ::testing::Test {
     db_.Exec("DELETE FROM CustomerInfo");
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (7, '华联超市', 2, 1), "
              "(20, '供应商', 1, 1)");
-    account_ = db_.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', "
-                        "'2024-01-01', 0, 0, 0)")
-                   .lastInsertId()
-                   .toLongLong();
+    account_ = fx_.AddAccount("现金");
   }
 
   TBillEditLine Line(qint64 goods, double amount, double price) const {

@@ -211,8 +211,7 @@ TEST_F(ShipmentPosting, PostsTheReceivableAndMarksTheBillInOneGo) {
   fx.AddLot(goods, roomA, 5, 5, 10, "2024-03-01");
   const qint64 sale = fx.AddShipmentBill(shkSale, "2024-03-04", {{goods, roomA, 2, 50}}, 30);
   // The 30 received at once went into the cash account.
-  db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', 0, 0, 0)");
-  db.Exec("UPDATE ShipmentBill SET AccountID = last_insert_rowid() WHERE ShipmentBillID = ?", {sale});
+  db.Exec("UPDATE ShipmentBill SET AccountID = ? WHERE ShipmentBillID = ?", {fx.AddAccount("现金"), sale});
   const qint64 requisition = fx.AddShipmentBill(shkRequisition, "2024-03-04", {{goods, roomA, 1, 0}});
 
   ASSERT_TRUE(Post(sale));

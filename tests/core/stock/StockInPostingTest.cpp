@@ -143,8 +143,7 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
 TEST_F(StockInBills, PurchasesRecordThePayableOtherKindsNothing) {
   const qint64 purchase = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 5, 10}}, 20);
   // The 20 paid at once left the cash account.
-  db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', 0, 0, 0)");
-  db.Exec("UPDATE StockBill SET AccountID = last_insert_rowid() WHERE StockBillID = ?", {purchase});
+  db.Exec("UPDATE StockBill SET AccountID = ? WHERE StockBillID = ?", {fx.AddAccount("现金"), purchase});
   const qint64 production = fx.AddStockBill(sbkProduction, "2024-03-01", {{goods, room, 1, 10}});
   ASSERT_TRUE(db.Module()->Bills()->PostStockIn(purchase));
   ASSERT_TRUE(db.Module()->Bills()->PostStockIn(production));

@@ -463,18 +463,26 @@ TEST_F(BillListsWindow, SettingsRoundTripAndRenamedKinds) {
   EXPECT_EQ(list.Command("N_AddKind3")->text(), "车间领料");
 }
 
-TEST(BillListsMain, TheListFollowsEachSavedBillAndAnEmptyListKeepsItsLineColumns) {
+// The main window over a set with screws in stock and the customer 华东商行, on the scenario's day.
+struct MainScene {
+  MainScene() {
+    fx.AddReceivedLot(goods, room, 100, 0.5, "2024-05-01");
+    db.Exec("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('华东商行', 2, 1)");
+  }
   MainWindowFixture f;
   ShowRegistryScope scope;
   TestIniFile ini;
   FixedClock clock{Now};
   MessageRecorder messages;
   TestDatabase& db = f.Db();
-  StockFixture fx(db);
+  StockFixture fx{db};
   const qint64 room = fx.AddRoom("一号库");
   const qint64 goods = fx.AddGoods("不锈钢螺丝 M6");
-  fx.AddReceivedLot(goods, room, 100, 0.5, "2024-05-01");
-  db.Exec("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('华东商行', 2, 1)");
+};
+
+TEST(BillListsMain, TheListFollowsEachSavedBillAndAnEmptyListKeepsItsLineColumns) {
+  MainScene s;
+  auto& [f, scope, ini, clock, messages, db, fx, room, goods] = s;
   RegisterBillsWindows();
   f.registered.push_back("TFm_ShipmentManage");
   f.SignIn(1, 0);
@@ -523,17 +531,8 @@ TEST(BillListsMain, TheListFollowsEachSavedBillAndAnEmptyListKeepsItsLineColumns
 }
 
 TEST(BillListsMain, FromTheMainWindowAddPostAndScreenshots) {
-  MainWindowFixture f;
-  ShowRegistryScope scope;
-  TestIniFile ini;
-  FixedClock clock{Now};
-  MessageRecorder messages;
-  TestDatabase& db = f.Db();
-  StockFixture fx(db);
-  const qint64 room = fx.AddRoom("一号库");
-  const qint64 goods = fx.AddGoods("不锈钢螺丝 M6");
-  fx.AddReceivedLot(goods, room, 100, 0.5, "2024-05-01");
-  db.Exec("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES ('华东商行', 2, 1)");
+  MainScene s;
+  auto& [f, scope, ini, clock, messages, db, fx, room, goods] = s;
   db.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('装配车间')");
   const qint64 dept = db.Scalar("SELECT last_insert_rowid()").toLongLong();
   for (int i = 0; i < 4; ++i) {

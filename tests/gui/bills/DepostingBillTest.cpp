@@ -55,10 +55,7 @@ struct World {
             "(4, '旧客户', 2, 0, '')");
     db.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (1, '装配车间'), (2, '仓储部')");
     db.Exec("INSERT OR REPLACE INTO UserInfo (UserID, UserName, IsValid) VALUES (1, '王会计', 1)");
-    account = db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', "
-                      "0, 0, 0)")
-                  .lastInsertId()
-                  .toLongLong();
+    account = fx.AddAccount("现金");
   }
   qint64 room1 = 0, room2 = 0, bolt = 0, washer = 0, account = 0;
 };

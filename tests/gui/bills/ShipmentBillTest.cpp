@@ -54,10 +54,7 @@ struct World {
             "VALUES (1, '客户', 2, 1, '13900000000'), (2, '旧客户', 2, 0, '13800000000'), (3, '供应商', 1, 1, '')");
     db.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (1, '装配车间'), (2, '仓储部')");
     db.Exec("INSERT OR REPLACE INTO UserInfo (UserID, UserName, IsValid) VALUES (1, '王会计', 1)");
-    account = db.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES ('现金', '2024-01-01', "
-                      "0, 0, 0)")
-                  .lastInsertId()
-                  .toLongLong();
+    account = fx.AddAccount("现金");
   }
   qint64 room = 0, cable = 0, socket = 0, account = 0;
 };

@@ -16,6 +16,13 @@ qint64 StockFixture::AddRoom(const QString& name) {
   return db_.Scalar("SELECT last_insert_rowid()").toLongLong();
 }
 
+qint64 StockFixture::AddAccount(const QString& name) {
+  return db_.Exec("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES (?, '2024-01-01', 0, 0, 0)",
+                  {name})
+      .lastInsertId()
+      .toLongLong();
+}
+
 void StockFixture::SetLimits(qint64 goods, const QVariant& lower, const QVariant& top, int isWarn) {
   db_.Exec("UPDATE GoodsInfo SET LowerStorage = ?, TopStorage = ?, IsWarn = ? WHERE GoodsID = ?",
            {lower, top, isWarn, goods});

@@ -32,6 +32,9 @@ class StockFixture {
 
   qint64 AddGoods(const QString& name);
   qint64 AddRoom(const QString& name);
+  // An account holding nothing and without an opening journal row: where the money a bill pays
+  // or receives at once goes.
+  qint64 AddAccount(const QString& name);
   // The goods' stock limits (NULL for an empty variant) and its forewarning flag.
   void SetLimits(qint64 goods, const QVariant& lower, const QVariant& top, int isWarn = 1);
   // An initial-stock record (imported unless said otherwise); returns its InitID.
