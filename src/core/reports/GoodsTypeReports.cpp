@@ -88,13 +88,58 @@ ReportTable StockTypeLines(int goodsTypeId, const QDate& from, const QDate& to) 
   return table;
 }
 
-ListReportSpec GoodsTypePrintSpec(bool purchases) {
-  ListReportSpec spec;
-  spec.title = purchases ? QStringLiteral("采购分类汇总表") : QStringLiteral("销售分类汇总表");
-  spec.pageSums = false;
-  spec.totals = false;
-  spec.columns = {ReportPrintColumn("RecID", "序号", 8, true), ReportPrintColumn("GoodsTypeName", "商品分类", 40),
-                  ReportPrintColumn("TotalPrice", purchases ? "采购额" : "销售额", 20, true, true),
-                  ReportPrintColumn("Percent", "百分比(%)", 16, true, true)};
-  return spec;
+namespace {
+
+ReportColumns TypeColumns(bool purchases, int nameWidth, int amountWidth, int moneyWidth, int percentWidth) {
+  const char* money = purchases ? "采购额" : "销售额";
+  return {Col("RecID", "序号", 40).Number().Export().Print(8),
+          DataField("GoodsTypeID"),
+          Col("GoodsTypeName", "商品分类", nameWidth).Export("商品分类名称").Print(40),
+          Col("Amount", purchases ? "采购数量" : "销售数量", amountWidth).Number(),
+          Col("TotalPrice", money, moneyWidth).Number().Format(",0.00;-,0.00").Export().Print(20).TwoDecimals(),
+          Col("Percent", "百分比(%)", percentWidth).Number().Format(",0.00;-,0.00").Export("百分比%").Print(16).TwoDecimals()};
+}
+
+ReportColumns TypeLineColumns(bool purchases) {
+  return {Col("RecID", "序号", 40).Number(),
+          Col("GoodsName", "商品名称", 150),
+          Col("GoodCode", "商品编码", 90),
+          Col("Spec", "商品规格", 80),
+          Col("Model", "商品型号", 80),
+          DataField("GoodsTypeName"),
+          DataField("GoodsUnitID"),
+          Col("GoodsUnitName", "单位", 50),
+          Col("ShipmentDate", purchases ? "入库日期" : "出库日期", 130),
+          Col("Amount", "数量", 70).Number(),
+          Col("Price", "价格", 70).Number(),
+          DataField("DetailID"),
+          DataField("StorageID"),
+          Col("TotalPrice", "总价", 90).Number(),
+          Col("Remark", "备注", 150)};
+}
+
+}  // namespace
+
+const ReportColumns& GoodsTypeColumns(GoodsTypeReport report) {
+  static const ReportColumns sales = TypeColumns(false, 180, 90, 110, 90);
+  static const ReportColumns purchases = TypeColumns(true, 180, 90, 110, 90);
+  static const ReportColumns onePerson = TypeColumns(false, 160, 80, 100, 80);
+  switch (report) {
+    case GoodsTypeReport::Sales: return sales;
+    case GoodsTypeReport::Purchases: return purchases;
+    case GoodsTypeReport::OnePerson: break;
+  }
+  return onePerson;
+}
+
+const ReportColumns& GoodsTypeLineColumns(bool purchases) {
+  static const ReportColumns sales = TypeLineColumns(false);
+  static const ReportColumns bought = TypeLineColumns(true);
+  return purchases ? bought : sales;
+}
+
+ListReportSpec GoodsTypePrintSpec(GoodsTypeReport report) {
+  return ReportPrintSpec(report == GoodsTypeReport::Purchases ? QStringLiteral("采购分类汇总表")
+                                                              : QStringLiteral("销售分类汇总表"),
+                         QString(), GoodsTypeColumns(report).PrintColumns());
 }

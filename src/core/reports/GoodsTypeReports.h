@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/reports/ReportColumns.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
@@ -39,7 +40,12 @@ ReportQuery StockTypeQuery(const QDate& from, const QDate& to);
 // The posted purchase lines of one type in the period; the bill's StockDate is ShipmentDate.
 ReportTable StockTypeLines(int goodsTypeId, const QDate& from, const QDate& to);
 
+// The goods-type summaries' columns: the sales and purchase windows and the one-person dialog;
+// their lines (the purchases' dated by the stock-in).
+enum class GoodsTypeReport { Sales, Purchases, OnePerson };
+const ReportColumns& GoodsTypeColumns(GoodsTypeReport report);
+const ReportColumns& GoodsTypeLineColumns(bool purchases);
 // The built-in print of a goods-type summary: 序号, 商品分类, 销售额 (采购额), 百分比(%); no
 // sub-title.
-ListReportSpec GoodsTypePrintSpec(bool purchases);
+ListReportSpec GoodsTypePrintSpec(GoodsTypeReport report);
 

@@ -1,6 +1,7 @@
 #include "core/reports/ProductionReports.h"
 
 #include "core/bills/BillKinds.h"
+#include "core/reports/LineReportColumns.h"
 #include "core/reports/ReportFigures.h"
 
 namespace {
@@ -93,35 +94,60 @@ ReportTable ManagerDetailRows(const QString& manager, const QDate& from, const Q
   return table;
 }
 
-ListReportSpec ProductionReportPrintSpec(ProductionReport report, const QString& subTitle) {
-  std::vector<ListReportColumn> goods{ReportPrintColumn("RecID", "序号", 8, true),
-                                      ReportPrintColumn("GoodsName", "商品名称", 28),
-                                      ReportPrintColumn("GoodCode", "商品编码", 14),
-                                      ReportPrintColumn("Spec", "规格", 12),
-                                      ReportPrintColumn("GoodsUnitName", "单位", 8)};
+const ReportColumns& ProductionReportColumns(ProductionReport report) {
+  static const ReportColumns col{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("GoodsID"),
+      Col("GoodsName", "商品名称", 150).Export().Print(28),
+      Col("GoodCode", "商品编码", 90).Export().Print(14),
+      Col("Spec", "商品规格", 80).Export().Print("规格", 12),
+      Col("Model", "商品型号", 80).Export(),
+      DataField("GoodsTypeName"),
+      Col("GoodsUnitName", "单位", 50).Export().Print(8),
+      Col("Amount", "生产数量", 80).Number().Export().Print("数量", 12),
+      Col("Price", "成本价", 80).Number().Export("单价").Print(12).TwoDecimals(),
+      DataField("SalePrice"),
+      Col("TotalPrice", "总金额", 100).Number().Export().Print("总价", 14).TwoDecimals()};
+  static const ReportColumns detail = StockInLineColumns(90);
+  static const ReportColumns managers{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      Col("Manager", "经办人", 140).Export().Print(30),
+      Col("ShouldReceive", "应收总额", 110).Number().Sum().Export().Print(20).TwoDecimals(),
+      Col("RealReceive", "实收总额", 110).Number().Sum().Export().Print(20).TwoDecimals(),
+      Col("Percent", "应收百分比(%)", 100).Number().Sum().Format(",0.00;-,0.00").Export("应收百分比").Print(20).TwoDecimals()};
   switch (report) {
-    case ProductionReport::ProduceCol:
-      goods.push_back(ReportPrintColumn("Amount", "数量", 12, true));
-      goods.push_back(ReportPrintColumn("Price", "成本价", 12, true, true));
-      goods.push_back(ReportPrintColumn("TotalPrice", "总价", 14, true, true));
-      return ReportPrintSpec(QStringLiteral("生产汇总表"), subTitle, goods);
-    case ProductionReport::ProduceDetail: {
-      for (const ListReportColumn& column :
-           {ReportPrintColumn("StockDate", "入库日期", 14), ReportPrintColumn("ProduceDate", "生产日期", 14),
-            ReportPrintColumn("Amount", "数量", 10, true, true), ReportPrintColumn("Price", "单价", 10, true, true),
-            ReportPrintColumn("TotalPrice", "总价", 12, true, true), ReportPrintColumn("StorageName", "收入仓库", 14),
-            ReportPrintColumn("Remark", "备注", 18)})
-        goods.push_back(column);
-      ListReportSpec spec = ReportPrintSpec(QStringLiteral("生产明细表"), subTitle, goods);
-      spec.page = PageSetup::A4(PageOrientation::Landscape);
-      return spec;
-    }
-    case ProductionReport::ManagerCol:
-      return ReportPrintSpec(QStringLiteral("按经办人汇总"), subTitle,
-                             {ReportPrintColumn("RecID", "序号", 8, true), ReportPrintColumn("Manager", "经办人", 30),
-                              ReportPrintColumn("ShouldReceive", "应收总额", 20, true, true),
-                              ReportPrintColumn("RealReceive", "实收总额", 20, true, true),
-                              ReportPrintColumn("Percent", "应收百分比(%)", 20, true, true)});
+    case ProductionReport::ProduceCol: return col;
+    case ProductionReport::ProduceDetail: return detail;
+    case ProductionReport::ManagerCol: break;
   }
-  return {};
+  return managers;
+}
+
+ListReportSpec ProductionReportPrintSpec(ProductionReport report, const QString& subTitle) {
+  ListReportSpec spec = ReportPrintSpec(QString(), subTitle, ProductionReportColumns(report).PrintColumns());
+  switch (report) {
+    case ProductionReport::ProduceCol: spec.title = QStringLiteral("生产汇总表"); break;
+    case ProductionReport::ProduceDetail:
+      spec.title = QStringLiteral("生产明细表");
+      spec.page = PageSetup::A4(PageOrientation::Landscape);
+      break;
+    case ProductionReport::ManagerCol: spec.title = QStringLiteral("按经办人汇总"); break;
+  }
+  return spec;
+}
+
+const ReportColumns& ManagerDetailColumns() {
+  static const ReportColumns columns{Col("RecID", "序号", 40).Number().Export(),
+                                     Col("GoodsName", "商品名称", 150).Count().Export(),
+                                     Col("GoodCode", "商品编码", 90).Export(),
+                                     Col("Spec", "商品规格", 80).Export(),
+                                     Col("ShipmentDate", "交易日期", 130).Export(),
+                                     Col("Amount", "数量", 70).Number().Sum().Export(),
+                                     Col("UnitPrice", "单价", 70).Number().Export(),
+                                     Col("TotalPrice", "总价", 90).Number().Sum().Export(),
+                                     DataField("GoodsID"),
+                                     DataField("ShipmentBillID"),
+                                     DataField("DetailID"),
+                                     DataField("Rebate")};
+  return columns;
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include "core/reports/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 
@@ -29,6 +30,9 @@ ReportQuery ManagerColQuery(const QDate& from, const QDate& to);
 // and UnitPrice as stored, TotalPrice = UnitPrice x Amount.
 ReportTable ManagerDetailRows(const QString& manager, const QDate& from, const QDate& to);
 
-// The built-in print layouts (pipeline "List").
+// The windows' columns and the built-in print layouts made from them (pipeline "List").
 enum class ProductionReport { ProduceCol, ProduceDetail, ManagerCol };
+const ReportColumns& ProductionReportColumns(ProductionReport report);
 ListReportSpec ProductionReportPrintSpec(ProductionReport report, const QString& subTitle);
+// "经办人销售明细": one handler's lines, every column exported.
+const ReportColumns& ManagerDetailColumns();

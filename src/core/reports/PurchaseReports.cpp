@@ -137,57 +137,79 @@ ReportTable CustomerTopRows(const QDate& from, const QDate& to) {
   return table;
 }
 
-ListReportSpec PurchaseReportPrintSpec(PurchaseReport report, const QString& subTitle) {
-  ListReportSpec spec;
-  spec.subTitle = subTitle;
-  spec.pageSums = false;
-  spec.totals = false;
+const ReportColumns& PurchaseReportColumns(PurchaseReport report) {
+  static const ReportColumns col{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("GoodsID"),
+      Col("GoodsName", "商品名称", 160).Export().Print(30),
+      Col("GoodCode", "商品编码", 100).Export().Print(16),
+      Col("Spec", "商品规格", 90).Export().Print("规格", 14),
+      Col("Model", "商品型号", 90).Export(),
+      DataField("GoodsTypeName"),
+      Col("GoodsUnitName", "单位", 50).Export().Print(8),
+      Col("Amount", "采购数量", 80).Number().Sum().Export().Print("数量", 12),
+      // An average price has many decimals: two are printed.
+      Col("Price", "平均进价", 80).Number().Export("单价").Print("成本价", 12).TwoDecimals(),
+      DataField("SalePrice"),
+      Col("TotalPrice", "总成本", 100).Number().Sum().Export().Print("总价", 14).TwoDecimals()};
+  // The export names the goods before the supplier.
+  static const ReportColumns detail{
+      Col("RecID", "序号", 40).Number().Export().ExportAt(1).Print(8),
+      Col("CustomerName", "供货商", 120).Export().ExportAt(3),
+      Col("GoodsName", "商品名称", 140).Export().ExportAt(2).Print(26),
+      Col("GoodCode", "商品编码", 90).Export().ExportAt(4).Print(14),
+      Col("Spec", "商品规格", 80).Export().ExportAt(5).Print("规格", 12),
+      Col("Model", "商品型号", 80).Export().ExportAt(6),
+      Col("GoodsUnitName", "单位", 45).Export().ExportAt(7).Print(7),
+      Col("StockDate", "入库日期", 130).Export().ExportAt(8).Print(14),
+      Col("ProduceDate", "生产日期", 90).Export().ExportAt(9).Print(14),
+      Col("Amount", "数量", 60).Number().Sum().Export().ExportAt(10).Print(10).TwoDecimals().PrintSum(),
+      Col("Price", "单价", 70).Number().Export().ExportAt(11).Print(10).TwoDecimals(),
+      Col("TotalPrice", "总价", 85).Number().Sum().Export().ExportAt(12).Print(12).TwoDecimals().PrintSum(),
+      Col("StorageName", "收入仓库", 80).Export().ExportAt(13).Print(12),
+      Col("Remark", "备注", 120).Export().ExportAt(14).Print(16),
+      Col("Brand", "品牌", 70),
+      DataField("GoodsTypeName"),
+      DataField("DetailID"),
+      DataField("StorageID")};
+  static const ReportColumns providers{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("ProviderID"),
+      Col("CustomerName", "供应商名", 220).Export("供应商名称").Print("供应商名称", 40),
+      Col("ShouldPay", "供货总额", 120).Number().Export().Print(20).TwoDecimals(),
+      Col("Percent", "百分比", 90).Number().Format(",0.00;-,0.00").Export().Print("百分比(%)", 16).TwoDecimals()};
+  static const ReportColumns customers{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("CustomerID"),
+      Col("CustomerName", "客户名称", 160).Export().Print(40),
+      Col("ContactMan", "联系人", 80),
+      Col("ContactPhone", "联系电话", 100),
+      Col("MobilePhone", "移动电话", 100),
+      Col("Address", "地址", 180),
+      Col("ShouldReceive", "采购总额", 110).Number().Export().Print(20).TwoDecimals(),
+      Col("Percent", "百分比(%)", 80).Number().Format(",0.00;-,0.00").Export("百分比").Print(16).TwoDecimals()};
   switch (report) {
-    case PurchaseReport::StockCol:
-      spec.title = QStringLiteral("采购汇总表");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),     ReportPrintColumn("GoodsName", "商品名称", 30),
-                      ReportPrintColumn("GoodCode", "商品编码", 16),    ReportPrintColumn("Spec", "规格", 14),
-                      ReportPrintColumn("GoodsUnitName", "单位", 8),    ReportPrintColumn("Amount", "数量", 12, true),
-                      // An average price has many decimals: two are printed.
-                      ReportPrintColumn("Price", "成本价", 12, true, true), ReportPrintColumn("TotalPrice", "总价", 14, true, true)};
-      break;
-    case PurchaseReport::StockDetail: {
+    case PurchaseReport::StockCol: return col;
+    case PurchaseReport::StockDetail: return detail;
+    case PurchaseReport::ProviderTop: return providers;
+    case PurchaseReport::CustomerTop: break;
+  }
+  return customers;
+}
+
+ListReportSpec PurchaseReportPrintSpec(PurchaseReport report, const QString& subTitle) {
+  ListReportSpec spec = ReportPrintSpec(QString(), subTitle, PurchaseReportColumns(report).PrintColumns());
+  switch (report) {
+    case PurchaseReport::StockCol: spec.title = QStringLiteral("采购汇总表"); break;
+    case PurchaseReport::StockDetail:
       spec.title = QStringLiteral("采购明细表");
       spec.page = PageSetup::A4(PageOrientation::Landscape);
       spec.totals = true;
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),          ReportPrintColumn("GoodsName", "商品名称", 26),
-                      ReportPrintColumn("GoodCode", "商品编码", 14),         ReportPrintColumn("Spec", "规格", 12),
-                      ReportPrintColumn("GoodsUnitName", "单位", 7),         ReportPrintColumn("StockDate", "入库日期", 14),
-                      ReportPrintColumn("ProduceDate", "生产日期", 14),      ReportPrintColumn("Amount", "数量", 10, true, true),
-                      ReportPrintColumn("Price", "单价", 10, true, true),    ReportPrintColumn("TotalPrice", "总价", 12, true, true),
-                      ReportPrintColumn("StorageName", "收入仓库", 12),      ReportPrintColumn("Remark", "备注", 16)};
-      for (ListReportColumn& column : spec.columns)
-        column.sum = column.field == QLatin1String("Amount") || column.field == QLatin1String("TotalPrice");
       break;
-    }
-    case PurchaseReport::ProviderTop:
-      spec.title = QStringLiteral("供应商供货排行");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true), ReportPrintColumn("CustomerName", "供应商名称", 40),
-                      ReportPrintColumn("ShouldPay", "供货总额", 20, true, true),
-                      ReportPrintColumn("Percent", "百分比(%)", 16, true, true)};
-      break;
-    case PurchaseReport::CustomerTop:
-      spec.title = QStringLiteral("客户排行榜");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true), ReportPrintColumn("CustomerName", "客户名称", 40),
-                      ReportPrintColumn("ShouldReceive", "采购总额", 20, true, true),
-                      ReportPrintColumn("Percent", "百分比(%)", 16, true, true)};
-      break;
+    case PurchaseReport::ProviderTop: spec.title = QStringLiteral("供应商供货排行"); break;
+    case PurchaseReport::CustomerTop: spec.title = QStringLiteral("客户排行榜"); break;
   }
   return spec;
-}
-
-QStringList StockDetailFields() {
-  return {QStringLiteral("RecID"),       QStringLiteral("GoodsName"),   QStringLiteral("GoodCode"),
-          QStringLiteral("Spec"),        QStringLiteral("Model"),       QStringLiteral("Brand"),
-          QStringLiteral("GoodsTypeName"), QStringLiteral("Amount"),    QStringLiteral("Price"),
-          QStringLiteral("DetailID"),    QStringLiteral("StorageID"),   QStringLiteral("ProduceDate"),
-          QStringLiteral("Remark"),      QStringLiteral("GoodsUnitName"), QStringLiteral("StockDate"),
-          QStringLiteral("CustomerName"), QStringLiteral("StorageName"), QStringLiteral("TotalPrice")};
 }
 
 void RegisterPurchaseReportSources() {
@@ -195,7 +217,7 @@ void RegisterPurchaseReportSources() {
     ReportSource source;
     const ListReportSpec spec = PurchaseReportPrintSpec(PurchaseReport::StockDetail, QStringLiteral("2024-03-01至2024-03-31"));
     source.builtInLayout = BuildListReport(spec);
-    const QStringList fields = StockDetailFields();
+    const QStringList fields = PurchaseReportColumns(PurchaseReport::StockDetail).PublishedFields();
     source.pipelines = {{spec.pipeline, fields}};
     source.sampleData = [fields, pipeline = spec.pipeline] {
       auto rows = std::make_shared<MemoryPipeline>(pipeline, fields);

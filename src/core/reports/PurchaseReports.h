@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/reports/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 
@@ -49,11 +50,10 @@ ReportTable ProviderTopRows(const QDate& from, const QDate& to);
 ReportTable CustomerTopRows(const QDate& from, const QDate& to);
 ReportQuery CustomerTopQuery(const QDate& from, const QDate& to);
 
-// The built-in print layouts.
+// The windows' columns and the built-in print layouts made from them.
 enum class PurchaseReport { StockCol, StockDetail, ProviderTop, CustomerTop };
+const ReportColumns& PurchaseReportColumns(PurchaseReport report);
 ListReportSpec PurchaseReportPrintSpec(PurchaseReport report, const QString& subTitle);
-// The fields the purchase detail's records publish to templates.
-QStringList StockDetailFields();
 
 // Publishes the report source of kind (8, 2).
 void RegisterPurchaseReportSources();

@@ -56,18 +56,6 @@ void FillReportPercent(ReportTable& table, const QString& target, const QString&
     row[out] = ReportCell(ReportPercentOf(ReportNumber(row[in]).value_or(0.0), total, form));
 }
 
-ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number,
-                                   bool twoDecimals, bool sum) {
-  ListReportColumn column;
-  column.field = QString::fromLatin1(field);
-  column.caption = QString::fromUtf8(caption);
-  column.width = width;
-  column.align = number ? ReportHAlign::Right : ReportHAlign::Left;
-  if (twoDecimals) column.displayFormat = QStringLiteral("0.00;-0.00");
-  column.sum = sum;
-  return column;
-}
-
 ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns) {
   ListReportSpec spec;
   spec.title = title;

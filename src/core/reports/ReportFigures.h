@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the report statements share: products of two read numbers, a percentage of the
-// total over a column, and the columns of built-in print layouts.
+// total over a column, and the built-in print layouts of the report windows.
 
 #include <QString>
 #include <optional>
@@ -26,8 +26,5 @@ std::optional<double> ReportPercentOf(std::optional<double> value, double total,
 void FillReportPercent(ReportTable& table, const QString& target, const QString& value,
                        PercentForm form = PercentForm::Exact);
 
-// A column of a built-in print layout; a number is right aligned, twoDecimals prints "0.00;-0.00".
-ListReportColumn ReportPrintColumn(const char* field, const char* caption, double width, bool number = false,
-                                   bool twoDecimals = false, bool sum = false);
 // A list layout without page sums and totals (the report windows' own).
 ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns);

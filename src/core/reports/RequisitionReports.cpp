@@ -136,51 +136,109 @@ ReportTable ClaimingTopByDeptRows(const QDate& from, const QDate& to) {
   return table;
 }
 
-ListReportSpec ClaimingReportPrintSpec(ClaimingReport report, const QString& subTitle) {
-  const auto goods = [](std::vector<ListReportColumn> more) {
-    std::vector<ListReportColumn> columns{ReportPrintColumn("RecID", "序号", 8, true),
-                                          ReportPrintColumn("GoodsName", "商品名称", 30),
-                                          ReportPrintColumn("GoodCode", "商品编码", 16),
-                                          ReportPrintColumn("Spec", "规格", 14)};
-    columns.insert(columns.end(), more.begin(), more.end());
-    return columns;
-  };
-  const auto dept = [](const char* money, const char* caption) {
-    return std::vector<ListReportColumn>{ReportPrintColumn("RecID", "序号", 8, true),
-                                         ReportPrintColumn("CustomerName", "领用部门", 40),
-                                         ReportPrintColumn(money, caption, 20, true, true)};
-  };
-  const ListReportColumn amount = ReportPrintColumn("Amount", "数量", 12, true, true);
-  const ListReportColumn model = ReportPrintColumn("Model", "型号", 12);
-  const ListReportColumn unit = ReportPrintColumn("GoodsUnitName", "单位", 8);
+const ReportColumns& ClaimingReportColumns(ClaimingReport report) {
+  // The daily print names the model after the specification.
+  static const ReportColumns daily{
+      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
+      Col("GoodsName", "商品名称", 160).Export().Print(30).PrintAt(2),
+      Col("GoodCode", "商品编码", 100).Export().Print(16).PrintAt(3),
+      Col("Spec", "商品规格", 90).Export().Print("规格", 14).PrintAt(4),
+      Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8).PrintAt(6),
+      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals().PrintAt(7),
+      Col("Brand", "品牌", 80),
+      Col("Model", "型号", 80).Print(12).PrintAt(5),
+      Col("AvePrice", "领用均价", 80).Number().Hidden(),
+      Col("TotalMoney", "领用总金额", 100).Number().Hidden(),
+      DataField("GoodsID")};
+  static const ReportColumns month{
+      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
+      Col("GoodsName", "商品名称", 160).Export().Print(30).PrintAt(2),
+      Col("GoodCode", "商品编码", 100).Export().Print(16).PrintAt(3),
+      Col("Spec", "商品规格", 90).Export().Print("规格", 14).PrintAt(4),
+      Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8).PrintAt(6),
+      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals().PrintAt(7),
+      Col("AvePrice", "销售均价", 80).Number().Export(),
+      Col("TotalMoney", "总金额", 100).Number().Export(),
+      Col("Brand", "品牌", 80),
+      Col("Model", "型号", 80).Print(12).PrintAt(5),
+      DataField("GoodsID")};
+  static const ReportColumns col{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("GoodsID"),
+      Col("GoodsName", "商品名称", 150).Export().Print(30),
+      Col("GoodCode", "商品编码", 90).Export().Print(16),
+      Col("Spec", "商品规格", 80).Export().Print("规格", 14),
+      Col("Model", "商品型号", 80).Print("型号", 12),
+      DataField("GoodsTypeName"),
+      Col("GoodsUnitName", "单位", 50).Export().Print(8),
+      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12),
+      Col("Price", "平均售价", 80).Number().Export("销售均价"),
+      DataField("SalePrice"),
+      Col("TotalPrice", "总金额", 100).Number().Export(),
+      Col("Brand", "品牌", 80)};
+  // The export writes the quantity and price under the summary's captions; the print names the
+  // model after the specification and the price before the quantity.
+  static const ReportColumns detail{
+      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
+      Col("GoodsName", "商品名称", 150).Export().Print(30).PrintAt(2),
+      Col("GoodCode", "商品编码", 90).Export().Print(16).PrintAt(3),
+      Col("Spec", "商品规格", 80).Export().Print("规格", 14).PrintAt(4),
+      Col("GoodsUnitName", "单位", 50).Export().Print(8).PrintAt(6),
+      Col("CustomerName", "领用部门", 100).Print(16).PrintAt(7),
+      Col("ShipmentDate", "领用日期", 130).Print(14).PrintAt(8),
+      Col("Amount", "数量", 70).Number().Export("领用数量").Print(10).TwoDecimals().PrintAt(10),
+      Col("Price", "单价", 70).Number().Export("销售均价").Print(10).TwoDecimals().PrintAt(9),
+      Col("TotalPrice", "总金额", 90).Number().Export(),
+      Col("Remark", "备注", 150).Print(16).PrintAt(11),
+      Col("Brand", "品牌", 80),
+      Col("Model", "型号", 80).Print(12).PrintAt(5),
+      DataField("GoodsTypeName"),
+      DataField("DetailID")};
+  static const ReportColumns dept{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      Col("CustomerName", "领用部门", 160).Export().Print(40),
+      Col("Amount", "数量", 90).Number().Export("领用数量").Print("领用数量", 16).TwoDecimals(),
+      Col("TotalPrice", "总金额", 110).Number().Export("领用金额").Print("领用金额", 20).TwoDecimals()};
+  static const ReportColumns top{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      Col("GoodsName", "商品名称", 160).Export().Print(30),
+      Col("GoodCode", "商品编码", 100).Export().Print(16),
+      Col("Spec", "商品规格", 90).Export().Print("规格", 14),
+      Col("Model", "型号", 80).Print(12),
+      Col("Brand", "品牌", 80),
+      Col("GoodsUnitName", "商品单位", 60).Export("单位").Print("单位", 8),
+      DataField("GoodsID"),
+      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals(),
+      Col("SalePrice", "销售均价", 80).Number().Export(),
+      Col("TotalMoney", "总金额", 100).Number().Export()};
+  static const ReportColumns topByDept{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      DataField("CustomerID"),
+      Col("CustomerName", "领用部门", 160).Export("部门名称").Print(40),
+      Col("ShouldReceive", "总金额", 110).Number().Export().Print(20).TwoDecimals(),
+      Col("Percent", "百分比(%)", 90).Number().Format(",0.00;-,0.00").Export("百分比").Print(16).TwoDecimals()};
   switch (report) {
-    case ClaimingReport::Daily:
-      return ReportPrintSpec(QStringLiteral("生产领用日报表"), subTitle, goods({model, unit, amount}));
-    case ClaimingReport::Month:
-      return ReportPrintSpec(QStringLiteral("生产领用月报表"), subTitle, goods({model, unit, amount}));
-    case ClaimingReport::Col:
-      return ReportPrintSpec(QStringLiteral("生产领用汇总表"), subTitle,
-                             goods({model, unit, ReportPrintColumn("Amount", "数量", 12, true)}));
-    case ClaimingReport::Detail:
-      return ReportPrintSpec(QStringLiteral("生产领用明细表"), subTitle,
-                             goods({model, unit, ReportPrintColumn("CustomerName", "领用部门", 16),
-                                    ReportPrintColumn("ShipmentDate", "领用日期", 14),
-                                    ReportPrintColumn("Price", "单价", 10, true, true),
-                                    ReportPrintColumn("Amount", "数量", 10, true, true),
-                                    ReportPrintColumn("Remark", "备注", 16)}));
-    case ClaimingReport::Dept: {
-      std::vector<ListReportColumn> columns = dept("Amount", "领用数量");
-      columns.back().width = 16;
-      columns.push_back(ReportPrintColumn("TotalPrice", "领用金额", 20, true, true));
-      return ReportPrintSpec(QStringLiteral("部门领用汇总表"), subTitle, columns);
-    }
-    case ClaimingReport::Top:
-      return ReportPrintSpec(QStringLiteral("商品领用排行表"), subTitle, goods({model, unit, amount}));
-    case ClaimingReport::TopByDept: {
-      std::vector<ListReportColumn> columns = dept("ShouldReceive", "总金额");
-      columns.push_back(ReportPrintColumn("Percent", "百分比(%)", 16, true, true));
-      return ReportPrintSpec(QStringLiteral("领用排行榜(按部门)"), subTitle, columns);
-    }
+    case ClaimingReport::Daily: return daily;
+    case ClaimingReport::Month: return month;
+    case ClaimingReport::Col: return col;
+    case ClaimingReport::Detail: return detail;
+    case ClaimingReport::Dept: return dept;
+    case ClaimingReport::Top: return top;
+    case ClaimingReport::TopByDept: break;
   }
-  return {};
+  return topByDept;
+}
+
+ListReportSpec ClaimingReportPrintSpec(ClaimingReport report, const QString& subTitle) {
+  QString title;
+  switch (report) {
+    case ClaimingReport::Daily: title = QStringLiteral("生产领用日报表"); break;
+    case ClaimingReport::Month: title = QStringLiteral("生产领用月报表"); break;
+    case ClaimingReport::Col: title = QStringLiteral("生产领用汇总表"); break;
+    case ClaimingReport::Detail: title = QStringLiteral("生产领用明细表"); break;
+    case ClaimingReport::Dept: title = QStringLiteral("部门领用汇总表"); break;
+    case ClaimingReport::Top: title = QStringLiteral("商品领用排行表"); break;
+    case ClaimingReport::TopByDept: title = QStringLiteral("领用排行榜(按部门)"); break;
+  }
+  return ReportPrintSpec(title, subTitle, ClaimingReportColumns(report).PrintColumns());
 }

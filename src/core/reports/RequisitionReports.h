@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 
+#include "core/reports/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 
@@ -34,6 +35,7 @@ ReportTable ClaimingTopRows(const QDate& from, const QDate& to);
 // ShouldReceive, Percent (empty when the total is not above 0).
 ReportTable ClaimingTopByDeptRows(const QDate& from, const QDate& to);
 
-// The built-in print layouts (pipeline "List").
+// The windows' columns and the built-in print layouts made from them (pipeline "List").
 enum class ClaimingReport { Daily, Month, Col, Detail, Dept, Top, TopByDept };
+const ReportColumns& ClaimingReportColumns(ClaimingReport report);
 ListReportSpec ClaimingReportPrintSpec(ClaimingReport report, const QString& subTitle);

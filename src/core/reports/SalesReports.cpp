@@ -223,69 +223,115 @@ ReportTable UnSalableRows(const QDate& from, const QDate& to, double threshold) 
   return RunReportQuery(UnSalableQuery(from, to, threshold));
 }
 
-ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle) {
-  ListReportSpec spec;
-  spec.subTitle = subTitle;
-  spec.pageSums = false;
-  spec.totals = false;
-  switch (report) {
-    case SalesReport::Daily:
-    case SalesReport::Month:
-      spec.title = report == SalesReport::Daily ? QStringLiteral("销售日报") : QStringLiteral("销售月报");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),         ReportPrintColumn("GoodsName", "商品名称", 30),
-                      ReportPrintColumn("GoodCode", "商品编码", 16),        ReportPrintColumn("Spec", "规格", 14),
-                      ReportPrintColumn("GoodsUnitName", "单位", 8),        ReportPrintColumn("Amount", "数量", 12, true, true),
-                      ReportPrintColumn("AvePrice", "销售均价", 12, true, true), ReportPrintColumn("TotalMoney", "总价", 14, true, true)};
-      break;
-    case SalesReport::Col:
-      spec.title = QStringLiteral("销售汇总表");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),    ReportPrintColumn("GoodsName", "商品名称", 30),
-                      ReportPrintColumn("GoodCode", "商品编码", 16),   ReportPrintColumn("Spec", "规格", 14),
-                      ReportPrintColumn("GoodsUnitName", "单位", 8),   ReportPrintColumn("Amount", "数量", 12, true),
-                      // An average price has many decimals: two are printed, as in the other windows.
-                      ReportPrintColumn("Price", "平均售价", 12, true, true), ReportPrintColumn("TotalPrice", "总金额", 14, true, true)};
-      break;
-    case SalesReport::Detail:
-      spec.title = QStringLiteral("销售明细表");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),          ReportPrintColumn("GoodsName", "商品名称", 26),
-                      ReportPrintColumn("GoodCode", "商品编码", 14),         ReportPrintColumn("Spec", "规格", 12),
-                      ReportPrintColumn("GoodsUnitName", "单位", 7),         ReportPrintColumn("CustomerName", "客户名称", 20),
-                      ReportPrintColumn("ShipmentDate", "销售日期", 14),     ReportPrintColumn("Amount", "数量", 10, true, true),
-                      ReportPrintColumn("Price", "单价", 10, true, true),    ReportPrintColumn("TotalPrice", "总价", 12, true, true),
-                      ReportPrintColumn("Remark", "备注", 16)};
-      break;
-    case SalesReport::Top:
-    case SalesReport::UnSalable:
-      spec.title = report == SalesReport::Top ? QStringLiteral("商品销售排行表") : QStringLiteral("滞销商品排行榜");
-      spec.columns = {ReportPrintColumn("RecID", "序号", 8, true),           ReportPrintColumn("GoodsName", "商品名称", 30),
-                      ReportPrintColumn("GoodCode", "商品编码", 16),          ReportPrintColumn("Spec", "规格", 14),
-                      ReportPrintColumn("GoodsUnitName", "单位", 8),          ReportPrintColumn("Amount", "数量", 12, true, true),
-                      ReportPrintColumn("SalePrice", "销售均价", 12, true, true), ReportPrintColumn("TotalMoney", "销售金额", 14, true, true)};
-      break;
-  }
-  return spec;
+namespace {
+
+// 销售日报 and 销售月报: the month shows the model beside the goods.
+ReportColumns DailyColumns(bool month) {
+  return {Col("RecID", "序号", 40).Number().Export().Print(8),
+          Col("GoodsName", "商品名称", 160).Export().Print(30),
+          Col("GoodCode", "商品编码", 100).Export().Print(16),
+          Col("Spec", "商品规格", 90).Export().Print("规格", 14),
+          month ? Col("Model", "商品型号", 90).Export() : DataField("Model").Export("商品型号"),
+          Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8),
+          DataField("GoodsID"),
+          Col("Amount", "销售数量", 80).Number().Sum().Export().Print("数量", 12).TwoDecimals(),
+          Col("AvePrice", "销售均价", 80).Number().Export().Print(12).TwoDecimals(),
+          Col("TotalMoney", "销售金额", 100).Number().Sum().Export("销售总金额").Print("总价", 14).TwoDecimals()};
 }
 
-QStringList SalesReportFields(SalesReport report) {
-  const QStringList goods{QStringLiteral("RecID"), QStringLiteral("GoodsName"), QStringLiteral("GoodCode"),
-                          QStringLiteral("Spec"), QStringLiteral("Model"), QStringLiteral("GoodsUnitName")};
+// 商品销售排行榜 and 滞销商品排行.
+ReportColumns RankingColumns() {
+  return {Col("RecID", "序号", 40).Number().Export().Print(8),
+          Col("GoodsName", "商品名称", 160).Export().Print(30),
+          Col("GoodCode", "商品编码", 100).Export().Print(16),
+          Col("Spec", "商品规格", 90).Export().Print("规格", 14),
+          DataField("Model"),
+          Col("GoodsUnitName", "商品单位", 60).Export("单位").Print("单位", 8),
+          DataField("GoodsID"),
+          Col("Amount", "销售数量", 80).Number().Export().Print("数量", 12).TwoDecimals(),
+          Col("SalePrice", "销售均价", 80).Number().Export().Print(12).TwoDecimals(),
+          Col("TotalMoney", "销售金额", 100).Number().Export().Print(14).TwoDecimals()};
+}
+
+}  // namespace
+
+const ReportColumns& SalesReportColumns(SalesReport report) {
+  static const ReportColumns daily = DailyColumns(false);
+  static const ReportColumns month = DailyColumns(true);
+  static const ReportColumns col{
+      Col("RecID", "序号", 40).Number().Export().Print(8),
+      Col("GoodsName", "商品名称", 150).Export().Print(30),
+      Col("GoodCode", "商品编码", 90).Export().Print(16),
+      Col("Spec", "商品规格", 80).Export().Print("规格", 14),
+      Col("Model", "商品型号", 80).Export(),
+      Col("GoodsUnitName", "单位", 50).Export().Print(8),
+      DataField("GoodsID"),
+      DataField("GoodsTypeName"),
+      Col("Amount", "销售数量", 70).Number().Sum().Export().Print("数量", 12),
+      Col("StockPrice", "成本价", 70).Number().Export(),
+      // An average price has many decimals: two are printed, as in the other windows.
+      Col("Price", "平均售价", 70).Number().Export().Print(12).TwoDecimals(),
+      DataField("SalePrice"),
+      Col("TotalPrice", "总金额", 90).Number().Sum().Export().Print(14).TwoDecimals(),
+      Col("Gain", "利润", 80).Number().Sum().Export(),
+      Col("SubUnitName", "子单位", 50),
+      Col("SubUnitAmount", "子单位数量", 80).Number().Sum(),
+      Col("SubUnitPrice", "子单位价格", 80).Number(),
+      Col("SubUnitRate", "子单位换算比例", 90).Number()};
+  // The export and the print name the customer after the goods; the profit exported beside the
+  // discounted price and total is the discounted one, as the grid shows. The print shows the
+  // undiscounted price and total.
+  static const ReportColumns detail{
+      Col("RecID", "序号", 40).Number().Export().ExportAt(1).Print(8).PrintAt(1),
+      Col("StorageName", "出货仓库", 80),
+      Col("CustomerName", "客户名称", 120).Export().ExportAt(6).Print(20).PrintAt(6),
+      Col("GoodsName", "商品名称", 140).Export().ExportAt(2).Print(26).PrintAt(2),
+      Col("GoodCode", "商品编码", 90).Export().ExportAt(3).Print(14).PrintAt(3),
+      Col("Spec", "商品规格", 80).Export().ExportAt(4).Print("规格", 12).PrintAt(4),
+      Col("Model", "商品型号", 80),
+      Col("GoodsUnitName", "单位", 45).Export().ExportAt(5).Print(7).PrintAt(5),
+      Col("ShipmentDate", "销售日期", 130).Export().ExportAt(7).Print(14).PrintAt(7),
+      Col("Amount", "数量", 60).Number().Sum().Export().ExportAt(8).Print(10).TwoDecimals().PrintAt(8),
+      Col("StockPrice2", "成本价", 70).Number().Export().ExportAt(9),
+      Col("RebatePrice", "售价", 70).Number().Export().ExportAt(10),
+      Col("RebateTotalPrice", "总价", 85).Number().Sum().Export().ExportAt(11),
+      Col("RebateGain", "利润", 80).Number().Sum().Export().ExportAt(12),
+      Col("Brand", "品牌", 70),
+      Col("ShipmentBillCode", "出库单号", 110),
+      Col("PaperCode", "原始单号", 90),
+      Col("Manager", "经办人", 60),
+      Col("Remark", "备注", 120).Export().ExportAt(13).Print(16).PrintAt(11),
+      DataField("GoodsTypeName"),
+      DataField("StockPrice"),
+      DataField("Price").Number().Print("单价", 10).TwoDecimals().PrintAt(9),
+      DataField("DetailID"),
+      DataField("Rebate"),
+      DataField("ShouldReceive"),
+      DataField("TotalPrice").Number().Print("总价", 12).TwoDecimals().PrintAt(10),
+      DataField("Gain")};
+  static const ReportColumns ranking = RankingColumns();
   switch (report) {
-    case SalesReport::Daily:
-    case SalesReport::Month:
-      return goods + QStringList{"GoodsID", "Amount", "AvePrice", "TotalMoney"};
-    case SalesReport::Col:
-      return goods + QStringList{"GoodsID", "SubUnitRate", "GoodsTypeName", "Amount", "StockPrice", "Price",
-                                 "SalePrice", "SubUnitName", "TotalPrice", "Gain", "SubUnitAmount", "SubUnitPrice"};
-    case SalesReport::Detail:
-      return goods + QStringList{"Brand", "GoodsTypeName", "Amount", "StockPrice", "StockPrice2", "Price",
-                                 "DetailID", "Remark", "ShipmentDate", "CustomerName", "Rebate", "ShouldReceive",
-                                 "PaperCode", "Manager", "ShipmentBillCode", "StorageName", "TotalPrice", "Gain",
-                                 "RebatePrice", "RebateTotalPrice", "RebateGain"};
+    case SalesReport::Daily: return daily;
+    case SalesReport::Month: return month;
+    case SalesReport::Col: return col;
+    case SalesReport::Detail: return detail;
     case SalesReport::Top:
-    case SalesReport::UnSalable:
-      return goods + QStringList{"GoodsID", "Amount", "SalePrice", "TotalMoney"};
+    case SalesReport::UnSalable: break;
   }
-  return goods;
+  return ranking;
+}
+
+ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle) {
+  QString title;
+  switch (report) {
+    case SalesReport::Daily: title = QStringLiteral("销售日报"); break;
+    case SalesReport::Month: title = QStringLiteral("销售月报"); break;
+    case SalesReport::Col: title = QStringLiteral("销售汇总表"); break;
+    case SalesReport::Detail: title = QStringLiteral("销售明细表"); break;
+    case SalesReport::Top: title = QStringLiteral("商品销售排行表"); break;
+    case SalesReport::UnSalable: title = QStringLiteral("滞销商品排行榜"); break;
+  }
+  return ReportPrintSpec(title, subTitle, SalesReportColumns(report).PrintColumns());
 }
 
 namespace {
@@ -294,7 +340,7 @@ ReportSource SalesSource(SalesReport report) {
   ReportSource source;
   const ListReportSpec spec = SalesReportPrintSpec(report, QStringLiteral("2024-03-01至2024-03-31"));
   source.builtInLayout = BuildListReport(spec);
-  const QStringList fields = SalesReportFields(report);
+  const QStringList fields = SalesReportColumns(report).PublishedFields();
   source.pipelines = {{spec.pipeline, fields}};
   source.sampleData = [fields, pipeline = spec.pipeline] {
     auto rows = std::make_shared<MemoryPipeline>(pipeline, fields);

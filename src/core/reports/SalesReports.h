@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/reports/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 
@@ -57,11 +58,10 @@ ReportQuery SaleColQuery(const QDate& from, const QDate& to, std::optional<int> 
 ReportQuery SaleDetailQuery(const SaleDetailFilter& filter);
 ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold);
 
-// The built-in print layouts of the six windows (pipeline "List").
+// The six windows' columns, and the built-in print layouts made from them (pipeline "List").
 enum class SalesReport { Daily, Month, Col, Detail, Top, UnSalable };
+const ReportColumns& SalesReportColumns(SalesReport report);
 ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle);
-// The fields the windows' records publish to templates.
-QStringList SalesReportFields(SalesReport report);
 
 // Publishes the report sources of kinds (9, 1), (9, 3) and (9, 4).
 void RegisterSalesReportSources();

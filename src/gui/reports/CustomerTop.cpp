@@ -4,7 +4,6 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/reports/PurchaseReports.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/reports/ReportGridColumns.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/masterdata/MemberManage.h"
@@ -20,18 +19,7 @@ TFm_CustomerTop::TFm_CustomerTop(QWidget* parent)
   List()->NeedsProcedure(QStringLiteral("TB_Detail"), QString::fromLatin1(CustomerDetailProcedure.name));
   List()->NeedsProcedure(QStringLiteral("TB_TypeCol"), QString::fromLatin1(SaleTypeColProc.name));
 
-  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
-                            {"CustomerName", "客户名称", 160},
-                            {"ContactMan", "联系人", 80},
-                            {"ContactPhone", "联系电话", 100},
-                            {"MobilePhone", "移动电话", 100},
-                            {"Address", "地址", 180},
-                            {"ShouldReceive", "采购总额", 110, true},
-                            {"Percent", "百分比(%)", 80, true}});
-  Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-  UseRecords(ReportFields({"CustomerID", "CustomerName", "ShouldReceive", "ContactMan", "ContactPhone", "MobilePhone",
-                           "Address", "Percent"}),
-             {}, false);
+  UseColumns(PurchaseReportColumns(PurchaseReport::CustomerTop), false);
   connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 }
 
@@ -56,10 +44,5 @@ void TFm_CustomerTop::ShowTypeCol() {
 
 ListReportSpec TFm_CustomerTop::PrintLayout() const {
   return PurchaseReportPrintSpec(PurchaseReport::CustomerTop, PeriodText());
-}
-
-QVector<QPair<QString, QString>> TFm_CustomerTop::ExportColumns() const {
-  return ReportPairs(
-      {{"RecId", "序号"}, {"CustomerName", "客户名称"}, {"ShouldReceive", "采购总额"}, {"Percent", "百分比"}});
 }
 

@@ -21,6 +21,5 @@ class TFm_CustomerTop : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
 
 };

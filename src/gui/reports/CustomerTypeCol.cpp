@@ -24,17 +24,7 @@ class TSaleTypeColReport : public TReportWindow {
     OpenWith(Opening::Search);
     SearchButton()->hide();
     AddFilter(QString(), namePanel);
-    DataGrid* grid = Grid();
-    grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-    grid->AddColumn(QStringLiteral("GoodsTypeName"), QStringLiteral("商品分类"), 160);
-    grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("销售数量"), 80, GridColumnKind::Number);
-    grid->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("销售额"), 100, GridColumnKind::Number)
-        .SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-    grid->AddColumn(QStringLiteral("Percent"), QStringLiteral("百分比(%)"), 80, GridColumnKind::Number)
-        .SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-    UseRecords({QStringLiteral("GoodsTypeID"), QStringLiteral("GoodsTypeName"), QStringLiteral("Amount"),
-                QStringLiteral("TotalPrice"), QStringLiteral("Percent")},
-               {}, false, false);
+    UseColumns(GoodsTypeColumns(GoodsTypeReport::OnePerson), false, false);
   }
 
  protected:
@@ -46,13 +36,7 @@ class TSaleTypeColReport : public TReportWindow {
     filter.name = request_.name;
     ShowRecords(SaleTypeRows(filter, PercentForm::Hundredths));
   }
-  ListReportSpec PrintLayout() const override { return GoodsTypePrintSpec(false); }
-  QVector<QPair<QString, QString>> ExportColumns() const override {
-    return {{QStringLiteral("RecID"), QStringLiteral("序号")},
-            {QStringLiteral("GoodsTypeName"), QStringLiteral("商品分类名称")},
-            {QStringLiteral("TotalPrice"), QStringLiteral("销售额")},
-            {QStringLiteral("Percent"), QStringLiteral("百分比%")}};
-  }
+  ListReportSpec PrintLayout() const override { return GoodsTypePrintSpec(GoodsTypeReport::OnePerson); }
   QString ExportTitle() const override {
     return ByHandler(request_) ? QStringLiteral("按经办人分类汇总") : QStringLiteral("客户分类汇总表");
   }

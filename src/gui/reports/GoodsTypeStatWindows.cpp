@@ -4,7 +4,6 @@
 #include "core/reports/GoodsTypeReports.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/reports/ReportGridColumns.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/shell/AppIcons.h"
 #include "gui/shell/Main.h"
@@ -14,38 +13,9 @@ TGoodsTypeStatWindow::TGoodsTypeStatWindow(bool purchases, const QString& name, 
     : TReportWindow(name, caption, std::nullopt, parent), purchases_(purchases) {
   OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
-  DataGrid* grid = Grid();
-  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsTypeName"), QStringLiteral("商品分类"), 180);
-  grid->AddColumn(QStringLiteral("Amount"), purchases ? QStringLiteral("采购数量") : QStringLiteral("销售数量"), 90,
-                  GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("TotalPrice"), purchases ? QStringLiteral("采购额") : QStringLiteral("销售额"), 110,
-                  GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-  grid->AddColumn(QStringLiteral("Percent"), QStringLiteral("百分比(%)"), 90, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-  UseRecords({QStringLiteral("GoodsTypeID"), QStringLiteral("GoodsTypeName"), QStringLiteral("Amount"),
-              QStringLiteral("TotalPrice"), QStringLiteral("Percent")},
-             {}, false);
+  UseColumns(GoodsTypeColumns(purchases ? GoodsTypeReport::Purchases : GoodsTypeReport::Sales), false);
   UsePrintPopupMenu();
-
-  DataGrid* lines = UseLinesGrid(purchases ? QStringLiteral("采购明细") : QStringLiteral("销售明细"));
-  lines->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  lines->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 150);
-  lines->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 90);
-  lines->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 80);
-  lines->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 80);
-  lines->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 50);
-  lines->AddColumn(QStringLiteral("ShipmentDate"), purchases ? QStringLiteral("入库日期") : QStringLiteral("出库日期"), 130);
-  lines->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number);
-  lines->AddColumn(QStringLiteral("Price"), QStringLiteral("价格"), 70, GridColumnKind::Number);
-  lines->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总价"), 90, GridColumnKind::Number);
-  lines->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 150);
-  FinishLinesGrid({QStringLiteral("GoodsName"), QStringLiteral("GoodCode"), QStringLiteral("Spec"), QStringLiteral("Model"),
-                   QStringLiteral("GoodsTypeName"), QStringLiteral("Amount"), QStringLiteral("Price"),
-                   QStringLiteral("DetailID"), QStringLiteral("StorageID"), QStringLiteral("Remark"),
-                   QStringLiteral("ShipmentDate"), QStringLiteral("GoodsUnitID"), QStringLiteral("GoodsUnitName"),
-                   QStringLiteral("TotalPrice")});
+  UseLinesGrid(GoodsTypeLineColumns(purchases), purchases ? QStringLiteral("采购明细") : QStringLiteral("销售明细"));
 }
 
 void TGoodsTypeStatWindow::Search() {
@@ -66,13 +36,8 @@ void TGoodsTypeStatWindow::LoadLines(int row) {
                        : SaleTypeLines(type.toInt(), KeptBegin(), KeptEnd()));
 }
 
-ListReportSpec TGoodsTypeStatWindow::PrintLayout() const { return GoodsTypePrintSpec(purchases_); }
-
-QVector<QPair<QString, QString>> TGoodsTypeStatWindow::ExportColumns() const {
-  return {{QStringLiteral("RecID"), QStringLiteral("序号")},
-          {QStringLiteral("GoodsTypeName"), QStringLiteral("商品分类名称")},
-          {QStringLiteral("TotalPrice"), purchases_ ? QStringLiteral("采购额") : QStringLiteral("销售额")},
-          {QStringLiteral("Percent"), QStringLiteral("百分比%")}};
+ListReportSpec TGoodsTypeStatWindow::PrintLayout() const {
+  return GoodsTypePrintSpec(purchases_ ? GoodsTypeReport::Purchases : GoodsTypeReport::Sales);
 }
 
 QString TGoodsTypeStatWindow::ExportTitle() const {

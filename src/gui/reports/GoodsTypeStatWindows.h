@@ -18,7 +18,6 @@ class TGoodsTypeStatWindow : public TReportWindow {
   TGoodsTypeStatWindow(bool purchases, const QString& name, const QString& caption, QWidget* parent);
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
 

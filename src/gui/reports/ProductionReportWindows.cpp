@@ -13,30 +13,6 @@
 #include "gui/reports/CustomerTypeCol.h"
 #include "gui/reports/ReportGridColumns.h"
 
-namespace {
-
-// The stock-in lines: the summary's lower grid and the detail's grid.
-void AddStockInLineColumns(DataGrid* grid) {
-  AddReportColumns(grid, {{"RecID", "序号", 40, true},
-                          {"GoodsName", "商品名称", 150},
-                          {"GoodCode", "商品编码", 90},
-                          {"Spec", "商品规格", 80},
-                          {"Model", "商品型号", 80},
-                          {"GoodsUnitName", "单位", 50},
-                          {"StockDate", "入库日期", 130},
-                          {"ProduceDate", "生产日期", 90},
-                          {"Amount", "数量", 70, true},
-                          {"Price", "单价", 70, true},
-                          {"TotalPrice", "总价", 90, true},
-                          {"StorageName", "收入仓库", 90},
-                          {"Remark", "备注", 150}});
-}
-
-const QStringList StockInLineFields =
-    ReportFields({"GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price", "DetailID", "StorageID",
-                  "ProduceDate", "Remark", "GoodsUnitName", "StockDate", "StorageName", "TotalPrice"});
-
-}  // namespace
 
 // ---- 生产汇总表 ----
 
@@ -44,20 +20,8 @@ TFm_ReportProduceCol::TFm_ReportProduceCol(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_ReportProduceCol"), QStringLiteral("生产汇总表"), std::nullopt, parent) {
   OpenWith(Opening::MonthToDate);
   AddPeriodBoxes();
-  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
-                            {"GoodsName", "商品名称", 150},
-                            {"GoodCode", "商品编码", 90},
-                            {"Spec", "商品规格", 80},
-                            {"Model", "商品型号", 80},
-                            {"GoodsUnitName", "单位", 50},
-                            {"Amount", "生产数量", 80, true},
-                            {"Price", "成本价", 80, true},
-                            {"TotalPrice", "总金额", 100, true}});
-  UseRecords(ReportFields({"GoodsID", "GoodsName", "GoodCode", "Spec", "Model", "GoodsTypeName", "Amount", "Price",
-                           "GoodsUnitName", "SalePrice", "TotalPrice"}),
-             {});
-  AddStockInLineColumns(UseLinesGrid(QStringLiteral("生产明细")));
-  FinishLinesGrid(StockInLineFields);
+  UseColumns(ProductionReportColumns(ProductionReport::ProduceCol));
+  UseLinesGrid(ProductionReportColumns(ProductionReport::ProduceDetail), QStringLiteral("生产明细"));
 }
 
 void TFm_ReportProduceCol::Search() {
@@ -73,18 +37,6 @@ ListReportSpec TFm_ReportProduceCol::PrintLayout() const {
   return ProductionReportPrintSpec(ProductionReport::ProduceCol, PeriodText());
 }
 
-QVector<QPair<QString, QString>> TFm_ReportProduceCol::ExportColumns() const {
-  return ReportPairs({{"RecId", "序号"},
-                      {"GoodsName", "商品名称"},
-                      {"GoodCode", "商品编码"},
-                      {"Spec", "商品规格"},
-                      {"Model", "商品型号"},
-                      {"GoodsUnitName", "单位"},
-                      {"Amount", "生产数量"},
-                      {"Price", "单价"},
-                      {"TotalPrice", "总金额"}});
-}
-
 // ---- 生产明细表 ----
 
 TFm_ReportProduceDetail::TFm_ReportProduceDetail(QWidget* parent)
@@ -92,8 +44,7 @@ TFm_ReportProduceDetail::TFm_ReportProduceDetail(QWidget* parent)
   OpenWith(Opening::Search);
   AddPeriodBoxes();
   edtGoodsName_ = AddTextFilter(QStringLiteral("Edt_GoodsName"), QStringLiteral("商品名称"));
-  AddStockInLineColumns(Grid());
-  UseRecords(StockInLineFields, {}, false, false);
+  UseColumns(ProductionReportColumns(ProductionReport::ProduceDetail), false, false);
 }
 
 void TFm_ReportProduceDetail::Search() {
@@ -116,14 +67,7 @@ TFm_RptManagerCol::TFm_RptManagerCol(QWidget* parent)
   List()->NeedsProcedure(QStringLiteral("ToolButton3"), ShowRptManagerDetailProc.Key());
   List()->NeedsProcedure(QStringLiteral("ToolButton4"), SaleTypeColProc.Key());
   AddPeriodBoxes();
-  AddReportColumns(Grid(), {{"RecID", "序号", 40, true},
-                            {"Manager", "经办人", 140},
-                            {"ShouldReceive", "应收总额", 110, true},
-                            {"RealReceive", "实收总额", 110, true},
-                            {"Percent", "应收百分比(%)", 100, true}});
-  UseRecords(ReportFields({"Manager", "ShouldReceive", "RealReceive", "Percent"}),
-             ReportFields({"ShouldReceive", "RealReceive", "Percent"}), false);
-  Grid()->Column(QStringLiteral("Percent"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+  UseColumns(ProductionReportColumns(ProductionReport::ManagerCol), false);
   connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 }
 
@@ -156,14 +100,6 @@ ListReportSpec TFm_RptManagerCol::PrintLayout() const {
   return ProductionReportPrintSpec(ProductionReport::ManagerCol, PeriodText());
 }
 
-QVector<QPair<QString, QString>> TFm_RptManagerCol::ExportColumns() const {
-  return ReportPairs({{"RecId", "序号"},
-                      {"Manager", "经办人"},
-                      {"ShouldReceive", "应收总额"},
-                      {"RealReceive", "实收总额"},
-                      {"Percent", "应收百分比"}});
-}
-
 // ---- 经办人销售明细 ----
 
 TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& from, const QDate& to, QWidget* parent)
@@ -172,29 +108,19 @@ TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& 
   setWindowTitle(QStringLiteral("经办人销售明细"));
   list_ = new ListWindow(this, QStringLiteral("RecID"));
   list_->AddCommand(QStringLiteral("ToolButton2"), QStringLiteral(" 导出(&E) "), [this] {
-    list_->Export(exportColumns_, QStringLiteral("经办人销售详细"));
+    list_->Export(ManagerDetailColumns().ExportColumns(), QStringLiteral("经办人销售详细"));
   });
   list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { reject(); });
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {QStringLiteral("ToolButton2"), QStringLiteral("ToolButton5")});
 
   DataGrid* grid = list_->Grid();
-  AddReportColumns(grid, {{"RecID", "序号", 40, true},
-                          {"GoodsName", "商品名称", 150},
-                          {"GoodCode", "商品编码", 90},
-                          {"Spec", "商品规格", 80},
-                          {"ShipmentDate", "交易日期", 130},
-                          {"Amount", "数量", 70, true},
-                          {"UnitPrice", "单价", 70, true},
-                          {"TotalPrice", "总价", 90, true}});
-  exportColumns_ = ReportGridPairs(grid);
-  const QStringList fields = ReportFields({"ShipmentDate", "GoodsID", "GoodsName", "GoodCode", "Spec", "Amount",
-                                           "UnitPrice", "ShipmentBillID", "DetailID", "Rebate", "TotalPrice"});
+  const ReportColumns& columns = ManagerDetailColumns();
+  AddReportColumns(grid, columns);
+  const QStringList fields = columns.RecordFields();
   MemoryGridModel* records = list_->UseMemoryRecords(fields);
-  grid->Column(QStringLiteral("GoodsName"))->SetSummary(GridSummaryKind::Count);
-  grid->Column(QStringLiteral("Amount"))->SetSummary(GridSummaryKind::Sum);
-  grid->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
   grid->SetFooterVisible(true);
-  list_->KeepCaptions(ReportFields({"ShipmentDate", "Amount", "UnitPrice", "TotalPrice"}));
+  list_->KeepCaptions({QStringLiteral("ShipmentDate"), QStringLiteral("Amount"), QStringLiteral("UnitPrice"),
+                      QStringLiteral("TotalPrice")});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -28,7 +28,6 @@ class TFm_ReportProduceCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   void LoadLines(int row) override;
 };
 
@@ -61,7 +60,6 @@ class TFm_RptManagerCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
 
  private:
   // The current handler and the period of the last search; false when there is none.
@@ -81,7 +79,6 @@ class TFm_RptManagerDetail : public QDialog {
  private:
   ListWindow* list_;
   // The grid's columns as declared, before the user's captions.
-  QVector<QPair<QString, QString>> exportColumns_;
 };
 
 void ShowRptManagerDetail(const QString& manager, const QDate& from, const QDate& to);

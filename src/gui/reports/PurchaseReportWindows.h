@@ -19,7 +19,6 @@ class TFm_ReportStockCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   void LoadLines(int row) override;
 
 };
@@ -39,7 +38,6 @@ class TFm_ReportStockDetail : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   void FirstShow() override;
 
  private:
@@ -60,6 +58,5 @@ class TFm_ReportProviderTop : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
 
 };

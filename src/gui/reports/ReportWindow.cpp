@@ -1,5 +1,6 @@
 #include "gui/reports/ReportWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
@@ -60,29 +62,35 @@ const QStringList& GoodsTextFields() {
 }  // namespace
 
 TReportWindow::TReportWindow(const QString& name, const QString& caption, std::optional<ReportKind> templateKind,
-                             QWidget* parent)
-    : QWidget(parent), caption_(caption), templateKind_(templateKind) {
+                             QWidget* parent, const ReportTools& tools)
+    : QWidget(parent), caption_(caption), tools_(tools), templateKind_(templateKind) {
   setObjectName(name);
   setWindowTitle(caption);
   list_ = new ListWindow(this, QStringLiteral("RecID"));
 
-  list_->AddCommand(QStringLiteral("ToolButton6"), QStringLiteral("打印(&P)"), [this] { PrintReport(); });
-  list_->AddCommand(QStringLiteral("ToolButton2"), QStringLiteral("导出(&E)"), [this] { ExportReport(); });
-  QStringList tools{QStringLiteral("ToolButton6"), QStringLiteral("ToolButton2")};
-  if (templateKind_) {
-    list_->AddCommand(QStringLiteral("ToolButton1"), QStringLiteral("报表设计(&D)"), [this] { DesignReport(); });
-    list_->NeedsProcedure(QStringLiteral("ToolButton1"), QString::fromLatin1(ShowReportDesignProc.name));
-    tools << QStringLiteral("ToolButton1");
+  QStringList bar;
+  if (!tools.print.isEmpty()) {
+    list_->AddCommand(tools.print, QStringLiteral("打印(&P)"), [this] { PrintReport(); });
+    bar << tools.print;
   }
-  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] {
+  if (!tools.exportTo.isEmpty()) {
+    list_->AddCommand(tools.exportTo, QStringLiteral("导出(&E)"), [this] { ExportReport(); });
+    bar << tools.exportTo;
+  }
+  if (templateKind_ && !tools.design.isEmpty()) {
+    list_->AddCommand(tools.design, QStringLiteral("报表设计(&D)"), [this] { DesignReport(); });
+    list_->NeedsProcedure(tools.design, QString::fromLatin1(ShowReportDesignProc.name));
+    bar << tools.design;
+  }
+  list_->AddCommand(tools.exit, QStringLiteral("退出(&X)"), [this] {
     // A report shown inside a dialog closes the dialog.
     if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && static_cast<QWidget*>(dialog) != this)
       dialog->reject();
     else
       list_->CloseOwner();
   });
-  tools << QStringLiteral("-") << QStringLiteral("ToolButton5");
-  QToolBar* bar = toolBar_ = list_->MakeToolBar(QStringLiteral("ToolBar1"), tools);
+  bar << QStringLiteral("-") << tools.exit;
+  toolBar_ = list_->MakeToolBar(QStringLiteral("ToolBar1"), bar);
 
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
@@ -99,22 +107,24 @@ TReportWindow::TReportWindow(const QString& name, const QString& caption, std::o
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  layout_->addWidget(bar);
+  layout_->addWidget(toolBar_);
   layout_->addWidget(panel);
   layout_->addWidget(list_->Grid(), 1);
 
   connect(list_, &ListWindow::FirstShown, this, [this] {
+    KeepReportFormats(list_->Grid(), columns_);
     if (linesGrid_) {
       QHash<QString, QString> captions;
       for (const GridColumn* column : linesGrid_->Columns()) captions.insert(column->FieldName(), column->Caption());
       SetupGrid(linesGrid_);
       for (GridColumn* column : linesGrid_->Columns())
         if (!GoodsTextFields().contains(column->FieldName())) column->SetCaption(captions.value(column->FieldName()));
+      KeepReportFormats(linesGrid_, lineColumns_);
     }
     RunGuarded([this] { FirstShow(); });
   });
   // Records live in memory: nothing to drop when the connection closes; search again after it reopened.
-  connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { RunSearch(); }); });
+  connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { Reopened(); }); });
 }
 
 DataGrid* TReportWindow::Grid() const { return list_->Grid(); }
@@ -146,17 +156,38 @@ void TReportWindow::AddFilter(const QString& label, QWidget* control) {
   filters_->insertSpacing(at(), 10);
 }
 
-void TReportWindow::UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel,
-                               bool keepLayout) {
+QPushButton* TReportWindow::AddFilterButton(const QString& objectName, const QString& command) {
+  QAction* action = list_->Command(command);
+  auto* button = new QPushButton(action->text(), searchButton_->parentWidget());
+  button->setObjectName(objectName);
+  connect(button, &QPushButton::clicked, action, &QAction::trigger);
+  // After the search button and the buttons before this one.
+  int at = filters_->indexOf(searchButton_);
+  while (at + 1 < filters_->count() && qobject_cast<QPushButton*>(filters_->itemAt(at + 1)->widget())) ++at;
+  filters_->insertWidget(at + 1, button);
+  return button;
+}
+
+void TReportWindow::ArrangeToolBar(const QStringList& names) {
+  toolBar_->clear();
+  for (const QString& name : names) {
+    if (name == QLatin1String("-"))
+      toolBar_->addSeparator();
+    else
+      toolBar_->addAction(list_->Command(name));
+  }
+}
+
+void TReportWindow::UseColumns(const ReportColumns& columns, bool totalLabel, bool keepLayout) {
   DataGrid* grid = list_->Grid();
-  declaredColumns_ = ReportGridPairs(grid);
-  records_ = list_->UseMemoryRecords(fields, QStringLiteral("RecID"));
-  for (const QString& field : footerSums)
-    if (GridColumn* column = grid->Column(field)) column->SetSummary(GridSummaryKind::Sum);
+  columns_ = columns;
+  AddReportColumns(grid, columns);
+  const QString rowNumber = columns.RowNumberField().isEmpty() ? QStringLiteral("RecID") : columns.RowNumberField();
+  records_ = list_->UseMemoryRecords(columns.RecordFields(), rowNumber);
   if (totalLabel)
     if (GridColumn* name = grid->Column(QStringLiteral("GoodsName")))
       name->SetFooterLabel(QStringLiteral("合计："));
-  grid->SetFooterVisible(!footerSums.isEmpty() || totalLabel);
+  grid->SetFooterVisible(!columns.FooterSums().isEmpty() || totalLabel);
   // The goods' own fields take the user's captions; the figures keep the report's (成本价 is not
   // the goods' reference price).
   QStringList kept;
@@ -166,7 +197,8 @@ void TReportWindow::UseRecords(const QStringList& fields, const QStringList& foo
   if (keepLayout) list_->UseLayoutFile(objectName());
 }
 
-DataGrid* TReportWindow::UseLinesGrid(const QString& caption) {
+DataGrid* TReportWindow::UseLinesGrid(const ReportColumns& columns, const QString& caption) {
+  lineColumns_ = columns;
   linesGrid_ = new DataGrid(this);
   linesGrid_->setObjectName(QStringLiteral("dxDBGrid2"));
   // The two grids share the window's height; the user moves the border.
@@ -191,15 +223,14 @@ DataGrid* TReportWindow::UseLinesGrid(const QString& caption) {
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
   layout_->addWidget(splitter, 1);
-  return linesGrid_;
-}
 
-void TReportWindow::FinishLinesGrid(const QStringList& fields) {
-  lines_ = new MemoryGridModel(fields, this);
+  AddReportColumns(linesGrid_, columns);
+  lines_ = new MemoryGridModel(columns.RecordFields(), this);
   lines_->SetRowNumberField(QStringLiteral("RecID"));
   linesGrid_->SetModel(lines_);
   linesGrid_->UseLayoutFile(GridLayoutFileName(objectName(), GridLayoutSlot::Detail));
   connect(list_->Grid(), &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { ReloadLines(); }); });
+  return linesGrid_;
 }
 
 void TReportWindow::FollowBills() {
@@ -214,9 +245,19 @@ void TReportWindow::FollowBills() {
   });
 }
 
-void TReportWindow::AddPeriodBoxes() {
-  periodBegin_ = AddDateBox(QStringLiteral("BeginDate"), QStringLiteral("起始日期"));
-  periodEnd_ = AddDateBox(QStringLiteral("EndDate"), QStringLiteral("终止日期"));
+void TReportWindow::AddPeriodBoxes(const QString& beginLabel, const QString& endLabel) {
+  periodBegin_ = AddDateBox(QStringLiteral("BeginDate"), beginLabel);
+  periodEnd_ = AddDateBox(QStringLiteral("EndDate"), endLabel);
+}
+
+void TReportWindow::AddReportDate() {
+  reportDate_ = AddDateBox(QStringLiteral("dtReportDate"), QStringLiteral("报表日期"));
+}
+
+bool TReportWindow::HasReportDate() const {
+  if (!reportDate_->IsEmpty()) return true;
+  ShowInfo(QStringLiteral("请选择报表日期!"));
+  return false;
 }
 
 void TReportWindow::SetMonthToDate() {
@@ -262,14 +303,14 @@ TKtEdit* TReportWindow::AddTextFilter(const QString& objectName, const QString& 
 
 QAction* TReportWindow::AddToolCommand(const QString& name, const QString& caption, std::function<void()> run) {
   QAction* action = list_->AddCommand(name, caption, std::move(run));
-  toolBar_->insertAction(list_->Command(QStringLiteral("ToolButton5")), action);
+  toolBar_->insertAction(list_->Command(tools_.exit), action);
   return action;
 }
 
 void TReportWindow::UsePrintPopupMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("PopupMenu2"));
-  menu->addAction(list_->Command(QStringLiteral("ToolButton6"))->icon(), QStringLiteral("打印"), this,
+  menu->addAction(list_->Command(tools_.print)->icon(), QStringLiteral("打印"), this,
                   [this] { RunGuarded([this] { PrintReport(); }); });
   list_->Grid()->SetUserPopupMenu(menu);
 }
@@ -279,8 +320,11 @@ void TReportWindow::RunSearch() { Search(); }
 void TReportWindow::FirstShow() {
   if (opening_ == Opening::MonthToDate) SetMonthToDate();
   if (opening_ == Opening::CurrentMonth) SetCurrentMonth();
+  if (opening_ == Opening::Today) reportDate_->SetDate(Clock::Today());
   if (opening_ != Opening::NoSearch) RunSearch();
 }
+
+void TReportWindow::Reopened() { RunSearch(); }
 
 void TReportWindow::ShowRecords(const ReportTable& table) {
   records_->SetRecords(RecordsFor(*records_, table));

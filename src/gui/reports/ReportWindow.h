@@ -2,20 +2,21 @@
 // TReportWindow: the shape every report window shares. A report window derives from it and gives
 //  - its filters: date boxes (AddDateBox; an empty box sets no bound), other controls (AddFilter),
 //    all in one row above the grid with the search button "汇总(&F)" (Btn_Search) at its end;
-//  - its columns on Grid() ("dxDBGrid1"), then UseRecords(fields, footer sums) once: the records
-//    are computed rows (core/reports/ReportQuery.h) in a memory model numbered in "序号" (RecID),
-//    the footer shows "合计：" under the goods name, and the layout is kept in
-//    Cfg/<window>MainCfg.Ini;
-//  - optionally a second grid (UseLinesGrid, "dxDBGrid2", DetailCfg.Ini) whose lines are loaded by
-//    LoadLines for the current summary row, always with the kept dates (KeepDates);
+//  - its columns, one table in core/reports (core/reports/ReportColumns.h), given once with
+//    UseColumns: the grid's columns and footer sums, the records' fields and the export's columns
+//    come from it (the print's from the same table in core); the records are computed rows
+//    (core/reports/ReportQuery.h) in a memory model numbered in "序号" (RecID), the footer shows
+//    "合计：" under the goods name, and the layout is kept in Cfg/<window>MainCfg.Ini;
+//  - optionally a second grid of its own table (UseLinesGrid, "dxDBGrid2", DetailCfg.Ini) whose
+//    lines are loaded by LoadLines for the current summary row, always with the kept dates
+//    (KeepDates);
 //  - Search(): reads the filters and shows a ReportTable (ShowRecords);
 //  - for print and export: PrintLayout (the built-in layout and its sub-title), the template kind
 //    when it has one (the kind's default template then prints; an unreadable one stops the print
-//    with its message), and the export's fields, captions and title where they differ from the
-//    defaults: the grid's columns as the window declared them, and the window's caption.
+//    with its message), and the export's title where it is not the window's caption.
 // Commands: "打印(&P)" ToolButton6, "导出(&E)" ToolButton2, "报表设计(&D)" ToolButton1 (template
-// kinds only), "退出(&X)" ToolButton5 (inside a dialog it closes the dialog). See
-// docs/ARCHITECTURE.md, "Report windows".
+// kinds only), "退出(&X)" ToolButton5 (inside a dialog it closes the dialog); a window named its
+// commands otherwise gives ReportTools. See docs/ARCHITECTURE.md, "How to add a report".
 
 #include <QDate>
 #include <QPair>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/reports/ReportColumns.h"
 #include "platform/report/ListReport.h"
 
 class DataGrid;
@@ -47,12 +49,21 @@ struct ReportKind {
   int twoTypeId = 0;
 };
 
+// The component names of the standard commands; an empty name leaves the command out. The tool
+// bar holds them in this order, the exit after a separator, unless the window arranges it.
+struct ReportTools {
+  QString print = QStringLiteral("ToolButton6");
+  QString exportTo = QStringLiteral("ToolButton2");
+  QString design = QStringLiteral("ToolButton1");
+  QString exit = QStringLiteral("ToolButton5");
+};
+
 class TReportWindow : public QWidget {
   Q_OBJECT
  public:
   // name is the objectName ("Fm_ReportSaleDaily"), caption the window title.
   TReportWindow(const QString& name, const QString& caption, std::optional<ReportKind> templateKind,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, const ReportTools& tools = ReportTools());
 
   ListWindow* List() const { return list_; }
   DataGrid* Grid() const;
@@ -60,9 +71,14 @@ class TReportWindow : public QWidget {
   DataGrid* LinesGrid() const { return linesGrid_; }
   MemoryGridModel* Lines() const { return lines_; }
   QPushButton* SearchButton() const { return searchButton_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  // The table the window was made from.
+  const ReportColumns& Columns() const { return columns_; }
+  const ReportColumns& LineColumns() const { return lineColumns_; }
   // The filters the window's base made (null when the window has none).
   TMyDBDateTimeEdit* PeriodBegin() const { return periodBegin_; }
   TMyDBDateTimeEdit* PeriodEnd() const { return periodEnd_; }
+  TMyDBDateTimeEdit* ReportDate() const { return reportDate_; }
   QComboBox* YearBox() const { return cbxYear_; }
   QComboBox* MonthBox() const { return cbxMonth_; }
   // The period the lines grid reads: 1900-01-01 and 2200-01-01 until a search keeps a date.
@@ -82,19 +98,28 @@ class TReportWindow : public QWidget {
   void AddFilter(const QString& label, QWidget* control);
   // Filters added after this go to a new row under the others.
   void NewFilterRow();
-  // After the columns: the records' fields (the computed ones included), the fields summed in the
-  // footer, and whether "合计：" stands under the goods name.
-  // keepLayout false: the grid keeps no layout file.
-  void UseRecords(const QStringList& fields, const QStringList& footerSums, bool totalLabel = true,
-                  bool keepLayout = true);
-  // A second grid of the lines behind the current record, under a caption when one is given; add
-  // its columns to the returned grid, then call FinishLinesGrid with its fields.
-  DataGrid* UseLinesGrid(const QString& caption = QString());
-  void FinishLinesGrid(const QStringList& fields);
+  // A button in the filter row after the search button that runs a command of the window (a
+  // window without a tool bar).
+  QPushButton* AddFilterButton(const QString& objectName, const QString& command);
+  // The report's columns, after the filters: the grid's columns and footer sums, the records' fields
+  // (every field of the table but the row number), the export's columns; whether "合计：" stands
+  // under the goods name; keepLayout false: the grid keeps no layout file.
+  void UseColumns(const ReportColumns& columns, bool totalLabel = true, bool keepLayout = true);
+  // A second grid of the lines behind the current record, made from its own table, under a caption
+  // when one is given.
+  DataGrid* UseLinesGrid(const ReportColumns& columns, const QString& caption = QString());
+  // The tool bar's commands in this order ("-" a separator).
+  void ArrangeToolBar(const QStringList& names);
   // Recomputes the records when bills change (postings elsewhere), keeping the filters.
   void FollowBills();
-  // The two date boxes of a period, "起始日期" BeginDate and "终止日期" EndDate (empty: no bound).
-  void AddPeriodBoxes();
+  // The two date boxes of a period, "起始日期" BeginDate and "终止日期" EndDate (empty: no bound);
+  // a window labels them otherwise.
+  void AddPeriodBoxes(const QString& beginLabel = QStringLiteral("起始日期"),
+                      const QString& endLabel = QStringLiteral("终止日期"));
+  // The one date box of a daily report, "报表日期" dtReportDate; HasReportDate says
+  // "请选择报表日期!" and is false while it is empty.
+  void AddReportDate();
+  bool HasReportDate() const;
   // The month boxes "年份" CbxReportYear and "月份" CbxReportMonth ("01" to "12").
   void AddMonthBoxes();
   // A text filter box (at most MaxSearchLength characters).
@@ -104,17 +129,17 @@ class TReportWindow : public QWidget {
   // The grid's own menu "PopupMenu2" with "打印", which prints as "打印(&P)" does.
   void UsePrintPopupMenu();
   // What the window does when first shown: nothing (the default), a search, or a search after
-  // setting the period boxes to this month up to today or the month boxes to this month.
-  enum class Opening { NoSearch, Search, MonthToDate, CurrentMonth };
+  // setting the period boxes to this month up to today, the month boxes to this month or the
+  // report date to today.
+  enum class Opening { NoSearch, Search, MonthToDate, CurrentMonth, Today };
   void OpenWith(Opening opening) { opening_ = opening; }
 
   // ---- What the window supplies ----
   virtual void Search() = 0;
   // The built-in print layout with its sub-title.
   virtual ListReportSpec PrintLayout() const = 0;
-  // By default the grid's columns (field, caption) as they stood at UseRecords, before the user's
-  // layout and captions; override only where the export lists other columns or captions.
-  virtual QVector<QPair<QString, QString>> ExportColumns() const { return declaredColumns_; }
+  // The table's export columns.
+  virtual QVector<QPair<QString, QString>> ExportColumns() const { return columns_.ExportColumns(); }
   // By default the window's caption.
   virtual QString ExportTitle() const { return caption_; }
   // The lines of the current record into Lines(); called after a search that listed records and
@@ -123,6 +148,8 @@ class TReportWindow : public QWidget {
   // Runs once when the window is first shown (after SetupGrid): the default period, the first search.
   // By default it does what OpenWith chose.
   virtual void FirstShow();
+  // Runs when the data module reopened its connection: by default a search.
+  virtual void Reopened();
 
   // ---- Helpers ----
   void ShowRecords(const ReportTable& table);
@@ -148,7 +175,10 @@ class TReportWindow : public QWidget {
   ListWindow* list_;
   QToolBar* toolBar_;
   QString caption_;
-  QVector<QPair<QString, QString>> declaredColumns_;
+  ReportTools tools_;
+  ReportColumns columns_;
+  ReportColumns lineColumns_;
+  TMyDBDateTimeEdit* reportDate_ = nullptr;
   TMyDBDateTimeEdit* periodBegin_ = nullptr;
   TMyDBDateTimeEdit* periodEnd_ = nullptr;
   QComboBox* cbxYear_ = nullptr;

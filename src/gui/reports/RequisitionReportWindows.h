@@ -11,17 +11,11 @@ class TFm_ReportClaimingDaily : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportClaimingDaily(QWidget* parent = nullptr);
-  TMyDBDateTimeEdit* ReportDate() const { return dtReportDate_; }
 
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
-
- private:
-  TMyDBDateTimeEdit* dtReportDate_;
 };
 
 // "领用月报表": a month's requisitions per goods.
@@ -33,7 +27,6 @@ class TFm_ReportClaimingMonth : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 };
 
@@ -47,7 +40,6 @@ class TFm_ReportClaimingCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
 };
@@ -62,7 +54,6 @@ class TFm_ReportClaimingDetail : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 
  private:
@@ -79,7 +70,6 @@ class TFm_ReportClaimingDeptCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
 
  private:
   TKtEdit* edtDept_;
@@ -94,7 +84,6 @@ class TFm_ReportClaimingTop : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 };
 
@@ -107,6 +96,5 @@ class TFM_ReportClaimingTopByDept : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 };

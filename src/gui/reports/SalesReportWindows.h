@@ -15,17 +15,11 @@ class TFm_ReportSaleDaily : public TReportWindow {
   Q_OBJECT
  public:
   explicit TFm_ReportSaleDaily(QWidget* parent = nullptr);
-  TMyDBDateTimeEdit* ReportDate() const { return dtReportDate_; }
 
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
-  void FirstShow() override;
-
- private:
-  TMyDBDateTimeEdit* dtReportDate_;
 };
 
 // "销售月报": a month's sales per goods; years from 2006.
@@ -37,7 +31,6 @@ class TFm_ReportSaleMonth : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 };
 
@@ -54,7 +47,6 @@ class TFm_ReportSaleCol : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
   void LoadLines(int row) override;
 
@@ -84,7 +76,6 @@ class TFm_ReportSaleDetail : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   void FirstShow() override;
 
  private:
@@ -108,7 +99,6 @@ class TFm_ReportSaleTop : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
 };
 
 // "滞销商品排行": the goods that sold less than a quantity in the period, those that sold nothing
@@ -124,7 +114,6 @@ class TFm_ReportUnSalableGoods : public TReportWindow {
  protected:
   void Search() override;
   ListReportSpec PrintLayout() const override;
-  QVector<QPair<QString, QString>> ExportColumns() const override;
   QString ExportTitle() const override;
 
  private:

@@ -1,0 +1,28 @@
+#include "gui/reports/ReportGridColumns.h"
+
+#include "gui/controls/DataGrid.h"
+
+void AddReportColumns(DataGrid* grid, const ReportColumns& columns) {
+  for (const ReportColumn& column : columns.All()) {
+    if (!column.InGrid()) continue;
+    GridColumn& added = grid->AddColumn(column.field, column.caption, column.width,
+                                        column.number ? GridColumnKind::Number : GridColumnKind::Text);
+    if (column.hidden) added.SetVisible(false);
+    if (column.footerSum) added.SetSummary(GridSummaryKind::Sum);
+    if (column.footerCount) added.SetSummary(GridSummaryKind::Count);
+    if (!column.format.isEmpty()) {
+      added.SetDisplayFormat(column.format);
+      if (column.keepFormat) added.SetSummaryFormat(column.format);
+    }
+  }
+}
+
+void KeepReportFormats(DataGrid* grid, const ReportColumns& columns) {
+  for (const ReportColumn& column : columns.All()) {
+    if (!column.keepFormat) continue;
+    if (GridColumn* shown = grid->Column(column.field)) {
+      shown->SetDisplayFormat(column.format);
+      shown->SetSummaryFormat(column.format);
+    }
+  }
+}
