@@ -29,6 +29,12 @@ ReportColumn ReportColumn::Number() const {
   return c;
 }
 
+ReportColumn ReportColumn::Date() const {
+  ReportColumn c = *this;
+  c.date = true;
+  return c;
+}
+
 ReportColumn ReportColumn::Hidden() const {
   ReportColumn c = *this;
   c.hidden = true;

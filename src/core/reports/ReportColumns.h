@@ -34,6 +34,7 @@ struct ReportColumn {
   QString caption;
   int width = 0;
   bool number = false;
+  bool date = false;
   bool hidden = false;
   bool footerSum = false;
   bool footerCount = false;
@@ -51,6 +52,8 @@ struct ReportColumn {
   int printAt = 0;
 
   ReportColumn Number() const;
+  // A date, edited and shown as the grid's date columns are.
+  ReportColumn Date() const;
   ReportColumn Hidden() const;
   ReportColumn Sum() const;
   ReportColumn Count() const;

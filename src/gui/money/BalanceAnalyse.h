@@ -6,8 +6,8 @@
 #include <QDialog>
 
 class DataGrid;
-class ListWindow;
 class MemoryGridModel;
+class TChartTable;
 class QComboBox;
 class QRadioButton;
 class QTabWidget;
@@ -25,7 +25,7 @@ class TFm_BalanceAnalyse : public QDialog {
   QComboBox* StartMonth() const { return cbMonth1_; }
   QComboBox* EndYear() const { return cbYear2_; }
   QComboBox* EndMonth() const { return cbMonth2_; }
-  MemoryGridModel* Table() const { return table_; }
+  MemoryGridModel* Table() const;
   DataGrid* Grid() const;
   TKtChart* Chart() const { return chart_; }
   TChartTools* Tools() const { return tools_; }
@@ -43,8 +43,7 @@ class TFm_BalanceAnalyse : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  ListWindow* list_;
-  MemoryGridModel* table_;
+  TChartTable* table_;
   QTabWidget* pages_;
   QComboBox* cbYear1_;
   QComboBox* cbMonth1_;

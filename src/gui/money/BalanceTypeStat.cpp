@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QChart>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QPieSeries>
@@ -24,8 +23,9 @@
 #include "core/base/CommandGuard.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/money/BalanceStat.h"
+#include "core/reports/ReportQuery.h"
+#include "core/reports/SummaryReports.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/ListWindow.h"
 #include "gui/reports/ChartTools.h"
 #include "gui/reports/KtChart.h"
 
@@ -39,56 +39,25 @@ TFm_BalanceTypeStat::TFm_BalanceTypeStat(int kind, QWidget* parent) : QDialog(pa
   setWindowTitle(QStringLiteral("分类汇总"));
   pages_ = new QTabWidget(this);
 
-  auto* tablePage = new QWidget(pages_);
-  list_ = new ListWindow(tablePage, QStringLiteral("RecId"));
-  seYear_ = new QSpinBox(tablePage);
+  table_ = new TChartTable(QStringLiteral("Fm_BalanceTypeStatTable"), windowTitle(), BalanceTypeStatColumns(),
+                           [this] { Stat(); }, pages_);
+  table_->SearchButton()->setText(QStringLiteral("统计(&S)"));
+  seYear_ = new QSpinBox(table_);
   seYear_->setObjectName(QStringLiteral("seYear"));
   seYear_->setRange(2000, 2050);
-  seMonth_ = new QSpinBox(tablePage);
+  seMonth_ = new QSpinBox(table_);
   seMonth_->setObjectName(QStringLiteral("seMonth"));
   seMonth_->setRange(1, 12);
-  cbKind_ = new QComboBox(tablePage);
+  cbKind_ = new QComboBox(table_);
   cbKind_->setObjectName(QStringLiteral("cbType"));
   cbKind_->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
   cbKind_->setCurrentIndex(kind == 2 ? 1 : 0);
-  auto* btnStat = new QPushButton(QStringLiteral("统计(&S)"), tablePage);
-  btnStat->setObjectName(QStringLiteral("btnStat"));
-  auto* btnExport = new QPushButton(QStringLiteral("导出(&E)"), tablePage);
-  btnExport->setObjectName(QStringLiteral("btnExport"));
-  auto* btnClose = new QPushButton(QStringLiteral("关闭(&C)"), tablePage);
-  btnClose->setObjectName(QStringLiteral("btnClose"));
-  connect(btnStat, &QPushButton::clicked, this, [this] { RunGuarded([this] { Stat(); }); });
-  connect(btnExport, &QPushButton::clicked, this, [this] { RunGuarded([this] { Export(); }); });
-  connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-  auto* range = new QHBoxLayout;
-  range->addWidget(new QLabel(QStringLiteral("统计时期"), tablePage));
-  range->addWidget(seYear_);
-  range->addWidget(new QLabel(QStringLiteral("年"), tablePage));
-  range->addWidget(seMonth_);
-  range->addWidget(new QLabel(QStringLiteral("月"), tablePage));
-  range->addSpacing(12);
-  range->addWidget(new QLabel(QStringLiteral("类型"), tablePage));
-  range->addWidget(cbKind_);
-  range->addSpacing(12);
-  range->addWidget(btnStat);
-  range->addWidget(btnExport);
-  range->addWidget(btnClose);
-  range->addStretch(1);
-
-  DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 45, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("TypeName"), QStringLiteral("收支分类"), 160);
-  grid->AddColumn(QStringLiteral("Money"), QStringLiteral("金额"), 110, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral(",0.00;-,0.00"))
-      .SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("Percent"), QStringLiteral("百分比"), 110);
-  grid->SetFooterVisible(true);
-  table_ = list_->UseMemoryRecords({QStringLiteral("TypeName"), QStringLiteral("Money"), QStringLiteral("Percent")},
-                                   QStringLiteral("RecId"));
-  auto* tableLayout = new QVBoxLayout(tablePage);
-  tableLayout->addLayout(range);
-  tableLayout->addWidget(grid, 1);
-  pages_->addTab(tablePage, QStringLiteral("统计表"));
+  // "统计时期 2024 年 04 月  类型 支出".
+  table_->AddFilter(QStringLiteral("统计时期"), seYear_);
+  table_->AddFilter(QStringLiteral("年"), seMonth_);
+  table_->AddFilter(QString(), new QLabel(QStringLiteral("月"), table_));
+  table_->AddFilter(QStringLiteral("类型"), cbKind_);
+  pages_->addTab(table_, QStringLiteral("统计表"));
 
   chart_ = new TKtChart(pages_);
   tools_ = new TChartTools(pages_, chart_,
@@ -105,7 +74,9 @@ TFm_BalanceTypeStat::TFm_BalanceTypeStat(int kind, QWidget* parent) : QDialog(pa
   resize(760, 520);
 }
 
-DataGrid* TFm_BalanceTypeStat::Grid() const { return list_->Grid(); }
+DataGrid* TFm_BalanceTypeStat::Grid() const { return table_->Grid(); }
+
+MemoryGridModel* TFm_BalanceTypeStat::Table() const { return table_->Records(); }
 
 void TFm_BalanceTypeStat::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -121,25 +92,26 @@ void TFm_BalanceTypeStat::showEvent(QShowEvent* event) {
 void TFm_BalanceTypeStat::Stat() {
   const int kind = cbKind_->currentIndex() + 1;
   tools_->SetTitle(BalanceTypeStatTitle(kind));
-  table_->Clear();
-  QList<QVariantList> records;
+  ReportTable table;
+  table.fields = QStringList{QStringLiteral("TypeName"), QStringLiteral("Money"), QStringLiteral("Percent")};
   for (const TBalanceTypeStatRow& row : BuildBalanceTypeStat(seYear_->value(), seMonth_->value(), kind))
-    records.append({row.TypeName, row.Money, row.Percent});
-  table_->SetRecords(records);
+    table.records.append({row.TypeName, row.Money, row.Percent});
+  table_->Show(table);
   DrawChart();
   pages_->setCurrentIndex(0);
 }
 
 void TFm_BalanceTypeStat::DrawChart() {
+  const MemoryGridModel* records = Table();
   chart_->ClearSeries();
   QChart* c = chart_->chart();
   const QFont font = TKtChart::LabelFont();
-  const int rows = table_->rowCount();
+  const int rows = records->rowCount();
   if (!rbBars_->isChecked()) {
     auto* pie = new QPieSeries;
     for (int r = 0; r < rows; ++r) {
-      QPieSlice* slice = pie->append(table_->Value(r, QStringLiteral("TypeName")).toString(),
-                                     table_->Value(r, QStringLiteral("Money")).toDouble());
+      QPieSlice* slice = pie->append(records->Value(r, QStringLiteral("TypeName")).toString(),
+                                     records->Value(r, QStringLiteral("Money")).toDouble());
       slice->setLabelVisible(true);
       slice->setLabelFont(font);
     }
@@ -152,8 +124,8 @@ void TFm_BalanceTypeStat::DrawChart() {
     double top = 0;
     double bottom = 0;
     for (int r = 0; r < rows; ++r) {
-      const QString name = table_->Value(r, QStringLiteral("TypeName")).toString();
-      const double money = table_->Value(r, QStringLiteral("Money")).toDouble();
+      const QString name = records->Value(r, QStringLiteral("TypeName")).toString();
+      const double money = records->Value(r, QStringLiteral("Money")).toDouble();
       names << name;
       top = qMax(top, money);
       bottom = qMin(bottom, money);
@@ -178,7 +150,4 @@ void TFm_BalanceTypeStat::DrawChart() {
   c->legend()->setFont(font);
 }
 
-void TFm_BalanceTypeStat::Export() {
-  list_->Export({{"RecId", "序号"}, {"TypeName", "收支分类"}, {"Money", "金额"}, {"Percent", "百分比"}},
-                QStringLiteral("分类汇总"));
-}
+void TFm_BalanceTypeStat::Export() { table_->ExportReport(); }

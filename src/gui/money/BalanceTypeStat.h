@@ -6,8 +6,8 @@
 #include <QDialog>
 
 class DataGrid;
-class ListWindow;
 class MemoryGridModel;
+class TChartTable;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
@@ -26,7 +26,7 @@ class TFm_BalanceTypeStat : public QDialog {
   QSpinBox* YearBox() const { return seYear_; }
   QSpinBox* MonthBox() const { return seMonth_; }
   QComboBox* KindBox() const { return cbKind_; }
-  MemoryGridModel* Table() const { return table_; }
+  MemoryGridModel* Table() const;
   DataGrid* Grid() const;
   TKtChart* Chart() const { return chart_; }
   TChartTools* Tools() const { return tools_; }
@@ -43,8 +43,7 @@ class TFm_BalanceTypeStat : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  ListWindow* list_;
-  MemoryGridModel* table_;
+  TChartTable* table_;
   QTabWidget* pages_;
   QSpinBox* seYear_;
   QSpinBox* seMonth_;

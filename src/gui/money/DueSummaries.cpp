@@ -15,41 +15,20 @@
 #include "core/base/WaitCursor.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/money/DueSummary.h"
+#include "core/reports/ReportFigures.h"
+#include "core/reports/ReportQuery.h"
+#include "core/reports/SummaryReports.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/GridReport.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/reports/ReportGridColumns.h"
 #include "gui/controls/Progress.h"
 #include "platform/report/ListReport.h"
 
 namespace {
 
-constexpr const char* MoneyFormat = "0.00;-0.00";
-
 QString L(const char* text) { return QString::fromUtf8(text); }
-QString ShouldField(DueSide side) { return L(DueSpec(side).shouldColumn); }
-QString RealField(DueSide side) { return L(DueSpec(side).realColumn); }
-
-// The amount columns of a summary or a detail, with their footer sums and the window's format.
-void AddAmountColumns(DataGrid* grid, DueSide side, const QString& oddmentCaption, bool sumOddment) {
-  const DueReportTexts& t = DueTextsOf(side);
-  grid->AddColumn(ShouldField(side), L(t.shouldCaption), 100, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(RealField(side), L(t.realCaption), 100, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  GridColumn& oddment = grid->AddColumn(QStringLiteral("Oddment"), oddmentCaption, 100, GridColumnKind::Number);
-  if (sumOddment) oddment.SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("Balance"), QStringLiteral("差额"), 100, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-}
-
-void ApplyMoneyFormats(DataGrid* grid, DueSide side) {
-  for (const QString& field : {ShouldField(side), RealField(side), QStringLiteral("Oddment"), QStringLiteral("Balance")}) {
-    if (GridColumn* column = grid->Column(field)) {
-      column->SetDisplayFormat(L(MoneyFormat));
-      column->SetSummaryFormat(L(MoneyFormat));
-    }
-  }
-}
 
 // An empty box gives empty text, not the box's mask.
 QString DateText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
@@ -58,74 +37,32 @@ QString DateText(const QDate& date) { return date.isValid() ? date.toString(QStr
 
 // ---- The summary ----
 
-TDueSummaryWindow::TDueSummaryWindow(DueSide side, QWidget* parent) : QWidget(parent), side_(side) {
+TDueSummaryWindow::TDueSummaryWindow(DueSide side, const QString& name, QWidget* parent)
+    : TReportWindow(name, L(DueTextsOf(side).summaryCaption), std::nullopt, parent,
+                    {QStringLiteral("TB_Print"), QStringLiteral("TB_Export"), QString(), QStringLiteral("TB_Exit")}),
+      side_(side) {
   const DueReportTexts& t = DueTextsOf(side);
-  setWindowTitle(L(t.summaryCaption));
-  list_ = new ListWindow(this, QStringLiteral("RecId"));
-  list_->AddCommand(QStringLiteral("TB_Detail"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
-  list_->AddCommand(QStringLiteral("TB_Print"), QStringLiteral("打印(&P)"), [this] { PrintTable(); });
-  list_->AddCommand(QStringLiteral("TB_Export"), QStringLiteral("导出(&E)"), [this] { ExportTable(); });
-  list_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
-  list_->NeedsProcedure(QStringLiteral("TB_Detail"), ShowDueSummaryDetailProc.Key());
-  QToolBar* bar =
-      list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Detail", "-", "TB_Print", "TB_Export", "-", "TB_Exit"});
+  AddToolCommand(QStringLiteral("TB_Detail"), QStringLiteral("详细(&D)"), [this] { ShowDetail(); });
+  List()->NeedsProcedure(QStringLiteral("TB_Detail"), ShowDueSummaryDetailProc.Key());
+  ArrangeToolBar({QStringLiteral("TB_Detail"), QStringLiteral("-"), QStringLiteral("TB_Print"), QStringLiteral("TB_Export"),
+                  QStringLiteral("-"), QStringLiteral("TB_Exit")});
 
-  auto* filters = new QWidget(this);
-  filters->setObjectName(QStringLiteral("Panel1"));
-  edtName_ = new TKtEdit(filters);
-  edtName_->setObjectName(QStringLiteral("Edt_CustomerName"));
-  edtName_->SetMaxLength(MaxSearchLength);
-  beginDate_ = new TMyDBDateTimeEdit(filters);
-  beginDate_->setObjectName(QStringLiteral("BeginDate"));
-  endDate_ = new TMyDBDateTimeEdit(filters);
-  endDate_->setObjectName(QStringLiteral("EndDate"));
-  btnSum_ = new QPushButton(QStringLiteral("汇总(&F)"), filters);
-  btnSum_->setObjectName(QStringLiteral("Btn_Sum"));
-  connect(btnSum_, &QPushButton::clicked, this, [this] { RunGuarded([this] { Summarize(); }); });
-  auto* row = new QHBoxLayout(filters);
-  row->setContentsMargins(6, 4, 6, 4);
-  row->addWidget(new QLabel(L(t.partnerCaption), filters));
-  row->addWidget(edtName_);
-  row->addSpacing(12);
-  row->addWidget(new QLabel(QStringLiteral("开始日期"), filters));
-  row->addWidget(beginDate_);
-  row->addSpacing(12);
-  row->addWidget(new QLabel(QStringLiteral("结束日期"), filters));
-  row->addWidget(endDate_);
-  row->addSpacing(12);
-  row->addWidget(btnSum_);
-  row->addStretch(1);
+  SearchButton()->setObjectName(QStringLiteral("Btn_Sum"));
+  edtName_ = AddTextFilter(QStringLiteral("Edt_CustomerName"), L(t.partnerCaption));
+  AddPeriodBoxes(QStringLiteral("开始日期"), QStringLiteral("结束日期"));
+  UseColumns(DueSummaryColumns(side), false, false);
+  connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 
-  DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 50, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("CustomerName"), L(t.partnerCaption), 200);
-  AddAmountColumns(grid, side, L(t.summaryOddment), false);
-  grid->AddColumn(QStringLiteral("CustomerID"), QStringLiteral("CustomerID")).SetVisible(false);
-  grid->SetFooterVisible(true);
-  table_ = list_->UseMemoryRecords(
-      {"CustomerID", "CustomerName", ShouldField(side), RealField(side), "Oddment", "Balance"}, QStringLiteral("RecId"));
-  ApplyMoneyFormats(grid, side);
-  connect(list_, &ListWindow::FirstShown, this, [this] { ApplyMoneyFormats(Grid(), side_); });
-  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(bar);
-  layout->addWidget(filters);
-  layout->addWidget(grid, 1);
-
-  list_->SetReload([this] {
-    ZeroEmptyOddments(side_);
-    Summarize();
-  });
   ZeroEmptyOddments(side_);
-  Summarize();
+  RunSearch();
 }
 
-DataGrid* TDueSummaryWindow::Grid() const { return list_->Grid(); }
+void TDueSummaryWindow::Reopened() {
+  ZeroEmptyOddments(side_);
+  RunSearch();
+}
 
-void TDueSummaryWindow::Summarize() {
+void TDueSummaryWindow::Search() {
   const QString name = SearchText(edtName_->Text()).trimmed();
   const QString tooMuch = SearchLimitMessage(name);
   if (!tooMuch.isEmpty()) {
@@ -135,76 +72,44 @@ void TDueSummaryWindow::Summarize() {
   QVector<TDueSummaryRow> rows;
   {
     WaitCursor wait;
-    rows = BuildDueSummary(side_, {name, beginDate_->Date(), endDate_->Date()});
+    rows = BuildDueSummary(side_, {name, PeriodBegin()->Date(), PeriodEnd()->Date()});
   }
-  QList<QVariantList> records;
-  records.reserve(rows.size());
+  const DueSideSpec& spec = DueSpec(side_);
+  ReportTable table;
+  table.fields = QStringList{QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), L(spec.shouldColumn),
+                             L(spec.realColumn), QStringLiteral("Oddment"), QStringLiteral("Balance")};
   for (const TDueSummaryRow& r : rows)
-    records.append({r.CustomerID, r.CustomerName, r.Should, r.Real, r.Oddment, r.Balance});
-  table_->SetRecords(records);
-  if (table_->rowCount() > 0) Grid()->SetCurrentRecord(0);
+    table.records.append({r.CustomerID, r.CustomerName, r.Should, r.Real, r.Oddment, r.Balance});
+  ShowRecords(table);
 }
 
 void TDueSummaryWindow::ShowDetail() {
   const int row = Grid()->CurrentRecord();
-  if (row < 0 || row >= table_->rowCount()) return;
+  if (row < 0 || row >= Records()->rowCount()) return;
   const auto show = ShowProcedureOf(ShowDueSummaryDetailProc);
   if (!show) return;
   DueDetailRequest request;
   request.side = side_;
-  request.partnerId = table_->Value(row, QStringLiteral("CustomerID"));
-  request.partnerName = table_->Value(row, QStringLiteral("CustomerName")).toString();
-  request.from = beginDate_->Date();
-  request.to = endDate_->Date();
+  request.partnerId = Records()->Value(row, QStringLiteral("CustomerID"));
+  request.partnerName = Records()->Value(row, QStringLiteral("CustomerName")).toString();
+  request.from = PeriodBegin()->Date();
+  request.to = PeriodEnd()->Date();
   show(request);
 }
 
-void TDueSummaryWindow::ExportTable() {
-  const DueReportTexts& t = DueTextsOf(side_);
-  list_->Export({{"RecId", "序号"},
-                 {"CustomerName", L(t.partnerCaption)},
-                 {ShouldField(side_), L(t.shouldCaption)},
-                 {RealField(side_), L(t.realCaption)},
-                 {"Balance", "差额"}},
-                L(t.summaryCaption));
-}
-
-void TDueSummaryWindow::PrintTable() {
-  const DueReportTexts& t = DueTextsOf(side_);
-  ListReportSpec spec;
-  spec.title = L(t.printTitle);
-  spec.subTitle = beginDate_->Text().trimmed() + QStringLiteral("至") + endDate_->Text().trimmed();
-  spec.page = PageSetup::A4();
-  spec.pageSums = false;
-  auto column = [](const QString& field, const QString& caption, double width, bool amount) {
-    ListReportColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    if (amount) {
-      c.align = ReportHAlign::Right;
-      c.displayFormat = L(MoneyFormat);
-      c.sum = true;
-    }
-    return c;
-  };
-  spec.columns = {column(QStringLiteral("RecId"), QStringLiteral("序号"), 10, false),
-                  column(QStringLiteral("CustomerName"), L(t.partnerCaption), 40, false),
-                  column(ShouldField(side_), L(t.shouldCaption), 20, true),
-                  column(RealField(side_), L(t.realCaption), 20, true),
-                  column(QStringLiteral("Balance"), QStringLiteral("差额"), 20, true)};
-  list_->Print(spec);
+ListReportSpec TDueSummaryWindow::PrintLayout() const {
+  ListReportSpec spec = ReportPrintSpec(L(DueTextsOf(side_).printTitle),
+                                        PeriodBegin()->Text().trimmed() + QStringLiteral("至") + PeriodEnd()->Text().trimmed(),
+                                        Columns().PrintColumns());
+  spec.totals = true;
+  return spec;
 }
 
 TFm_ReportShouldReceiveByCustomer::TFm_ReportShouldReceiveByCustomer(QWidget* parent)
-    : TDueSummaryWindow(DueSide::Receivable, parent) {
-  setObjectName(QStringLiteral("Fm_ReportShouldReceiveByCustomer"));
-}
+    : TDueSummaryWindow(DueSide::Receivable, QStringLiteral("Fm_ReportShouldReceiveByCustomer"), parent) {}
 
 TFm_ReportShouldPayByProvider::TFm_ReportShouldPayByProvider(QWidget* parent)
-    : TDueSummaryWindow(DueSide::Payable, parent) {
-  setObjectName(QStringLiteral("Fm_ReportShouldPayByProvider"));
-}
+    : TDueSummaryWindow(DueSide::Payable, QStringLiteral("Fm_ReportShouldPayByProvider"), parent) {}
 
 // ---- The detail ----
 
@@ -228,14 +133,11 @@ TDueSummaryDetail::TDueSummaryDetail(const DueDetailRequest& request, QWidget* p
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Export", "-", "TB_Exit"});
 
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 50, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("HappenDate"), QStringLiteral("业务日期"), 100, GridColumnKind::Date);
-  AddAmountColumns(grid, side, QStringLiteral("去折扣"), true);
+  const ReportColumns& columns = DueDetailColumns(side);
+  AddReportColumns(grid, columns);
   grid->SetFooterVisible(true);
-  table_ = list_->UseMemoryRecords(
-      {"CustomerID", key, "HappenDate", ShouldField(side), RealField(side), "Oddment", "Balance"});
-  ApplyMoneyFormats(grid, side);
-  connect(list_, &ListWindow::FirstShown, this, [this] { ApplyMoneyFormats(Grid(), request_.side); });
+  table_ = list_->UseMemoryRecords(columns.RecordFields());
+  connect(list_, &ListWindow::FirstShown, this, [this] { KeepReportFormats(Grid(), DueDetailColumns(request_.side)); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -269,8 +171,8 @@ void TDueSummaryDetail::ExportWorkbook() {
   // The items in the grid's order, numbered as shown.
   QVector<TDueDetailRow> rows;
   rows.reserve(table_->rowCount());
-  const QString should = ShouldField(request_.side);
-  const QString real = RealField(request_.side);
+  const QString should = L(DueSpec(request_.side).shouldColumn);
+  const QString real = L(DueSpec(request_.side).realColumn);
   const QString key = L(DueSpec(request_.side).keyColumn);
   for (int row = 0; row < table_->rowCount(); ++row) {
     rows.append({table_->Value(row, QStringLiteral("CustomerID")), table_->Value(row, key).toInt(),

@@ -10,14 +10,13 @@
 #include <QWidget>
 
 #include "core/money/ReceivablePayable.h"
+#include "gui/reports/ReportWindow.h"
 #include "gui/shell/ShowRegistry.h"
 
 class DataGrid;
 class ListWindow;
 class MemoryGridModel;
-class QPushButton;
 class TKtEdit;
-class TMyDBDateTimeEdit;
 
 // What the detail is opened with: the summary's row and period.
 struct DueDetailRequest {
@@ -31,36 +30,29 @@ inline constexpr ShowProcedureName<void(const DueDetailRequest& request)> ShowDu
     "ShowDueSummaryDetail"};
 void ShowDueSummaryDetail(const DueDetailRequest& request);
 
-class TDueSummaryWindow : public QWidget {
+class TDueSummaryWindow : public TReportWindow {
   Q_OBJECT
  public:
   // Empty boxes; every empty Oddment of the side set to 0, then summed.
-  TDueSummaryWindow(DueSide side, QWidget* parent);
+  TDueSummaryWindow(DueSide side, const QString& name, QWidget* parent);
 
   DueSide Side() const { return side_; }
-  ListWindow* List() const { return list_; }
-  DataGrid* Grid() const;
-  MemoryGridModel* Table() const { return table_; }
+  MemoryGridModel* Table() const { return Records(); }
   TKtEdit* NameEdit() const { return edtName_; }
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
 
-  // "汇总(&F)".
-  void Summarize();
   // "详细(&D)": the current row's items in the modal detail.
   void ShowDetail();
-  // "导出(&E)" and "打印(&P)".
-  void ExportTable();
-  void PrintTable();
+
+ protected:
+  void Search() override;
+  ListReportSpec PrintLayout() const override;
+  void Reopened() override;
 
  private:
   DueSide side_;
-  ListWindow* list_;
-  MemoryGridModel* table_;
   TKtEdit* edtName_;
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
-  QPushButton* btnSum_;
 };
 
 class TFm_ReportShouldReceiveByCustomer : public TDueSummaryWindow {

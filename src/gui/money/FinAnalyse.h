@@ -1,39 +1,22 @@
 #pragma once
 // "财务分析" (TFm_ReportFinAnalyse): the goods value of the posted bills of a period per bill kind
 // (core/money/FinAnalyse.h), stock-in kinds paid out, stock-out kinds taken in, with the
-// difference and footer sums. An MDI child; the table is built in memory on every "汇总(&F)".
+// difference and footer sums. An MDI child report window; the table is built in memory on every
+// "汇总(&F)" and printed as the grid shows it.
 
-#include <QWidget>
+#include "gui/reports/ReportWindow.h"
 
-class DataGrid;
-class ListWindow;
-class MemoryGridModel;
-class QPushButton;
-class TMyDBDateTimeEdit;
-
-class TFm_ReportFinAnalyse : public QWidget {
+class TFm_ReportFinAnalyse : public TReportWindow {
   Q_OBJECT
  public:
   // The period from the first of this month to today, summed at once.
   explicit TFm_ReportFinAnalyse(QWidget* parent = nullptr);
 
-  ListWindow* List() const { return list_; }
-  DataGrid* Grid() const;
-  MemoryGridModel* Table() const { return table_; }
-  TMyDBDateTimeEdit* BeginDate() const { return beginDate_; }
-  TMyDBDateTimeEdit* EndDate() const { return endDate_; }
+  MemoryGridModel* Table() const { return Records(); }
+  TMyDBDateTimeEdit* BeginDate() const { return PeriodBegin(); }
+  TMyDBDateTimeEdit* EndDate() const { return PeriodEnd(); }
 
-  // "汇总(&F)".
-  void Summarize();
-  // "打印(&P)": the built-in list print with the period as sub-title.
-  void PrintTable();
-
- private:
-  void ApplyFormats();
-
-  ListWindow* list_;
-  MemoryGridModel* table_;
-  TMyDBDateTimeEdit* beginDate_;
-  TMyDBDateTimeEdit* endDate_;
-  QPushButton* btnSum_;
+ protected:
+  void Search() override;
+  ListReportSpec PrintLayout() const override;
 };

@@ -1,5 +1,6 @@
 #include "gui/reports/ChartTools.h"
 
+#include <QAction>
 #include <QChart>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,11 +13,13 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
+#include "gui/controls/ListWindow.h"
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/KtChart.h"
 #include "gui/shell/ShowRegistry.h"
@@ -146,4 +149,19 @@ void TChartTools::PickTitleFont() {
   bool ok = false;
   const QFont font = QFontDialog::getFont(&ok, chart_->chart()->titleFont(), this);
   if (ok) chart_->chart()->setTitleFont(font);
+}
+
+TChartTable::TChartTable(const QString& name, const QString& caption, const ReportColumns& columns,
+                         std::function<void()> search, QWidget* parent)
+    : TReportWindow(name, caption, std::nullopt, parent,
+                    {QString(), QStringLiteral("Act_Export"), QString(), QStringLiteral("Act_Close")}),
+      search_(std::move(search)) {
+  ToolBar()->hide();
+  layout()->setContentsMargins(3, 3, 3, 3);
+  SearchButton()->setObjectName(QStringLiteral("btnStat"));
+  SearchButton()->setText(QStringLiteral("统计"));
+  List()->Command(QStringLiteral("Act_Close"))->setText(QStringLiteral("关闭(&C)"));
+  AddFilterButton(QStringLiteral("btnExport"), QStringLiteral("Act_Export"));
+  AddFilterButton(QStringLiteral("btnClose"), QStringLiteral("Act_Close"));
+  UseColumns(columns, false, false);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/reports/ReportWindow.h"
 #include "gui/shell/ShowRegistry.h"
 
 class QBoxLayout;
@@ -59,4 +60,23 @@ class TChartTools : public QWidget {
   QComboBox* cbLegend_;
   QLineEdit* edtTitle_;
   QBoxLayout* extras_;
+};
+
+// The table page of a chart window: a report window without a tool bar whose filter row ends with
+// the search button ("btnStat"), "导出(&E)" (btnExport) and "关闭(&C)" (btnClose, which closes the
+// window); the window adds its filters, computes the table when searched and shows it here.
+class TChartTable : public TReportWindow {
+  Q_OBJECT
+ public:
+  TChartTable(const QString& name, const QString& caption, const ReportColumns& columns,
+              std::function<void()> search, QWidget* parent);
+
+  using TReportWindow::AddFilter;
+  void Show(const ReportTable& table) { ShowRecords(table); }
+
+ protected:
+  void Search() override { search_(); }
+
+ private:
+  std::function<void()> search_;
 };

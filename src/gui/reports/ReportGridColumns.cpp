@@ -5,8 +5,10 @@
 void AddReportColumns(DataGrid* grid, const ReportColumns& columns) {
   for (const ReportColumn& column : columns.All()) {
     if (!column.InGrid()) continue;
-    GridColumn& added = grid->AddColumn(column.field, column.caption, column.width,
-                                        column.number ? GridColumnKind::Number : GridColumnKind::Text);
+    const GridColumnKind kind = column.number ? GridColumnKind::Number
+                                : column.date ? GridColumnKind::Date
+                                              : GridColumnKind::Text;
+    GridColumn& added = grid->AddColumn(column.field, column.caption, column.width, kind);
     if (column.hidden) added.SetVisible(false);
     if (column.footerSum) added.SetSummary(GridSummaryKind::Sum);
     if (column.footerCount) added.SetSummary(GridSummaryKind::Count);

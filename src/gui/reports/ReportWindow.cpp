@@ -21,6 +21,7 @@
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/ReportPrint.h"
+#include "core/reports/ReportFigures.h"
 #include "core/reports/ReportQuery.h"
 #include "core/reports/ReportSource.h"
 #include "core/reports/ReportTemplates.h"
@@ -357,6 +358,10 @@ void TReportWindow::KeepDates() {
 
 QString TReportWindow::PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {
   return begin->Text() + QStringLiteral("至") + end->Text();
+}
+
+ListReportSpec TReportWindow::PrintLayout() const {
+  return ReportPrintSpec(caption_, QString(), columns_.PrintColumns());
 }
 
 void TReportWindow::PrintReport() {

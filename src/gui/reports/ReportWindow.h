@@ -92,6 +92,15 @@ class TReportWindow : public QWidget {
   void ExportReport();
   void DesignReport();
 
+  // What the window prints and exports (a window overrides them where it differs).
+  // The built-in print layout with its sub-title; by default the table's print columns under the
+  // window's caption.
+  virtual ListReportSpec PrintLayout() const;
+  // The table's export columns.
+  virtual QVector<QPair<QString, QString>> ExportColumns() const { return columns_.ExportColumns(); }
+  // By default the window's caption.
+  virtual QString ExportTitle() const { return caption_; }
+
  protected:
   // ---- Built by the window's constructor ----
   TMyDBDateTimeEdit* AddDateBox(const QString& objectName, const QString& label);
@@ -136,12 +145,6 @@ class TReportWindow : public QWidget {
 
   // ---- What the window supplies ----
   virtual void Search() = 0;
-  // The built-in print layout with its sub-title.
-  virtual ListReportSpec PrintLayout() const = 0;
-  // The table's export columns.
-  virtual QVector<QPair<QString, QString>> ExportColumns() const { return columns_.ExportColumns(); }
-  // By default the window's caption.
-  virtual QString ExportTitle() const { return caption_; }
   // The lines of the current record into Lines(); called after a search that listed records and
   // whenever the current record changes.
   virtual void LoadLines(int /*row*/) {}
