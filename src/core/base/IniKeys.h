@@ -41,8 +41,8 @@ inline constexpr IniKey MailCAFile{"System", "MailCAFile", ""};
 // Empty: the first installed of a short list (core/shell/DesktopPrograms.h).
 inline constexpr IniKey CalcProgram{"System", "CalcProgram", ""};
 inline constexpr IniKey NotepadProgram{"System", "NotepadProgram", ""};
-inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL",
-                                         "https://update.kestrin-soft.com/VarloUpdate/Service.asmx"};
+// The update service (https); none is built in, so an installation without one has no online update.
+inline constexpr IniKey UpdateServiceURL{"System", "UpdateServiceURL", ""};
 // An extra CA certificate file (PEM) trusted for the update service and its downloads.
 inline constexpr IniKey UpdateCAFile{"System", "UpdateCAFile", ""};
 // [Goods]

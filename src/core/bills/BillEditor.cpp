@@ -567,6 +567,23 @@ bool TBillEditor::Check() {
   return true;
 }
 
+SqlStatement CounterpartListStatement(const TBillKindInfo& kind, const QString& text) {
+  if (kind.CounterpartIsDepartment()) {
+    const SqlCondition words = text.isEmpty() ? SqlCondition() : ContainsInAnyColumn({QStringLiteral("DeptName")}, text);
+    return {QStringLiteral("SELECT DeptID, DeptName, DeptCode, Remark FROM DeptInfo") +
+                (words.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + words.sql),
+            words.values};
+  }
+  SqlCondition where{QStringLiteral("IsValid = 1 AND CustomerKind = ?"), {kind.CustomerKind()}};
+  if (!text.isEmpty())
+    where = where.And(ContainsInAnyColumn(
+        {QStringLiteral("CustomerName"), QStringLiteral("MobilePhone"), QStringLiteral("ContactPhone")}, text));
+  return {QStringLiteral("SELECT CustomerID, CustomerName, ContactMan, ContactPhone, MobilePhone, Address "
+                         "FROM CustomerInfo WHERE ") +
+              where.sql,
+          where.values};
+}
+
 void TBillEditor::ResolveCounterpart(EditRecord& header) const {
   if (side_->counterpartNameColumn.isEmpty() || !header.Value(side_->counterpartColumn).isNull()) return;
   const QString name = header.Value(side_->counterpartNameColumn).toString();

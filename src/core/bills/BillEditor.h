@@ -25,6 +25,8 @@
 #include <QVector>
 #include <functional>
 
+#include "core/base/SqlCondition.h"
+#include "core/bills/BillKinds.h"
 #include "core/bills/OpenBill.h"
 #include "core/controls/EditRecord.h"
 
@@ -72,6 +74,12 @@ struct TBillTotals {
 // it is linesTotal x Rebate %; without one it follows while it equals OriginalPrice, and a
 // hand-set amount due otherwise stays. Stock-in: the amount due := linesTotal.
 TBillTotals BillTotalsRule(TBillSide side, double linesTotal, const TBillTotals& current, const QVariant& rebate);
+
+// The counterpart panel of a bill editor: the departments of a department kind (DeptID, DeptName,
+// DeptCode, Remark), else the valid partners of the kind's partner kind (CustomerID, CustomerName,
+// ContactMan, ContactPhone, MobilePhone, Address); a text keeps those whose name (a partner's
+// mobile or contact phone too) holds it. A voided partner is never offered for a bill.
+SqlStatement CounterpartListStatement(const TBillKindInfo& kind, const QString& text);
 
 class TBillEditor : public TOpenBill {
  public:

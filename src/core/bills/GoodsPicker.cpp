@@ -75,7 +75,9 @@ SqlCondition PickerSearchCondition(const QStringList& words) {
 }
 
 SqlStatement SalePickerTypeStatement(int goodsTypeId) {
-  return {SalePickerSql(QStringLiteral("A.GoodsTypeID = ? AND L.Amount <> 0")), {goodsTypeId}};
+  // A deleted goods is never offered, also when stock of it is left (a bill saved before it was
+  // deleted and posted after).
+  return {SalePickerSql(QStringLiteral("A.IsValid = 1 AND A.GoodsTypeID = ? AND L.Amount <> 0")), {goodsTypeId}};
 }
 
 SqlStatement SalePickerSearchStatement(const QStringList& words) {

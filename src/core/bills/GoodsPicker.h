@@ -25,7 +25,7 @@ const QStringList& SalePickerGoodsColumns();
 // is left: Σ RetainAmount × Price ÷ Σ RetainAmount), StorageID and StorageName, one row per goods
 // and room whose stock is not 0.
 //
-// The goods of one type (not of its descendants), valid or not; lots with a received Amount of 0
+// The valid goods of one type (not of its descendants); lots with a received Amount of 0
 // (the negative lots a sale leaves) are left out of both sums.
 SqlStatement SalePickerTypeStatement(int goodsTypeId);
 // The valid goods that meet the words (none: every valid goods with stock); every lot counts.

@@ -144,6 +144,9 @@ int TGoodsImporter::FindOrAddUnit(const QString& name) {
 }
 
 int TGoodsImporter::FindOrAddGoodsType(const QString& name) {
+  // A blank cell names no type: the goods goes where one added in the goods window would, under
+  // the type chosen there; a nameless type would be a blank node of the tree.
+  if (name.trimmed().isEmpty()) return goodsTypeId_;
   if (findType_.lastQuery().isEmpty()) Prepare();
   bool inserted = false;
   const int id = FindOrInsert(findType_, addType_, name, &inserted);

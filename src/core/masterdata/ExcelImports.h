@@ -41,7 +41,8 @@ class TGoodsImporter : public TExcelImporter {
   // The unit of that name (the last match, ignoring case), appended when there is none.
   int FindOrAddUnit(const QString& name);
   // The type of that name (the first match, ignoring case), appended as a top-level type when
-  // there is none. Raises when it can be neither found nor made.
+  // there is none; a blank name gives the type passed in (a type is never nameless). Raises when it
+  // can be neither found nor made.
   int FindOrAddGoodsType(const QString& name);
   // Whether a committed row created a goods type.
   bool TypeAdded() const { return typeAdded_; }

@@ -201,8 +201,9 @@ ReportTable SaleTopRows(const QDate& from, const QDate& to) {
 }
 
 ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold) {
-  // Every goods, with what it sold in the period (0 when nothing): one that sold nothing in the
-  // period but was shipped at another time is the slowest seller and is listed too.
+  // Every goods of the catalogue, with what it sold in the period (0 when nothing): one that sold
+  // nothing in the period but was shipped at another time is the slowest seller and is listed too.
+  // A deleted or merged goods is no longer stocked, so it is no slow seller.
   ReportQuery query(QStringLiteral(
       "SELECT G.GoodsName, G.GoodCode, G.Spec, G.Model, U.GoodsUnitName, G.GoodsID, "
       "IFNULL(S.Amount, 0) AS Amount, S.SalePrice, S.TotalMoney FROM GoodsInfo G LEFT JOIN ("
@@ -214,7 +215,7 @@ ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold)
   query.AddPeriod(QStringLiteral("A.ShipmentDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY B.GoodsID) S ON S.GoodsID = G.GoodsID "
                            "LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID "
-                           "WHERE IFNULL(S.Amount, 0) < ? ORDER BY Amount DESC, G.GoodsID"),
+                           "WHERE G.IsValid = 1 AND IFNULL(S.Amount, 0) < ? ORDER BY Amount DESC, G.GoodsID"),
             {threshold});
   return query;
 }

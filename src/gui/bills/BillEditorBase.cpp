@@ -400,25 +400,12 @@ void TBillEditorBase::ShowCounterpartPanel() {
 
 void TBillEditorBase::SearchCounterparts(const QString& text) {
   const TBillKindInfo& info = KindInfo();
-  const QString like = LikeContainsPattern(text);
+  const SqlStatement list = CounterpartListStatement(info, text);
   if (info.CounterpartIsDepartment()) {
-    if (text.isEmpty())
-      depts_->SetQuery(QStringLiteral("SELECT DeptID, DeptName, DeptCode, Remark FROM DeptInfo"));
-    else
-      depts_->SetQuery(QStringLiteral("SELECT DeptID, DeptName, DeptCode, Remark FROM DeptInfo WHERE DeptName LIKE ?") +
-                           QLatin1String(LikeEscape),
-                       {like});
+    depts_->SetQuery(list.sql, list.values);
     return;
   }
-  const QString columns =
-      QStringLiteral("SELECT CustomerID, CustomerName, ContactMan, ContactPhone, MobilePhone, Address FROM CustomerInfo ");
-  if (text.isEmpty())
-    partners_->SetQuery(columns + QStringLiteral("WHERE IsValid = 1 AND CustomerKind = ?"), {info.CustomerKind()});
-  else
-    partners_->SetQuery(columns + QStringLiteral("WHERE CustomerKind = ? AND (CustomerName LIKE ?%1 OR MobilePhone "
-                                                 "LIKE ?%1 OR ContactPhone LIKE ?%1)")
-                                      .arg(QLatin1String(LikeEscape)),
-                        {info.CustomerKind(), like, like, like});
+  partners_->SetQuery(list.sql, list.values);
   // The list stands on the bill's counterpart when it shows it.
   const int id = bill_.CounterpartID();
   for (int row = 0; id > 0 && row < partners_->rowCount(); ++row)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +14,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
@@ -40,8 +38,8 @@
 #include "gui/controls/SetupGrid.h"
 #include "gui/reports/ReportDesignProcedure.h"
 #include "gui/shell/DataCombos.h"
+#include "gui/shell/HelpViewer.h"
 #include "gui/shell/ReportMenu.h"
-#include "platform/Launcher.h"
 
 namespace {
 
@@ -705,17 +703,11 @@ void TBillListWindow::DesignReport(int twoTypeId) {
 }
 
 QString TBillListWindow::DesignHelpFileName() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/ReportCustom.chm");
+  // The report designer's guide, read only beside the program as the user's guide is.
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/ReportCustom.html");
 }
 
-void TBillListWindow::OpenDesignHelp() {
-  const QString file = DesignHelpFileName();
-  if (!QFileInfo(file).isFile()) {
-    ShowInfo(U("帮助文件不存在:") + file);
-    return;
-  }
-  if (!AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) ShowError(U("无法打开帮助文件:") + file);
-}
+void TBillListWindow::OpenDesignHelp() { OpenHelpPage(this, DesignHelpFileName()); }
 
 void TBillListWindow::BillSettings() {
   if (IsOut())

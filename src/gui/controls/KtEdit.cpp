@@ -93,6 +93,11 @@ void TKtEdit::SetPasswordChar(QChar ch) {
     setStyleSheet(QString());
   } else {
     setEchoMode(QLineEdit::Password);
+    // Polished first: under an application style sheet the line edit read its password character
+    // while being built, and the style sheet style cached the rules it had then. Only a polished
+    // widget's new sheet clears that cache before the character is read again; otherwise the
+    // desktop's "●" stays.
+    ensurePolished();
     setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(ch.unicode()));
   }
 }

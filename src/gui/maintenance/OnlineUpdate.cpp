@@ -210,6 +210,12 @@ void TFm_OnlineUpdate::EndWork() {
 // ---- Step1: the list ----
 
 void TFm_OnlineUpdate::GetFileList() {
+  // No service is built in: without one configured there is nothing to ask, and no network fault.
+  const QString service = IniRead(IniKeys::UpdateServiceURL).trimmed();
+  if (service.isEmpty()) {
+    ShowInfo(QString::fromUtf8(NoUpdateServiceMessage));
+    return;
+  }
   // Files put anywhere else would never be read by the program, and the update would look done.
   if (!IsDirWritable(UpdateProgramFolder())) {
     ShowInfo(QStringLiteral("程序目录不可写,无法在线升级!"));
@@ -218,7 +224,7 @@ void TFm_OnlineUpdate::GetFileList() {
   LblGetList->show();
   btn_next->setEnabled(false);
   waitCursor_.emplace();
-  client_->RequestList(IniRead(IniKeys::UpdateServiceURL), MachineCode());
+  client_->RequestList(service, MachineCode());
 }
 
 void TFm_OnlineUpdate::ListFailed(const QString& reason) {
@@ -288,7 +294,7 @@ void TFm_OnlineUpdate::DownloadFailed(const QString& message) {
 void TFm_OnlineUpdate::StartUpdater() {
   const QString updater = UpdaterFile();
   if (!QFileInfo(updater).isFile()) {
-    ShowInfo(QStringLiteral("请确认安装目录中存在Update.exe程序，然后手动运行！"));
+    ShowInfo(QStringLiteral("请确认安装目录中存在Update程序，然后手动运行！"));
     return;
   }
   // The arguments go separately: the download folder, the program folder, the program file.

@@ -22,6 +22,10 @@ class UpdateClient;
 
 void ShowOnlineUpdate();
 
+// Said at "下一步" when the settings name no update service.
+inline constexpr const char* NoUpdateServiceMessage =
+    "未设置在线升级服务地址,无法在线升级!\n请在Varlo.ini的[System]节中写入UpdateServiceURL=升级服务的https地址。";
+
 class TFm_OnlineUpdate : public QDialog {
   Q_OBJECT
  public:

@@ -5,8 +5,8 @@
 #include "core/masterdata/AddressBook.h"
 
 void ImportWabFile(int kind, int groupId) {
-  const QString fileName = ChooseOpenFile(QString(), QString(),
-                                          {QString::fromUtf8(VCardFileFilter), QString::fromUtf8(WabFileFilter)});
+  // Only vCard files are read; a .wab file named all the same gets the missing-library message.
+  const QString fileName = ChooseOpenFile(QString(), QString(), {QString::fromUtf8(VCardFileFilter)});
   if (fileName.isEmpty()) return;
   WaitCursor wait;
   // The whole file is read before anything is inserted.

@@ -1,5 +1,5 @@
 #pragma once
-// "导入Wab文件(*.Wab)" of the partner list: asks for an address-book file and appends one partner
+// "导入vCard文件(*.vcf)" of the partner list: asks for an address-book file and appends one partner
 // per contact in the list's kind and group (core/masterdata/AddressBook.h does the work).
 
 // Raises VarloError when the file cannot be read (nothing inserted) and DbError when an insert
@@ -7,6 +7,5 @@
 // restored on every exit.
 void ImportWabFile(int kind, int groupId);
 
-// The filters of the open dialog.
+// The filter of the open dialog: what the import reads.
 inline constexpr const char* VCardFileFilter = "vCard文件(*.vcf)";
-inline constexpr const char* WabFileFilter = "Outlook地址本文件(*.wab)";

@@ -64,7 +64,7 @@ TFm_CustomerInfo::TFm_CustomerInfo(int kind, bool selectMode, QWidget* parent)
   command("TB_Delete", "删除(&D)", &TFm_CustomerInfo::DeletePartner);
   command("TB_Find", "查询(&F)", &TFm_CustomerInfo::FindPartners);
   command("TB_Import", "导入(&I)", &TFm_CustomerInfo::ImportExcel);
-  command("N_ImportWab", "导入Wab文件(*.Wab)", &TFm_CustomerInfo::ImportAddressBook);
+  command("N_ImportWab", "导入vCard文件(*.vcf)", &TFm_CustomerInfo::ImportAddressBook);
   command("N_ImportExcel", "导入Excel文件(*.Xls)", &TFm_CustomerInfo::ImportExcel);
   command("TB_Export", "导出(&O)", &TFm_CustomerInfo::ExportAddresses);
   command("TB_Print", "打印(&P)", &TFm_CustomerInfo::PrintList);

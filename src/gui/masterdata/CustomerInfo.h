@@ -36,7 +36,7 @@ inline constexpr ShowProcedureName<int(int kind, QString& customerName)> SelectC
 // disabled. Rows they append show in the list once they announce a partner change.
 // "导入Excel文件(*.Xls)": the partner import of a workbook into the kind and the group.
 inline constexpr ShowProcedureName<void(const QString& fileName, int kind, int groupId)> ImportPartnersProcedure{"ShowMapField"};
-// "导入Wab文件(*.Wab)": the address-book import (it asks for its file) into the kind and the group.
+// "导入vCard文件(*.vcf)": the address-book import (it asks for its file) into the kind and the group.
 inline constexpr ShowProcedureName<void(int kind, int groupId)> ImportAddressBookProcedure{"ImportWabFile"};
 // "导出(&O)": the address export wizard over the partners listed, in the grid's order, and the
 // current one.

@@ -80,7 +80,7 @@ TFm_AccountManage::TFm_AccountManage(QWidget* parent) : QWidget(parent) {
   DataGrid* grid = list_->Grid();
   const QString total = QString::fromLatin1(TotalFormat);
   grid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
-  grid->AddColumn("AccountName", "帐户名称", 120);
+  grid->AddColumn("AccountName", "帐户名称", 120).SetFooterLabel(QStringLiteral("合计："));
   grid->AddColumn("Account", "帐号", 130);
   grid->AddColumn("CardID", "卡号", 130);
   grid->AddColumn("AccountOwner", "户主姓名", 70);
@@ -300,6 +300,7 @@ TFm_AccountTransfer::TFm_AccountTransfer(QWidget* parent) : QDialog(parent) {
   date_->setObjectName(QStringLiteral("Edt_TransferDate"));
   addRow(QStringLiteral("转帐日期"), date_);
   money_ = MakeMoneyBox(this, QStringLiteral("Edt_Money"));
+  money_->clear();  // nothing is preset: an amount not typed is asked for
   addRow(QStringLiteral("转帐金额"), money_);
   remark_ = new TMemoEdit(this);
   remark_->setObjectName(QStringLiteral("Edt_Remark"));
@@ -358,7 +359,7 @@ TFm_AccountDetail::TFm_AccountDetail(int accountId, QWidget* parent) : QDialog(p
   const QString total = QString::fromLatin1(TotalFormat);
   grid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   grid->AddColumn("BalanceDate", "发生日期", 80);
-  grid->AddColumn("BalanceTypeName", "收支分类", 90);
+  grid->AddColumn("BalanceTypeName", "收支分类", 90).SetFooterLabel(QStringLiteral("合计："));
   grid->AddColumn("Title", "说明", 220);
   grid->AddColumn("Income", "收入", 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum).SetSummaryFormat(total);
   grid->AddColumn("Payout", "支出", 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum).SetSummaryFormat(total);

@@ -128,15 +128,29 @@ void TKtChart::ApplyTransform() {
     c->setTransform(QTransform());
     return;
   }
+  // The tilt about the chart's centre widens one edge in perspective; scaled back until the tilted
+  // chart lies inside the chart area again and centred there, so no title or axis label is cut.
+  // The zoom and the offsets then act on that fitted picture, as the user sets them.
   const QRectF r = c->rect();
+  if (r.isEmpty()) return;
+  QTransform tilt;
+  tilt.rotate(TiltOf(elevation_), Qt::XAxis);
+  tilt.rotate(TiltOf(rotation_), Qt::YAxis);
+  const QRectF tilted = tilt.mapRect(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()));
+  const qreal fit = qMin<qreal>(1, qMin(r.width() / tilted.width(), r.height() / tilted.height()));
+  const qreal scale = fit * zoom_ / 100.0;
   const QPointF centre = r.center();
-  QTransform t;
-  t.translate(centre.x() + r.width() * horizOffset_ / 100.0, centre.y() + r.height() * vertOffset_ / 100.0);
-  t.rotate(TiltOf(elevation_), Qt::XAxis);
-  t.rotate(TiltOf(rotation_), Qt::YAxis);
-  t.scale(zoom_ / 100.0, zoom_ / 100.0);
-  t.translate(-centre.x(), -centre.y());
-  c->setTransform(t);
+  c->setTransform(QTransform::fromTranslate(-centre.x(), -centre.y()) * tilt *
+                  QTransform::fromTranslate(-tilted.center().x(), -tilted.center().y()) *
+                  QTransform::fromScale(scale, scale) *
+                  QTransform::fromTranslate(centre.x() + r.width() * horizOffset_ / 100.0,
+                                            centre.y() + r.height() * vertOffset_ / 100.0));
+}
+
+void TKtChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  // The tilt is worked out from the chart's size.
+  if (view3D_) ApplyTransform();
 }
 
 void TKtChart::RenderTo(QPainter& painter, const QRectF& target, int resolution, qreal devicePixelsPerPixel) {

@@ -1,8 +1,8 @@
 #pragma once
 // The chart of the money analyses: a Qt Charts view that also carries what the settings and the
 // print preview change and Qt Charts lacks: the background gradient, a 3D look (a perspective tilt
-// of the chart item from the elevation and rotation, each held within 45 degrees, the plot scaled
-// by the zoom and moved by the offsets), the print margins in per cent, proportional printing and
+// of the chart item from the elevation and rotation, each held within 45 degrees, fitted inside the
+// chart area at a zoom of 100, scaled by the zoom and moved by the offsets), the print margins in per cent, proportional printing and
 // the print resolution. Everything lasts as long as the object and is never stored.
 
 #include <QChartView>
@@ -71,6 +71,9 @@ class TKtChart : public QChartView {
   void ZoomOut();
   void ZoomReset();
   bool Zoomed() const { return zoomed_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ApplyBackground();

@@ -88,6 +88,8 @@ TFm_ReportDesign::TFm_ReportDesign(int reportTypeId, int twoTypeId, QWidget* par
   tree_->setObjectName(QStringLiteral("TVGroup"));
   tree_->setHeaderHidden(true);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Connected once here: the refill blocks the tree's signals while it rebuilds the nodes.
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { RunGuarded([this] { ListReports(); }); });
 
   auto* typeBox = new QGroupBox(QStringLiteral("报表类型"), this);
   (new QVBoxLayout(typeBox))->addWidget(tree_);
@@ -117,8 +119,6 @@ void TFm_ReportDesign::FillReportTypeTree() {
     last->setData(0, Qt::UserRole, query.value(0));
   }
   if (last) last->setExpanded(true);
-  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { RunGuarded([this] { ListReports(); }); },
-          Qt::UniqueConnection);
   if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
   ListReports();
 }

@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QUrl>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "core/base/Common.h"
+#include "core/base/MessageService.h"
 #include "gui/shell/AppIcons.h"
 #include "platform/Launcher.h"
 
@@ -36,6 +38,16 @@ bool TFm_Help::Open(const QString& file) {
   if (!QFileInfo(file).isReadable()) return false;
   browser_->setSource(QUrl::fromLocalFile(file));
   return !browser_->document()->isEmpty();
+}
+
+void OpenHelpPage(QWidget* owner, const QString& file) {
+  if (!QFileInfo(file).isFile()) {
+    ShowInfo(QStringLiteral("帮助文件不存在:") + file);
+    return;
+  }
+  // A desktop without a browser for local pages still shows the page.
+  if (AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) return;
+  if (!ShowHelpWindow(owner, file)) ShowError(QStringLiteral("无法打开帮助文件:") + file);
 }
 
 bool ShowHelpWindow(QWidget* owner, const QString& file) {

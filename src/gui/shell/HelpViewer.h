@@ -21,3 +21,7 @@ class TFm_Help : public QWidget {
 // Shows the page in the one help window, made on first use as a window of its own that closes
 // with the owner, and brings it to the front; false when the page cannot be read.
 bool ShowHelpWindow(QWidget* owner, const QString& file);
+
+// Opens a help page that lies beside the program (the user's guide, the report designer's guide):
+// with the desktop's browser, else in the help window; a missing or unreadable page is said.
+void OpenHelpPage(QWidget* owner, const QString& file);

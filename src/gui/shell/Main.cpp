@@ -21,7 +21,6 @@
 #include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTimer>
-#include <QUrl>
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
@@ -41,7 +40,6 @@
 #include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Skin.h"
 #include "gui/shell/Splash.h"
-#include "platform/Launcher.h"
 
 TFm_Main* Fm_Main = nullptr;
 
@@ -452,16 +450,7 @@ QString TFm_Main::HelpFileName() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/Varlo.html");
 }
 
-void TFm_Main::OpenHelp() {
-  const QString file = HelpFileName();
-  if (!QFileInfo(file).isFile()) {
-    ShowInfo(QStringLiteral("帮助文件不存在:") + file);
-    return;
-  }
-  // A desktop without a browser for local pages still shows the guide.
-  if (AppLauncher().OpenUrl(QUrl::fromLocalFile(file))) return;
-  if (!ShowHelpWindow(this, file)) ShowError(QStringLiteral("无法打开帮助文件:") + file);
-}
+void TFm_Main::OpenHelp() { OpenHelpPage(this, HelpFileName()); }
 
 void TFm_Main::FillWindowMenu() {
   // The open child windows after the fixed items, the active one checked.

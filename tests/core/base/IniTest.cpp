@@ -51,7 +51,7 @@ TEST_F(IniTest, EveryKeyReadsItsDefaultWithoutAFile) {
   };
   for (const auto& e : table) EXPECT_EQ(IniRead(e.key), QString::fromUtf8(e.value)) << e.key.key;
   EXPECT_EQ(IniKeys::ProgramName.defaultValue, AppTitle.toStdString());
-  EXPECT_TRUE(QString::fromUtf8(IniKeys::UpdateServiceURL.defaultValue).startsWith("https://"));
+  EXPECT_EQ(IniRead(IniKeys::UpdateServiceURL), "");  // no update service is built in
   // Every key has one of the two sections.
   for (const auto& k : IniKeys::All())
     EXPECT_TRUE(std::string_view(k.section) == "System" || std::string_view(k.section) == "Goods") << k.key;

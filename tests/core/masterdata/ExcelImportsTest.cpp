@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <iterator>
 
 #include "core/base/Storage.h"
 #include "core/masterdata/ExcelImports.h"
@@ -96,11 +97,10 @@ TEST_F(ExcelImportsTest, GoodsFindOrMakeUnitsAndTypes) {
   EXPECT_EQ(type[0][1].toInt(), 0);
   EXPECT_EQ(type[0][2].toInt(), newType);
   EXPECT_TRUE(importer.TypeAdded());
-  // An empty type cell finds or makes the type of the empty name, as an empty unit cell does the
-  // unit. The unit's last match is taken.
-  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE GoodsTypeName = ''").toInt(), 1);
-  const int emptyType = db_.Scalar("SELECT GoodsTypeID FROM GoodsType WHERE GoodsTypeName = ''").toInt();
-  EXPECT_NE(emptyType, selectedType);
+  // An empty type cell keeps the selected type (no nameless type); an empty unit cell finds or
+  // makes the unit of the empty name. The unit's last match is taken.
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE TRIM(IFNULL(GoodsTypeName, '')) = ''").toInt(), 0);
+  const int emptyType = selectedType;
   const auto n = [](int value) { return QString::number(value); };
   EXPECT_EQ(Rows("SELECT GoodsName, GoodsUnitID, GoodsTypeID, UnitPrice, StockPrice, LowerStorage, IsValid FROM GoodsInfo ORDER BY GoodsID"),
             (QList<QStringList>{{"螺丝", n(box), n(newType), "12.5", "3", "NULL", "1"},
@@ -108,6 +108,51 @@ TEST_F(ExcelImportsTest, GoodsFindOrMakeUnitsAndTypes) {
                                  {"垫片", n(quoted), n(newType), "0", "1.25", "NULL", "1"},
                                  {"钉", n(piece2), n(emptyType), "0", "NULL", "NULL", "1"},
                                  {"钉2", n(lastPiece), n(emptyType), "0", "NULL", "NULL", "1"}}));
+}
+
+TEST_F(ExcelImportsTest, GoodsTypeCellsFindMakeOrLeaveTheSelectedTypeButNeverMakeANamelessOne) {
+  const int selectedType = db_.Exec("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES ('选中', 0)").lastInsertId().toInt();
+  db_.Exec("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES ('五金', 0), ('Tools', 0)");
+  const qint64 typesBefore = db_.Count("GoodsType");
+  struct Case {
+    const char* goods;
+    QVariant typeCell;
+    const char* expectedType;  // the type's name; "" the selected type
+  };
+  const Case cases[] = {
+      {"空单元格", QVariant(), ""},
+      {"空文本", "", ""},
+      {"空格", "   ", ""},
+      {"已有分类", "五金", "五金"},
+      {"大小写不同", "TOOLS", "Tools"},
+      {"新分类", "电器", "电器"},
+      {"新分类再用", "电器", "电器"},
+  };
+  QList<QVariantList> sheet{{"商品名称", "商品分类"}};
+  for (const Case& c : cases) sheet.append({QString::fromUtf8(c.goods), c.typeCell});
+  TGoodsImporter importer(selectedType);
+  const TImportResult result = Import(importer, sheet);
+  EXPECT_FALSE(result.failed) << result.message.toStdString();
+  EXPECT_EQ(result.imported, int(std::size(cases)));
+  EXPECT_TRUE(importer.TypeAdded());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.goods);
+    const QString typeName = QString::fromUtf8(c.expectedType);
+    const int expected = typeName.isEmpty()
+                             ? selectedType
+                             : db_.Scalar("SELECT GoodsTypeID FROM GoodsType WHERE GoodsTypeName = ? COLLATE BINARY", {typeName}).toInt();
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(db_.Scalar("SELECT GoodsTypeID FROM GoodsInfo WHERE GoodsName = ?", {QString::fromUtf8(c.goods)}).toInt(), expected);
+  }
+  // One type made (电器), none without a name.
+  EXPECT_EQ(db_.Count("GoodsType"), typesBefore + 1);
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM GoodsType WHERE TRIM(IFNULL(GoodsTypeName, '')) = ''").toInt(), 0);
+
+  // A sheet of blank type cells only adds no type and says so.
+  TGoodsImporter blanks(selectedType);
+  EXPECT_EQ(Import(blanks, {{"商品名称", "商品分类"}, {"甲", QVariant()}, {"乙", " "}}).imported, 2);
+  EXPECT_FALSE(blanks.TypeAdded());
+  EXPECT_EQ(db_.Count("GoodsType"), typesBefore + 1);
 }
 
 TEST_F(ExcelImportsTest, GoodsWithoutATypeColumnGoUnderTheSelectedTypeEachTimeTheyAreImported) {

@@ -178,8 +178,10 @@ TEST_F(SalesReportsTest, RankingAndSlowSellers) {
   const qint64 three = fixture_.AddGoods("卖了三件");
   const qint64 seven = fixture_.AddGoods("卖了七件");
   const qint64 earlier = fixture_.AddGoods("以前卖过");
-  const qint64 never = fixture_.AddGoods("从未出库");
-  db_.Exec("UPDATE GoodsInfo SET IsValid = 0 WHERE GoodsID = ?", {never});
+  fixture_.AddGoods("从未出库");
+  // A deleted goods is no slow seller: it is no longer stocked.
+  const qint64 deleted = fixture_.AddGoods("已删除");
+  db_.Exec("UPDATE GoodsInfo SET IsValid = 0 WHERE GoodsID = ?", {deleted});
   Sale("2024-03-05", {{three, room, 3, 100}}, QVariant(), 300);  // empty discount, due: full price
   Sale("2024-03-05", {{seven, room, 7, 10}}, 50, 35);
   Sale("2023-01-05", {{earlier, room, 9, 10}}, 100, 90);

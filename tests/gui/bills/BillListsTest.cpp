@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <tuple>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <memory>
 #include <QtTest/QTest>
 
 #include "core/base/ChangeNotifier.h"
@@ -35,6 +36,7 @@
 #include "gui/controls/StyleEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/reports/ReportDesignProcedure.h"
+#include "gui/shell/HelpViewer.h"
 #include "gui/shell/Main.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
@@ -388,10 +390,38 @@ TEST_F(BillListsWindow, PrintAndDesignThroughTheirProceduresOnceRegistered) {
   list.Command("TB_Design")->trigger();
   list.Command("N_Design6")->trigger();
   EXPECT_EQ(designed, (std::vector<std::pair<int, int>>{{2, 2}, {2, 6}}));
-  // The designer's help is a file beside the program; a missing one is said.
-  if (!QFileInfo::exists(TBillListWindow::DesignHelpFileName())) {
-    list.Command("N_DesignHelp")->trigger();
-    EXPECT_TRUE(messages.Texts().contains("帮助文件不存在:" + TBillListWindow::DesignHelpFileName()));
+}
+
+TEST_F(BillListsWindow, ReportDesignHelpOpensTheGuideBesideTheProgram) {
+  // Built beside the program, in Chinese, with what a user needs to design a layout.
+  ASSERT_EQ(TBillListWindow::DesignHelpFileName(), BinDir() + "ReportCustom.html");
+  const QString guide = QString::fromUtf8(ReadFileBytes(TBillListWindow::DesignHelpFileName()));
+  for (const char* part : {"报表设计帮助", "区域", "数据字段", "合计", "图片", "纸张", "设为默认", "打印记录行数"})
+    EXPECT_TRUE(guide.contains(QString::fromUtf8(part))) << part;
+
+  for (const bool browser : {true, false}) {
+    SCOPED_TRACE(browser ? "with a browser" : "without one");
+    FakeLauncher launcher;
+    launcher.succeed = browser;
+    for (const bool out : {true, false}) {
+      std::unique_ptr<TBillListWindow> list;
+      if (out) list = std::make_unique<TFm_ShipmentManage>();
+      else list = std::make_unique<TFm_Depositing>();
+      list->Command("N_DesignHelp")->trigger();
+      EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
+      TFm_Help* help = list->findChild<TFm_Help*>();
+      if (browser) {
+        ASSERT_FALSE(launcher.urls.empty());
+        EXPECT_EQ(launcher.urls.back().toLocalFile(), BinDir() + "ReportCustom.html");
+        EXPECT_EQ(help, nullptr);
+      } else {
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->Browser()->toPlainText().contains(QString::fromUtf8("设为默认")));
+        help->resize(820, 900);
+        KeepScreenshot(help, "report-design-help.png");
+        help->close();
+      }
+    }
   }
 }
 

@@ -154,6 +154,29 @@ TEST(KtEdit, CutCopyPasteThroughTheClipboard) {
   EXPECT_EQ(f.edit->Text(), "");
 }
 
+TEST(KtEdit, ThePasswordCharacterHoldsUnderTheApplicationsStyleSheet) {
+  // The program runs with the skin's style sheet on the application; the boxes are made under it.
+  const QString saved = qApp->styleSheet();
+  qApp->setStyleSheet(QStringLiteral("QDialog { background: #EEF2F8; }"));
+  {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new TKtEdit(&window);
+    layout->addWidget(edit);
+    edit->SetPasswordChar(QLatin1Char('*'));
+    edit->SetText("secret");
+    EXPECT_EQ(edit->displayText(), "******");
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->displayText(), "******");
+    edit->SetPasswordChar(QLatin1Char('#'));
+    EXPECT_EQ(edit->displayText(), "######");
+    edit->SetPasswordChar(QChar());
+    EXPECT_EQ(edit->displayText(), "secret");
+  }
+  qApp->setStyleSheet(saved);
+}
+
 TEST(KtEdit, ReadOnlyAndMaxLength) {
   EditFixture f;
   f.edit->setFocus();

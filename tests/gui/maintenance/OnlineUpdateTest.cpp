@@ -222,6 +222,21 @@ TEST_F(OnlineUpdateWizard, NothingToUpdate) {
   EXPECT_FALSE(QDir(UpdateFolder()).exists());
 }
 
+TEST_F(OnlineUpdateWizard, WithoutAServiceInTheSettingsItSaysSoAndAsksNothing) {
+  ServeList(StandardList());
+  for (const char* setting : {"", "   "}) {
+    messages_.Clear();
+    IniWrite(IniKeys::UpdateServiceURL, QString::fromLatin1(setting));
+    TFm_OnlineUpdate w;
+    Next(w);
+    EXPECT_EQ(w.CurrentStep(), 0);
+    EXPECT_EQ(messages_.Texts(), QStringList{QString::fromUtf8(NoUpdateServiceMessage)});
+    EXPECT_FALSE(w.findChild<QLabel*>("LblGetList")->isVisibleTo(&w));
+    EXPECT_TRUE(NextButton(w)->isEnabled());
+  }
+  EXPECT_TRUE(server->Requests().isEmpty());
+}
+
 TEST_F(OnlineUpdateWizard, AProgramFolderThatCannotBeWrittenFetchesNothing) {
   SetUpdateProgramFolder(program_.File("not there/"), program_.File("not there/Varlo"));
   ServeList(StandardList());
@@ -242,7 +257,7 @@ TEST_F(OnlineUpdateWizard, HandOverWithoutUpdaterOrWithAFailedStart) {
 
   // No updater beside the program: the wizard stays and the program goes on.
   NextButton(w)->click();
-  EXPECT_EQ(messages_.Texts(), QStringList{"请确认安装目录中存在Update.exe程序，然后手动运行！"});
+  EXPECT_EQ(messages_.Texts(), QStringList{"请确认安装目录中存在Update程序，然后手动运行！"});
   EXPECT_TRUE(launcher_.programs.isEmpty());
   EXPECT_EQ(endings_, 0);
   EXPECT_TRUE(w.isVisible());

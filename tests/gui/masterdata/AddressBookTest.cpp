@@ -91,7 +91,7 @@ TEST_F(AddressBookWindow, ImportAppendsContactsToTheGroupAndRestoresTheCursor) {
   window.GroupTree()->Select(2);
   QAction* import = window.Command("N_ImportWab");
   ASSERT_TRUE(import->isEnabled());
-  EXPECT_EQ(import->text(), "导入Wab文件(*.Wab)");
+  EXPECT_EQ(import->text(), "导入vCard文件(*.vcf)");
   if (auto* menu = window.findChild<QMenu*>("PM_Import")) {
     menu->popup(window.mapToGlobal(QPoint(40, 60)));
     menu->setActiveAction(import);
@@ -106,7 +106,7 @@ TEST_F(AddressBookWindow, ImportAppendsContactsToTheGroupAndRestoresTheCursor) {
   files.QueueAnswer(folder.File("contacts.vcf"));
   import->trigger();
   ASSERT_EQ(files.Requests().size(), 1u);
-  EXPECT_EQ(files.Requests()[0].filters, (QStringList{"vCard文件(*.vcf)", "Outlook地址本文件(*.wab)"}));
+  EXPECT_EQ(files.Requests()[0].filters, QStringList{"vCard文件(*.vcf)"});
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Names(window), (QStringList{"王五", "赵六"}));

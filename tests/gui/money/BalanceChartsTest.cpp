@@ -311,6 +311,45 @@ TEST_F(BalanceCharts, SettingsLastAsLongAsTheChart) {
   }));
 }
 
+TEST_F(BalanceCharts, TheTiltedChartStaysInsideItsArea) {
+  ASSERT_TRUE(f.RunCommand<TFm_BalanceAnalyse>("N_BalanceAnalyse", [&](TFm_BalanceAnalyse& w) {
+    w.resize(1000, 640);
+    w.Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    TKtChart* view = w.Chart();
+    QChart* chart = view->chart();
+    // The tilted chart's outline inside the area, and as large as fits: one side nearly full.
+    const auto expectInside = [&](const char* what) {
+      const QRectF area = chart->rect();
+      const QRectF shown = chart->transform().mapRect(area);
+      EXPECT_GE(shown.left(), area.left() - 0.5) << what;
+      EXPECT_GE(shown.top(), area.top() - 0.5) << what;
+      EXPECT_LE(shown.right(), area.right() + 0.5) << what;
+      EXPECT_LE(shown.bottom(), area.bottom() + 0.5) << what;
+      EXPECT_GT(qMax(shown.width() / area.width(), shown.height() / area.height()), 0.99) << what;
+    };
+    view->SetView3D(true);
+    expectInside("as the settings open it (elevation 345)");
+    KeepScreenshot(&w, "balance-analyse-3d-tilt.png");
+    const struct {
+      int elevation, rotation;
+    } angles[] = {{0, 0}, {15, 0}, {315, 0}, {45, 0}, {0, 30}, {0, 330}, {340, 20}, {30, 45}, {180, 90}};
+    for (const auto& a : angles) {
+      view->SetElevation(a.elevation);
+      view->SetRotation(a.rotation);
+      expectInside(QStringLiteral("elevation %1, rotation %2").arg(a.elevation).arg(a.rotation).toUtf8().constData());
+    }
+    // A window resized keeps the tilt inside the new area.
+    view->SetElevation(345);
+    view->SetRotation(0);
+    w.resize(700, 500);
+    QApplication::processEvents();
+    expectInside("after a resize");
+    view->SetView3D(false);
+    EXPECT_TRUE(chart->transform().isIdentity());
+  }));
+}
+
 TEST_F(BalanceCharts, PrintWithoutPrinterShowsTheMessageOnly) {
   SetChartPrinters({[] { return QStringList(); }, {}, {}});
   ASSERT_TRUE(f.RunCommand<TFm_BalanceTypeStat>("N_TypeColIncome", [&](TFm_BalanceTypeStat& w) {

@@ -256,6 +256,20 @@ TEST_F(BalanceWindows, AccountsTransferAndDetail) {
                                         }));
   EXPECT_EQ(messages.Texts(), QStringList({"帐户别名不能为空，请输入！", "开户日期不能为空，请输入！"}));
   EXPECT_EQ(Column(*list->Model(), "AccountName"), QStringList({"现金", "工商银行", "零用金"}));
+  EXPECT_EQ(list->Grid()->FooterText("AccountName"), "合计：");
+  KeepScreenshot(&window, "account_manage.png");
+  messages.Clear();
+
+  // The amount starts empty and must be typed.
+  EXPECT_TRUE(WithModal<TFm_AccountTransfer>([&] { window.Transfer(); },
+                                             [&](TFm_AccountTransfer& dialog) {
+                                               EXPECT_EQ(dialog.MoneyBox()->text(), "");
+                                               dialog.SourceBox()->SetItemIndex(0);
+                                               dialog.DestBox()->SetItemIndex(1);
+                                               dialog.DateBox()->SetDate(QDate(2024, 3, 15));
+                                               EXPECT_FALSE(dialog.Ok());
+                                             }));
+  EXPECT_EQ(messages.Texts(), QStringList({"请输入转帐金额"}));
   messages.Clear();
 
   // A transfer from the new account to 现金.
@@ -288,6 +302,7 @@ TEST_F(BalanceWindows, AccountsTransferAndDetail) {
   detail.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(Column(*detail.List()->Model(), "AccountBalance").last(), "1169.5");
+  EXPECT_EQ(detail.List()->Grid()->FooterText("BalanceTypeName"), "合计：");
   KeepScreenshot(&detail, "account_detail.png");
 }
 

@@ -77,6 +77,39 @@ TEST(ReportDesign, ListsTheKindsTemplatesAndMarksOneDefault) {
   EXPECT_EQ(db.Scalar("SELECT IsDefault FROM ReportList WHERE ReportName = '送货'").toInt(), 1);
 }
 
+static QStringList* g_warnings = nullptr;
+
+static void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (g_warnings && type >= QtWarningMsg) g_warnings->append(text);
+}
+
+TEST(ReportDesign, ChoosingANodeOfTheTreeListsItsTemplatesAgain) {
+  TestDatabase db;
+  AddTemplate(db, 2, 2, "一", 1);
+  // A second row of the kind, as an older set may hold.
+  EnsureReportType(2, 2);
+  db.Exec("INSERT INTO ReportType (ReportTypeID, ParentReportTypeID, TwoTypeID, OrderNo, ReportTypeName) "
+          "VALUES (2, 2, 2, 8, '销售单(旧)')");
+  QStringList warnings;
+  g_warnings = &warnings;
+  const QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+  {
+    TFm_ReportDesign window(2, 2);
+    ASSERT_EQ(window.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->Records()->rowCount(), 1);
+    // Added by another program meanwhile: choosing a node lists the kind's templates anew.
+    AddTemplate(db, 2, 2, "二", 0);
+    window.Tree()->setCurrentItem(window.Tree()->topLevelItem(1));
+    EXPECT_EQ(window.List()->Records()->rowCount(), 2);
+    AddTemplate(db, 2, 2, "三", 0);
+    window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0));
+    EXPECT_EQ(window.List()->Records()->rowCount(), 3);
+  }
+  qInstallMessageHandler(previous);
+  g_warnings = nullptr;
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST(ReportDesign, CopyAddsAFreshNonDefaultCopyOfTheCurrentTemplate) {
   TestDatabase db;
   const FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(14, 30, 15)));
