@@ -84,8 +84,8 @@ TEST_F(BarCodeEntryTest, LookupsCompareTheCodeExactlyAsABoundValue) {
       // A quote is a character of the code; a pasted code would have broken the statement.
       {"a'b", {"O'Neil@一号库=1"}, {"O'Neil"}},
       {"a' OR '1'='1", {}, {}},
-      // No longer valid: still sold from stock, not received any more.
-      {"OLD", {"旧货@一号库=2"}, {}},
+      // Deleted: neither sold nor received, even with stock left (a count can still clear it).
+      {"OLD", {}, {}},
       // Exact, not a part of the code; an empty box finds nothing.
       {"690", {}, {}},
       {"", {}, {}},

@@ -366,7 +366,7 @@ TEST(DepostingBill, TheCounterpartPanelListsTheKindsCounterparts) {
       {sbkSaleReturn, "", {"O'Brien 客户"}},
       {sbkSaleReturn, "o'b", {"O'Brien 客户"}},
       {sbkSaleReturn, "1390", {"O'Brien 客户"}},
-      {sbkSaleReturn, "旧", {"旧客户"}},
+      {sbkSaleReturn, "旧", {}},  // a voided partner is no counterpart of a new bill, searched or not
       {sbkProduction, "", {"装配车间", "仓储部"}},
       {sbkRequisitionReturn, "仓储", {"仓储部"}},
       {sbkBorrowIn, "", {"往来单位"}},
@@ -381,6 +381,7 @@ TEST(DepostingBill, TheCounterpartPanelListsTheKindsCounterparts) {
     for (int r = 0; r < model->rowCount(); ++r) names << model->Value(r, field).toString();
     EXPECT_EQ(names, c.names) << c.kind << " " << c.search.toStdString();
     // A row chosen becomes the bill's counterpart and its name shows.
+    if (c.names.isEmpty()) continue;
     editor.ChooseCounterpart(0);
     EXPECT_EQ(Child<TKtEdit>(&editor, "DBEdt_CustomerName")->Text(), c.names.first());
     EXPECT_GT(editor.Bill().CounterpartID(), 0);

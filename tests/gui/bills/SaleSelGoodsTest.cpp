@@ -232,8 +232,8 @@ TEST(SaleSelGoods, SearchListsValidGoodsByEveryWord) {
   picker.KeyEdit()->SetText("");
   picker.findChild<QPushButton*>("Btn_Search")->click();
   EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库", "c'd ab/一号库"}));
-  // The voided juice is still listed under its type.
+  // The deleted juice is not listed under its type either, though stock of it is left.
   SelectType(picker, 1);
-  EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库", "橙汁/一号库", "橙汁/二号库"}));
+  EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库"}));
   EXPECT_TRUE(messages.Texts().isEmpty());
 }

@@ -307,7 +307,7 @@ TEST(ShipmentBill, TheCounterpartPanelSearchesPartnersOrDepartmentsByKind) {
   };
   const std::vector<PanelCase> cases = {
       {shkSale, "", {"客户"}, "客户", 1},
-      {shkSale, "138", {"旧客户"}, "旧客户", 2},  // the search also lists voided partners
+      {shkSale, "138", {}, "", 0},  // a voided partner is no counterpart of a new bill, searched or not
       {shkSale, "x' OR '1'='1", {}, "", 0},
       {shkRequisition, "", {"装配车间", "仓储部"}, "装配车间", 1},
       {shkRequisition, "仓储", {"仓储部"}, "仓储部", 2},
