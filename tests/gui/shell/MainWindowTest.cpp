@@ -377,6 +377,12 @@ TEST(MainWindowCommands, HelpAndF1OpenTheUsersGuideBesideTheProgram) {
   const QString guide = QString::fromUtf8(ReadFileBytes(TFm_Main::HelpFileName()));
   for (const char* part : {"第一次启动", "Admin", "帐套", "商品", "数据保存在哪里", "VARLO_HOME", "备份"})
     EXPECT_TRUE(guide.contains(QString::fromUtf8(part))) << part;
+  // The first steps of a shop: an account, units, goods, a purchase, a sale, a payment, a report,
+  // backup and restore; the SQL console's switch. Nothing said to be still in the making.
+  for (const char* part : {"帐户管理", "商品单位维护", "商品管理", "入库登记", "出库登记", "收款登记", "付款登记",
+                           "销售日报", "数据库备份", "数据库恢复", "AllowSQLConsole=1", "Registry.ini"})
+    EXPECT_TRUE(guide.contains(QString::fromUtf8(part))) << part;
+  EXPECT_FALSE(guide.contains(QString::fromUtf8("正在制作")));
 
   f.Main().RunCommand("M_Help2");
   EXPECT_EQ(f.Main().MenuAction("M_Help2")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -402,6 +408,9 @@ TEST(MainWindowCommands, WithoutABrowserTheGuideOpensInsideTheProgram) {
   EXPECT_TRUE(help->isWindow());
   EXPECT_TRUE(help->Browser()->toPlainText().contains(QString::fromUtf8("第一次启动")));
   EXPECT_TRUE(messages.Texts().isEmpty());
+  help->resize(820, 900);
+  help->Browser()->scrollToAnchor("steps");
+  KeepScreenshot(help, "users-guide-first-steps.png");
 
   // The contents' anchors stay inside the guide; a web address goes to the desktop.
   emit help->Browser()->anchorClicked(QUrl("#backup"));
