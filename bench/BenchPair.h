@@ -76,6 +76,9 @@ class BareStatement {
     }
   }
   qint64 LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+  QByteArray Text(int column) const {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)), sqlite3_column_bytes(stmt_, column));
+  }
 
  private:
   sqlite3* db_;

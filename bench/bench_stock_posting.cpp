@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -139,75 +140,91 @@ void BM_PostShipmentBill(benchmark::State& state) {
   PostShipment(state, [lines] { return Db().NextGoods(lines); }, 3);
 }
 BENCHMARK(BM_PostShipmentBill)->Arg(50)->Unit(benchmark::kMillisecond);
-// The same 20-line posting a thousand times in a row (the database grows by each posting).
-BENCHMARK(BM_PostShipmentBill)->Arg(20)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
-// The raw statements a 20-line posting runs, written out by hand beside it: the bill's state and
-// lines, per line its open lots (one batch) with the lots it takes from and its cost, per goods its
-// stock rows, the receivable and the posted flag, in one transaction.
-void BM_PostShipmentBillRawStatements(benchmark::State& state) {
-  BenchDatabase& db = Db();
-  const int lineCount = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    const qint64 bill = db.AddShipmentBill(db.NextGoods(lineCount), 3);
-    state.ResumeTiming();
-    TransactionGuard guard;
-    QSqlQuery header = ExecSql(QStringLiteral("SELECT IsSent, IsCancelUpdate FROM ShipmentBill WHERE ShipmentBillID = ?"), {bill});
-    header.next();
+// The plainest SQL that posts a stock-out bill of sales lines the bench makes (every line covered
+// by the open lots of its room, a customer who is no member): the bill and its lines, per line its
+// open lots first in, first out with the lots it takes from, its cost and its room's stock row moved,
+// then the receivable, the member check and the posted flag, in one transaction. Written for the
+// benchmark and run through SQLite's C API, each statement prepared once.
+class BarePosting {
+ public:
+  void Post(qint64 bill) {
+    BareExec("BEGIN IMMEDIATE");
+    header_.Bind(1, bill);
+    if (!header_.Step()) qFatal("no bill");
+    const QByteArray code = header_.Text(0);
+    const QByteArray date = header_.Text(1);
+    const qint64 customer = header_.Int(2);
+    const double should = header_.Double(3);
+    header_.Reset();
     struct Line {
       qint64 id, goods, room;
       double amount;
     };
     std::vector<Line> lines;
-    QSqlQuery read = ExecSql(QStringLiteral("SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail "
-                                            "WHERE ShipmentBillID = ? ORDER BY DetailID"), {bill});
-    while (read.next())
-      lines.push_back({read.value(0).toLongLong(), read.value(1).toLongLong(), read.value(2).toLongLong(),
-                       read.value(3).toDouble()});
-    QSqlQuery openLots = PrepareQuery(QStringLiteral(
-        "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
-        "AND RetainAmount <> 0 ORDER BY AddDate, DetailID LIMIT 32"));
-    QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
-    QSqlQuery setCost = PrepareQuery(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
-    QSqlQuery setRows = PrepareQuery(QStringLiteral(
-        "UPDATE GoodsStock SET Amount = ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
-        "WHERE L.GoodsID = GoodsStock.GoodsID AND L.StorageID = GoodsStock.StorageID AND L.RetainAmount <> 0), 0), 4) "
-        "WHERE GoodsID = ?"));
+    lines_.Bind(1, bill);
+    while (lines_.Step()) lines.push_back({lines_.Int(0), lines_.Int(1), lines_.Int(2), lines_.Double(3)});
     for (const Line& line : lines) {
-      openLots.addBindValue(line.goods);
-      openLots.addBindValue(line.room);
-      ExecQuery(openLots);
       double remaining = line.amount;
       double value = 0;
       std::vector<std::pair<qint64, double>> taken;
-      while (remaining > 0 && openLots.next()) {
-        const double retain = openLots.value(1).toDouble();
+      lots_.Bind(1, line.goods).Bind(2, line.room);
+      while (remaining > 0 && lots_.Step()) {
+        const double retain = lots_.Double(1);
         const double take = std::min(retain, remaining);
-        value += take * openLots.value(2).toDouble();
+        value += take * lots_.Double(2);
         remaining -= take;
-        taken.emplace_back(openLots.value(0).toLongLong(), retain - take);
+        taken.emplace_back(lots_.Int(0), retain - take);
       }
-      openLots.finish();
-      for (const auto& [lot, retain] : taken) {
-        setRetain.addBindValue(retain);
-        setRetain.addBindValue(lot);
-        ExecQuery(setRetain);
-      }
-      setCost.addBindValue(value / line.amount);
-      setCost.addBindValue(line.id);
-      ExecQuery(setCost);
-      setRows.addBindValue(line.goods);
-      ExecQuery(setRows);
+      lots_.Reset();
+      for (const auto& [lot, retain] : taken) setRetain_.Bind(1, retain).Bind(2, lot).Run();
+      setCost_.Bind(1, value / line.amount).Bind(2, line.id).Run();
+      moveRow_.Bind(1, line.amount).Bind(2, line.goods).Bind(3, line.room).Run();
     }
-    ExecSql(QStringLiteral("INSERT INTO AccountReceivable (HappenDate, ReceiveDate, CustomerID, ShouldReceive, RealReceive, "
-                           "BillNo, Balance, UserNum, ExamState, ShipmentBillID) "
-                           "VALUES ('2024-03-05', '2024-03-05', 1, 100, 0, 'CK', 100, 1, 0, ?)"), {bill});
-    ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"), {bill});
-    if (!guard.Commit()) state.SkipWithError("commit failed");
+    receivable_.Bind(1, date).Bind(2, QByteArray("2024-03-05")).Bind(3, customer).Bind(4, should).Bind(5, code)
+        .Bind(6, should).Bind(7, bill).Run();
+    member_.Bind(1, customer);
+    while (member_.Step()) {
+    }
+    posted_.Bind(1, bill).Run();
+    BareExec("COMMIT");
   }
+
+ private:
+  BareStatement header_{"SELECT ShipmentBillCode, ShipmentDate, CustomerID, ShouldReceive FROM ShipmentBill "
+                        "WHERE ShipmentBillID = ?"};
+  BareStatement lines_{"SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail WHERE ShipmentBillID = ? "
+                       "ORDER BY DetailID"};
+  BareStatement lots_{"SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
+                      "AND RetainAmount <> 0 ORDER BY AddDate, DetailID"};
+  BareStatement setRetain_{"UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"};
+  BareStatement setCost_{"UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"};
+  BareStatement moveRow_{"UPDATE GoodsStock SET Amount = Amount - ? WHERE GoodsID = ? AND StorageID = ?"};
+  BareStatement receivable_{"INSERT INTO AccountReceivable (HappenDate, ReceiveDate, CustomerID, ShouldReceive, "
+                            "RealReceive, BillNo, Balance, UserNum, ExamState, ShipmentBillID) "
+                            "VALUES (?, ?, ?, ?, 0, ?, ?, 1, 0, ?)"};
+  BareStatement member_{"SELECT 1 FROM MemberInfo WHERE CustomerID = ?"};
+  BareStatement posted_{"UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"};
+};
+
+// A 20-line stock-out posting through the bill service beside the bare SQL, alternately, each
+// side on goods of its own. Commits do not wait for the disk: the figures are the work.
+void BM_PostShipmentBillPair(benchmark::State& state) {
+  BenchDatabase& db = Db();
+  const int lineCount = static_cast<int>(state.range(0));
+  BarePosting bare;
+  qint64 programBill = 0;
+  qint64 bareBill = 0;
+  BenchPairSides sides;
+  sides.programSetUp = [&] { programBill = db.AddShipmentBill(db.NextGoods(lineCount), 3); };
+  sides.program = [&] {
+    if (!db.Module()->Bills()->PostStockOut(programBill)) qFatal("posting failed");
+  };
+  sides.bareSetUp = [&] { bareBill = db.AddShipmentBill(db.NextGoods(lineCount), 3); };
+  sides.bare = [&] { bare.Post(bareBill); };
+  RunBenchPair(state, sides);
 }
-BENCHMARK(BM_PostShipmentBillRawStatements)->Arg(20)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostShipmentBillPair)->Arg(20)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Twenty lines of the goods with 100,000 lots, 99,990 of them used up.
 void BM_PostShipmentBillManyUsedUpLots(benchmark::State& state) {
@@ -231,6 +248,7 @@ BENCHMARK(BM_PostStockInBill)->Arg(50)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   SetMessageHandler(PrintAndRefuse);
+  SetDurableWrites(false);
   UserID = 1;
   return RunBenchmarks(argc, argv);
 }

@@ -62,7 +62,10 @@ DirectQuery& DirectQuery::Cached(const QString& sql, const QString& connection) 
   auto found = cache.find(sql);
   if (found != cache.end()) {
     // A statement the driver finalised at a close is prepared again.
-    if (StatementOf(found->second->owner_) == found->second->stmt_ && found->second->stmt_) return *found->second;
+    if (StatementOf(found->second->owner_) == found->second->stmt_ && found->second->stmt_) {
+      found->second->Reset();
+      return *found->second;
+    }
     cache.erase(found);
   }
   auto query = std::make_unique<DirectQuery>(sql, connection);
@@ -72,6 +75,17 @@ DirectQuery& DirectQuery::Cached(const QString& sql, const QString& connection) 
 }
 
 void DirectQuery::DropCached(const QString& connection) { Caches().erase(connection); }
+
+void DirectQuery::ResetCached(const QString& connection) {
+  const auto found = Caches().find(connection);
+  if (found == Caches().end()) return;
+  for (auto& [sql, query] : found->second) query->Reset();
+}
+
+DirectQuery& DirectQuery::BindValues(const QVariantList& values) {
+  for (int i = 0; i < values.size(); ++i) Bind(i, values[i]);
+  return *this;
+}
 
 sqlite3_stmt* DirectQuery::Statement() {
   // Checked at every start: the connection may have been closed since.

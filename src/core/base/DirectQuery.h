@@ -6,7 +6,8 @@
 // is the same whichever way it was read.
 //
 // The statement is prepared through the connection's Qt driver, which finalises it when the
-// connection closes; it is never left open across a close.
+// connection closes; it is never left open across a close. Placeholders are plain "?" (the driver
+// renames them in order; "?1" would not survive it).
 
 #include <QSqlQuery>
 #include <QString>
@@ -25,11 +26,14 @@ class DirectQuery {
   DirectQuery& operator=(const DirectQuery&) = delete;
 
   // The statement of this text prepared once for the life of the connection (prepared again after
-  // the connection was closed and opened). Use it from one place at a time and do not keep the
-  // reference past the operation.
+  // the connection was closed and opened), handed out reset. Use it from one place at a time and
+  // do not keep the reference past the operation.
   static DirectQuery& Cached(const QString& sql, const QString& connection = QString::fromLatin1(MainConnectionName));
   // Forgets the cached statements of a connection (before it is removed).
   static void DropCached(const QString& connection);
+  // Ends every read a cached statement of the connection left open (at the end of a transaction),
+  // so that none holds the file's read lock.
+  static void ResetCached(const QString& connection);
 
   // Binds the value of the placeholder at index (from 0), as QSqlQuery::bindValue does. A running
   // statement is reset first.
@@ -39,6 +43,8 @@ class DirectQuery {
   DirectQuery& Bind(int index, const QString& value);
   DirectQuery& Bind(int index, const QVariant& value);
   DirectQuery& BindNull(int index);
+  // Binds the values from index 0, as ExecSql does.
+  DirectQuery& BindValues(const QVariantList& values);
 
   // Steps to the next row; the first call runs the statement. False after the last row, when the
   // statement is reset and may be run again. Raises DbError.

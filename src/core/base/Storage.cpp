@@ -300,6 +300,8 @@ void TransactionGuard::Finish(bool commit) {
   // has not finished: that is a failure too.
   if (state.depth > 0) state.failed = true;
   state.depth = 0;
+  // No statement kept for the connection's life goes on reading past the transaction.
+  DirectQuery::ResetCached(connection_);
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   // Run as statements (not through the driver's calls), so that SQLite's result code is kept.
   const auto end = [&db](const char* statement, QSqlError* error) {

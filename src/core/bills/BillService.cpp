@@ -6,6 +6,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/money/Ledger.h"
@@ -19,19 +20,32 @@ const char* StockBillFlagsSql = "SELECT IsSent, IsCancelImport, StockBillCode FR
 const char* ShipmentBillFlagsSql =
     "SELECT IsSent, IsCancelUpdate, ShipmentBillCode, CustomerID FROM ShipmentBill WHERE ShipmentBillID = ?";
 
-QSqlQuery ReadStockBill(qint64 stockBillId) {
-  return ReadRowOrFail(QString::fromLatin1(StockBillFlagsSql), {stockBillId}, QStringLiteral("入库单不存在!"));
-}
-
 QSqlQuery ReadShipmentBill(qint64 shipmentBillId) {
   return ReadRowOrFail(QString::fromLatin1(ShipmentBillFlagsSql), {shipmentBillId}, QStringLiteral("出库单不存在!"));
 }
 
+// The state of a bill from its flags, read by a statement kept for the connection's life (a posting
+// reads it every time).
+TBillState ReadBillState(const char* sql, qint64 billId, const char* missing) {
+  DirectQuery& bill = DirectQuery::Cached(QString::fromLatin1(sql));
+  bill.Bind(0, billId);
+  if (!bill.Next()) throw VarloError(QString::fromUtf8(missing));
+  const TBillState state = BillStateOf(bill.Value(0), bill.Value(1));
+  bill.Reset();
+  return state;
+}
+
 // A stored bill with money paid at once but no account is not posted.
 void RefusePaidWithoutAccount(const char* sql, qint64 billId, const char* message) {
-  QSqlQuery bill = ExecSql(QString::fromLatin1(sql), {billId});
-  if (bill.next() && PaidWithoutAccount(bill.value(0), bill.value(1))) throw VarloError(QString::fromUtf8(message));
+  DirectQuery& bill = DirectQuery::Cached(QString::fromLatin1(sql));
+  bill.Bind(0, billId);
+  const bool refused = bill.Next() && PaidWithoutAccount(bill.Value(0), bill.Value(1));
+  bill.Reset();
+  if (refused) throw VarloError(QString::fromUtf8(message));
 }
+
+// Marks a posted bill.
+void SetBillFlags(const char* sql, qint64 billId) { DirectQuery::Cached(QString::fromLatin1(sql)).Bind(0, billId).Exec(); }
 
 }  // namespace
 
@@ -49,13 +63,11 @@ TBillService::TBillService(TStockEngine* stock, TLedger* ledger, QObject* parent
     : QObject(parent), stock_(stock), ledger_(ledger) {}
 
 TBillState TBillService::StockBillState(qint64 stockBillId) const {
-  const QSqlQuery bill = ReadStockBill(stockBillId);
-  return BillStateOf(bill.value(0), bill.value(1));
+  return ReadBillState(StockBillFlagsSql, stockBillId, "入库单不存在!");
 }
 
 TBillState TBillService::ShipmentBillState(qint64 shipmentBillId) const {
-  const QSqlQuery bill = ReadShipmentBill(shipmentBillId);
-  return BillStateOf(bill.value(0), bill.value(1));
+  return ReadBillState(ShipmentBillFlagsSql, shipmentBillId, "出库单不存在!");
 }
 
 bool TBillService::Fail(const QString& title) {
@@ -79,7 +91,7 @@ bool TBillService::PostStockIn(qint64 stockBillId) {
     RunPostingHook(TPostingStage::LotsWritten, stockBillId);
     ledger_->CreatePayableFromStockBill(stockBillId);
     RunPostingHook(TPostingStage::MoneyPosted, stockBillId);
-    ExecSql(QStringLiteral("UPDATE StockBill SET IsSent = 1, IsCancelImport = 0 WHERE StockBillID = ?"), {stockBillId});
+    SetBillFlags("UPDATE StockBill SET IsSent = 1, IsCancelImport = 0 WHERE StockBillID = ?", stockBillId);
     // A bill posted again after a cancellation: the stock of its goods and rooms is rebuilt from
     // all documents (this bill now among them), so that what was issued meanwhile is counted
     // against the new lots.
@@ -113,7 +125,7 @@ bool TBillService::PostStockOut(qint64 shipmentBillId) {
     ledger_->PostShipmentScore(shipmentBillId);
     RunPostingHook(TPostingStage::MoneyPosted, shipmentBillId);
     if (state != TBillState::Cancelled)
-      ExecSql(QStringLiteral("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"), {shipmentBillId});
+      SetBillFlags("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?", shipmentBillId);
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
     return true;

@@ -12,6 +12,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -102,19 +103,22 @@ const PostingSide StockOutSide = {
 };
 
 PostingBill ReadPostingBill(const PostingSide& side, qint64 billId) {
-  QSqlQuery q = ExecSql(QString::fromUtf8(side.billSql), {billId});
+  // Every posting reads its bill: the statement stays prepared for the connection's life.
+  DirectQuery& q = DirectQuery::Cached(QString::fromUtf8(side.billSql));
+  q.Bind(0, billId);
   PostingBill bill;
-  if (!q.next()) return bill;
+  if (!q.Next()) return bill;
   bill.found = true;
-  bill.kind = q.value(0);
-  bill.code = q.value(1).toString();
-  bill.date = q.value(2);
-  bill.partnerId = q.value(3);
-  bill.shouldAmount = q.value(4);
-  bill.realAmount = q.value(5);
-  bill.accountId = q.value(6);
-  bill.manager = q.value(7);
-  bill.remark = q.value(8);
+  bill.kind = q.Value(0);
+  bill.code = q.Text(1);
+  bill.date = q.Value(2);
+  bill.partnerId = q.Value(3);
+  bill.shouldAmount = q.Value(4);
+  bill.realAmount = q.Value(5);
+  bill.accountId = q.Value(6);
+  bill.manager = q.Value(7);
+  bill.remark = q.Value(8);
+  q.Reset();
   return bill;
 }
 
@@ -240,10 +244,11 @@ void CreateFromBill(TLedger& ledger, const PostingSide& side, qint64 billId) {
   const double paid = RoundCurrency(bill.realAmount.toDouble());  // empty is stored as 0
   const QDate postingDay = Clock::Today();
 
-  ExecSql(QString::fromUtf8(side.insertSql),
-          {CopiedDate(bill.date), DateToDb(postingDay), bill.partnerId,
-           bill.shouldAmount.isNull() ? QVariant() : QVariant(should), paid, bill.code,
-           RoundCurrency(should - paid), UserID, bill.accountId, billId, bill.remark});
+  DirectQuery::Cached(QString::fromUtf8(side.insertSql))
+      .BindValues({CopiedDate(bill.date), DateToDb(postingDay), bill.partnerId,
+                   bill.shouldAmount.isNull() ? QVariant() : QVariant(should), paid, bill.code,
+                   RoundCurrency(should - paid), UserID, bill.accountId, billId, bill.remark})
+      .Exec();
 
   if (paid > 0 && !IsZeroAmount(paid)) {
     ExecSql(QStringLiteral(
@@ -339,39 +344,43 @@ namespace {
 // Customers whose purchase score rows of a bill are about to be deleted: their totals change.
 QSet<qint64> PurchaseScoreCustomers(qint64 shipmentBillId) {
   QSet<qint64> customers;
-  QSqlQuery q = ExecSql(QStringLiteral(
+  DirectQuery& q = DirectQuery::Cached(QStringLiteral(
       "SELECT DISTINCT CustomerID FROM ScoreHistory WHERE ShipmentBillID = ? AND ChangeType = ? "
-      "AND CustomerID IS NOT NULL"),
-      {shipmentBillId, int(sctPurchase)});
-  while (q.next()) customers.insert(q.value(0).toLongLong());
+      "AND CustomerID IS NOT NULL"));
+  q.Bind(0, shipmentBillId).Bind(1, int(sctPurchase));
+  while (q.Next()) customers.insert(q.Int(0));
   return customers;
 }
 
 void DeletePurchaseScores(qint64 shipmentBillId) {
-  ExecSql(QStringLiteral("DELETE FROM ScoreHistory WHERE ShipmentBillID = ? AND ChangeType = ?"),
-          {shipmentBillId, int(sctPurchase)});
+  DirectQuery::Cached(QStringLiteral("DELETE FROM ScoreHistory WHERE ShipmentBillID = ? AND ChangeType = ?"))
+      .Bind(0, shipmentBillId)
+      .Bind(1, int(sctPurchase))
+      .Exec();
 }
 
 }  // namespace
 
 void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   TransactionGuard guard;
-  QSqlQuery bill = ExecSql(QStringLiteral(
+  DirectQuery& bill = DirectQuery::Cached(QStringLiteral(
       "SELECT ShipmentTypeID, CustomerID, CustomerName, ShouldReceive, OriginalPrice, UserID, "
-      "ShipmentDate FROM ShipmentBill WHERE ShipmentBillID = ?"), {shipmentBillId});
-  if (!bill.next()) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
+      "ShipmentDate FROM ShipmentBill WHERE ShipmentBillID = ?"));
+  bill.Bind(0, shipmentBillId);
+  if (!bill.Next()) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
   // A requisition carries a department key in CustomerID: it never earns score.
-  if (bill.value(0).toInt() == 3) {
+  if (bill.Int(0) == 3) {
+    bill.Reset();
     guard.CommitOrThrow();
     return;
   }
-  QVariant customer = bill.value(1);
-  const QString customerName = bill.value(2).toString();
-  const double shouldReceive = bill.value(3).toDouble();
-  const double originalPrice = bill.value(4).toDouble();
-  const QVariant maker = bill.value(5);
-  const QVariant saleDay = CopiedDate(bill.value(6));
-  bill.finish();
+  QVariant customer = bill.Value(1);
+  const QString customerName = bill.Text(2);
+  const double shouldReceive = bill.Double(3);
+  const double originalPrice = bill.Double(4);
+  const QVariant maker = bill.Value(5);
+  const QVariant saleDay = CopiedDate(bill.Value(6));
+  bill.Reset();
 
   // Only an empty key is looked up; 0 means the bill was unlinked from its partner on purpose.
   if (customer.isNull()) {
@@ -392,8 +401,10 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   QSet<qint64> touched = PurchaseScoreCustomers(shipmentBillId);
   DeletePurchaseScores(shipmentBillId);
 
-  const bool isMember = !ScalarSql(QStringLiteral(
-      "SELECT 1 FROM MemberInfo WHERE CustomerID = ? LIMIT 1"), {customerId}).isNull();
+  DirectQuery& member = DirectQuery::Cached(QStringLiteral("SELECT 1 FROM MemberInfo WHERE CustomerID = ? LIMIT 1"));
+  member.Bind(0, customerId);
+  const bool isMember = member.Next();
+  member.Reset();
   if (isMember) {
     touched.insert(customerId);
     QSqlQuery lines = ExecSql(QStringLiteral(

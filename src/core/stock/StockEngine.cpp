@@ -3,12 +3,15 @@
 #include <QDebug>
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
 #include "core/stock/FifoWalk.h"
 
@@ -89,27 +92,31 @@ void TStockEngine::PostStockInBill(qint64 stockBillId) {
 void TStockEngine::PostStockInLines(qint64 stockBillId) {
   const QVariant today = DateToDb(Clock::Today());
   // Lots of an earlier posting of this bill go; lots transferred from them stay.
-  ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE SubDetailID IS NULL AND StockBillID = ?"),
-          {stockBillId});
+  DirectQuery::Cached(QStringLiteral("DELETE FROM GoodsStockDetail WHERE SubDetailID IS NULL AND StockBillID = ?"))
+      .Bind(0, stockBillId)
+      .Exec();
 
   std::vector<StockInLine> lines;
   {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT DetailID, GoodsID, StorageID, Amount, UnitPrice, ProduceDate, "
-                                         "PeriodOfValidity FROM StockDetail WHERE StockBillID = ? ORDER BY DetailID"),
-                          {stockBillId});
-    while (q.next())
-      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), RoundCurrency(ToDouble(q.value(3))),
-                       RoundCurrency(ToDouble(q.value(4))), q.value(5), q.value(6)});
+    DirectQuery& q = DirectQuery::Cached(QStringLiteral(
+        "SELECT DetailID, GoodsID, StorageID, Amount, UnitPrice, ProduceDate, PeriodOfValidity FROM StockDetail "
+        "WHERE StockBillID = ? ORDER BY DetailID"));
+    q.Bind(0, stockBillId);
+    while (q.Next())
+      lines.push_back({q.Int(0), q.Value(1), q.Value(2), RoundCurrency(q.Double(3)), RoundCurrency(q.Double(4)),
+                       q.Value(5), q.Value(6)});
   }
 
-  QSqlQuery received = PrepareQuery(QStringLiteral(
-      "SELECT SUM(Amount), SUM(Amount * Price) FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
-      "AND Amount <> 0"));
-  QSqlQuery updateRow = PrepareQuery(QStringLiteral(
+  // What the room received so far (this bill's earlier lines included) weighs the average price;
+  // what it holds is the stock row's quantity.
+  DirectQuery& pairLots = DirectQuery::Cached(QStringLiteral(
+      "SELECT SUM(iif(Amount <> 0, Amount, 0)), SUM(iif(Amount <> 0, Amount * Price, 0)), SUM(RetainAmount) "
+      "FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ?"));
+  DirectQuery& updateRow = DirectQuery::Cached(QStringLiteral(
       "UPDATE GoodsStock SET Amount = ?, AvePrice = iif(?, ?, AvePrice) WHERE GoodsID = ? AND StorageID = ?"));
-  QSqlQuery insertRow = PrepareQuery(QStringLiteral(
+  DirectQuery& insertRow = DirectQuery::Cached(QStringLiteral(
       "INSERT INTO GoodsStock (GoodsID, StorageID, Amount, AvePrice, AddDate) VALUES (?, ?, ?, ?, ?)"));
-  QSqlQuery insertLot = PrepareQuery(QStringLiteral(
+  DirectQuery& insertLot = DirectQuery::Cached(QStringLiteral(
       "INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
       "StockDetailID, ProduceDate, PeriodOfValidity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
 
@@ -119,47 +126,42 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
     const double q = line.amount;
     const double p = line.price;
 
-    // What the room has received so far, this bill's earlier lines included.
-    received.addBindValue(line.goodsId);
-    received.addBindValue(line.storageId);
-    ExecQuery(received);
     double q0 = 0;
     double value0 = 0;
-    if (received.next()) {
-      q0 = ToDouble(received.value(0));
-      value0 = ToDouble(received.value(1));
+    double onHand = 0;
+    pairLots.Bind(0, line.goodsId).Bind(1, line.storageId);
+    if (pairLots.Next()) {
+      q0 = pairLots.Double(0);
+      value0 = pairLots.Double(1);
+      onHand = pairLots.Double(2);
     }
-    received.finish();
+    pairLots.Reset();
     const double p0 = q0 != 0 ? value0 / q0 : 0;
 
-    const double total = RoundCurrency(q + q0);
-    const bool averageChanges = std::fabs(total) > AveragePriceTolerance;
-    updateRow.addBindValue(total);
-    updateRow.addBindValue(averageChanges);
-    updateRow.addBindValue(averageChanges ? (p * q + p0 * q0) / total : 0.0);
-    updateRow.addBindValue(line.goodsId);
-    updateRow.addBindValue(line.storageId);
-    ExecQuery(updateRow);
-    if (updateRow.numRowsAffected() == 0) {
-      insertRow.addBindValue(line.goodsId);
-      insertRow.addBindValue(line.storageId);
-      insertRow.addBindValue(q);
-      insertRow.addBindValue(p);
-      insertRow.addBindValue(today);
-      ExecQuery(insertRow);
-    }
+    // The row moves by what the line adds: the room's stock on hand after its lot.
+    const double stock = RoundCurrency(onHand + q);
+    const double received = RoundCurrency(q + q0);
+    const bool averageChanges = std::fabs(received) > AveragePriceTolerance;
+    updateRow.Bind(0, stock)
+        .Bind(1, averageChanges ? 1 : 0)
+        .Bind(2, averageChanges ? (p * q + p0 * q0) / received : 0.0)
+        .Bind(3, line.goodsId)
+        .Bind(4, line.storageId)
+        .Exec();
+    if (updateRow.Changes() == 0)
+      insertRow.Bind(0, line.goodsId).Bind(1, line.storageId).Bind(2, stock).Bind(3, p).Bind(4, today).Exec();
 
-    insertLot.addBindValue(line.goodsId);
-    insertLot.addBindValue(line.storageId);
-    insertLot.addBindValue(q);
-    insertLot.addBindValue(q);
-    insertLot.addBindValue(p);
-    insertLot.addBindValue(today);
-    insertLot.addBindValue(stockBillId);
-    insertLot.addBindValue(line.detailId);
-    insertLot.addBindValue(line.produceDate);
-    insertLot.addBindValue(line.periodOfValidity);
-    ExecQuery(insertLot);
+    insertLot.Bind(0, line.goodsId)
+        .Bind(1, line.storageId)
+        .Bind(2, q)
+        .Bind(3, q)
+        .Bind(4, p)
+        .Bind(5, today)
+        .Bind(6, stockBillId)
+        .Bind(7, line.detailId)
+        .Bind(8, line.produceDate)
+        .Bind(9, line.periodOfValidity)
+        .Exec();
   }
   AnnounceChange(ChangeKind::Stock);
 }
@@ -183,53 +185,53 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
   const QDate today = Clock::Today();
   std::vector<ShipmentLine> lines;
   {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail "
-                                         "WHERE ShipmentBillID = ? ORDER BY DetailID"),
-                          {shipmentBillId});
-    while (q.next())
-      lines.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), RoundCurrency(ToDouble(q.value(3)))});
+    DirectQuery& q = DirectQuery::Cached(QStringLiteral(
+        "SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail WHERE ShipmentBillID = ? ORDER BY DetailID"));
+    q.Bind(0, shipmentBillId);
+    while (q.Next()) lines.push_back({q.Int(0), q.Value(1), q.Value(2), RoundCurrency(q.Double(3))});
   }
 
   // Only lots that still hold something (the partial index of open lots serves this query), so a
   // goods with many used-up lots costs no more than one with few.
-  QSqlQuery openLots = PrepareQuery(QStringLiteral(
+  DirectQuery& openLots = DirectQuery::Cached(QStringLiteral(
       "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
       "AND RetainAmount <> 0 ORDER BY AddDate, DetailID LIMIT ?"));
-  QSqlQuery firstLot = PrepareQuery(QStringLiteral(
-      "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
-      "ORDER BY AddDate, DetailID LIMIT 1"));
-  QSqlQuery setRetain = PrepareQuery(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
-  QSqlQuery setCost = PrepareQuery(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
+  DirectQuery& setRetain =
+      DirectQuery::Cached(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
+  DirectQuery& setCost = DirectQuery::Cached(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
   auto writeRetain = [&setRetain](qint64 detailId, double retain) {
-    setRetain.addBindValue(RoundCurrency(retain));
-    setRetain.addBindValue(detailId);
-    ExecQuery(setRetain);
+    setRetain.Bind(0, RoundCurrency(retain)).Bind(1, detailId).Exec();
   };
 
-  std::set<qint64> goodsTouched;
+  // The stock on hand of each goods and room the bill takes from, after its lines: known from the
+  // open lots a line's walk read when they fitted in one batch (NaN when they did not).
+  std::map<TGoodsRoom, double> onHand;
+  std::vector<OpenLot> batch;
+  batch.reserve(LotBatchSize);
   int lineNumber = 0;
   for (const ShipmentLine& line : lines) {
     RequireGoodsAndRoom(line.goodsId, line.storageId, ++lineNumber);
     const qint64 goodsId = line.goodsId.toLongLong();
     const qint64 storageId = line.storageId.toLongLong();
-    goodsTouched.insert(goodsId);
 
     double remaining = line.amount;
     TFifoCost cost;
     bool done = false;
     bool anyLot = false;
+    bool firstBatch = true;
+    double stockBefore = std::numeric_limits<double>::quiet_NaN();
     OpenLot last{0, 0, 0};
     // Each batch is written before the next is read: the lots it emptied have left the open lots,
     // so the next batch starts where this one ended.
     while (!done) {
-      std::vector<OpenLot> batch;
-      openLots.addBindValue(goodsId);
-      openLots.addBindValue(storageId);
-      openLots.addBindValue(LotBatchSize);
-      ExecQuery(openLots);
-      while (openLots.next())
-        batch.push_back({openLots.value(0).toLongLong(), ToDouble(openLots.value(1)), ToDouble(openLots.value(2))});
-      openLots.finish();
+      batch.clear();
+      openLots.Bind(0, goodsId).Bind(1, storageId).Bind(2, LotBatchSize);
+      while (openLots.Next()) batch.push_back({openLots.Int(0), openLots.Double(1), openLots.Double(2)});
+      if (firstBatch && static_cast<int>(batch.size()) < LotBatchSize) {
+        stockBefore = 0;
+        for (const OpenLot& lot : batch) stockBefore += lot.retain;
+      }
+      firstBatch = false;
       for (OpenLot& lot : batch) {
         anyLot = true;
         done = TakeFromLot(lot.retain, lot.price, remaining, cost);
@@ -250,27 +252,40 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
       } else if (remaining < 0) {
         // A return into a room whose lots are all used up goes into its first lot, or into a new
         // lot when the room has none, so that the stock on hand counts it.
-        firstLot.addBindValue(goodsId);
-        firstLot.addBindValue(storageId);
-        ExecQuery(firstLot);
-        if (firstLot.next()) {
-          const OpenLot lot{firstLot.value(0).toLongLong(), ToDouble(firstLot.value(1)), ToDouble(firstLot.value(2))};
-          firstLot.finish();
+        DirectQuery& firstLot = DirectQuery::Cached(QStringLiteral(
+            "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
+            "ORDER BY AddDate, DetailID LIMIT 1"));
+        firstLot.Bind(0, goodsId).Bind(1, storageId);
+        if (firstLot.Next()) {
+          const OpenLot lot{firstLot.Int(0), firstLot.Double(1), firstLot.Double(2)};
+          firstLot.Reset();
           writeRetain(lot.detailId, lot.retain - remaining);
           cost.Add(remaining, lot.price);
         } else {
-          firstLot.finish();
           AppendUnreceivedLot(goodsId, storageId, -remaining, today);
         }
       }
     }
 
-    setCost.addBindValue(RoundCurrency(cost.Average()));
-    setCost.addBindValue(line.detailId);
-    ExecQuery(setCost);
+    setCost.Bind(0, RoundCurrency(cost.Average())).Bind(1, line.detailId).Exec();
+    // Whatever the walk did, the room's lots hold the line's quantity less than before.
+    onHand[{goodsId, storageId}] = std::isnan(stockBefore) ? stockBefore : RoundCurrency(stockBefore - line.amount);
   }
 
-  for (qint64 goodsId : goodsTouched) SetStockRowsFromLots(goodsId);
+  // Each stock row the bill took from moves by what it took; only a room with more open lots than
+  // one batch is summed again.
+  DirectQuery& setRow =
+      DirectQuery::Cached(QStringLiteral("UPDATE GoodsStock SET Amount = ? WHERE GoodsID = ? AND StorageID = ?"));
+  for (const auto& [pair, stock] : onHand) {
+    if (std::isnan(stock)) {
+      DirectQuery& sumRow = DirectQuery::Cached(QStringLiteral(
+          "UPDATE GoodsStock SET Amount = ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
+          "WHERE L.GoodsID = ? AND L.StorageID = ? AND L.RetainAmount <> 0), 0), 4) WHERE GoodsID = ? AND StorageID = ?"));
+      sumRow.Bind(0, pair.first).Bind(1, pair.second).Bind(2, pair.first).Bind(3, pair.second).Exec();
+    } else {
+      setRow.Bind(0, stock).Bind(1, pair.first).Bind(2, pair.second).Exec();
+    }
+  }
   AnnounceChange(ChangeKind::Stock);
 }
 
@@ -393,14 +408,6 @@ void TStockEngine::EnsureGoodsStockRows(qint64 goodsId) {
   ExecSql(QStringLiteral("INSERT INTO GoodsStock (GoodsID, StorageID) SELECT DISTINCT L.GoodsID, L.StorageID "
                          "FROM GoodsStockDetail L WHERE L.GoodsID = ? AND L.StorageID IS NOT NULL AND NOT EXISTS "
                          "(SELECT 1 FROM GoodsStock S WHERE S.GoodsID = L.GoodsID AND S.StorageID = L.StorageID)"),
-          {goodsId});
-}
-
-void TStockEngine::SetStockRowsFromLots(qint64 goodsId) {
-  // Lots at 0 add nothing to the sum, so only the open lots are read.
-  ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM GoodsStockDetail L "
-                         "WHERE L.GoodsID = GoodsStock.GoodsID AND L.StorageID = GoodsStock.StorageID "
-                         "AND L.RetainAmount <> 0), 0), 4) WHERE GoodsID = ?"),
           {goodsId});
 }
 

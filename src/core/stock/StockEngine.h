@@ -66,11 +66,13 @@ class TStockEngine : public QObject {
   // The stock side of the postings without the state check (the bill service checks the state
   // once, before all parts of the posting).
   // Stock-in: replaces the bill's own lots (those without SubDetailID) by one lot per line dated
-  // today and sets each line's GoodsStock row to the total received into the room with the
-  // received-weighted average price.
+  // today; each line's GoodsStock row moves by the line's quantity to the room's stock on hand
+  // (made when missing), its AvePrice the received-weighted average price.
   void PostStockInLines(qint64 stockBillId);
   // Stock-out: every line consumes the lots of its goods in its own room first in, first out and
-  // gets its cost (StockPrice2); every GoodsStock row of the goods gets the sum of its room's lots.
+  // gets its cost (StockPrice2); the GoodsStock row of each goods and room the bill takes from
+  // moves by what its lines took (rooms the bill does not touch are left alone; the rebuild below
+  // is the check). Statements stay prepared for the life of the connection.
   void PostShipmentLines(qint64 shipmentBillId);
   // Applies a count: each counted lot's RetainAmount becomes the counted quantity and the line's
   // GoodsStock row moves by the difference. Refuses an applied count, a line without a counted
@@ -145,9 +147,6 @@ class TStockEngine : public QObject {
   // retainAmount (rounded): the negative lot of a shortage, or a return into a room without lots.
   // Returns its id.
   static qint64 AppendUnreceivedLot(qint64 goodsId, qint64 storageId, double retainAmount, const QDate& day);
-  // Sets Amount of every GoodsStock row of the goods to the sum of RetainAmount of its room's lots
-  // (0 for a room without lots); AvePrice stays. Rooms without a row get none.
-  static void SetStockRowsFromLots(qint64 goodsId);
   // The (goods, room) pairs of a query's first two columns; rows without goods or room are left out.
   static std::vector<TGoodsRoom> GoodsRoomsOf(const QString& sql, const QVariantList& values = {});
   // The name of a goods for messages ("#id" when it has none).

@@ -179,7 +179,7 @@ TEST_F(ShipmentPosting, LotsOfAnEmptyRoomAreDatedThePostingDay) {
   }
 }
 
-TEST_F(ShipmentPosting, EachLineUsesItsOwnRoomAndEveryStockRowOfTheGoodsFollows) {
+TEST_F(ShipmentPosting, EachLineUsesItsOwnRoomAndItsRoomsStockRowFollows) {
   const qint64 roomC = fx.AddRoom("三号库");
   const qint64 roomD = fx.AddRoom("四号库");
   fx.AddLot(goods, roomA, 5, 5, 10, "2024-03-01");
@@ -187,7 +187,7 @@ TEST_F(ShipmentPosting, EachLineUsesItsOwnRoomAndEveryStockRowOfTheGoodsFollows)
   fx.AddLot(goods, roomD, 2, 2, 10, "2024-02-01");  // a room with lots and no stock row
   fx.AddStockRow(goods, roomA, 0, 1);
   fx.AddStockRow(goods, roomB, 0, 1);
-  fx.AddStockRow(goods, roomC, 8, 1);  // a row whose room has no lot at all
+  fx.AddStockRow(goods, roomC, 8, 1);  // a row whose room has no lot at all, which the bill does not touch
   const qint64 other = fx.AddGoods("别的商品");
   fx.AddLot(other, roomA, 9, 9, 1, "2024-01-01");
   fx.AddStockRow(other, roomA, 123, 1);
@@ -201,7 +201,7 @@ TEST_F(ShipmentPosting, EachLineUsesItsOwnRoomAndEveryStockRowOfTheGoodsFollows)
   EXPECT_EQ(fx.LineCosts(bill)[1].toDouble(), 30);
   EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 3);
   EXPECT_EQ(fx.StockRowAmount(goods, roomB).toDouble(), 2);
-  EXPECT_EQ(fx.StockRowAmount(goods, roomC).toDouble(), 0);
+  EXPECT_EQ(fx.StockRowAmount(goods, roomC).toDouble(), 8);  // left to the rebuild
   EXPECT_FALSE(fx.StockRowAmount(goods, roomD).isValid());
   EXPECT_EQ(fx.StockRowCount(goods), 3);
   EXPECT_EQ(fx.StockRowAmount(other, roomA).toDouble(), 123);  // other goods untouched

@@ -87,14 +87,14 @@ TEST_P(StockInPosting, MakesOneLotPerLineAndSetsTheRoomsRow) {
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
-// The row holds what the room received in all (the line included) at the received-weighted price.
+// The row holds the room's stock on hand after the line, at the price weighted over all it received.
 INSTANTIATE_TEST_SUITE_P(
     Table, StockInPosting,
     ::testing::Values(
         StockInCase{"EmptyRoomMakesTheRowFromTheLine", {}, std::nullopt, {{5, 10}}, {5, 10}},
-        StockInCase{"AverageOverWhatWasReceived", {{5, 10}}, StockRow{0, 10}, {{5, 12}}, {10, 11}},
-        StockInCase{"UsedUpLotsStillWeighTheAverage", {{5, 10}}, StockRow{0, 10}, {{5, 20}}, {10, 15}},
-        StockInCase{"ReturnToZeroKeepsTheOldAverage", {{5, 10}}, StockRow{5, 10}, {{-5, 12}}, {0, 10}},
+        StockInCase{"AverageOverWhatWasReceived", {{5, 10}}, StockRow{0, 10}, {{5, 12}}, {5, 11}},
+        StockInCase{"UsedUpLotsStillWeighTheAverage", {{5, 10}}, StockRow{0, 10}, {{5, 20}}, {5, 15}},
+        StockInCase{"ReturnToZeroKeepsTheOldAverage", {{5, 10}}, StockRow{5, 10}, {{-5, 12}}, {-5, 10}},
         StockInCase{"SecondLineSeesTheFirstLinesLot", {}, std::nullopt, {{5, 10}, {5, 20}}, {10, 15}},
         StockInCase{"ExistingRowWithoutLots", {}, StockRow{3, 8}, {{2, 6}}, {2, 6}}),
     [](const ::testing::TestParamInfo<StockInCase>& info) { return std::string(info.param.name); });
