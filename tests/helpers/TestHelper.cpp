@@ -3,14 +3,23 @@
 //
 //   lock <data folder>   takes the folder's single-instance lock; prints "LOCKED", or "REFUSED"
 //                        and the message; holds the lock until standard input closes.
+//   restore <data folder> <set file> <backup file> <step>
+//                        connects to the set and restores the backup over it, answering Yes;
+//                        kills itself (SIGKILL) when the restore reaches the step (a TRestoreStep
+//                        number; -1: never) and prints the outcome otherwise.
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "core/base/Common.h"
+#include "core/base/MessageService.h"
+#include "core/maintenance/BackupRestore.h"
 #include "core/shell/DataHome.h"
+#include "core/shell/DataModule.h"
 
 namespace {
 
@@ -35,12 +44,31 @@ int HoldLock(const QString& folder) {
   return 0;
 }
 
+int Restore(const QString& folder, const QString& set, const QString& backup, int killAt) {
+  InitAppPaths(folder);
+  DBPath = set;
+  AccountCoverName = QStringLiteral("默认账套");
+  SetMessageHandler([](const MessageRequest& request) {
+    Say(QStringLiteral("MESSAGE ") + request.text.section(QLatin1Char('\n'), 0, 0));
+    return request.kind == MsgKind::Confirmation ? MsgAnswer::Yes : MsgAnswer::Ok;
+  });
+  TDM_Main module;
+  if (!module.Connect()) return 3;
+  SetRestoreStepHook([killAt](TRestoreStep step) {
+    if (static_cast<int>(step) == killAt) std::raise(SIGKILL);
+  });
+  const TRestoreResult result = RestoreDatabaseFrom(backup);
+  Say(result.outcome == TRestoreOutcome::Restored ? QStringLiteral("RESTORED") : QStringLiteral("NOT RESTORED"));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.size() == 2 && args[0] == QStringLiteral("lock")) return HoldLock(args[1]);
-  std::fputs("usage: varlo_test_helper lock <folder>\n", stderr);
+  if (args.size() == 5 && args[0] == QStringLiteral("restore")) return Restore(args[1], args[2], args[3], args[4].toInt());
+  std::fputs("usage: varlo_test_helper lock <folder> | restore <folder> <set> <backup> <step>\n", stderr);
   return 2;
 }

@@ -16,8 +16,9 @@ MessageHandler& CurrentHandler() {
   return handler;
 }
 
-MsgAnswer Ask(MsgKind kind, const QString& text, bool withCancel) {
+MsgAnswer Ask(MsgKind kind, const QString& text, bool withCancel, bool defaultNo = false) {
   MessageRequest request;
+  request.defaultNo = defaultNo;
   request.kind = kind;
   request.caption = MessageCaption(kind);
   request.text = text;
@@ -54,4 +55,7 @@ void ShowInfo(const QString& text) { Ask(MsgKind::Information, text, false); }
 void ShowWarning(const QString& text) { Ask(MsgKind::Warning, text, false); }
 void ShowError(const QString& text) { Ask(MsgKind::Error, text, false); }
 bool Confirm(const QString& text) { return Ask(MsgKind::Confirmation, text, false) == MsgAnswer::Yes; }
+bool ConfirmDefaultNo(const QString& text) {
+  return Ask(MsgKind::Confirmation, text, false, true) == MsgAnswer::Yes;
+}
 MsgAnswer ConfirmWithCancel(const QString& text) { return Ask(MsgKind::Confirmation, text, true); }

@@ -13,6 +13,7 @@ struct MessageRequest {
   QString caption;     // "信息", "警告", "错误" or "确认"
   QString text;
   bool withCancel = false;  // a confirmation that also offers Cancel
+  bool defaultNo = false;   // a confirmation whose default button is No (a step that replaces data)
 };
 
 using MessageHandler = std::function<MsgAnswer(const MessageRequest&)>;
@@ -31,5 +32,7 @@ void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 // Confirmation with Yes and No; true for Yes.
 bool Confirm(const QString& text);
+// Confirmation with Yes and No where No is the default button; true for Yes.
+bool ConfirmDefaultNo(const QString& text);
 // Confirmation with Yes, No and Cancel.
 MsgAnswer ConfirmWithCancel(const QString& text);

@@ -560,10 +560,21 @@ bool MakeFilePrivate(const QString& path) {
 }
 
 bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck) {
-  if (QFileInfo::exists(target)) {
+  const QFileInfo existing(target);
+  if (existing.exists() && (!existing.isFile() || existing.size() > 0)) {
     if (error) *error = QStringLiteral("file exists: ") + target;
     return false;
   }
+  // Private from the first byte: VACUUM INTO writes into an empty file that is already there.
+  if (!existing.exists()) {
+    QFile create(target);
+    if (!create.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+      if (error) *error = create.errorString() + QStringLiteral(": ") + target;
+      return false;
+    }
+    create.close();
+  }
+  MakeFilePrivate(target);
   static int serial = 0;
   const QString connection = QStringLiteral("Snapshot%1").arg(++serial);
   bool copied = OpenDatabaseFile(connection, source, true, error);

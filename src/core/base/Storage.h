@@ -273,7 +273,8 @@ QString QuickCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
 // A consistent copy of a database file (`VACUUM INTO`, read on a connection of its own) at a path
-// where no file is yet; the copy is private to the user. A file that fails the quick check is not
+// where no file is yet, or into an empty file (a ScratchFile); the copy is private to the user from
+// its first byte. A file that fails the quick check is not
 // copied (a damaged backup would replace a sound one); a caller that checked the file itself and
 // asked the user passes quickCheck false. On failure no copy is left and the reason is in *error.
 bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck = true);

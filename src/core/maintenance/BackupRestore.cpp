@@ -3,16 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QUuid>
 #include <sys/stat.h>
 
+#include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/SetLock.h"
 #include "core/base/Storage.h"
 #include "core/base/WaitCursor.h"
 #include "core/shell/AccountCover.h"
+#include "core/shell/AccountSetCheck.h"
 #include "core/shell/DataModule.h"
 
 // ---- Backup files ----
@@ -54,14 +55,6 @@ bool IsSameFile(const QString& a, const QString& b) {
 
 namespace {
 
-// A name beside the target that no file has, for writing the copy before it takes the target's
-// place; hidden, and not ending in ".MDB", so that no list offers a half-written file.
-QString TemporaryNameBeside(const QString& target, const char* suffix) {
-  const QFileInfo info(target);
-  return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-         QUuid::createUuid().toString(QUuid::Id128) + QLatin1String(suffix);
-}
-
 // SQLite's quick check of a database file, read on a connection of its own: empty when the file is
 // sound, else the problems it names (or why it could not be checked).
 QString QuickCheckFile(const QString& path) {
@@ -78,12 +71,84 @@ RestoreFileCopier& CurrentCopier() {
   return copier;
 }
 
-bool CopyFile(const QString& from, const QString& to, QString* error) {
+RestoreStepHook& CurrentStepHook() {
+  static RestoreStepHook hook;
+  return hook;
+}
+
+void Step(TRestoreStep step) {
+  if (CurrentStepHook()) CurrentStepHook()(step);
+}
+
+// Copies the bytes of a file into another, which is created private when it is missing (a
+// ScratchFile made it already). `started` runs once the first part is written.
+bool CopyFileBytes(const QString& from, const QString& to, QString* error, const std::function<void()>& started = {}) {
   if (CurrentCopier()) return CurrentCopier()(from, to, error);
   QFile source(from);
-  if (source.copy(to)) return true;
-  if (error) *error = source.errorString();
-  return false;
+  QFile target(to);
+  if (!source.open(QIODevice::ReadOnly)) {
+    if (error) *error = source.errorString();
+    return false;
+  }
+  const bool existed = target.exists();
+  if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (error) *error = target.errorString();
+    return false;
+  }
+  if (!existed) MakeFilePrivate(to);
+  constexpr qint64 Chunk = 1 << 16;
+  bool first = true;
+  while (!source.atEnd()) {
+    const QByteArray part = source.read(Chunk);
+    if (part.isEmpty() && source.error() != QFileDevice::NoError) {
+      if (error) *error = source.errorString();
+      return false;
+    }
+    if (target.write(part) != part.size()) {
+      if (error) *error = target.errorString();
+      return false;
+    }
+    if (first && started) {
+      target.flush();
+      started();
+    }
+    first = false;
+  }
+  if (!target.flush()) {
+    if (error) *error = target.errorString();
+    return false;
+  }
+  return true;
+}
+
+// A copy of the backup that is checked as it would be opened: with the journal a crash left beside
+// it played back, the template's tables there, and sound. Empty when it is, else why not.
+QString CheckRestoreCopy(const QString& copy) {
+  static int serial = 0;
+  const QString connection = QStringLiteral("RestoreCheck%1").arg(++serial);
+  QString problems;
+  int code = 0;
+  if (OpenDatabaseFile(connection, copy, false, &problems, &code)) {
+    try {
+      const QStringList missing = MissingBaseTables(connection);
+      // A file cut short reads its missing end as zeros, which the quick check may not notice.
+      const qint64 expected = ScalarSql(QStringLiteral("PRAGMA page_count"), {}, connection).toLongLong() *
+                              ScalarSql(QStringLiteral("PRAGMA page_size"), {}, connection).toLongLong();
+      const qint64 size = QFileInfo(copy).size();
+      QString damaged = size < expected ? QStringLiteral("文件不完整,缺少%1字节").arg(expected - size) : QString();
+      if (damaged.isEmpty()) damaged = QuickCheckDatabase(connection);
+      if (!missing.isEmpty())
+        problems = NotAccountSetReason(size, missing);
+      else if (!damaged.isEmpty())
+        problems = QStringLiteral("备份文件已损坏(%1),不能用它恢复。").arg(damaged);
+    } catch (const DbError& e) {
+      problems = ReasonOfCode(e.Code(), e.Message());
+    }
+  } else {
+    problems = ReasonOfCode(code, problems);
+  }
+  RemoveConnection(connection);
+  return problems;
 }
 
 }  // namespace
@@ -122,17 +187,12 @@ TBackupResult BackupDatabaseTo(const QString& typed) {
       !Confirm(QStringLiteral("当前数据库未通过完整性检查:\n%1\n备份中可能缺少数据,是否仍要备份?").arg(problems)))
     return {TBackupOutcome::Declined, problems};
 
-  // The copy is complete before it takes the old backup's place.
-  const QString temp = TemporaryNameBeside(path, ".part");
+  // The copy is complete and on the disk before it takes the old backup's place.
   QString error;
   {
     WaitCursor wait;
     // Checked above, and the user wants even a damaged set copied.
-    if (!SnapshotDatabase(DBPath, temp, &error, false)) return fail(error);
-    if (!ReplaceFileAtomically(temp, path, &error)) {
-      QFile::remove(temp);
-      return fail(error);
-    }
+    if (!SnapshotDatabaseAtomically(DBPath, path, true, &error, false)) return fail(error);
   }
   ShowInfo(QStringLiteral("文件备份成功!"));
   return {TBackupOutcome::Done, QString()};
@@ -146,13 +206,21 @@ RestoreFileCopier SetRestoreFileCopier(RestoreFileCopier copier) {
   return previous;
 }
 
-QString FreeSetAsideName() {
-  const int start = static_cast<int>(QRandomGenerator::global()->bounded(1000u));
-  for (int i = 0; i < 1000; ++i) {
-    const QString name = AppPath + QStringLiteral("Varlo%1.MDB").arg((start + i) % 1000);
-    if (!QFileInfo::exists(name)) return name;
-  }
-  return QString();
+RestoreStepHook SetRestoreStepHook(RestoreStepHook hook) {
+  RestoreStepHook previous = CurrentStepHook();
+  CurrentStepHook() = std::move(hook);
+  return previous;
+}
+
+QString RestoreQuestion(const QString& backupFile, const QString& accountCoverName) {
+  const QString date = QFileInfo(backupFile).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return QStringLiteral("将用 %1 的备份覆盖当前账套 %2, 是否继续?\n备份文件:%3")
+      .arg(date, accountCoverName, QDir::toNativeSeparators(backupFile));
+}
+
+QString KeptSetName(const QString& accountCoverName, const QDate& day) {
+  return FirstFreeFileName(BackupFolder(), SafeFileNamePart(accountCoverName),
+                           day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("恢复前"), QStringLiteral(".MDB"));
 }
 
 TRestoreResult RestoreDatabaseFrom(const QString& typed) {
@@ -168,57 +236,61 @@ TRestoreResult RestoreDatabaseFrom(const QString& typed) {
   if (TransactionGuard::Active()) return refuse(QStringLiteral("请先结束正在进行的操作!"), false);
   // Shows "该数据库无法正确连接!" itself.
   if (!DM_Main->TestConnect(file)) return refuse(QString(), false);
+  if (!ConfirmDefaultNo(RestoreQuestion(file, AccountCoverName))) return refuse(QString(), false);
 
   // While the lock is held no other program is in the middle of reading or writing the file.
   ExclusiveSetLock lock;
   QString reason;
   if (!lock.Acquire(DBPath, &reason)) return refuse(reason, false);
+  Step(TRestoreStep::Confirmed);
 
   const QString database = QFileInfo(DBPath).absoluteFilePath();
-  QString setAside;
-  const auto fail = [&](const QString& why) {
+  const auto fail = [](const QString& why) {
     ShowError(QStringLiteral("数据恢复失败:") + why);
-    return TRestoreResult{TRestoreOutcome::Failed, setAside, why};
+    return TRestoreResult{TRestoreOutcome::Failed, QString(), why};
   };
+  WaitCursor wait;
 
-  // 1. The backup is copied beside the database; the database is untouched until it is complete.
-  const QString copy = TemporaryNameBeside(database, ".restoring");
+  // 1. The backup, with a crash's journal beside it, is copied beside the database, played back
+  //    and checked there; the database is untouched until the copy is sound and on the disk.
+  ScratchFile copy(database, QStringLiteral("restoring"));
+  if (!copy.Ok()) return fail(QStringLiteral("无法复制备份文件:") + copy.Error());
   QString error;
-  {
-    WaitCursor wait;
-    if (!CopyFile(file, copy, &error)) {
-      QFile::remove(copy);
-      return fail(QStringLiteral("无法复制备份文件:") + error);
-    }
-  }
-  MakeFilePrivate(copy);
-  setAside = FreeSetAsideName();
-  if (setAside.isEmpty()) {
-    QFile::remove(copy);
-    return fail(QStringLiteral("没有可用的文件名来保存原数据库文件:") + AppPath + QStringLiteral("Varlo*.MDB"));
-  }
+  if (!CopyFileBytes(file, copy.Path(), &error, [] { Step(TRestoreStep::CopyingBackup); }))
+    return fail(QStringLiteral("无法复制备份文件:") + error);
+  const QString journal = file + QStringLiteral("-journal");
+  if (QFileInfo(journal).size() > 0 && !CopyFileBytes(journal, copy.Path() + QStringLiteral("-journal"), &error))
+    return fail(QStringLiteral("无法复制备份文件:") + error);
+  if (const QString problems = CheckRestoreCopy(copy.Path()); !problems.isEmpty())
+    return refuse(QStringLiteral("该数据库无法正确连接!\n") + problems, false);
+  if (!SyncFile(copy.Path(), &error)) return fail(QStringLiteral("无法复制备份文件:") + error);
+  Step(TRestoreStep::BackupChecked);
 
-  // 2. The connection closes, the database moves aside, the copy takes its name.
+  // 2. The current set is kept in the backup folder, whole and on the disk, under a dated name.
+  if (!QDir().mkpath(BackupFolder())) return fail(QStringLiteral("无法创建文件夹:") + BackupFolder());
+  const QString kept = KeptSetName(AccountCoverName, Clock::Today());
+  {
+    ScratchFile keeping(kept, QStringLiteral("keeping"));
+    if (!keeping.Ok()) return fail(QStringLiteral("无法保存原账套:") + keeping.Error());
+    if (!CopyFileBytes(database, keeping.Path(), &error, [] { Step(TRestoreStep::KeepingCurrent); }) ||
+        !SyncFile(keeping.Path(), &error) || !ReplaceFileAtomically(keeping.Path(), kept, &error))
+      return fail(QStringLiteral("无法保存原账套:") + error);
+    keeping.Keep();
+    SyncFolder(BackupFolder());
+  }
+  Step(TRestoreStep::CurrentKept);
+
+  // 3. The connection closes and the checked copy takes the database's name in one rename.
   DM_Main->Disconnect();
-  if (!ReplaceFileAtomically(database, setAside, &error)) {
-    QFile::remove(copy);
-    const QString why = QStringLiteral("无法移走原数据库文件:") + error;
-    setAside.clear();
-    return fail(why);
+  Step(TRestoreStep::Disconnected);
+  if (!ReplaceFileAtomically(copy.Path(), database, &error)) {
+    QFile::remove(kept);
+    return fail(QStringLiteral("无法用备份文件替换数据库文件:") + error);
   }
-  if (!ReplaceFileAtomically(copy, database, &error)) {
-    QString back;
-    const bool putBack = ReplaceFileAtomically(setAside, database, &back);
-    QFile::remove(copy);
-    QString why = QStringLiteral("无法用备份文件替换数据库文件:") + error;
-    if (putBack) {
-      setAside.clear();
-    } else {
-      why += QStringLiteral("\n原数据库文件在:") + setAside;
-    }
-    return fail(why);
-  }
+  copy.Keep();
+  SyncFolder(QFileInfo(database).absolutePath());
+  Step(TRestoreStep::Replaced);
   lock.Release();
-  ShowInfo(QStringLiteral("数据恢复完毕,请重新登录系统!"));
-  return {TRestoreOutcome::Restored, setAside, QString()};
+  ShowInfo(QStringLiteral("数据恢复完毕,请重新登录系统!\n恢复前的账套已保存为:\n") + QDir::toNativeSeparators(kept));
+  return {TRestoreOutcome::Restored, kept, QString()};
 }

@@ -42,28 +42,47 @@ TBackupResult BackupDatabaseTo(const QString& target);
 
 // ---- Restore ----
 enum class TRestoreOutcome {
-  Refused,   // a check failed before anything changed: the dialog stays open
+  Refused,   // a check failed before anything changed, or the user answered No: the dialog stays open
   Failed,    // "数据恢复失败:" was shown; the database file is as it was before
-  Restored,  // the backup is in place; "数据恢复完毕,请重新登录系统!" was shown
+  Restored,  // the backup is in place; "数据恢复完毕,请重新登录系统!" and where the former set is kept were shown
 };
 struct TRestoreResult {
   TRestoreOutcome outcome = TRestoreOutcome::Refused;
-  QString setAside;  // where the former database file lies after a restore
+  QString setAside;  // where the former set is kept after a restore (in the backup folder)
   QString reason;
 };
 
 // "恢复(&R)": puts the backup in place of DBPath. Before anything changes the file must exist, be
-// an account set that opens (TestConnect), not be the current file, and the set's exclusive lock
-// must be had. Then the backup is copied beside DBPath under a temporary name, the main connection
-// closes, DBPath moves aside to AppPath + "Varlo" + n + ".MDB" (n below 1000, not taken) and the
-// copy takes its name. Any failure puts the former file back. The main connection stays closed
+// an account set that opens (TestConnect), not be the current file; the user must answer Yes to
+// "将用 <backup's date> 的备份覆盖当前账套 <set>, 是否继续?" (default No); and the set's exclusive
+// lock must be had. Then the backup (with a journal a crash left beside it) is copied beside
+// DBPath, its journal played back and the copy checked (tables and quick check) and written to the
+// disk: a damaged backup is refused with nothing changed. The current set is copied into the backup
+// folder as KeptSetName(...) and written to the disk; only then does the main connection close and
+// the checked copy replace DBPath in one rename. A kill at any moment leaves DBPath whole (the
+// former set or the restored one); a failure leaves it as it was. The main connection stays closed
 // after Failed and Restored: the caller logs out and connects again.
 TRestoreResult RestoreDatabaseFrom(const QString& backupFile);
 
-// The set-aside name for a restore: AppPath + "Varlo" + n + ".MDB" for the first n from a random
-// start (below 1000) that no file has; empty when all thousand are taken.
-QString FreeSetAsideName();
+// The question asked before a restore.
+QString RestoreQuestion(const QString& backupFile, const QString& accountCoverName);
+// Where a restore keeps the set it replaces: the backup folder, the set's name, the day as
+// yyyyMMdd and "恢复前" (then 1, 2, ... when taken), ".MDB".
+QString KeptSetName(const QString& accountCoverName, const QDate& day);
 
-// Replaces the copy of the backup (tests); an empty function restores QFile::copy. Returns the old.
+// Replaces the copies of a restore (tests); an empty function restores the plain copy. Returns the old.
 using RestoreFileCopier = std::function<bool(const QString& from, const QString& to, QString* error)>;
 RestoreFileCopier SetRestoreFileCopier(RestoreFileCopier copier);
+
+// The steps of a restore, for tests that stop a run in the middle (a kill at each step).
+enum class TRestoreStep {
+  Confirmed,        // checks passed, the user said Yes, the lock is held
+  CopyingBackup,    // part of the backup is in its copy
+  BackupChecked,    // the copy is checked and on the disk
+  KeepingCurrent,   // part of the current set is in its kept copy
+  CurrentKept,      // the kept copy has its name in the backup folder
+  Disconnected,     // the main connection is closed
+  Replaced,         // the copy has DBPath's name
+};
+using RestoreStepHook = std::function<void(TRestoreStep step)>;
+RestoreStepHook SetRestoreStepHook(RestoreStepHook hook);

@@ -309,7 +309,8 @@ QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
     // A list that could not be set aside is never written over.
     if (!setAside) listFile.clear();
   }
-  if (list.IsEmpty()) CreateDefaultAccountSet(list, listFile, unreadable);
+  const bool created = list.IsEmpty();
+  if (created) CreateDefaultAccountSet(list, listFile, unreadable);
   const QStringList moved = UseCopiedFolderOwnSets(list);
   if (!moved.isEmpty()) {
     const QString text = QStringLiteral("以下帐套记录的是另一个数据文件夹中的文件;本数据文件夹\n%1\n中有同名文件,已改用本文件夹中的文件:\n%2")
@@ -328,7 +329,9 @@ QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
   QString path = row->FilePath;
   if (!QFileInfo(path).isFile()) {
     path = DataFolder() + QFileInfo(row->FilePath).fileName();
-    CopyTemplateTo(path);
+    // Only a set this start created gets the empty template; a listed set whose file is missing
+    // is never silently replaced by an empty one (its books may lie elsewhere).
+    if (created) CopyTemplateTo(path);
   }
   return path;
 }

@@ -107,9 +107,10 @@ QString SafeFileNamePart(const QString& name);
 QString FirstFreeFileName(const QString& folder, const QString& base, const QString& suffix, const QString& ext);
 
 // Start-up: loads (or creates) the list, makes sure a default set exists and returns the database
-// file of the default set. A set whose file vanished is looked for under Data/ by its file name,
-// and the template is copied there when that is missing too; the row keeps its old path. The
-// list's current row is the default row afterwards.
+// file of the default set. A set whose file vanished is looked for under Data/ by its file name;
+// the row keeps its old path. Only the default set this start created gets a copy of the template:
+// a listed set whose file is missing stays missing (the sign-in says so). The list's current row
+// is the default row afterwards.
 // A list file that cannot be read is set aside under a free "_bak" name (never written over) and
 // a new list is made that keeps using an existing default database; *notice then tells the user
 // which file was set aside and how to add the other sets back.

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
 #include "core/base/WaitCursor.h"
 #include "core/shell/MailPasswordStore.h"
@@ -181,20 +181,19 @@ bool MailDatabaseBackup(QString* zipName) {
   if (zipName) *zipName = zip;
   const QString folder = QFileInfo(zip).absolutePath();
   if (!QDir().mkpath(folder)) throw VarloError(QStringLiteral("无法创建文件夹: %1").arg(folder));
+  // The zip writer's own temporary archive is private only once complete: the folder keeps others out.
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-  // A consistent copy of the open database, zipped under the database file's own name.
-  const QString snapshot = folder + QStringLiteral("/.Varlo-") + QUuid::createUuid().toString(QUuid::Id128) +
-                           QStringLiteral(".snapshot");
-  struct RemoveSnapshot {
-    QString path;
-    ~RemoveSnapshot() { QFile::remove(path); }
-  } removeSnapshot{snapshot};
+  // A consistent copy of the open database, zipped under the database file's own name; the copy
+  // is a private scratch file that goes when the zip is made (or at the next start after a kill).
   {
+    ScratchFile snapshot(folder + QStringLiteral("/Varlo.snapshot"), QStringLiteral("snapshot"));
+    if (!snapshot.Ok()) throw VarloError(snapshot.Error());
     WaitCursor wait;
     QString error;
-    if (!SnapshotDatabase(DBPath, snapshot, &error)) throw VarloError(error);
-    ScrubSnapshot(snapshot);
-    ZipFile(snapshot, zip, QFileInfo(DBPath).fileName());
+    if (!SnapshotDatabase(DBPath, snapshot.Path(), &error)) throw VarloError(error);
+    ScrubSnapshot(snapshot.Path());
+    ZipFile(snapshot.Path(), zip, QFileInfo(DBPath).fileName());
   }
   const QString subject = QString::fromUtf8(MailBackupSubject);
   return SendMail(subject, {subject, Clock::Today().toString(QStringLiteral("yyyy-MM-dd"))}, {zip});

@@ -37,7 +37,7 @@ MsgAnswer ShowBox(const MessageRequest& request) {
   QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
   QPushButton* cancel = request.withCancel ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
-  box.setDefaultButton(yes);
+  box.setDefaultButton(request.defaultNo ? no : yes);
   box.setEscapeButton(cancel ? cancel : no);
   box.exec();
   if (box.clickedButton() == yes) return MsgAnswer::Yes;

@@ -31,6 +31,7 @@
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/shell/ShellHooks.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/AppIcons.h"
@@ -597,8 +598,12 @@ void TFm_Main::ColourGroupBar() {
 // ---- Start-up and shutdown ----
 
 QString TFm_Main::ChooseAccountSet() {
-  QString notice;
-  const QString path = ::ChooseAccountSet(dxMAccountCover_, &notice);
+  // What a killed backup or restore left goes before any set is opened; a set whose file went
+  // missing in a restore gets it back.
+  QString notice = RemoveStaleScratchFiles().join(QStringLiteral("\n\n"));
+  QString listNotice;
+  const QString path = ::ChooseAccountSet(dxMAccountCover_, &listNotice);
+  if (!listNotice.isEmpty()) notice = notice.isEmpty() ? listNotice : notice + QStringLiteral("\n\n") + listNotice;
   if (!notice.isEmpty()) {
     // Shown above everything: the splash would hide it.
     CloseSplash();
@@ -647,12 +652,11 @@ bool TFm_Main::FormCreate() {
   if (!QFileInfo(DBPath).isFile()) {
     CloseSplash();
     ShowAccountCoverManage(dxMAccountCover_);
-    if (!QFileInfo(DBPath).isFile()) {
-      if (!QFileInfo(TemplateDBFile()).isFile()) {
-        ShowError(QStringLiteral("无法找到数据库文件!"));
-        return false;
-      }
-      CopyTemplateTo(DBPath);
+    // A set whose file is missing is never silently replaced by an empty one: the sign-in says
+    // the file is missing and offers the account-set commands.
+    if (!QFileInfo(DBPath).isFile() && !QFileInfo(TemplateDBFile()).isFile()) {
+      ShowError(QStringLiteral("无法找到数据库文件!"));
+      return false;
     }
   }
   if (!SkinActive()) SetSkinActive(true);
@@ -728,7 +732,8 @@ bool TFm_Main::AutoBackupCopy(const QDate& date) {
   const QString target = FirstFreeFileName(folder, SafeFileNamePart(AccountCoverName),
                                            date.toString(QStringLiteral("yyyyMMdd")), QStringLiteral(".MDB"));
   QString error;
-  if (!SnapshotDatabase(DBPath, target, &error)) {
+  // Complete and on the disk before it has the dated name: a killed copy leaves no half backup.
+  if (!SnapshotDatabaseAtomically(DBPath, target, false, &error)) {
     ShowError(error);
     return false;
   }

@@ -257,46 +257,111 @@ TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
   EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
 }
 
-TEST_F(BackupRestore, ARestoreSetsTheFormerFileAsideAndPutsTheBackupInItsPlace) {
+// The restore asks first (default No); No changes nothing. Yes keeps the former set in the backup
+// folder under a dated name the restore lists, says where, and that kept set restores back.
+TEST_F(BackupRestore, ARestoreAsksKeepsTheFormerSetInTheBackupFolderAndCanBeUndone) {
+  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(16, 0)));
   const QString backup = OldShapedBackup("old.MDB", "恢复的商品");
+  {
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 1), QTime(9, 30)), QFileDevice::FileModificationTime));
+  }
   const QByteArray before = ReadFileBytes(db.Path());
   const QByteArray backupBytes = ReadFileBytes(backup);
 
+  messages.QueueAnswer(MsgAnswer::No);
+  EXPECT_EQ(RestoreDatabaseFrom(backup).outcome, TRestoreOutcome::Refused);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Confirmation);
+  EXPECT_TRUE(messages.Messages()[0].defaultNo);
+  EXPECT_EQ(messages.Messages()[0].text.section('\n', 0, 0), "将用 2024-03-01 09:30 的备份覆盖当前账套 默认账套, 是否继续?");
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
+  EXPECT_TRUE(db.Module()->IsConnected());
+  EXPECT_EQ(ListBackupFiles(BackupFolder()), QStringList{backup});
+
+  messages.Clear();
   const TRestoreResult result = RestoreDatabaseFrom(backup);
   ASSERT_EQ(result.outcome, TRestoreOutcome::Restored) << result.reason.toStdString();
-  EXPECT_EQ(messages.Texts(), QStringList{"数据恢复完毕,请重新登录系统!"});
-  EXPECT_TRUE(QRegularExpression("^Varlo([0-9]|[1-9][0-9]{1,2})\\.MDB$").match(QFileInfo(result.setAside).fileName()).hasMatch())
-      << result.setAside.toStdString();
-  EXPECT_EQ(QFileInfo(result.setAside).absolutePath() + "/", AppPath);
-  EXPECT_EQ(ReadFileBytes(result.setAside), before);
+  const QString kept = AppPath + "Backup/默认账套20240305恢复前.MDB";
+  EXPECT_EQ(result.setAside, kept);
+  EXPECT_EQ(messages.Texts().last(), "数据恢复完毕,请重新登录系统!\n恢复前的账套已保存为:\n" + kept);
+  EXPECT_EQ(ReadFileBytes(kept), before);
   EXPECT_EQ(ReadFileBytes(db.Path()), backupBytes);
   EXPECT_EQ(ReadFileBytes(backup), backupBytes);
   EXPECT_FALSE(db.Module()->IsConnected());
   EXPECT_EQ(QFile::permissions(db.Path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-  // Nothing of the copy is left beside the database.
+  EXPECT_EQ(QFile::permissions(kept) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+  EXPECT_TRUE(ListBackupFiles(BackupFolder()).contains(kept));
+  // Nothing of the copies is left beside the database or in the backup folder.
   EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
+  EXPECT_EQ(Entries(BackupFolder()), (QStringList{"old.MDB", "默认账套20240305恢复前.MDB"}));
 
   // Connecting upgrades the restored file.
   ASSERT_TRUE(db.Module()->Connect());
   EXPECT_EQ(db.Scalar("SELECT GoodsName FROM GoodsInfo").toString(), "恢复的商品");
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'StockInit'").toInt(), 1);
+
+  // The kept set restores back; the second keeping on the day counts up.
+  messages.Clear();
+  const TRestoreResult back = RestoreDatabaseFrom(kept);
+  ASSERT_EQ(back.outcome, TRestoreOutcome::Restored) << back.reason.toStdString();
+  EXPECT_EQ(back.setAside, AppPath + "Backup/默认账套20240305恢复前1.MDB");
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
+  ASSERT_TRUE(db.Module()->Connect());
+  EXPECT_EQ(db.Scalar("SELECT GoodsName FROM GoodsInfo").toString(), "螺丝");
 }
 
-TEST_F(BackupRestore, TheSetAsideNameIsNeverOneThatIsTaken) {
-  for (int n = 0; n < 1000; ++n) {
-    if (n == 417) continue;
-    ASSERT_TRUE(WriteFileBytes(AppPath + QString("Varlo%1.MDB").arg(n), "taken"));
-  }
-  EXPECT_EQ(FreeSetAsideName(), AppPath + "Varlo417.MDB");
-  ASSERT_TRUE(WriteFileBytes(AppPath + "Varlo417.MDB", "taken"));
-  EXPECT_EQ(FreeSetAsideName(), "");
-
-  const QString backup = OldShapedBackup("old.MDB", "x");
+// A backup that is damaged is refused before anything is moved, and the set stays byte for byte;
+// one copied together with a crash's journal is played back first and restored as it was committed.
+TEST_F(BackupRestore, ADamagedBackupIsNeverPutInPlace) {
+  const QString sound = OldShapedBackup("sound.MDB", "x");
+  const struct {
+    const char* name;
+    std::function<QString()> make;
+  } damaged[] = {
+      {"cut by 1000 bytes",
+       [&] {
+         const QString path = AppPath + "Backup/cut.MDB";
+         QByteArray bytes = ReadFileBytes(sound);
+         bytes.chop(1000);
+         EXPECT_TRUE(WriteFileBytes(path, bytes));
+         return path;
+       }},
+      {"a damaged page",
+       [&] {
+         const QString path = AppPath + "Backup/page.MDB";
+         QFile::copy(sound, path);
+         CorruptTablePage(path, "GoodsInfo");
+         return path;
+       }},
+  };
   const QByteArray before = ReadFileBytes(db.Path());
-  const TRestoreResult result = RestoreDatabaseFrom(backup);
-  EXPECT_EQ(result.outcome, TRestoreOutcome::Failed);
-  EXPECT_EQ(ReadFileBytes(db.Path()), before);
-  EXPECT_EQ(ReadFileBytes(AppPath + "Varlo417.MDB"), "taken");
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    const QString file = c.make();
+    messages.Clear();
+    const TRestoreResult result = RestoreDatabaseFrom(file);
+    EXPECT_EQ(result.outcome, TRestoreOutcome::Refused);
+    EXPECT_FALSE(messages.Texts().contains("数据恢复完毕,请重新登录系统!"));
+    EXPECT_TRUE(messages.Texts().last().startsWith("该数据库无法正确连接!")) << messages.Texts().join("|").toStdString();
+    EXPECT_EQ(ReadFileBytes(db.Path()), before);
+    EXPECT_TRUE(db.Module()->IsConnected());
+    EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
+    EXPECT_FALSE(Entries(BackupFolder()).join("|").contains("恢复前"));
+  }
+
+  // A set copied with the journal of a crash beside it.
+  const QString crashed = AppPath + "Backup/crashed.MDB";
+  OtherProgram(sound).Exec("INSERT INTO DeptInfo (DeptName) VALUES ('销售部')");
+  CrashInTheMiddleOfACommit(sound, crashed);
+  ASSERT_FALSE(ReadFileBytes(crashed + "-journal").isEmpty());
+  messages.Clear();
+  ASSERT_EQ(RestoreDatabaseFrom(crashed).outcome, TRestoreOutcome::Restored) << messages.Texts().join("|").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(db.Path() + "-journal"));
+  EXPECT_EQ(ReadContents(db.Path()).integrity, "ok");
+  ASSERT_TRUE(db.Module()->Connect());
+  EXPECT_EQ(db.Scalar("SELECT group_concat(DeptName) FROM DeptInfo").toString(), "销售部");
 }
 
 TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
@@ -304,29 +369,31 @@ TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
   const QString database = QFileInfo(db.Path()).absoluteFilePath();
   const struct {
     const char* step;
-    bool failCopy;
+    std::function<bool(const QString& from)> failCopy;
     std::function<bool(const QString&, const QString&)> failRename;
   } cases[] = {
-      {"copy", true, {}},
-      {"set-aside", false, [&](const QString& from, const QString&) { return from == database; }},
-      // Not the put-back of the set-aside file, which goes to the same name.
-      {"final rename", false,
-       [&](const QString& from, const QString& to) { return to == database && from.endsWith(".restoring"); }},
+      {"copy of the backup", [&](const QString& from) { return from == backup; }, {}},
+      {"copy of the current set", [&](const QString& from) { return from == database; }, {}},
+      {"name of the kept set", {}, [&](const QString&, const QString& to) { return to.contains("恢复前"); }},
+      {"final rename", {}, [&](const QString&, const QString& to) { return to == database; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     ASSERT_TRUE(db.Module()->Connect());
     const QByteArray before = ReadFileBytes(database);
     messages.Clear();
-    SetRestoreFileCopier(c.failCopy ? RestoreFileCopier([](const QString&, const QString& to, QString* error) {
-      // A part of the file written, then the disk fails.
-      QFile partial(to);
-      partial.open(QIODevice::WriteOnly);
-      partial.write("SQLite format 3");
-      *error = "injected";
-      return false;
-    })
-                                    : RestoreFileCopier());
+    SetRestoreFileCopier([when = c.failCopy](const QString& from, const QString& to, QString* error) {
+      QFile target(to);
+      target.open(QIODevice::WriteOnly);
+      if (when && when(from)) {
+        // A part of the file written, then the disk fails.
+        target.write("SQLite format 3");
+        *error = "injected";
+        return false;
+      }
+      target.write(ReadFileBytes(from));
+      return true;
+    });
     if (c.failRename) {
       SetFileReplacer([when = c.failRename](const QString& from, const QString& to, QString* error) {
         if (!when(from, to)) return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -342,9 +409,9 @@ TEST_F(BackupRestore, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
     ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1);
     EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].startsWith("数据恢复失败:")) << messages.Texts().join("|").toStdString();
     EXPECT_TRUE(messages.Texts(MsgKind::Error)[0].endsWith("injected"));
-    EXPECT_FALSE(messages.Texts().contains("数据恢复完毕,请重新登录系统!"));
+    EXPECT_FALSE(messages.Texts().join("|").contains("数据恢复完毕"));
     EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
-    EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
+    EXPECT_EQ(Entries(BackupFolder()), QStringList{"old.MDB"});
     EXPECT_EQ(result.setAside, "");
   }
 }
@@ -363,7 +430,7 @@ TEST_F(BackupRestore, ARestoreWaitsForNoOtherProgramButIsRefusedWhileOneHoldsThe
       ASSERT_EQ(other.Exec("UPDATE GoodsInfo SET GoodsName = GoodsName"), "");
     messages.Clear();
     EXPECT_EQ(RestoreDatabaseFrom(backup).outcome, TRestoreOutcome::Refused);
-    EXPECT_EQ(messages.Texts(), QStringList{SetInUseMessage});
+    EXPECT_EQ(messages.Texts(MsgKind::Warning), QStringList{SetInUseMessage});
     other.Exec("ROLLBACK");
     EXPECT_EQ(ReadFileBytes(db.Path()), before);
     EXPECT_TRUE(db.Module()->IsConnected());

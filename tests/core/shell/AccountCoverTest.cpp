@@ -150,6 +150,7 @@ TEST_F(AccountSetFiles, LegacyDatabaseTakenOverOnceAndEarlierDefaultSetAside) {
   EXPECT_FALSE(QFileInfo::exists(dir.File("Data/默认账套_bak2.MDB")));
 }
 
+// A listed set whose file is missing is never replaced by an empty one: its books may lie elsewhere.
 TEST_F(AccountSetFiles, RowWhoseFolderVanishedOpensTheSameNameUnderData) {
   struct Case {
     bool fileUnderData;
@@ -168,7 +169,10 @@ TEST_F(AccountSetFiles, RowWhoseFolderVanishedOpensTheSameNameUnderData) {
     AccountCoverList loaded;
     const QString path = ChooseAccountSet(loaded);
     EXPECT_EQ(path, dir.File("Data/搬走的账套.MDB"));
-    EXPECT_EQ(ReadAll(path), c.fileUnderData ? QByteArray("kept") : ReadAll(TemplateDBFile()));
+    EXPECT_EQ(QFileInfo::exists(path), c.fileUnderData);
+    if (c.fileUnderData) {
+      EXPECT_EQ(ReadAll(path), "kept");
+    }
     EXPECT_EQ(loaded.Current()->FilePath, "/nonexistent-folder/搬走的账套.MDB");
   }
 }

@@ -277,24 +277,33 @@ TEST(RestoreFromTheMainWindow, TheUserSignsInAgainOnTheRestoredData) {
     ASSERT_EQ(writer.Exec("INSERT INTO GoodsInfo (GoodsName, IsValid) VALUES ('恢复的商品', 1)"), "");
   }
 
+  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(16, 0)));
   MessageRecorder messages;
   EXPECT_EQ(RunModal([&] { main->MenuAction("M_DBRestore")->trigger(); },
                      [&](QDialog& d) {
                        auto& restore = static_cast<TFm_Restore&>(d);
                        ASSERT_EQ(restore.FileList()->count(), 1);
                        restore.FileEdit()->SetText(backup);
+                       // No to the question: nothing changes and the dialog stays.
+                       messages.QueueAnswer(MsgAnswer::No);
+                       Click(&restore, "BitBtn1");
+                       EXPECT_TRUE(restore.isVisible());
+                       EXPECT_TRUE(LoggedIn);
+                       EXPECT_EQ(ReadFileBytes(database), before);
                        Click(&restore, "BitBtn1");
                        EXPECT_FALSE(restore.isVisible());
                      }),
             "TFm_Restore");
-  EXPECT_EQ(messages.Texts(), QStringList{"数据恢复完毕,请重新登录系统!"});
+  const QString kept = BackupFolder() + "/默认账套20240305恢复前.MDB";
+  ASSERT_EQ(messages.Texts().size(), 3);
+  EXPECT_TRUE(messages.Texts()[0].startsWith("将用 ")) << messages.Texts()[0].toStdString();
+  EXPECT_EQ(messages.Texts()[2], "数据恢复完毕,请重新登录系统!\n恢复前的账套已保存为:\n" + kept);
   EXPECT_FALSE(LoggedIn);
   EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
   EXPECT_TRUE(main->MenuAction("N_Login")->isEnabled());
   EXPECT_FALSE(main->MenuAction("M_DBRestore")->isEnabled());
-  const QStringList aside = QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files);
-  ASSERT_EQ(aside.size(), 1);
-  EXPECT_EQ(ReadFileBytes(AppPath + aside[0]), before);
+  EXPECT_EQ(ReadFileBytes(kept), before);
+  EXPECT_TRUE(QDir(AppPath).entryList({"Varlo*.MDB"}, QDir::Files).isEmpty());
   // Connected again, and upgraded.
   ASSERT_TRUE(DM_Main->IsConnected());
   EXPECT_EQ(DBPath, database);
@@ -303,6 +312,15 @@ TEST(RestoreFromTheMainWindow, TheUserSignsInAgainOnTheRestoredData) {
   ASSERT_TRUE(signIn());
   EXPECT_TRUE(LoggedIn);
   EXPECT_EQ(ScalarSql("SELECT GoodsName FROM GoodsInfo").toString(), "恢复的商品");
+  // The kept set is listed by the restore dialog.
+  EXPECT_EQ(RunModal([&] { main->MenuAction("M_DBRestore")->trigger(); },
+                     [&](QDialog& d) {
+                       auto& restore = static_cast<TFm_Restore&>(d);
+                       ASSERT_EQ(restore.FileList()->count(), 2);
+                       EXPECT_EQ(restore.FileList()->item(1)->text(), kept);
+                       d.reject();
+                     }),
+            "TFm_Restore");
   main.reset();
   // Showing the main window put on the skin; later tests of this process start without it.
   SetSkinActive(false);
