@@ -71,9 +71,31 @@ QString NotAccountSetReason(qint64 fileSize, const QStringList& missingTables) {
   return QStringLiteral("该文件不是完整的账套文件,缺少数据表:%1。").arg(missingTables.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+QString BackupsFolder() { return AutoBackPath.isEmpty() ? AppPath + QStringLiteral("Backup/") : AutoBackPath; }
+
+}  // namespace
+
 QString DamagedReason(const QString& problem) {
-  const QString backups = AutoBackPath.isEmpty() ? AppPath + QStringLiteral("Backup/") : AutoBackPath;
-  return QStringLiteral("账套文件已损坏(%1)。\n请用备份恢复账套,备份在:%2").arg(problem, QDir::toNativeSeparators(backups));
+  return QStringLiteral("账套文件已损坏(%1)。\n请用备份恢复账套,备份在:%2").arg(problem, QDir::toNativeSeparators(BackupsFolder()));
+}
+
+QString RestoreHint(const QString& databasePath) {
+  // The backup dialog's folder; the automatic copies of the set signed in last may lie elsewhere.
+  QString folders = QDir::toNativeSeparators(AppPath + QStringLiteral("Backup/"));
+  if (!AutoBackPath.isEmpty() && QDir(AutoBackPath) != QDir(AppPath + QStringLiteral("Backup")))
+    folders += QStringLiteral(" 或 ") + QDir::toNativeSeparators(AutoBackPath);
+  return QStringLiteral("账套的备份在:%1\n恢复方法:在登录窗口点“选择账套”,选中其中一个备份文件,把它加为账套后登录;"
+                        "或者关闭程序,把备份文件复制为 %2 后再启动。")
+      .arg(folders, QDir::toNativeSeparators(databasePath));
+}
+
+bool ReasonCallsForBackup(const QString& reason) {
+  for (const QString& start : {MissingFileReason(QString()), NotAccountSetReason(0, {}),
+                               NotAccountSetReason(1, AccountSetBaseTables()), QStringLiteral("该文件不是完整的账套文件")})
+    if (reason.startsWith(start)) return true;
+  return false;
 }
 
 QString UpgradeFailedReason(int step, const QString& what, const QString& failure) {

@@ -31,6 +31,11 @@ QString LockedReason();
 QString NotAccountSetReason(qint64 fileSize, const QStringList& missingTables);
 // Names the problem and the folder the backups are in.
 QString DamagedReason(const QString& problem);
+// How to get a set that cannot be opened back from a backup: the backup folder, 选择账套 in the
+// sign-in dialog, or copying a backup over the file. Added to a failed connect's message when the
+// file is missing, empty or no account set (a damaged one names the backup folder already).
+QString RestoreHint(const QString& databasePath);
+bool ReasonCallsForBackup(const QString& reason);
 QString UpgradeFailedReason(int step, const QString& what, const QString& failure);
 QString ReadOnlyUpgradeReason(int step, const QString& what);
 // The notice for a read-only account set that opened: it can be looked at, nothing can be saved.

@@ -93,7 +93,10 @@ bool TDM_Main::Connect() {
   QString reason;
   if (!OpenChecked(&reason)) {
     qWarning().noquote() << "Connect" << DBPath << "failed:" << reason;
-    ShowInfo(QString::fromUtf8(ConnectFailedText) + QLatin1Char('\n') + reason);
+    QString text = QString::fromUtf8(ConnectFailedText) + QLatin1Char('\n') + reason;
+    // A set that stays unusable can be had back from a backup; the message says where and how.
+    if (ReasonCallsForBackup(reason)) text += QLatin1Char('\n') + RestoreHint(DBPath);
+    ShowInfo(text);
     return false;
   }
   ReopenGoodFieldCustom();

@@ -94,8 +94,12 @@ void WriteOptions(const OptionValues& v, const OptionAccess& access) {
   IniWrite(IniKeys::ProgramName, v.programName);
   IniWriteBool(IniKeys::TrayOn, v.trayOn);
   IniWriteBool(IniKeys::ShipmentAmount, v.shipmentAmount);
-  IniWrite(IniKeys::AutoBackPath, v.autoBackPath);
-  AutoBackPath = v.autoBackPath;
+  // The backup folder is the set's: while none can be written it is not taken at all (the next
+  // sign-in would put the set's own back without a word).
+  if (access.DatabaseWritable()) {
+    IniWrite(IniKeys::AutoBackPath, v.autoBackPath);
+    AutoBackPath = v.autoBackPath;
+  }
   IniWriteBool(IniKeys::AutoBack, v.autoBack);
   IniWriteBool(IniKeys::BackByMail, v.backByMail);
   IniWriteBool(IniKeys::PreAlert, v.preAlert);

@@ -50,7 +50,8 @@ OptionValues ReadOptions(const OptionAccess& access);
 // Writes everything the dialog edits. Everything is checked first (decimals 0 to 8: VarloError,
 // nothing written); the account set's values are written in one transaction (a failure raises
 // DbError and nothing is written, the settings file included), then the settings file and the
-// globals AutoBackPath and, when written, AmountLength, PriceLength and MoneyLength.
+// globals AmountLength, PriceLength and MoneyLength when written. The automatic backup folder goes
+// to the set, the settings file and AutoBackPath only while the set can be written.
 void WriteOptions(const OptionValues& values, const OptionAccess& access);
 
 // "删除背景": no wallpaper file, placement "-1", written at once.

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,10 +90,36 @@ TFm_Login::TFm_Login(AccountCoverList& list, QWidget* parent) : QDialog(parent),
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { RunGuarded([this] { BitBtn1Click(); }); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  // A set that cannot be opened is no dead end: the chooser's commands in plain sight.
+  setCommands_ = new QWidget(this);
+  setCommands_->setObjectName(QStringLiteral("Pnl_SetCommands"));
+  auto* commandRow = new QHBoxLayout(setCommands_);
+  commandRow->setContentsMargins(24, 0, 24, 0);
+  auto* hint = new QLabel(QStringLiteral("账套无法打开:"), setCommands_);
+  hint->setObjectName(QStringLiteral("Lbl_SetCommands"));
+  commandRow->addWidget(hint);
+  const struct {
+    const char* name;
+    const char* caption;
+    int index;
+  } commands[] = {{"Btn_ChooseSet", "选择账套", 1}, {"Btn_ManageSets", "管理帐套", 2}, {"Btn_NewSet", "新建账套", 0}};
+  for (const auto& c : commands) {
+    auto* button = new QPushButton(QString::fromUtf8(c.caption), setCommands_);
+    button->setObjectName(QString::fromLatin1(c.name));
+    button->setAutoDefault(false);
+    const int index = c.index;
+    connect(button, &QPushButton::clicked, this,
+            [this, index] { RunGuarded([this, index] { CBx_AccountCoverButtonClick(index); }); });
+    commandRow->addWidget(button);
+  }
+  commandRow->addStretch();
+  setCommands_->hide();
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 12);
   layout->addWidget(new LoginBanner(this));
   layout->addLayout(grid);
+  layout->addWidget(setCommands_);
   layout->addWidget(buttons);
   setFixedWidth(400);
 
@@ -114,6 +141,12 @@ TFm_Login::TFm_Login(AccountCoverList& list, QWidget* parent) : QDialog(parent),
   if (edtUser_->count() > 0) edtPass_->setFocus();
 }
 
+void TFm_Login::ShowSetCommands() {
+  const bool unusable = !controller_.Connected();
+  setCommands_->setHidden(!unusable);
+  if (unusable) setCommands_->findChild<QPushButton*>(QStringLiteral("Btn_ChooseSet"))->setFocus();
+}
+
 void TFm_Login::ShowAccountSets() {
   filling_ = true;
   cbxAccountCover_->ClearItems();
@@ -127,6 +160,7 @@ void TFm_Login::ShowUsers() {
   edtUser_->clear();
   edtUser_->addItems(controller_.LoginNames());
   edtUser_->setCurrentIndex(controller_.PreselectedUser());
+  ShowSetCommands();
 }
 
 void TFm_Login::CBx_AccountCoverChange(int index) {

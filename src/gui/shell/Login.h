@@ -19,6 +19,8 @@ class TFm_Login : public QDialog {
 
   TLoginController& Controller() { return controller_; }
   TKtDBComboBox* AccountCoverBox() const { return cbxAccountCover_; }
+  // The account-set commands offered while the chosen set cannot be opened.
+  QWidget* SetCommands() const { return setCommands_; }
   QComboBox* UserBox() const { return edtUser_; }
   QLineEdit* PassBox() const { return edtPass_; }
 
@@ -35,6 +37,8 @@ class TFm_Login : public QDialog {
  private:
   void ShowAccountSets();
   void ShowUsers();
+  // Shows the account-set commands, with the focus, while the chosen set did not connect.
+  void ShowSetCommands();
   void CBx_AccountCoverChange(int index);
 
   AccountCoverList& list_;
@@ -42,6 +46,7 @@ class TFm_Login : public QDialog {
   TKtDBComboBox* cbxAccountCover_;
   QComboBox* edtUser_;
   QLineEdit* edtPass_;
+  QWidget* setCommands_;
   bool filling_ = false;
 };
 

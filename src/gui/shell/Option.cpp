@@ -124,12 +124,19 @@ TFm_Option::TFm_Option(QWidget* parent) : QDialog(parent), access_(CurrentOption
   auto* dirRow = new QHBoxLayout;
   dirRow->addWidget(edtDirName_, 1);
   dirRow->addWidget(dirDots);
+  // The folder is kept with the account set: it can be chosen only while one is signed into.
+  auto* dirHint = new QLabel(QStringLiteral("自动备份路径随账套保存,登录后才能修改。"), data);
+  dirHint->setObjectName(QStringLiteral("Lbl_DirNameHint"));
+  dirHint->setVisible(!access_.DatabaseWritable());
+  dirDots->setEnabled(access_.DatabaseWritable());
+  edtDirName_->setEnabled(access_.DatabaseWritable());
   cbxPreAlert_ = NewCheck(data, "Cbx_PreAlert", QStringLiteral("库存预警提醒"), shown_.preAlert);
   cbxAutoBack_ = NewCheck(data, "Cbx_AutoBack", QStringLiteral("退出系统时自动备份数据"), shown_.autoBack);
   cbxBackByMail_ = NewCheck(data, "Cbx_BackByMail", QStringLiteral("退出系统时备份数据到邮箱"), shown_.backByMail);
   auto* dataForm = new QFormLayout;
   dataForm->addRow(QStringLiteral("数据文件路径:"), edtDBPath_);
   dataForm->addRow(QStringLiteral("自动备份路径:"), dirRow);
+  dataForm->addRow(QString(), dirHint);
   auto* dataLayout = new QVBoxLayout(data);
   dataLayout->addLayout(dataForm);
   for (QCheckBox* box : {cbxPreAlert_, cbxAutoBack_, cbxBackByMail_}) dataLayout->addWidget(box);

@@ -7,6 +7,7 @@
 #include "core/shell/AccountCover.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
+#include "core/shell/AccountSetCheck.h"
 #include "core/shell/LoginController.h"
 #include "core/base/Password.h"
 #include "support/core/TestDatabase.h"
@@ -215,7 +216,10 @@ TEST_F(LoginTest, FailedConnectReadsNoUsersAndMakesNoAdministrator) {
   TLoginController login(list);
   login.FillAccountSets(0);
   EXPECT_FALSE(login.Connected());
-  EXPECT_EQ(messages.Texts(), QStringList{"数据库无法连接!\n该文件不是账套文件。"});
+  ASSERT_EQ(messages.Texts().size(), 1);
+  // The message goes on to say where the backups are and how to restore from them.
+  EXPECT_EQ(messages.Texts()[0], "数据库无法连接!\n该文件不是账套文件。\n" + RestoreHint(row.FilePath));
+  EXPECT_TRUE(messages.Texts()[0].contains(AppPath + "Backup/"));
   login.EnsureFirstAdministrator();
   EXPECT_TRUE(login.Users().empty());
   EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::UnknownUser);

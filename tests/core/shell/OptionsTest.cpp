@@ -134,10 +134,15 @@ TEST_F(OptionsTest, WhatEachStateMayWrite) {
     db_.Exec("DELETE FROM SysParam");
     db_.Exec("UPDATE DecimaLengthSet SET AmountLength = 2, PriceLength = 2, MoneyLength = 2");
     IniRemove(IniKeys::ExitTip);
+    IniRemove(IniKeys::AutoBackPath);
+    AutoBackPath.clear();
     AmountLength = 2;
     WriteOptions(Edited(), c.access);
     EXPECT_EQ(IniRead(IniKeys::ExitTip), "1") << c.what;  // the settings file always
-    EXPECT_EQ(AutoBackPath, "/srv/backup/") << c.what;
+    // The backup folder belongs to the set: chosen while it can be written, or not at all (the
+    // dialog disables the box then), never taken into the ini file to vanish at the next sign-in.
+    EXPECT_EQ(AutoBackPath, c.accountSetWritten ? "/srv/backup/" : "") << c.what;
+    EXPECT_EQ(IniRead(IniKeys::AutoBackPath), c.accountSetWritten ? "/srv/backup/" : "") << c.what;
     EXPECT_EQ(Decimals(), c.accountSetWritten ? "3,4,0" : "2,2,2") << c.what;
     EXPECT_EQ(AmountLength, c.accountSetWritten ? 3 : 2) << c.what;
     EXPECT_EQ(ParamRows("AutoBackPath"), c.accountSetWritten ? 1 : 0) << c.what;

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -14,6 +15,7 @@
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/Login.h"
 #include "gui/shell/Main.h"
+#include "support/core/OtherProgram.h"
 #include "support/core/TestDatabase.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -214,4 +216,80 @@ TEST_F(SignIn, EnterInTheUserOrPasswordBoxSignsIn) {
     LoggedIn = false;
     main->SetLoggedOutState();
   }
+}
+
+// A default set that cannot be opened is no dead end: the connect message says where the backups
+// are and how to restore, the dialog offers the account-set commands with the focus on them, and a
+// backup added with 选择账套 signs in.
+TEST_F(SignIn, ABrokenDefaultSetOffersTheSetCommands) {
+  // A backup made while the set was sound, then the set's file emptied by a failing disk.
+  db.Module()->Disconnect();
+  QDir().mkpath(AppPath + "Backup");
+  ASSERT_TRUE(QFile::copy(DBPath, AppPath + "Backup/默认账套20240301.MDB"));
+  OtherProgram(AppPath + "Backup/默认账套20240301.MDB")
+      .Exec("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES ('系统管理员', 'Admin', '', 0, 1)");
+  ASSERT_TRUE(WriteFileBytes(DBPath, QByteArray()));
+
+  MessageRecorder messages;
+  FileChooserRecorder chooser;
+  chooser.QueueAnswer(AppPath + "Backup/默认账套20240301.MDB");
+  WhenModalShown([&](QWidget* w) {
+    auto* login = qobject_cast<TFm_Login*>(w);
+    ASSERT_NE(login, nullptr);
+    ASSERT_FALSE(messages.Texts().isEmpty());
+    const QString text = messages.Texts().first();
+    EXPECT_TRUE(text.startsWith("数据库无法连接!\n该文件是空的,不是账套文件。\n账套的备份在:" + AppPath + "Backup/"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("选择账套"));
+    EXPECT_EQ(login->UserBox()->count(), 0);
+    ASSERT_FALSE(login->SetCommands()->isHidden());
+    EXPECT_EQ(login->focusWidget(), static_cast<QWidget*>(login->SetCommands()->findChild<QPushButton*>("Btn_ChooseSet")));
+    login->adjustSize();
+    KeepScreenshot(login, "Fm_Login_BrokenSet.png");
+
+    // 选择账套 adds the backup as a set; choosing it connects and the commands go.
+    login->SetCommands()->findChild<QPushButton*>("Btn_ChooseSet")->click();
+    ASSERT_EQ(login->AccountCoverBox()->Items().size(), 2);
+    login->AccountCoverBox()->SetItemIndex(1);
+    EXPECT_TRUE(login->SetCommands()->isHidden());
+    EXPECT_EQ(login->UserBox()->currentText(), "Admin");
+    login->BitBtn1Click();
+    if (login->isVisible()) login->reject();
+  });
+  ASSERT_TRUE(main->LoginAndSetup());
+  EXPECT_TRUE(LoggedIn);
+  EXPECT_EQ(DBPath, AppPath + "Backup/默认账套20240301.MDB");
+}
+
+// A listed set whose file is missing is not replaced by an empty one at start; the sign-in says it
+// is missing and offers the commands.
+TEST(SignInStart, AMissingSetFileIsNotReplacedByAnEmptyOne) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  TempFolder dir;
+  InitAppPaths(dir.Path());
+  TestDatabase db;
+  {
+    AccountCoverList list;
+    ChooseAccountSet(list);
+  }
+  ASSERT_TRUE(QFile::remove(dir.File("Data/默认账套.MDB")));
+  LoggedIn = false;
+  MainShown = false;
+  auto main = std::make_unique<TFm_Main>();
+  MessageRecorder messages;
+  WhenModalShown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // the manager opens first
+  ASSERT_TRUE(main->FormCreate());
+  EXPECT_FALSE(QFile::exists(dir.File("Data/默认账套.MDB")));
+  WhenModalShown([&](QWidget* w) {
+    auto* login = qobject_cast<TFm_Login*>(w);
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->SetCommands()->isHidden());
+    login->reject();
+  });
+  main->LoginAndSetup();
+  ASSERT_FALSE(messages.Texts().isEmpty());
+  EXPECT_TRUE(messages.Texts().first().startsWith("数据库无法连接!\n账套文件不存在:")) << messages.Texts().first().toStdString();
+  EXPECT_FALSE(QFile::exists(dir.File("Data/默认账套.MDB")));
+  main.reset();
+  MainShown = false;
 }

@@ -185,6 +185,11 @@ TEST_F(ShellDialogs, OptionsSignedOutOrDisconnectedLeaveTheAccountSetAlone) {
       TFm_Option d;
       EXPECT_EQ(d.DecimalGroup()->isEnabled(), c.decimals) << c.what;
       EXPECT_EQ(d.CheckBox("Cbx_ShipmentDetailListShowGain")->isEnabled(), c.gain) << c.what;
+      // The backup folder belongs to the set: no box to choose it in while none can be written,
+      // and a hint that says why.
+      const bool folder = c.signedIn && c.connected;
+      EXPECT_EQ(d.findChild<QWidget*>("Btn_DirName")->isEnabled(), folder) << c.what;
+      EXPECT_EQ(d.findChild<QWidget*>("Lbl_DirNameHint")->isHidden(), folder) << c.what;
       d.SpinEdit(1)->setValue(5);
       d.BtnOKClick();
     }
