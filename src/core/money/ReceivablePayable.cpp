@@ -280,7 +280,13 @@ DueEntry LoadDue(DueSide side, int dueId) {
 }
 
 QString CheckDue(DueSide side, const DueEntry& entry) {
-  if (side == DueSide::Receivable) return entry.moneyDate.isValid() ? QString() : QStringLiteral("请选择收款日期!");
+  if (side == DueSide::Receivable) {
+    if (!entry.moneyDate.isValid()) return QStringLiteral("请选择收款日期!");
+    // Money received without an account would give a journal row of no account, and the running
+    // total would part from the accounts. Nothing received needs none.
+    if (!IsZeroAmount(entry.real.toDouble()) && entry.accountId <= 0) return QStringLiteral("请选择收款帐户!");
+    return QString();
+  }
   if (!entry.happenDate.isValid()) return QStringLiteral("请选择发生日期!");
   if (!entry.moneyDate.isValid()) return QStringLiteral("请选择付款日期!");
   if (entry.partnerId <= 0) return QStringLiteral("请选择供应商名称!");

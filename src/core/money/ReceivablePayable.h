@@ -136,7 +136,8 @@ struct DueEntry {
 };
 DueEntry LoadDue(DueSide side, int dueId);  // VarloError (DueGoneMessage) when gone
 // The refusal of the editor's checks, in their order, or empty text. The payable editor checks six
-// boxes; the receivable editor only its receipt date (without it nothing could be recorded).
+// boxes; the receivable editor its receipt date (without it nothing could be recorded) and, when
+// money is received (实收金额 not 0), its account.
 QString CheckDue(DueSide side, const DueEntry& entry);
 // Saves the row in one transaction: a stored row gets the Balance of the rule; a new row keeps a
 // typed Balance, else the rule's. Then the one journal row of its first money: for a row of a

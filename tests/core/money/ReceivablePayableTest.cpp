@@ -241,6 +241,67 @@ TEST_F(Dues, ChecksOfTheEditors) {
   EXPECT_EQ(Count("SELECT count(*) FROM AccountReceivable"), 1);
 }
 
+// The first money of a row goes through an account: without one its journal row (21/22, or a
+// posting's 1/2) would belong to no account and the journal's running total would part from the
+// accounts. A refusal names the box and writes nothing; an accepted row keeps them equal.
+TEST_F(Dues, FirstMoneyWithoutAnAccountIsRefusedWithNothingWritten) {
+  const auto expectJournalAgrees = [this] {
+    EXPECT_EQ(Count("SELECT count(*) FROM Balance WHERE IFNULL(AccountID, 0) <= 0 AND ROUND(Money, 4) <> 0"), 0);
+    EXPECT_NEAR(db.Scalar("SELECT TotalBalance FROM Balance ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1").toDouble(),
+                db.Scalar("SELECT SUM(Balance) FROM Account").toDouble(), 1e-9);
+    ExpectBalancesRecomputed();
+  };
+  struct Case {
+    DueSide side;
+    QVariant real;
+    bool withAccount;
+    const char* refusal;  // empty: saved
+  };
+  const std::vector<Case> cases = {
+      {DueSide::Receivable, 30.0, false, "请选择收款帐户!"},
+      {DueSide::Receivable, -20.0, false, "请选择收款帐户!"},
+      {DueSide::Receivable, 0.0, false, ""},         // nothing received: no account needed
+      {DueSide::Receivable, QVariant(), false, ""},
+      {DueSide::Receivable, 30.0, true, ""},
+      {DueSide::Payable, 30.0, false, "请选择付款帐户!"},
+      {DueSide::Payable, 0.0, false, "请选择付款帐户!"},  // the payable editor always asks for one
+      {DueSide::Payable, 30.0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1, real %2, %3")
+                     .arg(c.side == DueSide::Receivable ? "receivable" : "payable", c.real.toString(),
+                          c.withAccount ? "cash" : "no account")
+                     .toStdString());
+    DueEntry e = Entry(c.side, 100.0, c.real);
+    if (!c.withAccount) e.accountId = 0;
+    const QByteArray before = ReadFileBytes(db.Path());
+    EXPECT_EQ(SaveDue(Ledger(), c.side, e), QString::fromUtf8(c.refusal));
+    if (*c.refusal) {
+      EXPECT_EQ(e.id, 0);
+      EXPECT_EQ(ReadFileBytes(db.Path()), before);
+    }
+    expectJournalAgrees();
+  }
+
+  // A stored row edited to lose its account, by hand and from a posting, is refused the same way.
+  const int byHand = AddDue(DueSide::Receivable, 100, 30);
+  db.Exec("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentDate, CustomerID, ShouldReceive, RealReceive, "
+          "ShipmentTypeID, IsSent, AccountID) VALUES ('CK-02', '2024-02-01', ?, 100, 30, 1, 1, ?)",
+          {customer, cash});
+  const int bill = db.Scalar("SELECT last_insert_rowid()").toInt();
+  Ledger().CreateReceivableFromShipmentBill(bill);
+  const int posted = db.Scalar("SELECT ReceivableID FROM AccountReceivable WHERE ShipmentBillID = ?", {bill}).toInt();
+  for (const int id : {byHand, posted}) {
+    DueEntry e = LoadDue(DueSide::Receivable, id);
+    e.accountId = 0;
+    e.real = 45.0;
+    const QByteArray before = ReadFileBytes(db.Path());
+    EXPECT_EQ(SaveDue(Ledger(), DueSide::Receivable, e), "请选择收款帐户!") << id;
+    EXPECT_EQ(ReadFileBytes(db.Path()), before) << id;
+  }
+  expectJournalAgrees();
+}
+
 TEST_F(Dues, PostingMadeRowsKeepOneJournalRowThatTheTakeBackRemoves) {
   for (double paidAtPosting : {30.0, 0.0}) {
     db.Exec("INSERT INTO ShipmentBill (ShipmentBillCode, ShipmentDate, CustomerID, ShouldReceive, RealReceive, "
