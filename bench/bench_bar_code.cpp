@@ -73,6 +73,7 @@ class BenchBill : public TOpenBill {
   int CounterpartID() const override { return 17; }
   QString CounterpartName() const override { return {}; }
   void AppendLines(const QVector<TBillLine>&) override {}
+  void TakeBackAppendedLines() override {}
   int HeaderRoom() const override { return 0; }
   void MergeLine(const TBillLine&, const QVariant&) override {}
   bool LendCurrentLine(TBillLine*) override { return false; }

@@ -191,6 +191,7 @@ void TBillEditor::StartNew(int kind) {
   billId_ = 0;
   lines_.clear();
   current_ = 0;
+  joinedAppend_.reset();
 }
 
 void TBillEditor::StartNext() {
@@ -265,6 +266,7 @@ void TBillEditor::ApplyTotals(EditRecord& header, const QVector<TBillEditLine>& 
 
 void TBillEditor::CommitLines(const std::function<void()>& change, const std::function<void()>& undo,
                               const std::function<void()>& write) {
+  joinedAppend_.reset();
   // The lines change in place (a copy per change would make an import of many lines quadratic).
   change();
   EditRecord header = header_;
@@ -331,6 +333,7 @@ void TBillEditor::LoadLines() {
   }
   lines_ = lines;
   current_ = 0;
+  joinedAppend_.reset();
 }
 
 int TBillEditor::RowOfKey(qint64 lineKey) const {
@@ -409,12 +412,24 @@ void TBillEditor::AppendEditLines(const QVector<TBillEditLine>& lines) {
   if (mode_ == TBillEditMode::Add)
     for (TBillEditLine& line : added) line.lineKey = nextMemoryKey_--;
   const int first = lines_.size();
+  // Joined to a caller's transaction (an import row), the rows are stored only by its commit.
+  std::optional<JoinedAppend> joined;
+  if (mode_ == TBillEditMode::Edit && TransactionGuard::Active()) joined = JoinedAppend{first, header_, current_};
   CommitLines([&] { lines_ += added; }, [&] { lines_.resize(first); },
               [&] {
                 const QVector<qint64> keys = InsertLines(billId_, added);
                 for (int i = 0; i < keys.size(); ++i) lines_[first + i].lineKey = keys[i];
               });
   current_ = lines_.size() - 1;
+  joinedAppend_ = std::move(joined);
+}
+
+void TBillEditor::TakeBackAppendedLines() {
+  if (!joinedAppend_) return;
+  lines_.resize(joinedAppend_->first);
+  header_ = joinedAppend_->header;
+  current_ = joinedAppend_->current;
+  joinedAppend_.reset();
 }
 
 int TBillEditor::HeaderRoom() const {

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 #include "core/base/SqlCondition.h"
 #include "core/bills/BillKinds.h"
@@ -150,6 +151,7 @@ class TBillEditor : public TOpenBill {
   int CounterpartID() const override;
   QString CounterpartName() const override;
   void AppendLines(const QVector<TBillLine>& lines) override;
+  void TakeBackAppendedLines() override;
   int HeaderRoom() const override;
   void MergeLine(const TBillLine& line, const QVariant& deliverPrice) override;
   bool LendCurrentLine(TBillLine* line) override;
@@ -184,4 +186,11 @@ class TBillEditor : public TOpenBill {
   QVector<TBillEditLine> lines_;
   int current_ = 0;
   qint64 nextMemoryKey_ = -1;  // keys of lines kept in memory are negative
+  // The last append that joined a caller's transaction, with what the editor held before it.
+  struct JoinedAppend {
+    int first = 0;
+    EditRecord header;
+    int current = 0;
+  };
+  std::optional<JoinedAppend> joinedAppend_;
 };

@@ -72,6 +72,7 @@ void TBillLineImporter::BeginImport(const QVector<int>&) {
 
 void TBillLineImporter::ImportRow(const TImportRow& row) {
   rowMadeGoods_ = false;
+  rowAppended_ = false;
   pending_.reset();
   if (IsBlankImportText(row.Text(GoodsName))) return;
   TBillLine line;
@@ -84,7 +85,7 @@ void TBillLineImporter::ImportRow(const TImportRow& row) {
   // The names shown are the resolved goods' own, which the bill looks up.
   if (bill_.Mode() == TBillEditMode::Edit) {
     bill_.AppendLines({line});  // joins the row's transaction
-    ++added_;
+    rowAppended_ = true;
   } else {
     pending_ = line;
   }
@@ -93,13 +94,18 @@ void TBillLineImporter::ImportRow(const TImportRow& row) {
 void TBillLineImporter::RowEnded(bool committed) {
   if (committed) {
     if (rowMadeGoods_) madeGoods_ = true;
+    if (rowAppended_) ++added_;
     if (pending_) {
       bill_.AppendLines({*pending_});
       ++added_;
     }
+  } else if (rowAppended_) {
+    // The row's line went with its transaction: the editor must not keep it.
+    bill_.TakeBackAppendedLines();
   }
   pending_.reset();
   rowMadeGoods_ = false;
+  rowAppended_ = false;
 }
 
 void TBillLineImporter::EndImport(int) {

@@ -49,6 +49,7 @@ class TBillLineImporter : public TExcelImporter {
   std::optional<TBillLine> pending_;  // a new bill's line, handed over once its row committed
   bool madeGoods_ = false;
   bool rowMadeGoods_ = false;
+  bool rowAppended_ = false;  // a stored bill's line, written inside the row's transaction
   int added_ = 0;
 };
 

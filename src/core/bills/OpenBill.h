@@ -65,6 +65,12 @@ class TOpenBill {
   // bill's line table at once, all of them in one transaction. Raises VarloError or DbError; then
   // no line was appended.
   virtual void AppendLines(const QVector<TBillLine>& lines) = 0;
+  // "Edit": AppendLines inside a transaction of the caller's (an import row) is stored only by that
+  // transaction's commit. When it was rolled back instead, the caller calls this before anything
+  // else changes the bill: the editor drops those lines and goes back to the header (its totals)
+  // and the current line it had before (the rollback took their rows and stored totals). Nothing
+  // when the last AppendLines ran in a transaction of its own or another change of lines followed.
+  virtual void TakeBackAppendedLines() = 0;
 
   // The stock-in header's room (StorageID): a room's key, -99 for "多个仓库", 0 when none is
   // chosen; 0 on the stock-out side.

@@ -243,3 +243,92 @@ TEST_F(StoredBillTotals, OnlyTheTotalsAreWrittenWithALineTheOtherHeaderEditsWait
   ASSERT_TRUE(bill.Save(false));
   EXPECT_EQ(db_.Scalar("SELECT Remark FROM ShipmentBill WHERE ShipmentBillID = ?", {id}).toString(), "未保存");
 }
+
+// A line import into a stored bill whose middle row is refused at its commit: the rows before it
+// stay, the refused row leaves no line in the editor and no trace in the stored totals, and a later
+// line change still stores the totals the editor shows.
+TEST_F(StoredBillTotals, ALineImportWithARefusedRowLeavesTheEditorAndTheHeaderWithWhatWasStored) {
+  // The refused row's line breaks a deferred constraint: it is written, then its commit is refused.
+  db_.Exec("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");
+  db_.Exec("CREATE TABLE Child (ID INTEGER PRIMARY KEY, ParentID INTEGER REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED)");
+  for (const char* lines : {"ShipmentDetail", "StockDetail"})
+    db_.Exec(QStringLiteral("CREATE TRIGGER Refuse%1 AFTER INSERT ON %1 WHEN NEW.Remark = '拒收' "
+                            "BEGIN INSERT INTO Child (ParentID) VALUES (42); END")
+                 .arg(lines));
+  db_.Exec("PRAGMA foreign_keys = ON");
+
+  struct Variant {
+    const char* name;
+    TBillSide side;
+    QVariant rebate;
+    double imported;  // the lines' total after the import: the stored bill's and 开关 1 x 5
+    double changed;   // after 电缆's quantity became 10
+  };
+  const Variant variants[] = {{"stock-out", TBillSide::StockOut, QVariant(), 36, 171},
+                              {"stock-out, discount 90", TBillSide::StockOut, 90, 36, 171},
+                              {"stock-in", TBillSide::StockIn, QVariant(), 25, 65}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const bool out = v.side == TBillSide::StockOut;
+    const qint64 id = StoredBill(v.side, v.rebate);
+    const QString dueColumn = out ? "ShouldReceive" : "ShouldPay";
+    const QString headerSql = out ? "SELECT ShouldReceive, OriginalPrice FROM ShipmentBill WHERE ShipmentBillID = ?"
+                                  : "SELECT ShouldPay, 0 FROM StockBill WHERE StockBillID = ?";
+    const QString linesSql =
+        QStringLiteral("SELECT DetailID, GoodsID, Amount, UnitPrice, IFNULL(Remark, '') FROM %1 WHERE %2 = ? ORDER BY DetailID")
+            .arg(out ? "ShipmentDetail" : "StockDetail", out ? "ShipmentBillID" : "StockBillID");
+    const auto stored = [&] {
+      QStringList rows;
+      QSqlQuery q = db_.Exec(linesSql, {id});
+      while (q.next())
+        rows << QStringLiteral("%1:%2:%3x%4:%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                      q.value(3).toString(), q.value(4).toString());
+      return rows;
+    };
+    const auto shown = [](const TBillEditor& bill) {
+      QStringList rows;
+      for (const TBillEditLine& line : bill.Lines())
+        rows << QStringLiteral("%1:%2:%3x%4:%5").arg(line.lineKey).arg(line.goodsId).arg(line.amount).arg(line.unitPrice).arg(line.remark);
+      return rows;
+    };
+    // The editor's totals, the stored header's and the rule's on the stored lines are one figure.
+    const auto expectAgree = [&](const TBillEditor& bill, double linesTotal) {
+      EXPECT_EQ(shown(bill), stored());
+      const double due = v.rebate.isValid() ? linesTotal * 0.9 : linesTotal;
+      QSqlQuery header = db_.Exec(headerSql, {id});
+      ASSERT_TRUE(header.next());
+      EXPECT_NEAR(bill.LinesTotal(), linesTotal, 1e-9);
+      EXPECT_NEAR(bill.Header().Value(dueColumn).toDouble(), due, 1e-9);
+      EXPECT_NEAR(header.value(0).toDouble(), due, 1e-9);
+      if (out) {
+        EXPECT_NEAR(bill.Header().Value("OriginalPrice").toDouble(), linesTotal, 1e-9);
+        EXPECT_NEAR(header.value(1).toDouble(), linesTotal, 1e-9);
+      }
+    };
+
+    TBillEditor bill(out ? ShipmentSide() : StockSide(), db_.Module()->Bills());
+    bill.Open(out ? int(shkSale) : int(sbkPurchase), id);
+    TBillLineImporter importer(bill);
+    const QString file = db_.Folder().File(QStringLiteral("refused%1.xlsx").arg(++files_));
+    ASSERT_TRUE(WriteSheetFile(file, {{"商品名称", out ? "出库数量" : "数量", "单价", out ? "出货仓库" : "收入仓库", "备注"},
+                                      {"开关", "1", "5", "一号库", "先"},
+                                      {"电缆", "1", "7", "一号库", "拒收"},
+                                      {"开关", "2", "4", "一号库", "后"}}));
+    TImportScheme scheme(importer);
+    ASSERT_TRUE(scheme.ReadHeader(file));
+    const TImportResult result = scheme.Import();
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_EQ(importer.LinesAdded(), 1);
+    EXPECT_EQ(stored().size(), 3);
+    expectAgree(bill, v.imported);
+
+    // A later change of a line writes totals of the stored lines only.
+    TBillEditLine cable = bill.Lines()[RowOf(bill, cable_)];
+    cable.amount = 10;
+    bill.UpdateLine(RowOf(bill, cable_), cable);
+    expectAgree(bill, v.changed);
+  }
+  db_.Exec("PRAGMA foreign_keys = OFF");
+  EXPECT_EQ(db_.Count("Child"), 0);
+}

@@ -23,6 +23,8 @@ class FakeOpenBill : public TOpenBill {
   QString CounterpartName() const override { return counterpartName_; }
 
   void AppendLines(const QVector<TBillLine>& lines) override;
+  // "Edit": it holds nothing of the bill's rows, so there is nothing to take back.
+  void TakeBackAppendedLines() override {}
   int HeaderRoom() const override { return side_ == TBillSide::StockIn ? headerRoom : 0; }
   // "Add": merges into lines (deliverPrices beside them); "Edit": into the rows of the bill.
   void MergeLine(const TBillLine& line, const QVariant& deliverPrice) override;
