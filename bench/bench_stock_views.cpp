@@ -4,14 +4,17 @@
 // the bare SQL it runs: the summary's and the lots window's first screen (the grid reads a chunk
 // of 256 records and one more) and the summary's footer sums beside the bare aggregate over the
 // lots, the same with a room chosen, and the in/out history of the busy goods beside its five
-// bare statements.
+// bare statements; and the lots window's clean-ups beside the bare reads they need.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
 #include "BenchSupport.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
@@ -20,6 +23,8 @@
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/shell/DataModule.h"
+#include "core/stock/StockEngine.h"
 #include "core/stock/GoodsStockChange.h"
 #include "core/stock/StockViews.h"
 
@@ -29,6 +34,9 @@ constexpr int Goods = 100000;
 constexpr int LotsPerGoods = 10;
 constexpr qint64 BusyGoods = 1;
 constexpr int BusyDocuments = 2500;  // of each kind
+constexpr int KeptLots = 1000;
+constexpr qint64 KeptLotBase = 2000000;
+constexpr qint64 KeptGoodsBase = 50000;
 
 class StockViewDatabase {
  public:
@@ -77,6 +85,17 @@ class StockViewDatabase {
     Exec("INSERT INTO StockCheckDetail (CheckID, DetailID, GoodsID, StorageID, Amount, CheckAmount, Price) "
          "SELECT CheckID, 1, ?, StorageID, 10, 9, 2 FROM StockCheck",
          {BusyGoods});
+    // Goods never sold, each with a lot without origin that an applied count stands on: the lots
+    // window's clean-up looks at them all, and the rebuild keeps every one.
+    Exec("INSERT INTO StockCheck (CheckID, CheckCode, CheckDate, StorageID, IsUpdate) VALUES (?, 'PD-kept', '2020-06-01', 1, 1)",
+         {BusyDocuments + 1});
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+         "INSERT INTO GoodsStockDetail (DetailID, GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID) "
+         "SELECT ? + i, ? + i, 1, 0, 2, 0, '2019-12-31', 0 FROM n",
+         {KeptLots, KeptLotBase, KeptGoodsBase});
+    Exec("INSERT INTO StockCheckDetail (CheckID, DetailID, GoodsID, StorageID, Amount, CheckAmount, Price) "
+         "SELECT ?, DetailID, GoodsID, StorageID, 0, 2, 0 FROM GoodsStockDetail WHERE DetailID > ?",
+         {BusyDocuments + 1, KeptLotBase});
     if (!guard.Commit()) qFatal("cannot fill the database");
     Exec("ANALYZE");
     fprintf(stderr, "filled: %lld goods, %lld lots\n", ScalarSql(QStringLiteral("SELECT COUNT(*) FROM GoodsInfo")).toLongLong(),
@@ -207,6 +226,70 @@ void BM_BareHistoryStatements(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareHistoryStatements)->Unit(benchmark::kMillisecond);
+
+// The lots window before its first paint: its clean-ups, which find the 1,000 lots without origin
+// of goods never sold and ask the rebuild about them (it keeps them all, so nothing is written).
+void BM_LotsWindowCleanup(benchmark::State& state) {
+  Db();
+  for (auto _ : state) {
+    const int deleted = DeleteEmptyLots() + DeleteUnusedNegativeLots(*DM_Main->StockEngine());
+    if (deleted != 0) state.SkipWithError("a lot the rebuild keeps was deleted");
+  }
+}
+BENCHMARK(BM_LotsWindowCleanup)->Unit(benchmark::kMillisecond);
+
+// The same bare, through the SQLite C API: the first clean-up's statement, the candidates, and the
+// documents of their goods that the keep rule needs (lots, applied counts, executed transfers out,
+// posted stock-out lines).
+void BM_BareLotsWindowCleanup(benchmark::State& state) {
+  Db();
+  const QVariant handle = MainDatabase().driver()->handle();
+  sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+  const auto prepare = [db](const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(db));
+    return stmt;
+  };
+  const auto stepAll = [](sqlite3_stmt* stmt) {
+    qint64 rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+      ++rows;
+    }
+    sqlite3_reset(stmt);
+    return rows;
+  };
+  sqlite3_stmt* emptyLots = prepare("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL AND Amount IS NULL");
+  sqlite3_stmt* candidates = prepare(
+      "SELECT json_group_array(DISTINCT L.GoodsID) FROM GoodsStockDetail L WHERE L.StockBillID = 0 "
+      "AND L.GoodsID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ShipmentDetail S WHERE S.GoodsID = L.GoodsID)");
+  sqlite3_stmt* documents[] = {
+      prepare("SELECT GoodsID, StorageID, DetailID, Amount, RetainAmount, Price, StockBillID, MoveID FROM GoodsStockDetail "
+              "WHERE GoodsID IN (SELECT value FROM json_each(?)) ORDER BY GoodsID, StorageID, AddDate, DetailID"),
+      prepare("SELECT B.GoodsID, B.StorageID, B.DetailID, B.CheckAmount - B.Amount FROM StockCheckDetail B "
+              "JOIN StockCheck A ON A.CheckID = B.CheckID WHERE A.IsUpdate = 1 AND B.GoodsID IN (SELECT value FROM json_each(?))"),
+      prepare("SELECT B.GoodsID, A.SourceStorageID, B.DetailID, B.MoveAmount FROM GoodsMoveDetail B "
+              "JOIN GoodsMove A ON A.MoveID = B.MoveID WHERE A.IsExec = 1 AND B.GoodsID IN (SELECT value FROM json_each(?))"),
+      prepare("SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount FROM ShipmentDetail B JOIN ShipmentBill A "
+              "ON A.ShipmentBillID = B.ShipmentBillID WHERE A.IsSent = 1 AND B.GoodsID IN (SELECT value FROM json_each(?))")};
+  for (auto _ : state) {
+    sqlite3_step(emptyLots);
+    sqlite3_reset(emptyLots);
+    sqlite3_step(candidates);
+    const QByteArray goods(reinterpret_cast<const char*>(sqlite3_column_text(candidates, 0)));
+    sqlite3_reset(candidates);
+    qint64 rows = 0;
+    for (sqlite3_stmt* stmt : documents) {
+      sqlite3_bind_text(stmt, 1, goods.constData(), static_cast<int>(goods.size()), SQLITE_TRANSIENT);
+      rows += stepAll(stmt);
+    }
+    if (rows < KeptLots) state.SkipWithError("too few rows");
+  }
+  sqlite3_finalize(emptyLots);
+  sqlite3_finalize(candidates);
+  for (sqlite3_stmt* stmt : documents) sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_BareLotsWindowCleanup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -48,12 +48,11 @@ std::vector<TGoodsRoom> TStockEngine::PairsDroppingLots(const std::vector<qint64
 }
 
 int TStockEngine::DropLots(const std::vector<qint64>& lotIds) {
-  TransactionGuard guard;
+  // Asked without the write lock: mostly the rebuild keeps them all. Whatever changes meanwhile,
+  // the rebuild of a pair is right for the pair as it then is.
   const std::vector<TGoodsRoom> pairs = PairsDroppingLots(lotIds);
-  if (pairs.empty()) {
-    guard.CommitOrThrow();
-    return 0;
-  }
+  if (pairs.empty()) return 0;
+  TransactionGuard guard;
   RecalcStockOfPairs(pairs);
   const int left = ScalarSql(QStringLiteral("SELECT COUNT(*) FROM GoodsStockDetail "
                                             "WHERE DetailID IN (SELECT value FROM json_each(?))"),
