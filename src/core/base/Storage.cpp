@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,18 @@ QString DbUserText(int code, const QString& text) {
     case SqliteReadOnly: return QString::fromUtf8(DbReadOnlyMessage);
     default: return text;
   }
+}
+
+namespace {
+
+std::atomic<quint64> damageReports{0};
+
+}  // namespace
+
+quint64 DamageReports() { return damageReports.load(); }
+
+DbError::DbError(const QString& message, int code) : VarloError(message), code_(code) {
+  if (code == SqliteCorrupt || code == SqliteNotADb) ++damageReports;
 }
 
 DbError::DbError(const QSqlError& error) : DbError(DbUserText(SqliteCodeOf(error), error.text()), SqliteCodeOf(error)) {}
@@ -544,14 +557,45 @@ bool IsReadOnlyDatabaseFile(const QString& path) {
   return !QFileInfo(info.absolutePath()).isWritable();
 }
 
+namespace {
+
+// A file cut short: SQLite reads the missing end of its last page as zeros, which the quick check
+// cannot tell from unused space, so the length is held against the pages the file must hold.
+// Empty text when the file is long enough (or is no file: an in-memory database).
+QString MissingEnd(const QString& connection) {
+  QSqlQuery q(QSqlDatabase::database(connection, false));
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT (SELECT page_count FROM pragma_page_count()) * (SELECT page_size FROM "
+                             "pragma_page_size()), (SELECT file FROM pragma_database_list WHERE name = 'main')")) ||
+      !q.next())
+    return QString();
+  const qint64 needed = q.value(0).toLongLong();
+  const QString file = q.value(1).toString();
+  if (file.isEmpty()) return QString();
+  const qint64 size = QFileInfo(file).size();
+  if (size >= needed) return QString();
+  return QStringLiteral("文件末尾缺少%1字节").arg(needed - size);
+}
+
+}  // namespace
+
 QString QuickCheckDatabase(const QString& connection) {
+  const QString cut = MissingEnd(connection);
+  if (!cut.isEmpty()) {
+    ++damageReports;
+    return cut;
+  }
   QSqlQuery check(QSqlDatabase::database(connection, false));
   check.setForwardOnly(true);
-  if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) return check.lastError().text();
+  if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+    ++damageReports;
+    return check.lastError().text();
+  }
   QStringList problems;
   while (check.next()) problems << check.value(0).toString();
   if (check.lastError().isValid()) problems << check.lastError().text();
   if (problems == QStringList{QStringLiteral("ok")}) return QString();
+  ++damageReports;
   return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(QLatin1Char('\n'));
 }
 

@@ -98,7 +98,8 @@ QString DbUserText(int code, const QString& text);
 // A database failure, carrying the text for the user and SQLite's result code.
 class DbError : public VarloError {
  public:
-  explicit DbError(const QString& message, int code = 0) : VarloError(message), code_(code) {}
+  // A damaged file's code (SqliteCorrupt, SqliteNotADb) is counted in DamageReports.
+  explicit DbError(const QString& message, int code = 0);
   // The failure of a statement: the busy and read-only texts above for those codes, else the
   // driver's text.
   explicit DbError(const QSqlError& error);
@@ -107,6 +108,11 @@ class DbError : public VarloError {
  private:
   int code_ = 0;
 };
+
+// How many times in this process the database reported a damaged file (a DbError with such a
+// code, a quick check with problems). The data module vouches for a file at a clean close only
+// when none came during the session.
+quint64 DamageReports();
 
 // The main connection (closed when the data module has not connected yet).
 QSqlDatabase MainDatabase();
@@ -267,7 +273,8 @@ FileReplacer SetFileReplacer(FileReplacer replacer);
 // read-only, an archive copy), or the file or its folder (where the journal goes) cannot be written
 // (a read-only share).
 bool IsReadOnlyDatabaseFile(const QString& path);
-// `PRAGMA quick_check` on an open connection: empty text when the file is sound, else the first
+// `PRAGMA quick_check` on an open connection, after the file's length is held against the pages
+// it must hold (a cut end reads as zeros): empty text when the file is sound, else the first
 // problems it names (a check that cannot run at all is a problem too).
 QString QuickCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).

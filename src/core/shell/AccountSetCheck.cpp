@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "core/base/Common.h"
 #include "core/base/SetLock.h"
@@ -37,15 +38,22 @@ QStringList MissingBaseTables(const QString& connection) {
 
 // ---- Session markers ----
 
-QString SessionMarkerPath(const QString& databasePath) {
+namespace {
+
+// A file of the data folder's Temp/ named after the set: prefix + a hash of its path + suffix.
+QString FileForSet(const QString& databasePath, const char* prefix, const char* suffix) {
   const QString key = QFileInfo(databasePath).absoluteFilePath();
   const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
   // Never the working folder: without a data folder (a tool, a test) the user's own one.
   const QString home = AppPath.isEmpty()
                            ? WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                            : AppPath;
-  return home + QStringLiteral("Temp/Open-") + QString::fromLatin1(hash) + QStringLiteral(".marker");
+  return home + QStringLiteral("Temp/") + QLatin1String(prefix) + QString::fromLatin1(hash) + QLatin1String(suffix);
 }
+
+}  // namespace
+
+QString SessionMarkerPath(const QString& databasePath) { return FileForSet(databasePath, "Open-", ".marker"); }
 
 bool SessionMarkerExists(const QString& databasePath) { return QFileInfo::exists(SessionMarkerPath(databasePath)); }
 
@@ -58,6 +66,106 @@ void SetSessionMarker(const QString& databasePath) {
 }
 
 void ClearSessionMarker(const QString& databasePath) { QFile::remove(SessionMarkerPath(databasePath)); }
+
+// ---- Files this program closed cleanly ----
+
+namespace {
+
+// What identifies a state of a database file, as one line; empty when the file is missing or has
+// no SQLite header.
+QByteArray FileState(const QString& databasePath) {
+  QFile file(databasePath);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray header = file.read(100);
+  if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return {};
+  // The change counter: bytes 24 to 27, big-endian, counted up by every transaction that writes.
+  quint32 counter = 0;
+  for (int i = 24; i < 28; ++i) counter = (counter << 8) | static_cast<unsigned char>(header[i]);
+  const QFileInfo info(databasePath);
+  return QByteArray::number(counter) + ' ' + QByteArray::number(info.size()) + ' ' +
+         QByteArray::number(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+}
+
+bool HasJournal(const QString& databasePath) {
+  return QFileInfo(databasePath + QStringLiteral("-journal")).size() > 0 ||
+         QFileInfo(databasePath + QStringLiteral("-wal")).size() > 0;
+}
+
+}  // namespace
+
+QString CleanCloseRecordPath(const QString& databasePath) { return FileForSet(databasePath, "Closed-", ".state"); }
+
+void RememberCleanClose(const QString& databasePath) {
+  const QString path = CleanCloseRecordPath(databasePath);
+  const QByteArray state = HasJournal(databasePath) ? QByteArray() : FileState(databasePath);
+  if (state.isEmpty()) {
+    QFile::remove(path);
+    return;
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Written whole under another name and renamed: a half-written record never vouches for a file.
+  const QString part = path + QStringLiteral(".part");
+  QFile record(part);
+  if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  MakeFilePrivate(part);
+  const bool written = record.write(state + '\n' + QFileInfo(databasePath).absoluteFilePath().toUtf8() + '\n') > 0;
+  record.close();
+  QString error;
+  if (!written || !ReplaceFileAtomically(part, path, &error)) QFile::remove(part);
+}
+
+bool NeedsSoundnessCheck(const QString& databasePath) {
+  if (SessionMarkerExists(databasePath) || HasJournal(databasePath)) return true;
+  QFile record(CleanCloseRecordPath(databasePath));
+  if (!record.open(QIODevice::ReadOnly)) return true;
+  const QByteArray remembered = record.readLine().trimmed();
+  return remembered.isEmpty() || remembered != FileState(databasePath);
+}
+
+bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection) {
+  // Decided on the file as found, before a journal is played back anywhere.
+  reason->clear();
+  const bool checkSoundness = check == TSoundnessCheck::Always || NeedsSoundnessCheck(path);
+  QTemporaryDir copyFolder(QDir::tempPath() + QStringLiteral("/VarloCheck-XXXXXX"));
+  QString error;
+  int code = 0;
+  bool ok = QFileInfo(path).isFile();
+  if (!ok) *reason = MissingFileReason(path);
+  if (ok) ok = OpenDatabaseFile(connection, path, true, &error, &code);
+  if (!ok && reason->isEmpty() && QFileInfo(path + QStringLiteral("-journal")).size() > 0 && copyFolder.isValid()) {
+    // A read-only connection cannot play the journal back, as a connect will: the check reads a
+    // private copy of both after playing it back there, so that the file itself stays as it is.
+    const QString copy = copyFolder.filePath(QStringLiteral("Check.MDB"));
+    ok = QFile::copy(path, copy) && MakeFilePrivate(copy) &&
+         QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")) &&
+         OpenDatabaseFile(connection, copy, false, &error, &code);
+  }
+  if (!ok && reason->isEmpty()) *reason = ReasonOfCode(code, error);
+  if (ok) {
+    try {
+      const QStringList missing = MissingBaseTables(connection);
+      if (!missing.isEmpty()) {
+        ok = false;
+        *reason = NotAccountSetReason(QFileInfo(path).size(), missing);
+      } else {
+        ExecSql(QStringLiteral("SELECT * FROM GoodsInfo LIMIT 1"), {}, connection);
+        if (checkSoundness) {
+          const QString problems = QuickCheckDatabase(connection);
+          if (!problems.isEmpty()) {
+            ok = false;
+            *reason = DamagedReason(problems);
+          }
+        }
+      }
+    } catch (const DbError& e) {
+      ok = false;
+      *reason = ReasonOfCode(e.Code(), e.Message());
+    }
+  }
+  // Closed again, so that no handle stays on a file a restore may replace.
+  RemoveConnection(connection);
+  return ok;
+}
 
 // ---- Reasons ----
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the data module checks before it writes anything into a file it is asked to open: that the
 // file is an account set (the tables of the template, which no upgrade step creates, are there),
-// that it is sound when the last session on it did not end cleanly, and the texts that tell the
-// user why a file was refused.
+// that it is sound unless it is exactly the file this program closed cleanly, and the texts that
+// tell the user why a file was refused.
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +22,32 @@ QString SessionMarkerPath(const QString& databasePath);
 bool SessionMarkerExists(const QString& databasePath);
 void SetSessionMarker(const QString& databasePath);
 void ClearSessionMarker(const QString& databasePath);
+
+// ---- Files this program closed cleanly ----
+// At a clean close the data module remembers what identifies the file as it left it: SQLite's
+// change counter (in the file's header), its size and its modification time, in a small file
+// beside the session markers. A file that no longer matches (copied, restored, written by another
+// program, cut or changed by a disk error), that has a journal beside it, or whose last session
+// here did not end cleanly, is checked (SQLite's quick check) before it is used; a file as this
+// program left it is not checked again, so a large set opens without reading it whole.
+QString CleanCloseRecordPath(const QString& databasePath);
+// Remembers the file as it is now; call it after the connection is closed.
+void RememberCleanClose(const QString& databasePath);
+// Whether the file must pass the quick check before it is used.
+bool NeedsSoundnessCheck(const QString& databasePath);
+
+enum class TSoundnessCheck {
+  UnlessClosedCleanly,  // NeedsSoundnessCheck decides
+  Always,               // a file no session of this program vouches for (a backup about to be restored)
+};
+// Checks a database file on a connection of its own (closed and removed again) before anything
+// uses it: it must exist, open, be an account set whose goods table can be read, and pass the
+// quick check as `check` says. Never creates or changes the file: a journal a crash left beside
+// it is played back on a private copy of both, which is what is checked. On failure *reason says
+// why in the words of the connect (DamagedReason for a damaged file) and the result is false.
+bool CheckAccountSetFile(const QString& path, QString* reason,
+                         TSoundnessCheck check = TSoundnessCheck::UnlessClosedCleanly,
+                         const QString& connection = QStringLiteral("AccountSetCheck"));
 
 // ---- Why a file was refused ----
 // Each text follows "数据库无法连接!" on a line of its own.

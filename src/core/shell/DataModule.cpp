@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "core/bills/BillService.h"
 #include "core/money/Ledger.h"
@@ -63,7 +62,11 @@ TDM_Main::TDM_Main(QObject* parent)
 
 TDM_Main::~TDM_Main() {
   if (DM_Main == this) DM_Main = nullptr;
-  if (!markedPath_.isEmpty()) ClearSessionMarker(markedPath_);
+  {
+    QSqlDatabase db = ADOC_NSM();
+    if (db.isOpen()) db.close();
+  }
+  EndSession();
   if (CurrentChangeNotifier() == changes_) SetChangeNotifier(nullptr);
   RemoveConnection(kMainConnection);
 }
@@ -80,10 +83,17 @@ void TDM_Main::CloseMain() {
   emit ConnectionClosing();
   db.close();
   goodFieldCustom_->Clear();
-  // A clean close: the next connect need not check the file.
+  EndSession();
+  readOnly_ = false;
+}
+
+void TDM_Main::EndSession() {
+  // A clean close: the file as it is now needs no check at the next connect, unless the session
+  // met a damaged page (then nothing vouches for it).
+  if (!openedPath_.isEmpty() && DamageReports() == damageReportsAtOpen_) RememberCleanClose(openedPath_);
+  openedPath_.clear();
   if (!markedPath_.isEmpty()) ClearSessionMarker(markedPath_);
   markedPath_.clear();
-  readOnly_ = false;
 }
 
 void TDM_Main::Disconnect() { CloseMain(); }
@@ -114,6 +124,8 @@ bool TDM_Main::OpenChecked(QString* reason) {
     *reason = MissingFileReason(DBPath);
     return false;
   }
+  // Decided on the file as found: opening may play a journal back, which changes it.
+  const bool checkSoundness = NeedsSoundnessCheck(DBPath);
   const bool readOnly = IsReadOnlyDatabaseFile(DBPath);
   QString error;
   int code = 0;
@@ -130,7 +142,7 @@ bool TDM_Main::OpenChecked(QString* reason) {
   try {
     const QStringList missing = MissingBaseTables(kMainConnection);
     if (!missing.isEmpty()) return refuse(NotAccountSetReason(file.size(), missing));
-    if (SessionMarkerExists(DBPath)) {
+    if (checkSoundness) {
       const QString problems = QuickCheckDatabase(kMainConnection);
       if (!problems.isEmpty()) return refuse(DamagedReason(problems));
     }
@@ -138,6 +150,8 @@ bool TDM_Main::OpenChecked(QString* reason) {
     return refuse(ReasonOfCode(e.Code(), e.Message()));
   }
   readOnly_ = readOnly;
+  openedPath_ = DBPath;
+  damageReportsAtOpen_ = DamageReports();
   if (!readOnly) {
     SetSessionMarker(DBPath);
     markedPath_ = DBPath;
@@ -149,7 +163,10 @@ bool TDM_Main::OpenChecked(QString* reason) {
     *reason = UpgradeFailedReason(e.Step(), e.What(), ReasonOfCode(e.Code(), e.Failure()));
     // Nothing is to be posted into a damaged set; after another failure the connection stays as
     // the upgrade left it, and the next connect runs the failed step again.
-    if (e.Code() == SqliteCorrupt) ADOC_NSM().close();
+    if (e.Code() == SqliteCorrupt) {
+      ADOC_NSM().close();
+      openedPath_.clear();
+    }
     return false;
   } catch (...) {
     *reason = DescribeCurrentException();
@@ -216,49 +233,9 @@ void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnectio
 
 // ---- Test connection ----
 
-namespace {
-
-// Whether a crash left a journal beside the file that SQLite must play back before reading.
-bool HasHotJournal(const QString& fileName) { return QFileInfo(fileName + QStringLiteral("-journal")).size() > 0; }
-
-}  // namespace
-
 bool TDM_Main::TestConnect(const QString& fileName) {
   QString reason;
-  {
-    QTemporaryDir copyFolder;
-    QString error;
-    int code = 0;
-    bool ok = QFileInfo(fileName).isFile();
-    if (!ok) reason = MissingFileReason(fileName);
-    if (ok) ok = OpenDatabaseFile(kTestConnection, fileName, true, &error, &code);
-    if (!ok && reason.isEmpty() && HasHotJournal(fileName) && copyFolder.isValid()) {
-      // A read-only connection cannot play the journal back, as connect will: the test reads a
-      // copy of both after playing it back there, so that the file itself stays as it is.
-      const QString copy = copyFolder.filePath(QStringLiteral("Test.MDB"));
-      ok = QFile::copy(fileName, copy) &&
-           QFile::copy(fileName + QStringLiteral("-journal"), copy + QStringLiteral("-journal")) &&
-           OpenDatabaseFile(kTestConnection, copy, false, &error, &code);
-    }
-    if (!ok && reason.isEmpty()) reason = ReasonOfCode(code, error);
-    if (ok) {
-      try {
-        const QStringList missing = MissingBaseTables(kTestConnection);
-        if (!missing.isEmpty()) {
-          ok = false;
-          reason = NotAccountSetReason(QFileInfo(fileName).size(), missing);
-        } else {
-          ExecSql(QStringLiteral("SELECT * FROM GoodsInfo LIMIT 1"), {}, kTestConnection);
-        }
-      } catch (const DbError& e) {
-        ok = false;
-        reason = ReasonOfCode(e.Code(), e.Message());
-      }
-    }
-    // Closed again, so that no handle stays on a file a restore may replace.
-    RemoveConnection(kTestConnection);
-    if (ok) return true;
-  }
+  if (CheckAccountSetFile(fileName, &reason, TSoundnessCheck::UnlessClosedCleanly, kTestConnection)) return true;
   qWarning().noquote() << "TestConnect" << fileName << "failed:" << reason;
   ShowInfo(QStringLiteral("该数据库无法正确连接!") + QLatin1Char('\n') + reason);
   return false;

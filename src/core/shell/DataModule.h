@@ -43,7 +43,8 @@ class TDM_Main : public QObject {
 
   // (Re)opens the main connection on DBPath and upgrades the schema. Never creates a missing
   // file. Before anything is written the file must be an account set (the template's tables are
-  // there) and, when the last session on it did not end cleanly, pass the quick check. A file that
+  // there) and, unless it is exactly the file this program closed cleanly (NeedsSoundnessCheck,
+  // core/shell/AccountSetCheck.h), pass the quick check. A file that
   // can only be read opens read-only, with a notice, when it needs no upgrade. On failure shows
   // "数据库无法连接!" with the reason on the next line (missing, locked by another program, not an
   // account set, damaged, which upgrade step failed) and returns false; upgrade steps done before a
@@ -63,10 +64,11 @@ class TDM_Main : public QObject {
   void SetUpgradeProgress(std::function<void(const QString& tip)> progress);
 
   // Checks that a database file can be opened and is an account set (the template's tables are
-  // there, the goods table can be read), on a connection of its own (`ADOCTest`, closed again
-  // afterwards); never touches the main connection, never creates a file and changes nothing in it
-  // (a journal a crash left beside it is played back on a copy). On failure shows
-  // "该数据库无法正确连接!" with the reason on the next line and returns false.
+  // there, the goods table can be read) and, unless it is the file this program closed cleanly,
+  // sound (CheckAccountSetFile, core/shell/AccountSetCheck.h), on a connection of its own
+  // (`ADOCTest`, closed again afterwards); never touches the main connection, never creates a file
+  // and changes nothing in it (a journal a crash left beside it is played back on a copy). On
+  // failure shows "该数据库无法正确连接!" with the reason on the next line and returns false.
   bool TestConnect(const QString& fileName);
 
   // Compacts the current database file in place (`VACUUM` on the main connection, under SQLite's
@@ -141,6 +143,9 @@ class TDM_Main : public QObject {
   // Opens DBPath with the checks of Connect; the reason of a failure in *reason.
   bool OpenChecked(QString* reason);
   void CloseMain();
+  // After the main connection has closed: remembers the file for the next connect, removes the
+  // session marker.
+  void EndSession();
 
   TGoodFieldCaptions* goodFieldCustom_;
   TChangeNotifier* changes_;
@@ -151,6 +156,8 @@ class TDM_Main : public QObject {
   TBillService* bills_ = nullptr;        // child object, made on first use
   bool readOnly_ = false;
   QString markedPath_;  // the set whose session marker this module set
+  QString openedPath_;  // the set open on the main connection, checked or as this program left it
+  quint64 damageReportsAtOpen_ = 0;
 };
 
 // The one instance, created at start after the main window; null before.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
@@ -181,6 +182,117 @@ TEST(AccountSetOpen, SessionMarkerLivesFromConnectToACleanClose) {
   module.Disconnect();
   SetSessionMarker(DBPath);
   CorruptTablePage(DBPath, "GoodsInfo");
+  EXPECT_FALSE(module.Connect());
+  EXPECT_TRUE(messages.Texts().value(0).contains("账套文件已损坏")) << messages.Texts().value(0).toStdString();
+}
+
+// A damaged set is refused whenever the file is not the one this program closed cleanly, with no
+// session marker to say so: copied, or damaged after the clean close. Neither connect nor the test
+// connection writes a byte into it.
+TEST(AccountSetOpen, ADamagedSetIsRefusedWithoutAMarkerAndNeverWritten) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  BusyTimeoutScope shortWait(100);
+  const auto cut = [](const QString& path) { ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 1000)); };
+  const auto corrupt = [](const QString& path) { CorruptTablePage(path, "DeptInfo"); };
+  struct Case {
+    const char* name;
+    bool copied;  // a copy of a set closed cleanly, or that set itself
+    std::function<void(const QString&)> damage;
+  };
+  const Case cases[] = {{"copy cut by 1,000 bytes", true, cut},
+                        {"copy with a corrupt page", true, corrupt},
+                        {"closed cleanly, then cut by 1,000 bytes", false, cut},
+                        {"closed cleanly, then a corrupt page", false, corrupt}};
+  int serial = 0;
+  for (const Case& c : cases) {
+    const QString set = UpgradedSet(folder, QStringLiteral("账套%1.MDB").arg(++serial));
+    QString path = set;
+    if (c.copied) {
+      path = folder.File(QStringLiteral("副本%1.MDB").arg(serial));
+      ASSERT_TRUE(QFile::copy(set, path));
+    }
+    ASSERT_FALSE(NeedsSoundnessCheck(set)) << c.name;  // as the program left it
+    c.damage(path);
+    ASSERT_FALSE(SessionMarkerExists(path)) << c.name;
+    const QByteArray before = ReadFileBytes(path);
+
+    TDM_Main module;
+    MessageRecorder messages;
+    DBPath = path;
+    EXPECT_FALSE(module.Connect()) << c.name;
+    EXPECT_FALSE(module.IsConnected()) << c.name;
+    EXPECT_FALSE(module.TestConnect(path)) << c.name;
+    ASSERT_EQ(messages.Texts().size(), 2) << c.name;
+    EXPECT_TRUE(messages.Texts()[0].startsWith("数据库无法连接!\n账套文件已损坏(")) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[1].startsWith("该数据库无法正确连接!\n账套文件已损坏(")) << messages.Texts()[1].toStdString();
+    EXPECT_EQ(ReadFileBytes(path), before) << c.name;
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal")) << c.name;
+    // Refused again next time: a refusal vouches for nothing.
+    messages.Clear();
+    EXPECT_FALSE(module.Connect()) << c.name;
+    EXPECT_TRUE(NeedsSoundnessCheck(path)) << c.name;
+  }
+}
+
+// Only a file exactly as this program closed it is spared the check: a copy, another program's
+// write, a journal beside it, a session that did not end cleanly or a lost record all bring it back.
+TEST(AccountSetOpen, OnlyTheFileAsThisProgramClosedItSkipsTheCheck) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  const QString set = UpgradedSet(folder, "账套.MDB");
+  EXPECT_FALSE(NeedsSoundnessCheck(set));
+  EXPECT_EQ(QFileInfo(CleanCloseRecordPath(set)).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+  const QString copy = folder.File("副本.MDB");
+  ASSERT_TRUE(QFile::copy(set, copy));
+  EXPECT_TRUE(NeedsSoundnessCheck(copy));
+  {
+    // Checked once and closed cleanly, the copy is spared too.
+    TDM_Main module;
+    MessageRecorder messages;
+    DBPath = copy;
+    ASSERT_TRUE(module.Connect());
+  }
+  EXPECT_FALSE(NeedsSoundnessCheck(copy));
+
+  SetSessionMarker(set);
+  EXPECT_TRUE(NeedsSoundnessCheck(set));
+  ClearSessionMarker(set);
+  EXPECT_FALSE(NeedsSoundnessCheck(set));
+  {
+    QFile journal(set + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("x");
+  }
+  EXPECT_TRUE(NeedsSoundnessCheck(set));
+  QFile::remove(set + "-journal");
+  {
+    OtherProgram other(set);
+    EXPECT_EQ(other.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('另一台电脑')"), "");
+  }
+  EXPECT_TRUE(NeedsSoundnessCheck(set));
+  RememberCleanClose(set);
+  EXPECT_FALSE(NeedsSoundnessCheck(set));
+  QFile::remove(CleanCloseRecordPath(set));
+  EXPECT_TRUE(NeedsSoundnessCheck(set));
+}
+
+// A session that met a damaged page does not vouch for the file when it closes.
+TEST(AccountSetOpen, ASessionThatMetDamageVouchesForNothing) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  DBPath = UpgradedSet(folder, "账套.MDB");
+  MessageRecorder messages;
+  {
+    TDM_Main module;
+    ASSERT_TRUE(module.Connect());
+    CorruptTablePage(DBPath, "DeptInfo");
+    EXPECT_FALSE(RunGuarded([] { ExecSql("SELECT * FROM DeptInfo"); }));
+  }
+  EXPECT_TRUE(NeedsSoundnessCheck(DBPath));
+  messages.Clear();
+  TDM_Main module;
   EXPECT_FALSE(module.Connect());
   EXPECT_TRUE(messages.Texts().value(0).contains("账套文件已损坏")) << messages.Texts().value(0).toStdString();
 }
