@@ -239,7 +239,7 @@ int ExecConsoleCommand(const QString& sql) {
   }
   const int changed = query.numRowsAffected();
   query.finish();
-  DM_Main->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
   return changed;
 }
@@ -264,6 +264,6 @@ void RepairStock(const std::function<void()>& pump) {
               {room});
   }
   DM_Main->StockEngine()->RecalcAllStock(pump);
-  DM_Main->Changes()->Announce(ChangeKind::Stock);
+  AnnounceChange(ChangeKind::Stock);
   guard.CommitOrThrow();
 }

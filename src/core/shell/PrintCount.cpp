@@ -1,5 +1,6 @@
 #include "core/shell/PrintCount.h"
 
+#include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
@@ -24,5 +25,6 @@ void RecordPrint(const PrintCountTarget& target) {
   ExecSql(QStringLiteral("INSERT INTO PrintHistory (PrintContentCode, PrintDate, PriKeyID, PrintUserNum) "
                          "VALUES (?, ?, ?, ?)"),
           {table, DateToDb(Clock::Today()), target.key, UserID});
+  AnnounceChange(ChangeKind::Bills);  // the lists show the count
   guard.CommitOrThrow();
 }

@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -161,7 +160,8 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
   LoadLines();
 
   // Bills changed elsewhere (an editor saved, a posting): reload once, on the same bill.
-  if (DM_Main) connect(DM_Main->Changes(), &TChangeNotifier::BillsChanged, this, [this] { RefreshLater(); });
+  list_->SetRefresh([this] { RefreshList(0); });
+  list_->RequeryOnChanges(ChangeKind::Bills);
   list_->SetReload([this] { RefreshList(0); });
   connect(list_, &ListWindow::FirstShown, this, [this] { FirstShown(); });
 }
@@ -541,15 +541,6 @@ void TBillListWindow::RunSearch(bool withDates) {
   lastStatement_ = st;
   list_->SetQuery(st.sql, st.values);
   LoadLines();
-}
-
-void TBillListWindow::RefreshLater() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    RunGuarded([this] { RefreshList(0); });
-  });
 }
 
 void TBillListWindow::RefreshList(int billId) {

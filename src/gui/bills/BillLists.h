@@ -100,7 +100,6 @@ class TBillListWindow : public QWidget {
   void LoadLines();
   void UpdateCommands();
   void PreparePopup();
-  void RefreshLater();
   int CurrentBill() const;
   int CurrentKind() const;
   bool CurrentPosted() const;
@@ -127,7 +126,6 @@ class TBillListWindow : public QWidget {
   QDate from_;
   QDate to_;
   SqlStatement lastStatement_;  // the bills listed now
-  bool refreshPending_ = false;
 };
 
 class TFm_ShipmentManage : public TBillListWindow {

@@ -184,7 +184,12 @@ void ListWindow::RequeryLater() {
 }
 
 void ListWindow::FlushRequery() {
-  if (requeryPending_) Requery();
+  if (!requeryPending_) return;
+  requeryPending_ = false;
+  if (refresh_)
+    refresh_();
+  else
+    Requery();
 }
 
 void ListWindow::RequeryOnChanges(ChangeKind kind) {

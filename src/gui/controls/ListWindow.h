@@ -86,12 +86,15 @@ class ListWindow : public QObject {
   // Runs the statement again and stays on the current record when it is still listed among the
   // records loaded before (else the first).
   void Requery();
-  // Asks for one Requery from the event loop; many requests before it runs make one.
+  // Asks for one refresh (Requery unless SetRefresh says otherwise) from the event loop; many
+  // requests before it runs make one. This is the one way a window follows a burst of changes.
   void RequeryLater();
-  // Runs the requery asked for, when one is pending (after a long action, before using the list).
+  // Runs the refresh asked for, when one is pending (after a long action, before using the list).
   void FlushRequery();
-  // Requeries (later, once) whenever the change notifier announces a change of that kind.
+  // Refreshes (later, once) whenever the change notifier announces a change of that kind.
   void RequeryOnChanges(ChangeKind kind);
+  // What a refresh runs: Requery unless set (a window that lists again through a search of its own).
+  void SetRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
   // What runs when the data module reopens its connection; Requery unless set.
   void SetReload(std::function<void()> reload) { reload_ = std::move(reload); }
 
@@ -143,6 +146,7 @@ class ListWindow : public QObject {
   QHash<QString, bool> wanted_;         // command -> enabled as the window asks
   QHash<QString, QString> keptCaptions_;
   std::function<void()> reload_;
+  std::function<void()> refresh_;
   bool shownOnce_ = false;
   bool requeryPending_ = false;
 };

@@ -1,6 +1,5 @@
 #include "gui/reports/BillPrinting.h"
 
-#include "core/base/ChangeNotifier.h"
 #include "core/controls/ReportPrint.h"
 #include "core/reports/BillPrint.h"
 
@@ -8,12 +7,10 @@ void PrintShipmentBill(qint64 shipmentBillId, int kind, qint64 reportId) {
   std::optional<Report> report = ShipmentBillReport(shipmentBillId, kind, reportId);
   if (!report) return;  // the template could not be used: nothing printed, nothing counted
   PrintReportToScreen(*report, PrintCountTarget{PrintCountTable::ShipmentBill, shipmentBillId});
-  AnnounceChange(ChangeKind::Bills);  // the lists show the print count
 }
 
 void PrintStockBill(qint64 stockBillId, qint64 reportId) {
   std::optional<Report> report = StockBillReport(stockBillId, reportId);
   if (!report) return;
   PrintReportToScreen(*report, PrintCountTarget{PrintCountTable::StockBill, stockBillId});
-  AnnounceChange(ChangeKind::Bills);
 }

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -236,14 +235,8 @@ DataGrid* TReportWindow::UseLinesGrid(const ReportColumns& columns, const QStrin
 
 void TReportWindow::FollowBills() {
   // One search per burst of postings, from the event loop, with the filters as they stand.
-  connect(DM_Main->Changes(), &TChangeNotifier::BillsChanged, this, [this] {
-    if (searchPending_) return;
-    searchPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      searchPending_ = false;
-      RunGuarded([this] { RunSearch(); });
-    });
-  });
+  list_->SetRefresh([this] { RunSearch(); });
+  list_->RequeryOnChanges(ChangeKind::Bills);
 }
 
 void TReportWindow::AddPeriodBoxes(const QString& beginLabel, const QString& endLabel) {

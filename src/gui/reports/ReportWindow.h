@@ -196,6 +196,5 @@ class TReportWindow : public QWidget {
   MemoryGridModel* lines_ = nullptr;
   QDate keptBegin_{1900, 1, 1};
   QDate keptEnd_{2200, 1, 1};
-  bool searchPending_ = false;
   Opening opening_ = Opening::NoSearch;
 };
