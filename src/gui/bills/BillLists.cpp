@@ -34,7 +34,6 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/controls/SetupGrid.h"
 #include "gui/reports/ReportDesignProcedure.h"
 #include "gui/shell/DataCombos.h"
 #include "gui/shell/HelpViewer.h"
@@ -107,7 +106,7 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
     tip_->setObjectName(L("TB_Tip"));
     lineLayout->addWidget(tip_);
   }
-  lineLayout->addWidget(lineGrid_, 1);
+  lineLayout->addWidget(lines_->Grid(), 1);
   auto* status = new QLabel(Text("出库记录可先保存暂不执行出库操作,记录出库后将不能再做任何修改",
                                  "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"),
                             linePanel);
@@ -144,7 +143,6 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
     const SqlStatement st = BillListStatement(side_, none, nullptr);
     lastStatement_ = {QStringLiteral("SELECT * FROM (") + st.sql + QStringLiteral(") WHERE 0"), st.values};
     list_->SetQuery(lastStatement_.sql, lastStatement_.values);
-    LoadLines();
   }
 
   // Newest bill first, unless the user's layout keeps an order of its own. The order reaches the
@@ -157,7 +155,6 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
       sortOrder = *column->SortOrder();
     }
   Grid()->SortBy(sortField, sortOrder);
-  LoadLines();
 
   // Bills changed elsewhere (an editor saved, a posting): reload once, on the same bill.
   list_->SetRefresh([this] { RefreshList(0); });
@@ -171,6 +168,8 @@ TBillListWindow::~TBillListWindow() = default;
 QString TBillListWindow::Text(const char* stockOut, const char* stockIn) const { return U(IsOut() ? stockOut : stockIn); }
 
 DataGrid* TBillListWindow::Grid() const { return list_->Grid(); }
+DataGrid* TBillListWindow::LineGrid() const { return lines_->Grid(); }
+SqlGridModel* TBillListWindow::LineModel() const { return lines_->Model(); }
 QAction* TBillListWindow::Command(const QString& name) const { return list_->Command(name); }
 
 void TBillListWindow::BuildCommands() {
@@ -384,7 +383,7 @@ void TBillListWindow::BuildBillGrid() {
     return colors;
   });
   list_->UseLayoutFile(objectName());
-  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { LoadLines(); }); });
+  connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
   connect(grid, &DataGrid::RecordActivated, this, [this] {
     RunGuarded([this] {
       if (Command(L("TB_Edit"))->isEnabled()) EditBill();
@@ -393,11 +392,8 @@ void TBillListWindow::BuildBillGrid() {
 }
 
 void TBillListWindow::BuildLineGrid() {
-  lineModel_ = new SqlGridModel(this);
-  lineModel_->SetRowNumberField(L("RecID"));
-  lineGrid_ = new DataGrid(this);
-  lineGrid_->setObjectName(L("dxDBGrid2"));
-  DataGrid* grid = lineGrid_;
+  lines_ = new ListWindow(this, L("DetailID"), L("dxDBGrid2"));
+  DataGrid* grid = lines_->Grid();
   const auto text = [grid](const char* field, const char* caption, int width) {
     grid->AddColumn(L(field), U(caption), width);
   };
@@ -441,9 +437,11 @@ void TBillListWindow::BuildLineGrid() {
   // The profit only where the database shows it.
   if (IsOut() && DM_Main)
     grid->Column(L("Gain"))->SetVisible(DM_Main->GetSysParamInt(QStringLiteral("ShipmentDetailListShowGain"), 0) == 1);
-  grid->SetModel(lineModel_);
   grid->SetFooterVisible(true);
-  grid->UseLayoutFile(GridLayoutFileName(objectName(), GridLayoutSlot::Detail));
+  lines_->UseLayoutFile(objectName(), GridLayoutSlot::Detail);
+  // Without a bill the statement of none: no lines, but the grid keeps its columns.
+  lines_->SetLines([side = side_](int billId) { return BillLinesStatement(side, billId); });
+  lines_->FollowCurrentOf(list_);
 }
 
 void TBillListWindow::FillCombos() {
@@ -477,7 +475,6 @@ void TBillListWindow::ApplyGoodsCaptions() {
 
 void TBillListWindow::FirstShown() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
-  SetupGrid(lineGrid_);
   ApplyKindNames();
 }
 
@@ -540,14 +537,12 @@ void TBillListWindow::RunSearch(bool withDates) {
   }
   lastStatement_ = st;
   list_->SetQuery(st.sql, st.values);
-  LoadLines();
 }
 
 void TBillListWindow::RefreshList(int billId) {
   const int keep = billId > 0 ? billId : CurrentBill();
   list_->Requery();
   if (keep > 0) list_->Locate(keep);
-  LoadLines();
 }
 
 // ---- The current bill ----
@@ -559,15 +554,6 @@ int TBillListWindow::CurrentKind() const {
 }
 
 bool TBillListWindow::CurrentPosted() const { return Grid()->CurrentValue(L("IsSent")).toInt() == 1; }
-
-void TBillListWindow::LoadLines() {
-  // Without a bill the statement of none: no lines, but the grid keeps its columns.
-  const int id = CurrentBill();
-  const SqlStatement st = BillLinesStatement(side_, std::max(id, 0));
-  lineModel_->SetQuery(st.sql, st.values);
-  if (lineModel_->rowCount() > 0) lineGrid_->SetCurrentRecord(0);
-  UpdateCommands();
-}
 
 void TBillListWindow::UpdateCommands() {
   const bool any = CurrentBill() > 0;

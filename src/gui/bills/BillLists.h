@@ -36,8 +36,8 @@ class TBillListWindow : public QWidget {
   TBillSide Side() const { return side_; }
   ListWindow* List() const { return list_; }
   DataGrid* Grid() const;
-  DataGrid* LineGrid() const { return lineGrid_; }
-  SqlGridModel* LineModel() const { return lineModel_; }
+  DataGrid* LineGrid() const;
+  SqlGridModel* LineModel() const;
   QAction* Command(const QString& name) const;
   QComboBox* KindBox() const { return kindBox_; }
   QComboBox* PartnerBox() const { return partnerBox_; }
@@ -97,7 +97,6 @@ class TBillListWindow : public QWidget {
   void ApplyGoodsCaptions();
   TBillListFilter Filter() const;
   void RunSearch(bool withDates);
-  void LoadLines();
   void UpdateCommands();
   void PreparePopup();
   int CurrentBill() const;
@@ -108,8 +107,7 @@ class TBillListWindow : public QWidget {
 
   TBillSide side_;
   ListWindow* list_;
-  DataGrid* lineGrid_ = nullptr;
-  SqlGridModel* lineModel_ = nullptr;
+  ListWindow* lines_ = nullptr;
   QComboBox* kindBox_ = nullptr;
   QComboBox* partnerBox_ = nullptr;
   QComboBox* stateBox_ = nullptr;

@@ -1,9 +1,11 @@
 #include "gui/controls/ListWindow.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -32,6 +34,13 @@ ListWindow::ListWindow(QWidget* owner, const QString& keyField, const QString& g
   owner->installEventFilter(this);
 
   reload_ = [this] { Requery(); };
+  // A move of the current record, or records listed anew underneath it (the user sorted).
+  connect(grid_, &DataGrid::CurrentRecordChanged, this, [this] {
+    if (!listing_) emit CurrentChanged();
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (!listing_) emit CurrentChanged();
+  });
   if (DM_Main) {
     connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { reload_(); }); });
     connect(DM_Main->GoodFieldCustom(), &TGoodFieldCaptions::Changed, this, [this] { SetupGridNow(); });
@@ -149,21 +158,34 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
 bool ListWindow::SetQuery(const QString& sql, const QVariantList& values) {
   requeryPending_ = false;
   BindModel();
-  const bool ok = model_->SetQuery(sql, values);
-  // A failure is shown; the list stays usable for the next listing.
-  if (!ok) ShowError(model_->LastError());
-  if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
+  bool ok = false;
+  {
+    const QScopedValueRollback<bool> listing(listing_, true);
+    ok = model_->SetQuery(sql, values);
+    // A failure is shown; the list stays usable for the next listing.
+    if (!ok) ShowError(model_->LastError());
+    if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
+  }
+  emit CurrentChanged();
   return ok;
 }
 
 void ListWindow::Requery() {
   requeryPending_ = false;
   if (model_->Sql().isEmpty()) return;
+  {
+    const QScopedValueRollback<bool> listing(listing_, true);
+    if (!RequeryStayingOnRecord()) return;
+  }
+  emit CurrentChanged();
+}
+
+bool ListWindow::RequeryStayingOnRecord() {
   const int current = CurrentKey();
   const int row = grid_->CurrentRecord();
   if (!model_->Requery()) {
     ShowError(model_->LastError());
-    return;
+    return false;
   }
   // Stay on the record when it is still listed among the records loaded before.
   if (row >= 0) model_->EnsureFetched(row);
@@ -171,10 +193,11 @@ void ListWindow::Requery() {
   for (int r = 0; current > 0 && column >= 0 && r < model_->rowCount(); ++r) {
     if (model_->Value(r, column).toInt() == current) {
       grid_->SetCurrentRecord(r);
-      return;
+      return true;
     }
   }
   if (model_->rowCount() > 0) grid_->SetCurrentRecord(0);
+  return true;
 }
 
 void ListWindow::RequeryLater() {
@@ -204,6 +227,34 @@ void ListWindow::RequeryOnChanges(ChangeKind kind) {
     case ChangeKind::Money: signal = &TChangeNotifier::MoneyChanged; break;
   }
   connect(changes, signal, this, &ListWindow::RequeryLater);
+}
+
+// ---- Lines of a record ----
+
+void ListWindow::SetLines(std::function<SqlStatement(int key)> lines) {
+  lines_ = std::move(lines);
+  // After a reconnect the lines are listed anew on the new connection.
+  reload_ = [this] {
+    const int key = std::max(linesOf_, 0);
+    linesOf_ = -1;
+    ShowLinesOf(key);
+  };
+}
+
+void ListWindow::ShowLinesOf(int key) {
+  if (!lines_) return;
+  if (key == linesOf_ && key > 0) {
+    Requery();
+    return;
+  }
+  linesOf_ = key;
+  const SqlStatement statement = lines_(std::max(key, 0));
+  SetQuery(statement.sql, statement.values);
+}
+
+void ListWindow::FollowCurrentOf(ListWindow* master) {
+  connect(master, &ListWindow::CurrentChanged, this,
+          [this, master] { RunGuarded([this, master] { ShowLinesOf(master->HasRecords() ? master->CurrentKey() : 0); }); });
 }
 
 // ---- Records ----

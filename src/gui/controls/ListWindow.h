@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/SqlCondition.h"
 #include "core/controls/GridLayout.h"
 
 class DataGrid;
@@ -98,6 +99,16 @@ class ListWindow : public QObject {
   // What runs when the data module reopens its connection; Requery unless set.
   void SetReload(std::function<void()> reload) { reload_ = std::move(reload); }
 
+  // ---- Lines of a record ----
+  // This list shows the lines of one record: lines(key) is their statement (key 0: no record, an
+  // empty list that keeps its columns). ShowLinesOf lists them; the record shown already is
+  // requeried and stays on its line. After a reconnect the record's lines are listed anew.
+  void SetLines(std::function<SqlStatement(int key)> lines);
+  void ShowLinesOf(int key);
+  // ...and follows master's current record: after every listing and requery of master and every
+  // move of its current record, the lines of the current one (0 without records) are shown here.
+  void FollowCurrentOf(ListWindow* master);
+
   // ---- Records ----
   bool HasRecords() const;
   // The key of the current record; 0 when there is none (or on a group row).
@@ -127,12 +138,15 @@ class ListWindow : public QObject {
  signals:
   // The owner is shown for the first time; the grid is set up (SetupGrid). Rights go here.
   void FirstShown();
+  // The current record changed, or the list was listed or requeried (once each).
+  void CurrentChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BindModel();
+  bool RequeryStayingOnRecord();
   void UpdateCommand(const QString& name);
   void SetupGridNow();
 
@@ -149,4 +163,7 @@ class ListWindow : public QObject {
   std::function<void()> refresh_;
   bool shownOnce_ = false;
   bool requeryPending_ = false;
+  bool listing_ = false;
+  std::function<SqlStatement(int key)> lines_;
+  int linesOf_ = -1;
 };

@@ -205,11 +205,9 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   });
   list_->UseLayoutFile(U(w.objectName));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { Edit(); }); });
-  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { RefreshRegList(); }); });
   list_->RequeryOnChanges(ChangeKind::Money);
   list_->RequeryOnChanges(ChangeKind::Bills);
   list_->SetReload([this] { RefreshList(); });
-  connect(list_->Model(), &QAbstractItemModel::modelReset, this, [this] { RunGuarded([this] { RefreshRegList(); }); });
 
   // The registrations.
   regs_ = new ListWindow(this, QStringLiteral("RegID"), QStringLiteral("dxDBGrid2"));
@@ -235,11 +233,9 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   regs_->UseLayoutFile(U(w.objectName), GridLayoutSlot::Detail);
   if (w.regDoubleClickEdits)
     connect(regGrid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { RegEdit(); }); });
+  regs_->SetLines([side = side_](int dueId) { return DueRegListStatement(side, dueId); });
+  regs_->FollowCurrentOf(list_);
   regs_->RequeryOnChanges(ChangeKind::Money);
-  regs_->SetReload([this] {
-    regListedFor_ = -1;
-    RefreshRegList();
-  });
 
   connect(list_, &ListWindow::FirstShown, this, [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
@@ -322,19 +318,9 @@ void TDueListWindow::RefreshList() {
   const SqlStatement statement = DueListStatement(side_, filter);
   if (!list_->SetQuery(statement.sql, statement.values)) return;
   if (current > 0) list_->Locate(current);
-  RefreshRegList();
 }
 
-void TDueListWindow::RefreshRegList() {
-  const int dueId = CurrentID();
-  if (dueId == regListedFor_) {
-    regs_->Requery();
-    return;
-  }
-  regListedFor_ = dueId;
-  const SqlStatement statement = DueRegListStatement(side_, dueId);
-  regs_->SetQuery(statement.sql, statement.values);
-}
+void TDueListWindow::RefreshRegList() { regs_->ShowLinesOf(CurrentID()); }
 
 void TDueListWindow::UpdateMenuCommands() {
   const bool any = list_->HasRecords() && CurrentID() > 0;

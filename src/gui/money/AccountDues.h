@@ -85,7 +85,6 @@ class TDueListWindow : public QWidget {
   TKtEdit* partner_ = nullptr;
   TKtEdit* goods_ = nullptr;
   QAction* showAll_ = nullptr;
-  int regListedFor_ = -1;
 };
 
 class TFm_AccountReceivable : public TDueListWindow {

@@ -84,7 +84,7 @@ TFm_GoodsMove::TFm_GoodsMove(QWidget* parent) : QWidget(parent) {
   grid->SetUserPopupMenu(menu);
   list_->UseLayoutFile(QStringLiteral("Fm_GoodsMove"));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditMove(); }); });
-  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { CurrentChanged(); }); });
+  connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
 
   lines_ = new ListWindow(this, QStringLiteral("MoveDetailID"), QStringLiteral("dxDBGrid2"));
   DataGrid* lineGrid = lines_->Grid();
@@ -104,26 +104,29 @@ TFm_GoodsMove::TFm_GoodsMove(QWidget* parent) : QWidget(parent) {
   lineGrid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120);
   lineGrid->SetFooterVisible(true);
   lines_->UseLayoutFile(QStringLiteral("Fm_GoodsMove"), GridLayoutSlot::Detail);
+  lines_->SetLines([](int id) { return GoodsMoveLinesStatement(id); });
+  lines_->FollowCurrentOf(list_);
 
   StockDocumentListLayout(this, bar, grid, QStringLiteral("调拨明细"), lineGrid,
                           QStringLiteral("调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改"));
   list_->RequeryOnChanges(ChangeKind::Bills);
   list_->RequeryOnChanges(ChangeKind::Stock);
   list_->SetReload([this] { RefreshList(); });
-  connect(list_, &ListWindow::FirstShown, this, [this] { CurrentChanged(); });
-  connect(menu, &QMenu::aboutToShow, this, [this] { CurrentChanged(); });
+  connect(list_, &ListWindow::FirstShown, this, [this] { UpdateCommands(); });
+  connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
   RefreshList();
 }
 
-void TFm_GoodsMove::RefreshList() {
-  list_->SetQuery(GoodsMoveListSql());
-  CurrentChanged();
-}
+void TFm_GoodsMove::RefreshList() { list_->SetQuery(GoodsMoveListSql()); }
 
 void TFm_GoodsMove::CurrentChanged() {
+  // After an action on the current document: its lines and commands as they now stand.
+  lines_->ShowLinesOf(list_->CurrentKey());
+  UpdateCommands();
+}
+
+void TFm_GoodsMove::UpdateCommands() {
   const int id = list_->CurrentKey();
-  const SqlStatement statement = GoodsMoveLinesStatement(id);
-  lines_->SetQuery(statement.sql, statement.values);
   const bool executed = IsOne(list_->Grid()->CurrentValue(QStringLiteral("IsExec")));
   list_->EnableCommands({"TB_Delete", "TB_Exec", "N_Delete", "N_Exec"}, id > 0 && !executed);
   list_->EnableCommands({"N_CancelExec"}, id > 0 && executed && IsUserOne());

@@ -43,6 +43,7 @@ class TFm_GoodsMove : public QWidget {
 
  private:
   void CurrentChanged();
+  void UpdateCommands();
 
   ListWindow* list_;
   ListWindow* lines_;

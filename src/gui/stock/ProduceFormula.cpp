@@ -75,7 +75,6 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   formulas_->KeepCaptions({"GoodsName", "GoodsCode", "Spec", "Model"});
   formulas_->UseLayoutFile(QString::fromLatin1(WindowName));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditFormula(); }); });
-  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { LoadLines(); }); });
 
   lines_ = new ListWindow(this, QStringLiteral("DetailID"), QStringLiteral("dxDBGrid2"));
   lines_->AddCommand(QStringLiteral("TB_DetailAdd"), U("新增"), [this] { AddLine(); });
@@ -97,6 +96,9 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   lineGrid->AddColumn(QStringLiteral("IsPrint"), U("是否打印"), 60, GridColumnKind::Check);
   lineGrid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
   lines_->UseLayoutFile(QString::fromLatin1(WindowName), GridLayoutSlot::Detail);
+  // No formula current: an empty list (no formula has the id 0).
+  lines_->SetLines([](int formulaId) { return FormulaLinesStatement(formulaId); });
+  lines_->FollowCurrentOf(formulas_);
   connect(lineGrid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditLine(); }); });
 
   edtKey_ = new TKtEdit(this);
@@ -141,10 +143,7 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   // Names come from joins: goods renamed or added elsewhere show at the next reload.
   formulas_->RequeryOnChanges(ChangeKind::Goods);
   lines_->RequeryOnChanges(ChangeKind::Goods);
-  formulas_->SetReload([this] {
-    formulas_->Requery();
-    LoadLines();
-  });
+  formulas_->SetReload([this] { formulas_->Requery(); });
   connect(formulas_, &ListWindow::FirstShown, this, [this] { FirstShown(); });
   Search();
 }
@@ -162,20 +161,9 @@ void TFm_ProduceFormula::Search() {
   }
   const SqlStatement statement = FormulaListStatement(key);
   formulas_->SetQuery(statement.sql, statement.values);
-  LoadLines();
 }
 
-void TFm_ProduceFormula::LoadLines() {
-  const int formulaId = formulas_->HasRecords() ? formulas_->CurrentKey() : 0;
-  if (formulaId == linesOf_ && formulaId != 0) {
-    lines_->Requery();
-    return;
-  }
-  linesOf_ = formulaId;
-  // No formula current: an empty list (no formula has the id 0).
-  const SqlStatement statement = FormulaLinesStatement(formulaId);
-  lines_->SetQuery(statement.sql, statement.values);
-}
+void TFm_ProduceFormula::LoadLines() { lines_->ShowLinesOf(formulas_->HasRecords() ? formulas_->CurrentKey() : 0); }
 
 void TFm_ProduceFormula::AddFormula() {
   EditRecord record(ProduceFormulaTable());
@@ -184,7 +172,6 @@ void TFm_ProduceFormula::AddFormula() {
   if (dialog.exec() != QDialog::Accepted) return;
   formulas_->Requery();
   formulas_->Locate(dialog.Record().Key());
-  LoadLines();
 }
 
 void TFm_ProduceFormula::EditFormula() {
@@ -195,7 +182,6 @@ void TFm_ProduceFormula::EditFormula() {
   TFm_U_ProduceFormulaEdit dialog(record, this);
   if (dialog.exec() != QDialog::Accepted) return;
   formulas_->Requery();
-  LoadLines();
 }
 
 void TFm_ProduceFormula::DeleteFormula() {
@@ -203,7 +189,6 @@ void TFm_ProduceFormula::DeleteFormula() {
   if (formulaId <= 0 || !Confirm(U("您确信要删除此记录吗"))) return;
   DeleteProduceFormula(formulaId);
   formulas_->Requery();
-  LoadLines();
 }
 
 void TFm_ProduceFormula::Budget() {

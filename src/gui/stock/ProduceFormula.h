@@ -48,7 +48,6 @@ class TFm_ProduceFormula : public QWidget {
   ListWindow* formulas_;
   ListWindow* lines_;
   TKtEdit* edtKey_;
-  int linesOf_ = 0;  // the formula whose lines are listed; 0: none
 };
 
 // The goods part of both dialogs: 商品名称 with "…" (the single-goods picker), 商品编码 and 商品规格,

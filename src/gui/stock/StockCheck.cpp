@@ -79,7 +79,7 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
   grid->SetUserPopupMenu(list_->MakeMenu(QStringLiteral("PopupMenu1"), {"TB_Add", "TB_Edit", "TB_Delete", "TB_Update"}));
   list_->UseLayoutFile(QStringLiteral("Fm_StockCheck"));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditCheck(); }); });
-  connect(grid, &DataGrid::CurrentRecordChanged, this, [this] { RunGuarded([this] { CurrentChanged(); }); });
+  connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
 
   lines_ = new ListWindow(this, QStringLiteral("CheckDetailID"), QStringLiteral("dxDBGrid2"));
   DataGrid* lineGrid = lines_->Grid();
@@ -100,6 +100,8 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
   lineGrid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120);
   lineGrid->SetFooterVisible(true);
   lines_->UseLayoutFile(QStringLiteral("Fm_StockCheck"), GridLayoutSlot::Detail);
+  lines_->SetLines([](int id) { return StockCheckLinesStatement(id); });
+  lines_->FollowCurrentOf(list_);
 
   StockDocumentListLayout(this, bar, grid, QStringLiteral("盘点明细"), lineGrid,
                           QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
@@ -107,19 +109,20 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
   list_->RequeryOnChanges(ChangeKind::Bills);
   list_->RequeryOnChanges(ChangeKind::Stock);
   list_->SetReload([this] { RefreshList(); });
-  connect(list_, &ListWindow::FirstShown, this, [this] { CurrentChanged(); });
+  connect(list_, &ListWindow::FirstShown, this, [this] { UpdateCommands(); });
   RefreshList();
 }
 
-void TFm_StockCheck::RefreshList() {
-  list_->SetQuery(StockCheckListSql());
-  CurrentChanged();
-}
+void TFm_StockCheck::RefreshList() { list_->SetQuery(StockCheckListSql()); }
 
 void TFm_StockCheck::CurrentChanged() {
+  // After an action on the current document: its lines and commands as they now stand.
+  lines_->ShowLinesOf(list_->CurrentKey());
+  UpdateCommands();
+}
+
+void TFm_StockCheck::UpdateCommands() {
   const int id = list_->CurrentKey();
-  const SqlStatement statement = StockCheckLinesStatement(id);
-  lines_->SetQuery(statement.sql, statement.values);
   const bool open = id > 0 && !IsOne(list_->Grid()->CurrentValue(QStringLiteral("IsUpdate")));
   list_->EnableCommands({"TB_Delete", "TB_Update"}, open);
 }

@@ -42,6 +42,7 @@ class TFm_StockCheck : public QWidget {
 
  private:
   void CurrentChanged();
+  void UpdateCommands();
 
   ListWindow* list_;
   ListWindow* lines_;

@@ -9,10 +9,9 @@
 #include <QVBoxLayout>
 
 #include "core/base/Storage.h"
-#include "core/controls/SqlGridModel.h"
 #include "core/stock/StockViews.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/SetupGrid.h"
+#include "gui/controls/ListWindow.h"
 
 namespace {
 
@@ -104,9 +103,8 @@ TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(pare
   const QString sqls[4] = {StockDetailInitSql(), StockDetailStockInSql(), StockDetailStockOutSql(), StockDetailCountSql()};
   const char* titles[4] = {"初始库存", "进货明细", "出货明细", "盘点明细"};
   for (int i = 0; i < 4; ++i) {
-    grids_[i]->SetModel(models_[i]);
-    SetupGrid(grids_[i]);
-    tabs_->addTab(grids_[i], QString::fromUtf8(titles[i]));
+    lists_[i]->SetLines([sql = sqls[i]](int goods) { return SqlStatement{sql, {goods}}; });
+    tabs_->addTab(lists_[i]->Grid(), QString::fromUtf8(titles[i]));
   }
   in->SetFooterVisible(true);
   out->SetFooterVisible(true);
@@ -114,8 +112,8 @@ TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(pare
   in->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
   out->Column(QStringLiteral("Amount"))->SetSummary(GridSummaryKind::Sum);
   out->Column(QStringLiteral("TotalPrice"))->SetSummary(GridSummaryKind::Sum);
+  for (int i = 0; i < 4; ++i) lists_[i]->ShowLinesOf(static_cast<int>(goodsId));
   init->SortBy(QStringLiteral("InitDate"), Qt::DescendingOrder);  // newest first
-  for (int i = 0; i < 4; ++i) models_[i]->SetQuery(sqls[i], {goodsId});
   tabs_->setCurrentIndex(0);
 
   auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
@@ -131,13 +129,16 @@ TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(pare
 }
 
 DataGrid* TFm_StockDetail::MakeGrid(int index, const QString& name) {
-  models_[index] = new SqlGridModel(this);
-  models_[index]->SetRowNumberField(QStringLiteral("RecID"));
-  grids_[index] = new DataGrid(this);
-  grids_[index]->setObjectName(name);
-  grids_[index]->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  return grids_[index];
+  lists_[index] = new ListWindow(this, QStringLiteral("DetailID"), name);
+  DataGrid* grid = lists_[index]->Grid();
+  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  return grid;
 }
+
+DataGrid* TFm_StockDetail::InitGrid() const { return lists_[0]->Grid(); }
+DataGrid* TFm_StockDetail::StockInGrid() const { return lists_[1]->Grid(); }
+DataGrid* TFm_StockDetail::StockOutGrid() const { return lists_[2]->Grid(); }
+DataGrid* TFm_StockDetail::CountGrid() const { return lists_[3]->Grid(); }
 
 QLabel* TFm_StockDetail::ValueLabel(const QString& caption) const {
   return findChild<QLabel*>(QStringLiteral("Lbl_") + caption);

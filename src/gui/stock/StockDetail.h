@@ -6,9 +6,9 @@
 #include <QDialog>
 
 class DataGrid;
+class ListWindow;
 class QLabel;
 class QTabWidget;
-class SqlGridModel;
 
 class TFm_StockDetail : public QDialog {
   Q_OBJECT
@@ -18,18 +18,18 @@ class TFm_StockDetail : public QDialog {
   QTabWidget* Tabs() const { return tabs_; }
   // The value label of a caption of the first tab ("库存数量:"); null when none.
   QLabel* ValueLabel(const QString& caption) const;
-  DataGrid* InitGrid() const { return grids_[0]; }
-  DataGrid* StockInGrid() const { return grids_[1]; }
-  DataGrid* StockOutGrid() const { return grids_[2]; }
-  DataGrid* CountGrid() const { return grids_[3]; }
+  DataGrid* InitGrid() const;
+  DataGrid* StockInGrid() const;
+  DataGrid* StockOutGrid() const;
+  DataGrid* CountGrid() const;
 
  private:
   DataGrid* MakeGrid(int index, const QString& name);
 
   qint64 goodsId_;
   QTabWidget* tabs_;
-  DataGrid* grids_[4] = {};
-  SqlGridModel* models_[4] = {};
+  // The goods' lines of each kind, one list per tab.
+  ListWindow* lists_[4] = {};
 };
 
 // Shows the dialog modally for the goods.

@@ -115,6 +115,78 @@ TEST(ListWindow, ReloadsOncePerBurstOfChangesAndAfterAReconnectOnTheSameRecord) 
   EXPECT_EQ(f.list->CurrentKey(), 299);
 }
 
+TEST(ListWindow, ABurstOfChangesRunsTheWindowsOwnRefreshOnce) {
+  KitFixture f;
+  ASSERT_TRUE(f.List());
+  int refreshes = 0;
+  f.list->SetRefresh([&refreshes] { ++refreshes; });
+  f.list->RequeryOnChanges(ChangeKind::Bills);
+  for (int i = 0; i < 3; ++i) AnnounceChange(ChangeKind::Bills);
+  EXPECT_EQ(refreshes, 0) << "from the event loop";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refreshes, 1);
+  AnnounceChange(ChangeKind::Bills);
+  f.list->FlushRequery();
+  EXPECT_EQ(refreshes, 2) << "a pending refresh runs at once when the window needs the list";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refreshes, 2);
+}
+
+TEST(ListWindow, LinesFollowTheCurrentRecordOfTheirList) {
+  KitFixture f;
+  f.db.Exec("CREATE TABLE Line (LineKey INTEGER PRIMARY KEY AUTOINCREMENT, RecKey INTEGER, Text TEXT)");
+  f.db.Exec("INSERT INTO Line (RecKey, Text) VALUES (1, '甲1'), (1, '甲2'), (2, '乙1'), (3, '丙1'), (3, '丙2'), (3, '丙3')");
+  auto* lines = new ListWindow(&f.window, "LineKey", "dxDBGrid2");
+  lines->Grid()->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
+  lines->Grid()->AddColumn("Text", "内容", 80);
+  int statements = 0;
+  lines->SetLines([&statements](int key) {
+    ++statements;
+    return SqlStatement{QStringLiteral("SELECT * FROM Line WHERE RecKey = ? ORDER BY LineKey"), {key}};
+  });
+  lines->FollowCurrentOf(f.list);
+  const auto texts = [lines] {
+    QStringList values;
+    for (int r = 0; r < lines->Model()->rowCount(); ++r) values << lines->Model()->Value(r, "Text").toString();
+    return values;
+  };
+
+  // Listing the records lists the first one's lines, with one statement.
+  ASSERT_TRUE(f.List("SELECT * FROM Rec WHERE RecKey <= 3"));
+  EXPECT_EQ(texts(), (QStringList{"甲1", "甲2"}));
+  EXPECT_EQ(statements, 1);
+  f.list->Grid()->SetCurrentRecord(2);
+  EXPECT_EQ(texts(), (QStringList{"丙1", "丙2", "丙3"}));
+
+  // The same record again (a requery of the list): its lines are read again and the line stays.
+  lines->Grid()->SetCurrentRecord(1);
+  f.db.Exec("UPDATE Line SET Text = '丙二' WHERE Text = '丙2'");
+  statements = 0;
+  f.list->Requery();
+  EXPECT_EQ(texts(), (QStringList{"丙1", "丙二", "丙3"}));
+  EXPECT_EQ(lines->Grid()->CurrentRecord(), 1);
+  EXPECT_EQ(statements, 0) << "requeried, not listed anew";
+
+  // Records sorted anew underneath the current row: the lines are the current record's.
+  f.list->Grid()->SortBy("Name", Qt::DescendingOrder);
+  EXPECT_EQ(f.list->CurrentKey(), f.list->Grid()->CurrentValue("RecKey").toInt());
+  for (int r = 0; r < lines->Model()->rowCount(); ++r)
+    EXPECT_EQ(lines->Model()->Value(r, "RecKey").toInt(), f.list->CurrentKey());
+
+  // No record: no lines, the columns stay.
+  ASSERT_TRUE(f.List("SELECT * FROM Rec WHERE 0"));
+  EXPECT_EQ(lines->Model()->rowCount(), 0);
+  EXPECT_EQ(lines->Grid()->Columns().size(), 2);
+
+  // A fixed record (a dialog of one goods) lists its lines without a list above.
+  ListWindow single(&f.window, "LineKey", "dxDBGrid3");
+  single.Grid()->AddColumn("Text", "内容", 80);
+  single.SetLines([](int key) { return SqlStatement{QStringLiteral("SELECT * FROM Line WHERE RecKey = ?"), {key}}; });
+  single.ShowLinesOf(2);
+  ASSERT_EQ(single.Model()->rowCount(), 1);
+  EXPECT_EQ(single.Model()->Value(0, "Text").toString(), "乙1");
+}
+
 TEST(ListWindow, MovesSelectionsAndPrint) {
   KitFixture f;
   MessageRecorder messages;
