@@ -24,7 +24,9 @@ bool XlsxWriter::Open(const QString& fileName, const QString& sheetName) {
   tempName_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
               QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
   const QByteArray name = QFile::encodeName(tempName_);
-  workbook_ = workbook_new(name.constData());
+  lxw_workbook_options options{};
+  options.constant_memory = rowByRow_ ? LXW_TRUE : LXW_FALSE;
+  workbook_ = workbook_new_opt(name.constData(), &options);
   if (!workbook_) {
     error_ = QCoreApplication::translate("XlsxWriter", "无法创建文件 %1").arg(fileName);
     return false;
@@ -48,9 +50,8 @@ lxw_format* XlsxWriter::Format(const XlsxCellStyle& style) {
   if (style.numberFormat.isEmpty() && style.fontName.isEmpty() && style.fontSize <= 0 && !style.bold &&
       style.align == XlsxCellStyle::Align::General)
     return nullptr;
-  const QString key = style.numberFormat + QChar(1) + style.fontName + QChar(1) + QString::number(style.fontSize) +
-                      QChar(1) + QString::number(style.bold) + QChar(1) + QString::number(static_cast<int>(style.align));
-  if (lxw_format* found = formats_.value(key)) return found;
+  for (const auto& [known, format] : formats_)
+    if (known == style) return format;
   lxw_format* format = workbook_add_format(workbook_);
   if (!style.numberFormat.isEmpty()) format_set_num_format(format, style.numberFormat.toUtf8().constData());
   if (!style.fontName.isEmpty()) format_set_font_name(format, style.fontName.toUtf8().constData());
@@ -62,7 +63,7 @@ lxw_format* XlsxWriter::Format(const XlsxCellStyle& style) {
     case XlsxCellStyle::Align::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
     case XlsxCellStyle::Align::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
   }
-  formats_.insert(key, format);
+  formats_.emplace_back(style, format);
   return format;
 }
 

@@ -3,8 +3,9 @@
 // is written by Close(), first to a temporary name beside it and then renamed over the target,
 // so a failed export never leaves a half-written file in place of an old one.
 
-#include <QHash>
 #include <QString>
+#include <utility>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -17,6 +18,7 @@ struct XlsxCellStyle {
   double fontSize = 0;   // 0: the default size
   bool bold = false;
   Align align = Align::General;
+  bool operator==(const XlsxCellStyle& other) const = default;
 };
 
 class XlsxWriter {
@@ -26,6 +28,10 @@ class XlsxWriter {
   XlsxWriter(const XlsxWriter&) = delete;
   XlsxWriter& operator=(const XlsxWriter&) = delete;
 
+  // Rows are then written out as they are finished, so a long sheet is never held whole: cells
+  // must come row after row (a cell of an earlier row is then dropped), and merged ranges are not
+  // available. Call it before Open().
+  void SetRowByRow(bool on) { rowByRow_ = on; }
   // Starts a workbook that Close() writes to fileName. False (with Error()) when it cannot start.
   bool Open(const QString& fileName, const QString& sheetName = QStringLiteral("Sheet1"));
   // Width of a column in characters of the default font; the style, when given, is that of the
@@ -58,5 +64,6 @@ class XlsxWriter {
   QString fileName_;
   QString tempName_;
   QString error_;
-  QHash<QString, lxw_format*> formats_;
+  bool rowByRow_ = false;
+  std::vector<std::pair<XlsxCellStyle, lxw_format*>> formats_;  // a handful: found by comparing
 };

@@ -58,6 +58,7 @@ ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExp
     return fail(ExcelExportResult::NotStarted, QStringLiteral("数据超出Excel工作表的大小"));
 
   XlsxWriter writer;
+  writer.SetRowByRow(true);
   if (!writer.Open(fileName)) return fail(ExcelExportResult::NotStarted, writer.Error());
   if (progress.started) progress.started();
 
@@ -79,15 +80,15 @@ ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExp
     styles.append(style);
   }
 
-  for (int r = 0;; ++r) {
-    model.EnsureFetched(r);
-    if (r >= model.rowCount()) break;
+  // Records go to the sheet as they are read: a long list is never held whole.
+  bool tooLong = false;
+  const bool read = model.VisitRecords([&](int r, const QVariant* values) {
     if (r + 1 > XlsxWriter::MaxRow) {
-      writer.Discard();
-      return fail(ExcelExportResult::Failed, QStringLiteral("数据超出Excel工作表的大小"));
+      tooLong = true;
+      return false;
     }
     for (int c = 0; c < fields.size(); ++c) {
-      const QVariant value = model.Value(r, sources[c]);
+      const QVariant value = model.VisitedValue(r, values, sources[c]);
       double number = 0;
       // The column's format decides the cell's type: text columns keep every value as typed
       // (codes keep their leading zeros), the others hold numbers.
@@ -97,6 +98,15 @@ ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExp
         writer.WriteText(r + 1, c, FormatCellValue(value, DisplayFormat()), styles[c]);
     }
     if (progress.recordDone) progress.recordDone(r + 1);
+    return true;
+  });
+  if (tooLong) {
+    writer.Discard();
+    return fail(ExcelExportResult::Failed, QStringLiteral("数据超出Excel工作表的大小"));
+  }
+  if (!read) {
+    writer.Discard();
+    return fail(ExcelExportResult::Failed, QStringLiteral("读取数据时出错"));
   }
   if (!writer.Close()) return fail(ExcelExportResult::Failed, writer.Error());
   return ExcelExportResult::Written;

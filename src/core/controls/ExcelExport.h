@@ -35,9 +35,9 @@ struct ExcelExportProgress {
 };
 
 // Header row of captions (width 12, centred), then one row per record of the model in its present
-// order (the model's row-number field as whole numbers, the others by ExcelExportNumberFormat), the fields packed left in the order given; every cell in 宋体 10. The model's records are
-// loaded as needed and nothing else of it changes. On a result other than Written, *error holds
-// the reason. With allText every data cell is a text, whatever its field's name.
+// order (the model's row-number field as whole numbers, the others by ExcelExportNumberFormat), the fields packed left in the order given; every cell in 宋体 10. The records the model
+// has not loaded are read and written one at a time, not kept, and nothing of the model changes.
+// On a result other than Written, *error holds the reason. With allText every data cell is a text, whatever its field's name.
 ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
                                    GridDataModel& model, const ExcelExportProgress& progress, QString* error,
                                    bool allText = false);

@@ -1,5 +1,7 @@
 #include "core/controls/GridDataModel.h"
 
+#include <vector>
+
 bool IsNumberValue(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Int:
@@ -117,4 +119,20 @@ QList<GridGroupCount> GridDataModel::GroupCounts(const QList<int>& columns) {
     groups.append(group);
   }
   return groups;
+}
+
+bool GridDataModel::VisitRecords(const RecordVisitor& visit) {
+  std::vector<QVariant> values(static_cast<size_t>(storedFieldCount_));
+  for (int r = 0;; ++r) {
+    EnsureFetched(r);
+    if (r >= rowCount()) return true;
+    for (int c = 0; c < storedFieldCount_; ++c) values[static_cast<size_t>(c)] = StoredValue(r, c);
+    if (!visit(r, values.data())) return true;
+  }
+}
+
+QVariant GridDataModel::VisitedValue(int row, const QVariant* values, int column) const {
+  if (column < 0 || column >= fields_.size()) return {};
+  if (column >= storedFieldCount_) return row + 1;
+  return values[column];
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 struct GridSortKey {
   int column = -1;
@@ -68,6 +69,15 @@ class GridDataModel : public QAbstractTableModel {
   // The groups that runs of equal values in the columns form, in the present order (which must
   // begin with these columns). This one loads every record and counts the runs.
   virtual QList<GridGroupCount> GroupCounts(const QList<int>& columns);
+
+  // Hands every record, in the present order from the first, to `visit`: its row and its stored
+  // values (read them with VisitedValue); `visit` returns false to stop. A lazy model reads the
+  // records it has not loaded without keeping them, so an export of a long list holds one record
+  // at a time. False when reading failed.
+  using RecordVisitor = std::function<bool(int row, const QVariant* values)>;
+  virtual bool VisitRecords(const RecordVisitor& visit);
+  // A column's value of a visited record (the row number counts from 1).
+  QVariant VisitedValue(int row, const QVariant* values, int column) const;
 
  protected:
   // Fields of the stored columns; the calculated column follows them.

@@ -7,13 +7,17 @@
 
 namespace {
 
+const QString TooLarge = QStringLiteral("数据超出Excel工作表的大小");
+const QString ReadFailed = QStringLiteral("读取数据时出错");
+
+// The records go out as they are read: a long list is never held whole.
 bool WriteXlsx(const QString& fileName, const QList<GridExportColumn>& columns, GridDataModel& model, QString* error) {
-  const int rows = model.rowCount();
-  if (rows > XlsxWriter::MaxRow || columns.size() > XlsxWriter::MaxColumn + 1) {
-    *error = QStringLiteral("数据超出Excel工作表的大小");
+  if (columns.size() > XlsxWriter::MaxColumn + 1) {
+    *error = TooLarge;
     return false;
   }
   XlsxWriter writer;
+  writer.SetRowByRow(true);
   if (!writer.Open(fileName)) {
     *error = writer.Error();
     return false;
@@ -34,20 +38,30 @@ bool WriteXlsx(const QString& fileName, const QList<GridExportColumn>& columns, 
     }
     styles.append(style);
   }
-  for (int r = 0; r < rows; ++r) {
+  QList<XlsxCellStyle> textStyles = styles;
+  for (XlsxCellStyle& text : textStyles) text.numberFormat.clear();
+  bool tooLong = false;
+  const bool read = model.VisitRecords([&](int r, const QVariant* values) {
+    if (r + 1 > XlsxWriter::MaxRow) {
+      tooLong = true;
+      return false;
+    }
     for (int c = 0; c < columns.size(); ++c) {
       const GridExportColumn& column = columns[c];
-      const QVariant value = model.Value(r, column.sourceColumn);
+      const QVariant value = model.VisitedValue(r, values, column.sourceColumn);
       double number = 0;
       const bool isNumber = value.typeId() != QMetaType::QString || column.number;
-      if (isNumber && CellNumber(value, &number)) {
+      if (isNumber && CellNumber(value, &number))
         writer.WriteNumber(r + 1, c, number, styles[c]);
-      } else {
-        XlsxCellStyle text = styles[c];
-        text.numberFormat.clear();
-        writer.WriteText(r + 1, c, FormatCellValue(value, DisplayFormat()), text);
-      }
+      else
+        writer.WriteText(r + 1, c, FormatCellValue(value, DisplayFormat()), textStyles[c]);
     }
+    return true;
+  });
+  if (tooLong || !read) {
+    writer.Discard();
+    *error = tooLong ? TooLarge : ReadFailed;
+    return false;
   }
   if (!writer.Close()) {
     *error = writer.Error();
@@ -78,11 +92,10 @@ bool WriteHtml(const QString& fileName, const QList<GridExportColumn>& columns, 
   for (const GridExportColumn& column : columns)
     html += QStringLiteral("<th>") + column.caption.toHtmlEscaped() + QStringLiteral("</th>");
   html += QStringLiteral("</tr>\n");
-  const int rows = model.rowCount();
-  for (int r = 0; r < rows; ++r) {
+  const bool read = model.VisitRecords([&](int r, const QVariant* values) {
     html += QStringLiteral("<tr>");
     for (const GridExportColumn& column : columns) {
-      const QString text = FormatCellValue(model.Value(r, column.sourceColumn), column.format);
+      const QString text = FormatCellValue(model.VisitedValue(r, values, column.sourceColumn), column.format);
       html += QStringLiteral("<td") + HtmlAlign(column.alignment) + QLatin1Char('>') + text.toHtmlEscaped() +
               QStringLiteral("</td>");
     }
@@ -91,6 +104,12 @@ bool WriteHtml(const QString& fileName, const QList<GridExportColumn>& columns, 
       file.write(html.toUtf8());
       html.clear();
     }
+    return true;
+  });
+  if (!read) {
+    file.cancelWriting();
+    *error = ReadFailed;
+    return false;
   }
   html += QStringLiteral("</table>\n</body>\n</html>\n");
   file.write(html.toUtf8());
@@ -112,7 +131,6 @@ GridExportKind ExportKindOfFile(const QString& fileName, GridExportKind fallback
 
 bool ExportGridRecords(const QString& fileName, GridExportKind kind, const QList<GridExportColumn>& columns,
                        GridDataModel& model, QString* error) {
-  model.FetchAll();
   QString reason;
   const bool ok = kind == GridExportKind::Xlsx ? WriteXlsx(fileName, columns, model, &reason)
                                                : WriteHtml(fileName, columns, model, &reason);

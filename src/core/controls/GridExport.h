@@ -25,6 +25,7 @@ enum class GridExportKind { Xlsx, Html };
 // fallback otherwise.
 GridExportKind ExportKindOfFile(const QString& fileName, GridExportKind fallback);
 
-// Loads every record of the model and writes them. False with the reason in *error.
+// Writes every record of the model as it is read (the records it has not loaded are not kept).
+// False with the reason in *error.
 bool ExportGridRecords(const QString& fileName, GridExportKind kind, const QList<GridExportColumn>& columns,
                        GridDataModel& model, QString* error);

@@ -266,7 +266,7 @@ bool GridGroupModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 bool GridGroupModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !Grouped() && source_ && source_->canFetchMore(QModelIndex());
+  return !fetchHeld_ && !parent.isValid() && !Grouped() && source_ && source_->canFetchMore(QModelIndex());
 }
 
 void GridGroupModel::fetchMore(const QModelIndex& parent) {

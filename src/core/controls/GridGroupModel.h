@@ -37,6 +37,8 @@ class GridGroupModel : public QAbstractItemModel {
 
   // Record rows (never group rows) may be dragged.
   void SetRecordsDraggable(bool on) { recordsDraggable_ = on; }
+  // While held, views are told there is nothing more to fetch.
+  void HoldFetching(bool on) { fetchHeld_ = on; }
 
   bool IsGroup(const QModelIndex& index) const;
   // The source record of a row; -1 for a group row or an invalid index.
@@ -75,4 +77,5 @@ class GridGroupModel : public QAbstractItemModel {
   bool resetting_ = false;
   bool lazyInsert_ = false;
   bool recordsDraggable_ = false;
+  bool fetchHeld_ = false;
 };

@@ -2,12 +2,16 @@
 // A grid's records read from one SELECT statement. Records are loaded in chunks as the view
 // scrolls; the order is given to the database (ORDER BY on the result columns), so sorting never
 // runs a query per record; count and sums come from one aggregate over the same statement. No
-// statement stays open between chunks (each chunk is read by a statement of its own, resumed by
-// position), so an open list never holds SQLite's read lock while the user looks at it.
+// statement stays open between chunks (each chunk is read by a statement of its own), so an open
+// list never holds SQLite's read lock while the user looks at it. A chunk resumes after the last
+// record loaded (its values in the order's columns), so a chunk far down a long list costs what
+// the first one costs; a list in the database's own order is read that way when it has a key
+// field and the database reads it in key order anyway, else by position.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 #include "core/controls/GridDataModel.h"
@@ -30,6 +34,13 @@ class SqlGridModel : public GridDataModel {
   // Drops the records and the statement; run before the connection closes.
   void Close();
 
+  // The field that keys the records (a list's key, "GoodsID"). Set it before SetQuery.
+  void SetKeyField(const QString& fieldName) { keyField_ = fieldName; }
+  // For a statement that sums many rows into a few (a summary): each listing runs it once into a
+  // temporary table of the connection, and the chunks, orders, count, sums and groups read that
+  // table instead of summing again. Set it before SetQuery.
+  void SetAggregateOnce(bool on) { aggregateOnce_ = on; }
+
   QString Sql() const { return sql_; }
   QString LastError() const { return lastError_; }
   // Records loaded per step while views scroll.
@@ -47,21 +58,54 @@ class SqlGridModel : public GridDataModel {
   QList<double> Sums(const QList<int>& columns) override;
   // From one GROUP BY over the statement, nothing loaded.
   QList<GridGroupCount> GroupCounts(const QList<int>& columns) override;
+  // The records read are kept while the model holds at most KeptCellsWhileVisiting values; the
+  // rest are read by one statement and not kept.
+  bool VisitRecords(const RecordVisitor& visit) override;
+  static constexpr qint64 KeptCellsWhileVisiting = 262144;
 
  protected:
   QVariant StoredValue(int row, int column) const override;
 
  private:
-  QSqlQuery RunStatement(const QString& text);
+  // One statement of a continuation: its text and the values bound after the list's own.
+  struct Step {
+    QString text;
+    QVariantList values;
+  };
+
+  // Reads the records again; runAgain also runs the aggregate again (a new order keeps its table).
+  bool Reload(bool runAgain);
+  // Runs a statement over Source(): the list's values bound first (when it reads the statement),
+  // then `extra`. Inactive on failure.
+  QSqlQuery RunStatement(const QString& text, const QVariantList& extra = {});
+  QVariantList SourceValues() const;
   // Learns the columns of the statement (fields and the order's keys) without reading a record.
   bool ReadFields();
   // Takes the columns from a statement that ran (the first chunk of an unordered list).
   void TakeFields(const QSqlQuery& query);
+  // Runs the aggregate into the temporary table; false (nothing made) when it cannot.
+  bool MakeTable();
+  void DropTable();
+  // Whether the database reads the unordered statement in the order of the key field anyway.
+  bool ReadsInKeyOrder();
+  // The statements that read the records after the loaded ones, in the present order, at most
+  // `limit` rows each (-1: all).
+  std::vector<Step> Continuation(qint64 limit) const;
+  // The loaded records at the end that may come again at the start of the continuation (those
+  // equal to the last one in the order's columns); the continuation skips its copies of them.
+  std::vector<int> TailTies() const;
+  // Reads records after the loaded ones: up to maxRows (-1: all) go to `take`; *more tells
+  // whether more follow. False when a statement failed.
+  // `take` returns false to stop.
+  bool ReadOn(int maxRows, const std::function<bool(QSqlQuery&)>& take, bool* more);
   // Reads up to maxRows records after the loaded ones into cells_ (their number in pending_);
   // false when the statement failed.
   bool ReadChunk(int maxRows);
   void FetchRows(int maxRows, bool notify = true);
-  QString OrderedSql() const;
+  // FROM of every statement: the list's statement, or the aggregate's table.
+  QString Source() const;
+  QList<GridSortKey> OrderColumns() const;
+  QString OrderBy() const;
   QString QuotedField(int column) const;
   QSqlDatabase Database() const;
 
@@ -69,6 +113,11 @@ class SqlGridModel : public GridDataModel {
   QVariantList values_;
   QString connectionName_;
   QString lastError_;
+  QString keyField_;
+  bool aggregateOnce_ = false;
+  QString table_;  // the aggregate's temporary table while one is made
+  bool keyOrder_ = false;       // an unordered list read in the key's order
+  bool keyOrderKnown_ = false;  // keyOrder_ was found for this statement
   std::vector<QVariant> cells_;  // row after row, StoredFieldCount() values each
   int rows_ = 0;
   int pending_ = 0;  // records read by ReadChunk that rows_ does not count yet

@@ -67,9 +67,11 @@ int StoredParent(int typeId) {
 }  // namespace
 
 void RepairGoodsFlags() {
+  const QString missing = QStringLiteral("(") + QLatin1String(GoodsSwitchesMissing) + QLatin1Char(')');
+  if (!ScalarSql(QStringLiteral("SELECT 1 FROM GoodsInfo WHERE ") + missing + QStringLiteral(" LIMIT 1")).isValid()) return;
   TransactionGuard guard;
-  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsWarn = 1 WHERE IsWarn IS NULL"));
-  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsScoreGood = 1 WHERE IsScoreGood IS NULL"));
+  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsWarn = 1 WHERE ") + missing + QStringLiteral(" AND IsWarn IS NULL"));
+  ExecSql(QStringLiteral("UPDATE GoodsInfo SET IsScoreGood = 1 WHERE ") + missing + QStringLiteral(" AND IsScoreGood IS NULL"));
   guard.CommitOrThrow();
 }
 

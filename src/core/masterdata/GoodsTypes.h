@@ -52,7 +52,9 @@ class GoodsTypeTree {
 QVector<int> CollectSubTypeIDs(int typeId);
 
 // ---- Defaults the goods list makes when it is created ----
-// Empty IsWarn and IsScoreGood become 1 (0 stays 0).
+// Empty IsWarn and IsScoreGood become 1 (0 stays 0). Probes first, through the partial index the
+// schema upgrade makes on exactly this condition, and writes only when a goods lacks them.
+inline constexpr const char* GoodsSwitchesMissing = "IsWarn IS NULL OR IsScoreGood IS NULL";
 void RepairGoodsFlags();
 // A first top-level type "新类别" (SortNum 1) when GoodsType is empty; true when it was added.
 bool EnsureDefaultGoodsType();

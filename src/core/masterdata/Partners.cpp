@@ -89,15 +89,22 @@ QString PartnerSearchCaption(int kind) { return ByKind(kind, "供应商查询", 
 // ---- Opening the list ----
 
 void PreparePartnerList() {
+  // Each repair's rows; probed first, so that opening the list only reads when nothing is amiss.
+  static const QString staleMember = QStringLiteral(
+      "IsMember IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)");
+  static const QString unflaggedMember = QStringLiteral(
+      "IFNULL(IsMember, '') <> '1' AND EXISTS (SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)");
+  static const QString noValidity = QStringLiteral("IsValid IS NULL");
+  QString probe = QStringLiteral("SELECT 1");
+  for (const QString* condition : {&staleMember, &unflaggedMember, &noValidity})
+    probe += (condition == &staleMember ? QStringLiteral(" WHERE ") : QStringLiteral(" OR ")) +
+             QStringLiteral("EXISTS (SELECT 1 FROM CustomerInfo WHERE ") + *condition + QLatin1Char(')');
+  if (!ScalarSql(probe).isValid()) return;
   TransactionGuard guard;
   int changed = 0;
-  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = NULL WHERE IsMember IS NOT NULL AND NOT EXISTS "
-                                    "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"))
-                 .numRowsAffected();
-  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE IFNULL(IsMember, '') <> '1' AND EXISTS "
-                                    "(SELECT 1 FROM MemberInfo M WHERE M.CustomerID = CustomerInfo.CustomerID)"))
-                 .numRowsAffected();
-  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE IsValid IS NULL")).numRowsAffected();
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = NULL WHERE ") + staleMember).numRowsAffected();
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE ") + unflaggedMember).numRowsAffected();
+  changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE ") + noValidity).numRowsAffected();
   guard.CommitOrThrow();
   if (changed > 0) AnnouncePartnersChanged();
 }

@@ -34,7 +34,8 @@ inline constexpr const char* ChooseInGroupMessage = "请选择分组记录中一
 
 // ---- Opening the list ----
 // In one transaction: IsMember becomes "1" for every partner that has a MemberInfo row and empty
-// (NULL) for every other; an empty IsValid becomes 1. Only rows whose value differs are written.
+// (NULL) for every other; an empty IsValid becomes 1. Only rows whose value differs are written,
+// and nothing is written (no transaction is begun) when none differs.
 void PreparePartnerList();
 
 // ---- Listing (never filtered on IsValid) ----

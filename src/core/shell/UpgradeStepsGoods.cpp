@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/masterdata/GoodsTypes.h"
 #include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/UpgradeSteps.h"
 
@@ -238,6 +239,12 @@ void Step19GoodsSwitches(UpgradeContext& ctx) {
     ctx.Exec(QStringLiteral("UPDATE GoodsInfo SET IsScoreGood = 1"));
   if (ctx.AddColumnIfMissing(goods, {"IsWarn", ColType::Integer}))
     ctx.Exec(QStringLiteral("UPDATE GoodsInfo SET IsWarn = 1"));
+  // Runs on every connect: goods written without the switches get them. The partial index keeps
+  // the probe (here and when the goods window opens) from reading every goods.
+  ctx.CreateIndex(goods, {"IX_GoodsInfo_Switches_Null", "GoodsID", GoodsSwitchesMissing});
+  const QString missing = QStringLiteral("(") + QLatin1String(GoodsSwitchesMissing) + QStringLiteral(") AND ");
+  ctx.UpdateWhere(goods, QStringLiteral("IsWarn = 1"), missing + QStringLiteral("IsWarn IS NULL"));
+  ctx.UpdateWhere(goods, QStringLiteral("IsScoreGood = 1"), missing + QStringLiteral("IsScoreGood IS NULL"));
 }
 
 void Step26ManagerAndOddment(UpgradeContext& ctx) {

@@ -764,7 +764,21 @@ void DataGrid::StartRecordDrag(QWidget* source) {
 
 void DataGrid::InvalidateFooter() {
   footerDirty_ = true;
-  if (FooterVisible()) footerTimer_->start();
+  // Counts and sums over a long list must not hold up the records: the footer works them out
+  // after it has painted (PaintedFooterText).
+  if (FooterVisible()) {
+    mainFooter_->update();
+    frozenFooter_->update();
+  }
+}
+
+QString DataGrid::PaintedFooterText(const GridColumn* column) const {
+  if (!FooterVisible()) return {};
+  if (footerDirty_) {
+    if (!footerTimer_->isActive()) footerTimer_->start();
+    return {};
+  }
+  return footerTexts_.value(column);
 }
 
 void DataGrid::ComputeFooter() {

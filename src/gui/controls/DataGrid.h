@@ -288,6 +288,7 @@ class DataGrid : public QWidget {
  private:
   friend class GridColumn;
   friend class gridparts::GridTreeView;
+  friend class gridparts::GridFooter;
   enum class Zone { None, Header, GroupPanel, Body };
 
   // A view's drag of the selected records began.
@@ -310,6 +311,9 @@ class DataGrid : public QWidget {
   void UpdateFooterVisibility();
   void InvalidateFooter();
   void ComputeFooter();
+  // What the footer paints under a column: the text when it is worked out; otherwise nothing, and
+  // it is worked out once the paint is done.
+  QString PaintedFooterText(const GridColumn* column) const;
   void UpdateChooser();
   void ShowColumnAt(GridColumn* column, gridparts::GridTreeView* view, int viewX);
   void SetColumnChooserOpen(bool open);

@@ -298,6 +298,24 @@ GridTreeView::GridTreeView(DataGrid* grid, QWidget* parent) : QTreeView(parent),
 
 void GridTreeView::startDrag(Qt::DropActions) { grid_->StartRecordDrag(this); }
 
+void GridTreeView::WithoutFetching(bool hold, const std::function<void()>& work) {
+  auto* groups = qobject_cast<GridGroupModel*>(model());
+  hold = hold && groups;
+  if (hold) groups->HoldFetching(true);
+  work();
+  if (hold) groups->HoldFetching(false);
+}
+
+void GridTreeView::doItemsLayout() {
+  // Qt's tree fetches another chunk on every layout, so a list opened and laid out a few times held
+  // thousands of records; the first chunk is more than a screen.
+  WithoutFetching(model() && model()->rowCount() > 0, [this] { QTreeView::doItemsLayout(); });
+}
+
+void GridTreeView::horizontalScrollbarValueChanged(int value) {
+  WithoutFetching(true, [this, value] { QTreeView::horizontalScrollbarValueChanged(value); });
+}
+
 void GridTreeView::SetDrawsTree(bool on) {
   drawsTree_ = on;
   setIndentation(on ? 16 : 0);
@@ -410,7 +428,7 @@ void GridFooter::paintEvent(QPaintEvent*) {
     if (header->isSectionHidden(logical)) continue;
     const GridColumn* column = grid_->ColumnOfModel(logical);
     if (!column) continue;
-    const QString text = grid_->FooterText(column->FieldName());
+    const QString text = grid_->PaintedFooterText(column);
     if (text.isEmpty()) continue;
     const QRect cell(offset + header->sectionViewportPosition(logical) + 1, 2, header->sectionSize(logical) - 2,
                      height() - 4);

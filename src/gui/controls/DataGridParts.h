@@ -64,6 +64,8 @@ class GridTreeView : public QTreeView {
 
   using QTreeView::edit;
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
+  // Once records are shown, a layout loads no more of them: scrolling down to the end does.
+  void doItemsLayout() override;
 
  protected:
   // Only the grid's editable cells are edited (the delegate's events included).
@@ -72,8 +74,12 @@ class GridTreeView : public QTreeView {
   void keyPressEvent(QKeyEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
   void startDrag(Qt::DropActions supportedActions) override;
+  // Scrolling sideways to the last column loads no records.
+  void horizontalScrollbarValueChanged(int value) override;
 
  private:
+  // Runs the view's own work without letting it load records (once some are shown, for a layout).
+  void WithoutFetching(bool hold, const std::function<void()>& work);
   void DrawGroupText(QPainter* painter, const QRect& row, const QModelIndex& index, int x, bool selected) const;
 
   DataGrid* grid_;

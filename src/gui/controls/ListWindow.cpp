@@ -28,6 +28,7 @@ ListWindow::ListWindow(QWidget* owner, const QString& keyField, const QString& g
     : QObject(owner), owner_(owner), keyField_(keyField) {
   model_ = new SqlGridModel(owner);
   model_->SetRowNumberField(QStringLiteral("RecID"));
+  model_->SetKeyField(keyField);
   records_ = model_;
   grid_ = new DataGrid(owner);
   grid_->setObjectName(gridName);

@@ -21,6 +21,7 @@
 #include "core/base/SqlCondition.h"
 #include "core/base/WaitCursor.h"
 #include "core/controls/GridDataModel.h"
+#include "core/controls/SqlGridModel.h"
 #include "core/controls/ReportPrint.h"
 #include "core/reports/StockViewReports.h"
 #include "core/shell/DataModule.h"
@@ -211,6 +212,9 @@ TFm_GoodsStock::TFm_GoodsStock(QWidget* parent) : QWidget(parent) {
   grid->AddColumn(QStringLiteral("GoodsID"), QStringLiteral("GoodsID"), 50, GridColumnKind::Number).SetVisible(false);
   grid->SetUserPopupMenu(menu);
   grid->SetFooterVisible(true);
+  // The summary sums every lot: it runs once per listing, and scrolling, sorting and the footer
+  // read its result.
+  list_->Model()->SetAggregateOnce(true);
   list_->UseLayoutFile(QStringLiteral("Fm_GoodsStock"));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
 

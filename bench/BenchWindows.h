@@ -1,0 +1,161 @@
+#pragma once
+// What the window benchmarks share: a real window shown offscreen until its grid has painted once,
+// the bare side read through the SQLite C API on the main connection's handle (statements written
+// for the benchmark, not the program's), and pairs of the two timed alternately in one run.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/Storage.h"
+
+// The offscreen platform warns on every window shown; nothing else is hidden.
+inline void QuietOffscreenWarnings() {
+  static QtMessageHandler previous = nullptr;
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("propagateSizeHints"))) return;
+    if (previous) previous(type, context, text);
+  });
+}
+
+// The handle of the program's own connection, so both sides share its page cache.
+inline sqlite3* BareHandle() {
+  const QVariant handle = QSqlDatabase::database(QString::fromLatin1(MainConnectionName)).driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) qFatal("no sqlite handle");
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A bound value of a bare statement.
+struct BareValue {
+  enum class Kind { Int, Text } kind;
+  qint64 number = 0;
+  QByteArray text;
+  BareValue(qint64 n) : kind(Kind::Int), number(n) {}  // NOLINT: values read as literals
+  BareValue(const char* t) : kind(Kind::Text), text(t) {}  // NOLINT
+};
+
+// Steps through the rows of a statement, reading every column as text or number the way a grid
+// shows it; `each` sees the statement at every row. Returns the row count.
+inline qint64 BareRows(const char* sql, const std::vector<BareValue>& values = {},
+                       const std::function<void(sqlite3_stmt*)>& each = {}) {
+  sqlite3* db = BareHandle();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) qFatal("bare: %s", sqlite3_errmsg(db));
+  for (size_t i = 0; i < values.size(); ++i) {
+    const BareValue& v = values[i];
+    if (v.kind == BareValue::Kind::Int)
+      sqlite3_bind_int64(stmt, int(i) + 1, v.number);
+    else
+      sqlite3_bind_text(stmt, int(i) + 1, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT);
+  }
+  qint64 rows = 0;
+  const int columns = sqlite3_column_count(stmt);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+        case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+        case SQLITE_NULL: break;
+        default: benchmark::DoNotOptimize(sqlite3_column_text(stmt, c)); break;
+      }
+    }
+    if (each) each(stmt);
+    ++rows;
+  }
+  if (rc != SQLITE_DONE) qFatal("bare: %s", sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+// Counts the paint events of a widget (a grid's viewport).
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+  int Paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int paints_ = 0;
+};
+
+// Shows the window offscreen and runs the event loop until it is exposed and `viewport` (its grid)
+// has painted once.
+inline void ShowUntilPainted(QWidget& window, QWidget* viewport) {
+  PaintWatch watch(viewport);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) qFatal("window not exposed");
+  while (watch.Paints() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Times the program's side and the bare side alternately (which goes first alternates too), once
+// each per iteration; the iteration's time is the program's. Counters: the medians in ms and their
+// ratio. `setUp` and `tearDown` run around the program's side outside the timing.
+struct PairSides {
+  std::function<void()> setUp;
+  std::function<void()> program;
+  std::function<void()> tearDown;
+  std::function<void()> bare;
+};
+
+inline void RunPair(benchmark::State& state, const PairSides& sides) {
+  std::vector<double> program;
+  std::vector<double> bare;
+  auto timeProgram = [&] {
+    if (sides.setUp) sides.setUp();
+    QElapsedTimer timer;
+    timer.start();
+    sides.program();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (sides.tearDown) sides.tearDown();
+    program.push_back(ms);
+    return ms;
+  };
+  auto timeBare = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    sides.bare();
+    bare.push_back(timer.nsecsElapsed() / 1e6);
+  };
+  bool programFirst = true;
+  for (auto _ : state) {
+    double ms = 0;
+    if (programFirst) {
+      ms = timeProgram();
+      timeBare();
+    } else {
+      timeBare();
+      ms = timeProgram();
+    }
+    programFirst = !programFirst;
+    state.SetIterationTime(ms / 1e3);
+  }
+  const double p = Median(program);
+  const double b = Median(bare);
+  state.counters["program_ms"] = p;
+  state.counters["bare_ms"] = b;
+  state.counters["ratio"] = b > 0 ? p / b : 0;
+}

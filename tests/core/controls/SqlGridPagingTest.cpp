@@ -1,0 +1,202 @@
+// How a list model reads a long statement: each chunk resumes after the last record loaded, in
+// any order the grid gives (empty values, ties, repeated rows, case), and costs what the first
+// chunk costs however far down it is; a summary runs once into a table that keeps the
+// statement's comparisons; an export visits every record keeping only a bounded number.
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/base/Storage.h"
+#include "core/controls/SqlGridModel.h"
+#include "support/core/GridTestData.h"
+#include "support/core/StatementLog.h"
+
+namespace {
+
+// Rows of T: a text of a few values in mixed case (some empty), a number with empties and many
+// repeats, a unique-ish real, and every tenth row twice over.
+void FillPagingTable(const GridTestDatabase& db, int rows) {
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE TABLE T (id INTEGER PRIMARY KEY, a TEXT COLLATE NOCASE, b INTEGER, c REAL, tag TEXT)"));
+  ASSERT_TRUE(q.exec("CREATE TABLE Dup (a TEXT COLLATE NOCASE, b INTEGER)"));
+  db.Db().transaction();
+  q.prepare("INSERT INTO T (id, a, b, c, tag) VALUES (?, ?, ?, ?, ?)");
+  const char* texts[] = {"apple", "Apple", "BANANA", "banana", "cherry"};
+  for (int i = 1; i <= rows; ++i) {
+    q.addBindValue(i);
+    q.addBindValue(i % 7 == 0 ? QVariant() : QVariant(QString::fromLatin1(texts[i % 5])));
+    q.addBindValue(i % 11 == 0 ? QVariant() : QVariant(i % 4));
+    q.addBindValue((i * 37) % 101 + 0.5);
+    q.addBindValue(QStringLiteral("t%1").arg(i % 3));
+    ASSERT_TRUE(q.exec());
+  }
+  db.Db().commit();
+  ASSERT_TRUE(q.exec("INSERT INTO Dup SELECT a, b FROM T WHERE id % 10 = 0"));
+  ASSERT_TRUE(q.exec("INSERT INTO Dup SELECT a, b FROM T WHERE id % 10 = 0"));
+}
+
+// Every record of the model, read chunk by chunk as a view scrolls, as "value|value|..." lines.
+QStringList ScrollToTheEnd(SqlGridModel& model) {
+  for (int steps = 0; model.canFetchMore({}) && steps < 1000; ++steps) model.fetchMore({});
+  QStringList rows;
+  for (int r = 0; r < model.rowCount(); ++r) {
+    QStringList values;
+    for (const QString& field : model.FieldNames())
+      if (field != "RecID") values << (model.Value(r, field).isNull() ? "-" : model.Value(r, field).toString());
+    rows << values.join('|');
+  }
+  return rows;
+}
+
+QStringList AllAtOnce(const GridTestDatabase& db, const QString& sql) {
+  QSqlQuery q(db.Db());
+  EXPECT_TRUE(q.exec(sql));
+  QStringList rows;
+  while (q.next()) {
+    QStringList values;
+    for (int c = 0; c < q.record().count(); ++c) values << (q.value(c).isNull() ? "-" : q.value(c).toString());
+    rows << values.join('|');
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(SqlGridPaging, EveryOrderReadsEveryRecordOnceInTheOrderOfOneStatement) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 3000);
+  struct Case {
+    QList<GridSortKey> keys;  // on SELECT a, b, c, tag FROM T
+    const char* orderBy;      // the same order in one statement
+  };
+  const Case cases[] = {
+      {{{0, Qt::AscendingOrder}}, "a, b, c, tag"},
+      {{{0, Qt::DescendingOrder}}, "a DESC, b, c, tag"},
+      {{{1, Qt::DescendingOrder}}, "b DESC, a, c, tag"},
+      {{{1, Qt::AscendingOrder}, {0, Qt::DescendingOrder}}, "b, a DESC, c, tag"},
+      {{{3, Qt::AscendingOrder}, {1, Qt::DescendingOrder}}, "tag, b DESC, a, c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orderBy);
+    SqlGridModel model;
+    ASSERT_TRUE(model.SetQuery("SELECT a, b, c, tag FROM T", {}, db.ConnectionName()));
+    model.SetSortKeys(c.keys);
+    EXPECT_EQ(ScrollToTheEnd(model), AllAtOnce(db, QString("SELECT a, b, c, tag FROM T ORDER BY ") + c.orderBy));
+  }
+
+  // Records repeated whole (a chunk may end inside a run of them) are all listed, in both
+  // directions.
+  for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+    SqlGridModel model;
+    ASSERT_TRUE(model.SetQuery("SELECT a, b FROM Dup", {}, db.ConnectionName()));
+    model.SetSortKeys({{1, order}});
+    EXPECT_EQ(ScrollToTheEnd(model),
+              AllAtOnce(db, order == Qt::AscendingOrder ? "SELECT a, b FROM Dup ORDER BY b, a" : "SELECT a, b FROM Dup ORDER BY b DESC, a"));
+  }
+}
+
+TEST(SqlGridPaging, AListWithAKeyIsReadInKeyOrderWhereTheDatabaseReadsItSo) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 2000);
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE TABLE Line (tid INTEGER, x INTEGER)"));
+  ASSERT_TRUE(q.exec("CREATE INDEX IX_Line_tid ON Line (tid)"));
+  ASSERT_TRUE(q.exec("INSERT INTO Line SELECT id, 1 FROM T UNION ALL SELECT id, 2 FROM T UNION ALL SELECT id, 2 FROM T"));
+
+  // One record per key, and three per key (a key repeated across a chunk's end; CROSS JOIN keeps
+  // T the outer table, so the database reads it in key order).
+  const char* const statements[] = {"SELECT id, a, b FROM T", "SELECT T.id, T.a, Line.x FROM T CROSS JOIN Line ON Line.tid = T.id"};
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    SqlGridModel model;
+    model.SetKeyField("id");
+    ASSERT_TRUE(model.SetQuery(sql, {}, db.ConnectionName()));
+    EXPECT_EQ(ScrollToTheEnd(model), AllAtOnce(db, QString("SELECT * FROM (") + sql + ") ORDER BY 1, 2, 3"));
+  }
+
+  // A statement whose own order is another stays in that order.
+  SqlGridModel newestFirst;
+  newestFirst.SetKeyField("id");
+  ASSERT_TRUE(newestFirst.SetQuery("SELECT id, a FROM T ORDER BY id DESC", {}, db.ConnectionName()));
+  EXPECT_EQ(newestFirst.Value(0, "id").toInt(), 2000);
+  EXPECT_EQ(ScrollToTheEnd(newestFirst), AllAtOnce(db, "SELECT id, a FROM T ORDER BY id DESC"));
+}
+
+// SQLite's own count of each chunk's steps: the last of 40 chunks steps about as often as the
+// first, in the key's order and in an order the grid gives.
+TEST(SqlGridPaging, AChunkFarDownCostsWhatTheFirstCosts) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 40 * SqlGridModel::ChunkSize);
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted by c descending" : "key order");
+    SqlGridModel model;
+    model.SetKeyField("id");
+    ASSERT_TRUE(model.SetQuery("SELECT id, a, b, c FROM T", {}, db.ConnectionName()));
+    if (sorted) model.SetSortKeys({{0, Qt::DescendingOrder}});
+    StatementLog log(db.ConnectionName());
+    model.fetchMore({});
+    const qint64 early = log.Statements().back().vmSteps;
+    while (model.rowCount() < 39 * SqlGridModel::ChunkSize) model.fetchMore({});
+    log.Statements();
+    model.fetchMore({});
+    const qint64 late = log.Statements().back().vmSteps;
+    EXPECT_LT(late, 2 * early + 1000) << early << " " << late;
+    EXPECT_EQ(model.Value(model.rowCount() - 1, "id").toInt(), sorted ? 1 : 40 * SqlGridModel::ChunkSize);
+  }
+}
+
+TEST(SqlGridPaging, ASummaryRunsOnceIntoATableThatComparesAsTheStatementDoes) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 3000);
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE TABLE Kind (name TEXT COLLATE NOCASE)"));
+  ASSERT_TRUE(q.exec("INSERT INTO Kind VALUES ('apple'), ('BANANA'), ('cherry')"));
+  // Ignoring case "BANANA" sorts between "apple" and "cherry"; by its bytes it would come first.
+  const QString summary =
+      "SELECT K.name, COUNT(*) AS n, SUM(T.c) AS total FROM T JOIN Kind K ON K.name = T.a WHERE T.id > ? GROUP BY K.name";
+  const QStringList expected = AllAtOnce(db, "SELECT * FROM (" + QString(summary).replace("?", "0") + ") ORDER BY 1 DESC, 2, 3");
+  ASSERT_EQ(expected.size(), 3);
+  ASSERT_TRUE(expected[1].startsWith("BANANA|"));
+  SqlGridModel model;
+  model.SetAggregateOnce(true);
+  StatementLog log(db.ConnectionName());
+  ASSERT_TRUE(model.SetQuery(summary, {0}, db.ConnectionName()));
+  model.SetSortKeys({{0, Qt::DescendingOrder}});
+  EXPECT_EQ(ScrollToTheEnd(model), expected);
+  EXPECT_EQ(model.RecordCount(), 3);
+  EXPECT_DOUBLE_EQ(model.Sums({1}).value(0), 3000 - 3000 / 7);
+  EXPECT_EQ(log.Reading("FROM T ", 3000).size(), 1u);
+
+  // Inside a transaction (which could take the table back) the statement is read directly.
+  ASSERT_TRUE(db.Db().transaction());
+  ASSERT_TRUE(model.Requery());
+  EXPECT_EQ(ScrollToTheEnd(model), expected);
+  db.Db().rollback();
+  ASSERT_TRUE(model.Requery());
+  EXPECT_EQ(ScrollToTheEnd(model), expected);
+  EXPECT_EQ(log.Reading("INSERT INTO temp.", 3000).size(), 2u);
+}
+
+TEST(SqlGridPaging, VisitingEveryRecordKeepsOnlyABoundedNumber) {
+  GridTestDatabase db(0);
+  const int rows = 3 * int(SqlGridModel::KeptCellsWhileVisiting / 4);
+  FillPagingTable(db, rows);
+  SqlGridModel model;
+  model.SetRowNumberField("RecID");
+  model.SetKeyField("id");
+  ASSERT_TRUE(model.SetQuery("SELECT id, a, b, c FROM T", {}, db.ConnectionName()));
+  int visited = 0;
+  bool inOrder = true;
+  EXPECT_TRUE(model.VisitRecords([&](int row, const QVariant* values) {
+    inOrder = inOrder && row == visited && values[0].toInt() == row + 1 &&
+              model.VisitedValue(row, values, model.FieldIndex("RecID")).toInt() == row + 1;
+    ++visited;
+    return true;
+  }));
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(visited, rows);
+  EXPECT_LE(qint64(model.rowCount()) * 4, SqlGridModel::KeptCellsWhileVisiting);
+  EXPECT_TRUE(model.canFetchMore({}));
+}
