@@ -7,6 +7,7 @@
 #include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/PrintPreview.h"
+#include "gui/controls/Progress.h"
 #include "gui/shell/GuiServices.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/QtTranslations.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   InstallGuiMessageHandler();
   InstallGuiFileChooser();
   InstallReportPreviewer();
+  InstallBackgroundWaiter();
 
   // One running program per data folder; nothing else exists yet when a second one ends here.
   const QString folder = DataHomeFolder();

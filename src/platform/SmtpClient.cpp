@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -55,6 +56,48 @@ SmtpStatus StatusOf(CURLcode code) {
   }
 }
 
+// What went wrong, for the user; curl's own text follows in brackets.
+QString ReasonOf(CURLcode code, const SmtpServer& server) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_URL_MALFORMAT:
+      return QStringLiteral("无法连接邮件服务器 %1:%2").arg(server.host).arg(server.port);
+    case CURLE_OPERATION_TIMEDOUT:
+      return QStringLiteral("邮件服务器%1秒没有响应").arg(server.timeoutSeconds);
+    case CURLE_USE_SSL_FAILED:
+      return QStringLiteral("邮件服务器不支持加密连接(STARTTLS)");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return QStringLiteral("邮件服务器的证书不可信");
+    case CURLE_SSL_CONNECT_ERROR:
+      return QStringLiteral("无法与邮件服务器建立加密连接");
+    case CURLE_LOGIN_DENIED:
+      return QStringLiteral("邮件服务器拒绝了账号或密码");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return QStringLiteral("与邮件服务器的连接中断了");
+    case CURLE_ABORTED_BY_CALLBACK:
+      return QStringLiteral("已取消");
+    case CURLE_WEIRD_SERVER_REPLY:
+      return QStringLiteral("邮件服务器的回答无法理解");
+    default:
+      return QStringLiteral("邮件服务器拒绝了这封邮件或发送出错");
+  }
+}
+
+// Asked by curl about once a second and at every transfer: a set flag stops the transfer.
+int CancelCheck(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
+  return cancel && cancel->load() ? 1 : 0;
+}
+
 QString Bracketed(const QString& address) {
   const QString a = address.trimmed();
   return a.startsWith(QLatin1Char('<')) ? a : QLatin1Char('<') + a + QLatin1Char('>');
@@ -91,7 +134,7 @@ QString EncodeHeaderText(const QString& text) {
   return words.join(QLatin1Char(' '));
 }
 
-SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail) {
+SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const std::atomic<bool>* cancel) {
   InitCurlOnce();
   SmtpResult result;
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -124,6 +167,11 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail) {
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server.timeoutSeconds));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(server.timeoutSeconds));
+  // Every answer of the server is waited for as long, not curl's two minutes.
+  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(server.timeoutSeconds));
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CancelCheck);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   if (!user.isEmpty()) {
     curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
@@ -167,7 +215,15 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail) {
   const CURLcode code = curl_easy_perform(h);
   password.fill('\0');
   result.status = StatusOf(code);
-  if (code != CURLE_OK)
-    result.reason = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+  if (code == CURLE_ABORTED_BY_CALLBACK) result.status = SmtpStatus::Cancelled;
+  // A stall after the encrypted connection stood is no failure to connect.
+  double connected = 0;
+  if (code == CURLE_OPERATION_TIMEDOUT && curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME, &connected) == CURLE_OK &&
+      connected > 0)
+    result.status = SmtpStatus::Failed;
+  if (code != CURLE_OK) {
+    result.detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    result.reason = ReasonOf(code, server);
+  }
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 struct SmtpServer {
   QString host;            // name or address
@@ -13,7 +14,7 @@ struct SmtpServer {
   QString user;            // empty: no login
   QString password;
   QString extraCaFile;     // a CA file trusted besides the system's; empty for none
-  int timeoutSeconds = 60; // for connecting, and for a transfer that stalls
+  int timeoutSeconds = 30; // for connecting, and for a transfer that stalls
 };
 
 struct SmtpMail {
@@ -30,16 +31,19 @@ enum class SmtpStatus {
   Sent,
   ConnectFailed,   // no connection, time-out, no STARTTLS, TLS or certificate failure
   LoginDenied,     // the server refused the login
+  Cancelled,       // the cancel flag was set
   Failed,          // anything else (the reason says what)
 };
 
 struct SmtpResult {
   SmtpStatus status = SmtpStatus::Failed;
-  QString reason;  // libcurl's own text for anything but Sent
+  QString reason;  // for anything but Sent: what went wrong, for the user (Chinese)
+  QString detail;  // libcurl's own text
 };
 
-// Sends the mail as "multipart/mixed": the text part, then one part per attachment.
-SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail);
+// Sends the mail as "multipart/mixed": the text part, then one part per attachment. Gives up when
+// the server does not answer for timeoutSeconds, and soon after *cancel is set (from any thread).
+SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const std::atomic<bool>* cancel = nullptr);
 
 // Whether the text holds a character that must never reach a mail header or an SMTP command
 // (CR, LF and every other control character).

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "core/base/BackgroundWork.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -128,48 +129,91 @@ void ZipFile(const QString& sourceFile, const QString& zipName, const QString& e
   if (!WriteSingleFileZip(sourceFile, zipName, entry, &error)) throw VarloError(error);
 }
 
-bool SendMail(const QString& subject, const QStringList& body, const QStringList& attachments) {
-  const TMailSettings settings = ReadMailSettings();
-  SmtpServer server;
-  if (settings.setId == 0 || !ParseMailServer(settings.mailServer, &server.host, &server.port)) {
-    ShowInfo(ConnectFailedText);
-    return false;
-  }
-  SmtpMail mail;
-  mail.from = settings.mailAddress.trimmed();
-  mail.recipients = SplitMailAddresses(settings.receiveMailAddress);
-  // Addresses go into headers and SMTP commands: a line break there could add either.
-  bool addressesUsable = !mail.from.isEmpty() && !mail.recipients.isEmpty() && !HasControlCharacter(mail.from);
-  for (const QString& r : mail.recipients) addressesUsable = addressesUsable && !HasControlCharacter(r);
-  if (!addressesUsable) {
-    ShowError(QStringLiteral("邮件地址有误,请检查发送邮件地址和接收邮件地址!"));
-    return false;
-  }
-  server.user = settings.mailUser;
-  server.password = MailPasswordOf(settings);
-  server.extraCaFile = IniRead(IniKeys::MailCAFile).trimmed();
-  mail.subject = subject;
-  mail.date = RFC822Date(Clock::Now());
-  mail.messageId = NewMessageId(mail.from);
-  mail.bodyLines = body;
-  mail.attachments = attachments;
+namespace {
 
-  WaitCursor wait;
-  const SmtpResult result = SendSmtpMail(server, mail);
+int g_mailTimeoutSeconds = 30;
+
+// A mail ready to go: the server and the message from the stored settings, or why it cannot go
+// (the box to show: kind and text).
+struct PreparedMail {
+  SmtpServer server;
+  SmtpMail mail;
+  MsgKind refusalKind = MsgKind::Information;
+  QString refusal;
+};
+
+PreparedMail PrepareMail(const QString& subject, const QStringList& body, const QStringList& attachments) {
+  PreparedMail p;
+  const TMailSettings settings = ReadMailSettings();
+  if (settings.setId == 0 || !ParseMailServer(settings.mailServer, &p.server.host, &p.server.port)) {
+    p.refusal = ConnectFailedText;
+    return p;
+  }
+  p.mail.from = settings.mailAddress.trimmed();
+  p.mail.recipients = SplitMailAddresses(settings.receiveMailAddress);
+  // Addresses go into headers and SMTP commands: a line break there could add either.
+  bool addressesUsable = !p.mail.from.isEmpty() && !p.mail.recipients.isEmpty() && !HasControlCharacter(p.mail.from);
+  for (const QString& r : p.mail.recipients) addressesUsable = addressesUsable && !HasControlCharacter(r);
+  if (!addressesUsable) {
+    p.refusalKind = MsgKind::Error;
+    p.refusal = QStringLiteral("邮件地址有误,请检查发送邮件地址和接收邮件地址!");
+    return p;
+  }
+  p.server.user = settings.mailUser;
+  p.server.password = MailPasswordOf(settings);
+  p.server.extraCaFile = IniRead(IniKeys::MailCAFile).trimmed();
+  p.server.timeoutSeconds = g_mailTimeoutSeconds;
+  p.mail.subject = subject;
+  p.mail.date = RFC822Date(Clock::Now());
+  p.mail.messageId = NewMessageId(p.mail.from);
+  p.mail.bodyLines = body;
+  p.mail.attachments = attachments;
+  return p;
+}
+
+bool ShowRefusal(const PreparedMail& p) {
+  if (p.refusal.isEmpty()) return false;
+  p.refusalKind == MsgKind::Error ? ShowError(p.refusal) : ShowInfo(p.refusal);
+  return true;
+}
+
+// Tells the user what became of the mail; true when it was sent.
+bool Report(const SmtpResult& result) {
+  const QString notSent = QStringLiteral("备份邮件没有发送:") + result.reason +
+                          (result.detail.isEmpty() ? QString() : QStringLiteral("\n(") + result.detail + QLatin1Char(')'));
   switch (result.status) {
     case SmtpStatus::Sent:
       return true;
     case SmtpStatus::ConnectFailed:
-      ShowInfo(result.reason.isEmpty() ? ConnectFailedText : ConnectFailedText + QLatin1Char('\n') + result.reason);
+      ShowInfo(ConnectFailedText + QLatin1Char('\n') + notSent);
       return false;
     case SmtpStatus::LoginDenied:
-      ShowInfo(QStringLiteral("验证失败"));
+      ShowInfo(QStringLiteral("验证失败") + QLatin1Char('\n') + notSent);
+      return false;
+    case SmtpStatus::Cancelled:
+      ShowInfo(QStringLiteral("已取消,备份邮件没有发送。"));
       return false;
     case SmtpStatus::Failed:
-      ShowError(result.reason);
+      ShowError(notSent);
       return false;
   }
   return false;
+}
+
+const QString SendingTitle = QStringLiteral("数据库自动上传备份");
+const QString SendingTip = QStringLiteral("正在发送邮件...");
+
+}  // namespace
+
+void SetMailTimeoutSeconds(int seconds) { g_mailTimeoutSeconds = seconds; }
+
+bool SendMail(const QString& subject, const QStringList& body, const QStringList& attachments) {
+  const PreparedMail p = PrepareMail(subject, body, attachments);
+  if (ShowRefusal(p)) return false;
+  SmtpResult result;
+  RunInBackground(SendingTitle, SendingTip,
+                  [&](BackgroundTask& task) { result = SendSmtpMail(p.server, p.mail, &task.CancelFlag()); });
+  return Report(result);
 }
 
 QString MailBackupZipName(const QDateTime& now) {
@@ -183,18 +227,35 @@ bool MailDatabaseBackup(QString* zipName) {
   if (!QDir().mkpath(folder)) throw VarloError(QStringLiteral("无法创建文件夹: %1").arg(folder));
   // The zip writer's own temporary archive is private only once complete: the folder keeps others out.
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-  // A consistent copy of the open database, zipped under the database file's own name; the copy
-  // is a private scratch file that goes when the zip is made (or at the next start after a kill).
-  {
-    ScratchFile snapshot(folder + QStringLiteral("/Varlo.snapshot"), QStringLiteral("snapshot"));
-    if (!snapshot.Ok()) throw VarloError(snapshot.Error());
-    WaitCursor wait;
-    QString error;
-    if (!SnapshotDatabase(DBPath, snapshot.Path(), &error)) throw VarloError(error);
-    ScrubSnapshot(snapshot.Path());
-    ZipFile(snapshot.Path(), zip, QFileInfo(DBPath).fileName());
-  }
   const QString subject = QString::fromUtf8(MailBackupSubject);
-  return SendMail(subject, {subject, Clock::Today().toString(QStringLiteral("yyyy-MM-dd"))}, {zip});
+  // Read on the main connection before the work leaves this thread.
+  const PreparedMail p = PrepareMail(subject, {subject, Clock::Today().toString(QStringLiteral("yyyy-MM-dd"))}, {zip});
+  const QString database = DBPath;
+
+  // Copying, zipping and sending run beside the window, which shows them with 取消.
+  SmtpResult result;
+  bool zipped = false;
+  RunInBackground(SendingTitle, QStringLiteral("正在打包数据库..."), [&](BackgroundTask& task) {
+    // A consistent copy of the open database, zipped under the database file's own name; the copy
+    // is a private scratch file that goes when the zip is made (or at the next start after a kill).
+    {
+      ScratchFile snapshot(folder + QStringLiteral("/Varlo.snapshot"), QStringLiteral("snapshot"));
+      if (!snapshot.Ok()) throw VarloError(snapshot.Error());
+      QString error;
+      if (!SnapshotDatabase(database, snapshot.Path(), &error)) throw VarloError(error);
+      ScrubSnapshot(snapshot.Path());
+      if (task.Cancelled()) return;
+      ZipFile(snapshot.Path(), zip, QFileInfo(database).fileName());
+    }
+    zipped = true;
+    if (!p.refusal.isEmpty() || task.Cancelled()) return;
+    task.SetTip(SendingTip);
+    result = SendSmtpMail(p.server, p.mail, &task.CancelFlag());
+  });
+  if (!zipped) {
+    ShowInfo(QStringLiteral("已取消,备份邮件没有发送。"));
+    return false;
+  }
+  if (ShowRefusal(p)) return false;
+  return Report(result);
 }

@@ -44,16 +44,21 @@ void ZipFile(const QString& sourceFile, const QString& zipName, const QString& e
 
 // Sends one mail with the stored settings: from MailAddress to the stored recipients, logging in
 // with MailUser and the stored password over STARTTLS (ini MailCAFile may name an extra CA file).
-// Shows "连接邮件服务器失败！" (no settings, no server, no connection, no STARTTLS, a certificate
-// not trusted; with the reason when there is one), "验证失败" (login refused) or the error's text,
-// and returns false; true when the server took the mail. An address holding a control character
+// The transfer runs in the background (RunInBackground: the window shows it with 取消) and gives up
+// when the server does not answer for MailTimeoutSeconds. Shows "连接邮件服务器失败！" (no settings,
+// no server, no connection, no STARTTLS, a certificate not trusted), "验证失败" (login refused) or an
+// error, each followed by "备份邮件没有发送:" and the reason in Chinese, or "已取消,备份邮件没有发送。";
+// returns false then, true when the server took the mail. An address holding a control character
 // is refused before anything is sent.
 bool SendMail(const QString& subject, const QStringList& body, const QStringList& attachments);
+// How long the server may leave a step unanswered (30 s); tests shorten it.
+void SetMailTimeoutSeconds(int seconds);
 
 // AppPath + "Temp/Varlo" + yyyyMMddHHmm + ".zip".
 QString MailBackupZipName(const QDateTime& now);
 // Mails the current database: a snapshot of it (no mail password inside) zipped under
-// MailBackupZipName(now) as one entry named after the database file, sent by SendMail with the
-// backup subject and a body of that text and today's date. The zip stays in Temp/. Returns what
-// SendMail returns; raises VarloError when the snapshot or the zip cannot be made.
+// MailBackupZipName(now) as one entry named after the database file, sent as SendMail sends with
+// the backup subject and a body of that text and today's date; the copy, the zip and the mail all
+// run in the background. The zip stays in Temp/. Returns what SendMail returns; raises VarloError
+// when the snapshot or the zip cannot be made.
 bool MailDatabaseBackup(QString* zipName = nullptr);

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFm_Progress* Fm_Progress = nullptr;
 
@@ -14,10 +19,20 @@ namespace {
 
 constexpr int PumpIntervalMs = 40;
 
-// Drops what the user does while pending events are processed inside long work.
+// Drops what the user does while pending events are processed inside long work; input aimed at
+// the one window that may take it (the progress window with its 取消) goes through.
 class UserInputDropper : public QObject {
  public:
-  bool eventFilter(QObject*, QEvent* event) override {
+  explicit UserInputDropper(QWidget* allowed = nullptr) : allowed_(allowed) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (allowed_) {
+      // Input reaches the window system's window first, then the widget under it.
+      const bool own = watched->isWidgetType()
+                           ? (watched == allowed_ || allowed_->isAncestorOf(static_cast<QWidget*>(watched)))
+                           : watched == static_cast<QObject*>(allowed_->windowHandle());
+      if (own) return event->type() == QEvent::Close && event->spontaneous();
+    }
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -51,6 +66,9 @@ class UserInputDropper : public QObject {
         return false;
     }
   }
+
+ private:
+  QWidget* allowed_;
 };
 
 }  // namespace
@@ -98,6 +116,28 @@ TFm_Progress::TFm_Progress(QWidget* parent)
     move(screen->availableGeometry().center() - rect().center());
 }
 
+void TFm_Progress::ShowCancel(std::function<void()> onCancel) {
+  if (!btnCancel_) {
+    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel_->setObjectName(QStringLiteral("Btn_Cancel"));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 4);
+    row->addStretch();
+    row->addWidget(btnCancel_);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(btnCancel_, &QPushButton::clicked, this, [this] {
+      btnCancel_->setEnabled(false);
+      if (onCancel_) onCancel_();
+    });
+  }
+  onCancel_ = std::move(onCancel);
+  btnCancel_->setEnabled(true);
+  btnCancel_->show();
+  setFixedSize(377, 58 + btnCancel_->sizeHint().height() + 8);
+}
+
+void TFm_Progress::SetBusy() { bar_->setRange(0, 0); }
+
 TFm_Progress::~TFm_Progress() {
   if (Fm_Progress == this) Fm_Progress = nullptr;
 }
@@ -144,3 +184,39 @@ void HideProgress() {
   // What the user did during the work's last stretch is dropped here, not delivered afterwards.
   ProcessPaintEvents();
 }
+
+namespace {
+
+constexpr int BackgroundPollMs = 30;
+
+// Waits for work on another thread: the progress window with 取消, which alone takes input, while
+// the rest of the program paints but takes none.
+void WaitWithProgress(const QString& title, BackgroundProgress& progress) {
+  if (progress.Finished()) return;
+  TProgressScope scope(0, title, progress.Tip());
+  TFm_Progress* window = Fm_Progress;
+  window->SetBusy();
+  window->ShowCancel([&progress, window] {
+    progress.Cancel();
+    window->SetTip(QStringLiteral("正在取消..."));
+  });
+  UserInputDropper dropper(window);
+  QCoreApplication::instance()->installEventFilter(&dropper);
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (progress.Finished()) {
+      loop.quit();
+      return;
+    }
+    const QString tip = progress.Tip();
+    if (tip != window->Tip() && window->Tip() != QStringLiteral("正在取消...")) window->SetTip(tip);
+  });
+  poll.start(BackgroundPollMs);
+  loop.exec();
+  QCoreApplication::instance()->removeEventFilter(&dropper);
+}
+
+}  // namespace
+
+void InstallBackgroundWaiter() { SetBackgroundWaiter(&WaitWithProgress); }

@@ -6,9 +6,13 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+#include "core/base/BackgroundWork.h"
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // Lets pending painting and window-system housekeeping run. Mouse, keyboard, wheel and touch input
 // and the window manager's close are dropped; timers and socket notifiers wait.
@@ -44,10 +48,16 @@ class TFm_Progress : public QWidget {
   int Progress() const { return progress_; }
   // Moves the bar and lets painting through (see ProcessPaintEvents).
   void SetProgress(int progress);
+  // The bar shows work whose length is not known.
+  void SetBusy();
+  // Adds the button "取消" ("Btn_Cancel"); pressing it disables it and calls onCancel.
+  void ShowCancel(std::function<void()> onCancel);
 
  private:
   QLabel* lblTip_;
   QProgressBar* bar_;
+  QPushButton* btnCancel_ = nullptr;
+  std::function<void()> onCancel_;
   QString tip_;
   int maxValue_ = 0;
   int progress_ = 0;
@@ -62,6 +72,10 @@ extern TFm_Progress* Fm_Progress;
 void ShowProgress(int maxValue, const QString& title, const QString& tip);
 // Closes and frees the progress window; nothing when none is open.
 void HideProgress();
+
+// Installs the waiter of work in the background (core/base/BackgroundWork.h): the progress window
+// with "取消", the only window that takes input until the work has ended.
+void InstallBackgroundWaiter();
 
 // Calls HideProgress when it goes, so a failure inside the work cannot leave the window behind.
 class TProgressScope {

@@ -410,3 +410,29 @@ TEST_F(MailTest, FailuresAreReportedAndNothingIsSent) {
     }
   }
 }
+
+// A server that stops reading in the middle of the message: the mail gives up within the time
+// limit (not curl's minutes), nothing is sent, and the user reads in Chinese that the backup was
+// not sent and why.
+TEST_F(MailTest, AStalledServerEndsWithinTheLimitAndSaysTheBackupWasNotSent) {
+  SmtpTestServer server(SmtpTestServer::Tls::StartTls, "backup", "s3cret-Pw", true);
+  ASSERT_EQ(server.Error(), "");
+  UseTestMailServer(server.Address());
+  // Several megabytes, so the client stalls while it writes.
+  db_.Exec("CREATE TABLE Filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+           "SELECT randomblob(200) AS b FROM n");
+  SetMailTimeoutSeconds(2);
+  MessageRecorder messages;
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(MailDatabaseBackup());
+  const qint64 elapsed = timer.elapsed();
+  SetMailTimeoutSeconds(30);
+  // curl judges the speed over its last few seconds: the limit plus those, never minutes.
+  EXPECT_LT(elapsed, 15000);
+  EXPECT_TRUE(server.Events().contains("DATA-STALLED")) << server.Events().join(" ").toStdString();
+  EXPECT_TRUE(server.Messages().empty());
+  ASSERT_EQ(messages.Messages().size(), 1u) << messages.Texts().join("|").toStdString();
+  EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Error);
+  EXPECT_TRUE(messages.Texts()[0].startsWith("备份邮件没有发送:邮件服务器2秒没有响应")) << messages.Texts()[0].toStdString();
+}

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
+#include "core/base/BackgroundWork.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -230,6 +233,50 @@ TEST_F(Maintenance, TheKeptPasswordGoesOnlyToItsOwnServer) {
   EXPECT_EQ(messages.Texts(), QStringList{RetypeMailPasswordMessage});
   EXPECT_EQ(f.Db().Scalar("SELECT MailServer FROM DBUpSet").toString(), "smtp.example.com:587");
   EXPECT_EQ(StoredMailPassword("smtp.example.com:587", "backup"), "pw-kept");
+}
+
+// "现在上传" runs beside the window: the progress window shows it with 取消 while the event loop
+// goes on, and 取消 ends a transfer to a server that stopped reading at once, saying nothing was sent.
+TEST_F(Maintenance, TheMailedBackupRunsBesideTheWindowAndCanBeCancelled) {
+  SmtpTestServer server(SmtpTestServer::Tls::StartTls, "backup", "s3cret-Pw", true);
+  ASSERT_EQ(server.Error(), "");
+  UseTestMailServer(server.Address());
+  f.Db().Exec("CREATE TABLE Filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+              "SELECT randomblob(200) AS b FROM n");
+  f.SignIn(1, 0);
+  const BackgroundWaiter previous = SetBackgroundWaiter({});
+  InstallBackgroundWaiter();
+  MessageRecorder messages;
+  int ticks = 0;
+  bool cancelled = false;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    ++ticks;
+    // Once the mail is under way (the tip follows the work) and the server has stopped reading.
+    if (!Fm_Progress || Fm_Progress->Tip() != "正在发送邮件..." || !server.Events().contains("DATA-STALLED")) return;
+    EXPECT_EQ(Fm_Progress->Title(), "数据库自动上传备份");
+    KeepScreenshot(Fm_Progress, "Fm_Progress_Mail.png");
+    auto* cancel = Fm_Progress->findChild<QPushButton*>("Btn_Cancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    cancelled = true;
+    watcher.stop();
+  });
+  watcher.start();
+  QElapsedTimer timer;
+  timer.start();
+  TFm_DBUpSet dialog;
+  dialog.show();
+  Click(&dialog, "BitBtn1");
+  SetBackgroundWaiter(previous);
+  EXPECT_TRUE(cancelled);
+  EXPECT_GT(ticks, 1);  // the event loop went on while the mail was sent
+  EXPECT_LT(timer.elapsed(), 15000);  // well inside the 30 s the server may stay silent
+  EXPECT_EQ(messages.Texts(), QStringList{"已取消,备份邮件没有发送。"});
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(Fm_Progress, nullptr);
+  EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST_F(Maintenance, ShutdownWithARefusingServerStillClosesAndLeavesTheZip) {

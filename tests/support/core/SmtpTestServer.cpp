@@ -66,9 +66,10 @@ const TestCertificates& SharedTestCertificates() {
   return certificates;
 }
 
-SmtpTestServer::SmtpTestServer(Tls tls, const QString& user, const QString& password) {
+SmtpTestServer::SmtpTestServer(Tls tls, const QString& user, const QString& password, bool stallAtData) {
   QStringList arguments = {SourceDir() + "tests/support/core/smtp_test_server.py", "--out", folder_.Path(),
                            "--user", user, "--password", password};
+  if (stallAtData) arguments << "--stall";
   if (tls != Tls::None) {
     const TestCertificates& c = SharedTestCertificates();
     if (!c.error.isEmpty()) {

@@ -30,7 +30,7 @@ class SmtpTestServer {
     Untrusted,  // STARTTLS with the untrusted certificate
   };
   explicit SmtpTestServer(Tls tls, const QString& user = QStringLiteral("backup"),
-                          const QString& password = QStringLiteral("s3cret-Pw"));
+                          const QString& password = QStringLiteral("s3cret-Pw"), bool stallAtData = false);
   ~SmtpTestServer();
   SmtpTestServer(const SmtpTestServer&) = delete;
   SmtpTestServer& operator=(const SmtpTestServer&) = delete;

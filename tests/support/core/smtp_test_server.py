@@ -1,6 +1,6 @@
 """A real SMTP server on 127.0.0.1 for the mail tests (aiosmtpd).
 
-Prints "READY <port>" once it listens. Every command the client sends that matters (EHLO,
+Prints "READY <port>" once it listens. With --stall it stops reading at DATA and never answers. Every command the client sends that matters (EHLO,
 STARTTLS, AUTH) is written to events.log in the output folder; every mail taken is parsed and
 written as message-N.json with its attachments as message-N-attachment-K.bin. Stops when its
 standard input closes.
@@ -77,8 +77,9 @@ class Handler:
 
 
 class RecordingSMTP(SMTP):
-    def __init__(self, recorder, *args, **kwargs):
+    def __init__(self, recorder, stall, *args, **kwargs):
         self.recorder = recorder
+        self.stall = stall
         super().__init__(*args, **kwargs)
 
     async def smtp_EHLO(self, arg):
@@ -93,6 +94,16 @@ class RecordingSMTP(SMTP):
         self.recorder.event("AUTH " + (arg or "").split(" ")[0])
         return await super().smtp_AUTH(arg)
 
+    async def smtp_DATA(self, arg):
+        if self.stall:
+            # A server that stops reading in the middle of the message and never answers again.
+            self.recorder.event("DATA-STALLED")
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            self.transport.pause_reading()
+            await asyncio.sleep(3600)
+            return
+        return await super().smtp_DATA(arg)
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -101,6 +112,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
+    parser.add_argument("--stall", action="store_true")
     args = parser.parse_args()
 
     recorder = Recorder(args.out)
@@ -119,7 +131,7 @@ def main():
 
     def factory():
         return RecordingSMTP(
-            recorder, handler, hostname="varlo-test", tls_context=tls,
+            recorder, args.stall, handler, hostname="varlo-test", tls_context=tls,
             require_starttls=tls is not None,
             # Without TLS the server offers AUTH in the clear, so a test can see that the client
             # never takes it up.
