@@ -25,13 +25,14 @@ inline qint64 StepBare(const ReportQuery& statement) {
   return rows;
 }
 
-// 1,000,000 stock-out lines, ten on each of the bills 1..100,000, spread over the goods 1..100,000, all
-// from room 1 at a stock price of 5.
-inline void FillReportSaleLines() {
+// Stock-out lines (1,000,000 unless said), ten on each of the bills from 1, spread over the goods
+// 1..100,000, all from room 1 at a stock price of 5.
+inline void FillReportSaleLines(int lines = 1000000) {
   ExecSql(QStringLiteral(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-      "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
-      "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n"));
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+              "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, UnitPrice, StorageID, Amount, StockPrice, StockPrice2) "
+              "SELECT (i - 1) / 10 + 1, (i * 7919) % 100000 + 1, 10 + i % 50, 1, 1 + i % 5, 5, 5 FROM n"),
+          {lines});
 }
 
 // Runs the report once per iteration (after the data is made and one untimed run has warmed the

@@ -4,17 +4,21 @@
 //
 // Each report is measured beside its statement stepped through bare (every column read once), in
 // the same run: the daily report of one day, the summary of the year, the unfiltered detail of
-// June and the slow-selling goods of the year under 5.
+// June and the slow-selling goods of the year under 5. The summary of the year is also a pair with
+// the plainest SQL for its rows read through SQLite's C API, at a tenth of the lines and at all of
+// them, each on an account set of its own: its time must grow with the lines, not faster.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
 #include "BenchSupport.h"
+#include "BenchPair.h"
 #include "BenchReportQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
@@ -24,7 +28,8 @@ namespace {
 
 class BenchDatabase {
  public:
-  BenchDatabase() {
+  explicit BenchDatabase(int lines = 1000000) {
+    const int bills = lines / 10;
     QElapsedTimer timer;
     timer.start();
     {
@@ -34,13 +39,14 @@ class BenchDatabase {
       Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
            "INSERT INTO GoodsInfo (GoodsID, GoodsName, GoodCode, Spec, IsValid, GoodsUnitID, Brand, SubUnitRate) "
            "SELECT i, '商品' || i, 'G' || i, 'S' || (i % 100), 1, 1, '品牌' || (i % 50), 12 FROM n");
-      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+      Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
            "INSERT INTO ShipmentBill (ShipmentBillID, ShipmentBillCode, ShipmentDate, ShipmentTypeID, IsSent, Rebate, "
            "ShouldReceive, CustomerName, Manager, PaperCode) "
            "SELECT i, 'CK' || i, date('2024-01-01', '+' || ((i - 1) % 366) || ' days'), "
            "CASE WHEN i % 10 = 0 THEN 3 ELSE 2 END, CASE WHEN i % 20 = 0 THEN 0 ELSE 1 END, "
-           "CASE WHEN i % 7 = 0 THEN NULL ELSE 90 END, 100, '客户' || (i % 10000), '经办人', 'P' || i FROM n");
-      FillReportSaleLines();
+           "CASE WHEN i % 7 = 0 THEN NULL ELSE 90 END, 100, '客户' || (i % 10000), '经办人', 'P' || i FROM n",
+           {bills});
+      FillReportSaleLines(lines);
       guard.CommitOrThrow();
     }
     fprintf(stderr, "filled in %.1f s: %lld goods, %lld stock-out lines\n", timer.elapsed() / 1000.0,
@@ -49,10 +55,19 @@ class BenchDatabase {
   }
 };
 
-void Db() {
-  static BenchAccountSet set;
-  static BenchDatabase data;
+// An account set of its own with the given number of lines, made when first asked for (the set
+// before it goes: one program's database at a time).
+void DbOfLines(int lines) {
+  static int current = 0;
+  static std::unique_ptr<BenchAccountSet> set;
+  if (current == lines) return;
+  set.reset();
+  set = std::make_unique<BenchAccountSet>();
+  BenchDatabase data(lines);
+  current = lines;
 }
+
+void Db() { DbOfLines(1000000); }
 
 const QDate Day(2024, 6, 15);
 const QDate YearBegin(2024, 1, 1);
@@ -87,6 +102,40 @@ void BM_YearSlowSellingBareSql(benchmark::State& s) {
   Measure(s, [] { return StepBare(UnSalableQuery(YearBegin, YearEnd, 5)); });
 }
 
+// The plainest SQL for the summary's rows: the posted sales of the year summed per goods, with the
+// goods' names, type and units.
+void BareYearSummary() {
+  BareStatement summary(
+      "SELECT G.GoodsID, G.GoodsName, G.GoodCode, G.Spec, G.Model, G.SubUnitRate, T.GoodsTypeName, S.Amount, "
+      "S.StockPrice, S.Price, U.GoodsUnitName, G.SalePrice, SU.GoodsUnitName FROM ("
+      "SELECT L.GoodsID, SUM(L.Amount) AS Amount, SUM(L.Amount * L.StockPrice2) / SUM(L.Amount) AS StockPrice, "
+      "SUM(L.UnitPrice * (CASE WHEN ROUND(IFNULL(B.Rebate, 0), 4) <> 0 THEN B.Rebate "
+      "WHEN ROUND(IFNULL(B.ShouldReceive, 0), 4) > 0 THEN 100.0 ELSE 0.0 END) / 100 * L.Amount) / SUM(L.Amount) "
+      "AS Price FROM ShipmentDetail L JOIN ShipmentBill B ON B.ShipmentBillID = L.ShipmentBillID "
+      "WHERE B.IsSent = 1 AND B.ShipmentTypeID = 2 AND B.ShipmentDate >= '2024-01-01' AND B.ShipmentDate < '2025-01-01' "
+      "GROUP BY L.GoodsID HAVING ROUND(SUM(L.Amount), 4) <> 0) S "
+      "LEFT JOIN GoodsInfo G ON G.GoodsID = S.GoodsID LEFT JOIN GoodsType T ON T.GoodsTypeID = G.GoodsTypeID "
+      "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID LEFT JOIN GoodsUnit SU ON SU.GoodsUnitID = G.SubUnitID "
+      "ORDER BY S.GoodsID");
+  while (summary.Step()) summary.ReadRow();
+}
+
+// The summary of the year as the window asks for it, beside the plainest SQL, alternately.
+void BM_YearSummaryPair(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  DbOfLines(lines);
+  // Both sides read the pages once before timing.
+  SaleColRows(YearBegin, YearEnd, std::nullopt);
+  BareYearSummary();
+  BenchPairSides sides;
+  qint64 rows = 0;
+  sides.program = [&rows] { rows = SaleColRows(YearBegin, YearEnd, std::nullopt).RowCount(); };
+  sides.bare = BareYearSummary;
+  RunBenchPair(state, sides);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_YearSummaryPair)->Arg(100000)->Arg(1000000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Daily)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyBareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearSummary)->Unit(benchmark::kMillisecond);

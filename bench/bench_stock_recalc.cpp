@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -110,60 +111,44 @@ void BM_RecalcAllStockFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcAllStockFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Every goods and room of a consistent database: everything is read, nothing needs writing.
-void BM_RecalcAllStock(benchmark::State& state) {
-  BenchDatabase& db = Db();
-  for (auto _ : state) db.Engine()->RecalcAllStock();
-}
-BENCHMARK(BM_RecalcAllStock)->Iterations(2)->Unit(benchmark::kMillisecond);
-
-// What a rebuild of all stock must read, as bare SQL: one ordered pass over the lots and over each
-// document table (stock-out lines with their bills, counts, transfers, and the sums of initial
-// stock, stock-in lines and transfers in), plus the stock rows, every value read once. The figure
-// BM_RecalcAllStock is measured against.
-void BM_RecalcAllStockBareScan(benchmark::State& state) {
-  Db();
+// What a rebuild of all stock must read, as a plain scan: every lot, every stock-out line with its
+// bill's state and date, every count and transfer line with its document's, every initial-stock
+// record, every stock-in line with its bill's state, and the stock rows, each table once in the
+// order it is stored and every value read once through SQLite's C API. No order is asked for: this
+// is the floor any rebuild stands on.
+void BareScanOfAllStock() {
   static const char* const passes[] = {
-      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, B.RetainAmount, B.Price, B.StockBillID, B.MoveID, B.BatchNo "
-      "FROM GoodsStockDetail B WHERE B.GoodsID IS NOT NULL AND B.StorageID IS NOT NULL "
-      "ORDER BY B.GoodsID, B.StorageID, B.AddDate, B.DetailID",
-      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.CheckAmount - B.Amount, A.CheckDate, B.Price "
-      "FROM StockCheckDetail B INNER JOIN StockCheck A ON A.CheckID = B.CheckID "
-      "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 ORDER BY B.GoodsID, B.StorageID, B.CheckDetailID",
-      "SELECT B.GoodsID, A.SourceStorageID, B.DetailID, B.StockBillID, B.MoveAmount, A.MoveDate, B.Price "
-      "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
-      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 ORDER BY B.GoodsID, A.SourceStorageID, B.MoveDetailID",
-      "SELECT B.GoodsID, A.DestStorageID, SUM(B.MoveAmount), SUM(B.MoveAmount * B.Price) "
-      "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
-      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 GROUP BY B.GoodsID, A.DestStorageID ORDER BY B.GoodsID, A.DestStorageID",
-      "SELECT B.GoodsID, B.StorageID, B.DetailID, B.Amount, B.BatchNo, B.StockPrice2, B.StockPrice "
-      "FROM ShipmentDetail B INNER JOIN ShipmentBill A ON A.ShipmentBillID = B.ShipmentBillID "
-      "WHERE A.IsSent = 1 AND B.Amount <> 0 ORDER BY B.GoodsID, B.StorageID, A.ShipmentDate, A.ShipmentBillID, B.DetailID",
-      "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.Price) FROM StockInit B "
-      "WHERE B.IsImport = 1 AND B.Amount <> 0 GROUP BY B.GoodsID, B.StorageID ORDER BY B.GoodsID, B.StorageID",
-      "SELECT B.GoodsID, B.StorageID, SUM(B.Amount), SUM(B.Amount * B.UnitPrice) "
-      "FROM StockDetail B INNER JOIN StockBill A ON A.StockBillID = B.StockBillID "
-      "WHERE A.IsSent = 1 AND B.Amount <> 0 GROUP BY B.GoodsID, B.StorageID ORDER BY B.GoodsID, B.StorageID",
-      "SELECT B.GoodsID, B.StorageID, B.Amount, B.AvePrice FROM GoodsStock B WHERE B.GoodsID IS NOT NULL "
-      "ORDER BY B.GoodsID, B.StorageID",
+      "SELECT GoodsID, StorageID, DetailID, AddDate, Amount, RetainAmount, Price, StockBillID, MoveID, BatchNo "
+      "FROM GoodsStockDetail",
+      "SELECT L.GoodsID, L.StorageID, L.DetailID, L.Amount, L.BatchNo, L.StockPrice2, L.StockPrice, B.IsSent, "
+      "B.ShipmentDate FROM ShipmentDetail L JOIN ShipmentBill B ON B.ShipmentBillID = L.ShipmentBillID",
+      "SELECT L.GoodsID, L.StorageID, L.DetailID, L.CheckAmount, L.Amount, L.Price, C.IsUpdate, C.CheckDate "
+      "FROM StockCheckDetail L JOIN StockCheck C ON C.CheckID = L.CheckID",
+      "SELECT L.GoodsID, L.DetailID, L.StockBillID, L.MoveAmount, L.Price, M.IsExec, M.SourceStorageID, "
+      "M.DestStorageID, M.MoveDate FROM GoodsMoveDetail L JOIN GoodsMove M ON M.MoveID = L.MoveID",
+      "SELECT GoodsID, StorageID, Amount, Price, IsImport FROM StockInit",
+      "SELECT L.GoodsID, L.StorageID, L.Amount, L.UnitPrice, B.IsSent FROM StockDetail L "
+      "JOIN StockBill B ON B.StockBillID = L.StockBillID",
+      "SELECT GoodsID, StorageID, Amount, AvePrice FROM GoodsStock",
   };
-  for (auto _ : state) {
-    TransactionGuard guard;
-    qint64 values = 0;
-    for (const char* sql : passes) {
-      QSqlQuery q = ExecSql(QString::fromUtf8(sql));
-      const int columns = q.record().count();
-      while (q.next())
-        for (int i = 0; i < columns; ++i) {
-          benchmark::DoNotOptimize(q.value(i));
-          ++values;
-        }
-    }
-    state.counters["values"] = static_cast<double>(values);
-    if (!guard.Commit()) state.SkipWithError("commit failed");
+  BareExec("BEGIN IMMEDIATE");
+  for (const char* sql : passes) {
+    BareStatement pass(sql);
+    while (pass.Step()) pass.ReadRow();
   }
+  BareExec("COMMIT");
 }
-BENCHMARK(BM_RecalcAllStockBareScan)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Every goods and room of a consistent database (everything is read, nothing needs writing) beside
+// the bare scan, alternately in one run.
+void BM_RecalcAllStockPair(benchmark::State& state) {
+  BenchDatabase& db = Db();
+  BenchPairSides sides;
+  sides.program = [&db] { db.Engine()->RecalcAllStock(); };
+  sides.bare = BareScanOfAllStock;
+  RunBenchPair(state, sides);
+}
+BENCHMARK(BM_RecalcAllStockPair)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Damage the console's stock repair mends: a lot without goods, a lot, a stock-in line and a stock
 // row without a room.

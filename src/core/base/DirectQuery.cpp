@@ -184,49 +184,56 @@ int DirectQuery::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 QString DirectQuery::ColumnName(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
 
+// The accessors take the column's value once and read it without the connection's lock: the
+// statement is used by one thread.
+
 bool DirectQuery::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 qint64 DirectQuery::Int(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(stmt_, column);
-    case SQLITE_FLOAT: return qRound64(sqlite3_column_double(stmt_, column));
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(value);
+    case SQLITE_FLOAT: return qRound64(sqlite3_value_double(value));
     case SQLITE_NULL: return 0;
     default: return Value(column).toLongLong();
   }
 }
 
 double DirectQuery::Double(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(stmt_, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     case SQLITE_NULL: return 0;
     default: return Value(column).toDouble();
   }
 }
 
 QString DirectQuery::Text(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return QString();
     case SQLITE_TEXT: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-      return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+      const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return QString::fromUtf8(text, sqlite3_value_bytes(value));
     }
     default: return Value(column).toString();
   }
 }
 
 QVariant DirectQuery::Value(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
     case SQLITE_BLOB: {
-      const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-      return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt_, column)));
+      const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+      return QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
     }
     default: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-      return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)));
+      const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(value)));
     }
   }
 }

@@ -1,9 +1,8 @@
 #include "core/reports/ReportQuery.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 
@@ -53,20 +52,19 @@ QVariant ReportTable::Value(int row, const QString& field) const {
 }
 
 ReportTable RunReportQuery(const ReportQuery& query, const QStringList& computedFields) {
-  QSqlQuery sql = PrepareQuery(query.Sql());
-  sql.setForwardOnly(true);
-  for (const QVariant& value : query.Values()) sql.addBindValue(value);
-  ExecQuery(sql);
+  // Read through SQLite's own interface: the values are those the Qt driver gives, without its
+  // per-value layer, which costs more than the scan on a large report.
+  DirectQuery sql(query.Sql());
+  sql.BindValues(query.Values());
   ReportTable table;
-  const QSqlRecord shape = sql.record();
-  const int stored = shape.count();
-  for (int i = 0; i < stored; ++i) table.fields << shape.fieldName(i);
+  const int stored = sql.ColumnCount();
+  for (int i = 0; i < stored; ++i) table.fields << sql.ColumnName(i);
   table.fields += computedFields;
   const int width = table.fields.size();
-  while (sql.next()) {
+  while (sql.Next()) {
     QVariantList record;
     record.reserve(width);
-    for (int i = 0; i < stored; ++i) record.append(sql.value(i));
+    for (int i = 0; i < stored; ++i) record.append(sql.Value(i));
     for (int i = stored; i < width; ++i) record.append(QVariant());
     table.records.append(std::move(record));
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/Storage.h"
 #include "core/bills/Rebate.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportSource.h"
@@ -11,6 +12,17 @@
 namespace {
 
 constexpr int SaleKind = 2;  // stock-out bills of kind sale
+
+// Whether the bills of the period are more than an eighth of all stock-out bills (no bound: all).
+// Both counts read only the bills' date index.
+bool PeriodHoldsManyBills(const QDate& from, const QDate& to) {
+  if (!from.isValid() && !to.isValid()) return true;
+  ReportQuery inPeriod(QStringLiteral("SELECT COUNT(*) FROM ShipmentBill WHERE ShipmentDate IS NOT NULL"));
+  inPeriod.AddPeriod(QStringLiteral("ShipmentDate"), from, to);
+  const qint64 bills = ScalarSql(inPeriod.Sql(), inPeriod.Values()).toLongLong();
+  const qint64 all = ScalarSql(QStringLiteral("SELECT COUNT(*) FROM ShipmentBill WHERE ShipmentDate IS NOT NULL")).toLongLong();
+  return bills * 8 > all;
+}
 
 double RoundTo3(double value) {
   const double magnitude = RoundedDecimalDigits(std::fabs(value), 3).toDouble();
@@ -60,14 +72,21 @@ ReportTable SaleMonthRows(int year, int month) {
 
 ReportQuery SaleColQuery(const QDate& from, const QDate& to, std::optional<int> roomId) {
   const QString rebate = EffectiveRebateSql(QStringLiteral("T2.Rebate"), QStringLiteral("T2.ShouldReceive"));
+  // Over a period that holds many of the bills the lines are read in the order they are stored
+  // (no index: not the room's, nor the goods' one, which would spare the grouping's sort by reading
+  // the lines at random), each joined to its bill, so the summary grows with the data; bill by bill
+  // in date order would read the lines at random too. A short period still goes through the date index.
+  const bool inStorageOrder = PeriodHoldsManyBills(from, to);
   ReportQuery query(QStringLiteral(
       "SELECT B.GoodsID, B.GoodsName, B.GoodCode, B.Spec, B.Model, B.SubUnitRate, C.GoodsTypeName, A.Amount, "
       "A.StockPrice, A.AvePrice AS Price, D.GoodsUnitName, B.SalePrice, E.GoodsUnitName AS SubUnitName FROM ("
       "SELECT T1.GoodsID, SUM(T1.Amount) AS Amount, SUM(T1.Amount * T1.StockPrice2) / SUM(T1.Amount) AS StockPrice, "
-      "SUM(T1.UnitPrice * %1 / 100 * T1.Amount) / SUM(T1.Amount) AS AvePrice "
-      "FROM ShipmentBill T2 JOIN ShipmentDetail T1 ON T1.ShipmentBillID = T2.ShipmentBillID "
+      "SUM(T1.UnitPrice * %1 / 100 * T1.Amount) / SUM(T1.Amount) AS AvePrice FROM %2 "
       "WHERE T2.IsSent = 1 AND T2.ShipmentTypeID = ?")
-                        .arg(rebate));
+                        .arg(rebate, inStorageOrder ? QStringLiteral("ShipmentDetail T1 NOT INDEXED CROSS JOIN ShipmentBill T2 "
+                                                                     "ON T1.ShipmentBillID = T2.ShipmentBillID")
+                                                    : QStringLiteral("ShipmentBill T2 JOIN ShipmentDetail T1 "
+                                                                     "ON T1.ShipmentBillID = T2.ShipmentBillID")));
   query.Add(QString(), {SaleKind});
   if (roomId) query.Add(QStringLiteral(" AND T1.StorageID = ?"), {*roomId});
   query.AddPeriod(QStringLiteral("T2.ShipmentDate"), from, to);

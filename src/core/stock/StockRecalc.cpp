@@ -13,9 +13,11 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
 #include "core/stock/LotRebuild.h"
 #include "core/stock/StockEngine.h"
@@ -46,6 +48,13 @@ struct TPairSums {
   TMovement initial, stockIn, stockOut, moveOut, moveIn, counts;
 };
 
+struct TPairHash {
+  size_t operator()(const TGoodsRoom& pair) const {
+    return std::hash<qint64>()(pair.first * 1000003 + pair.second);
+  }
+};
+using TMovementsByPair = std::unordered_map<TGoodsRoom, TMovement, TPairHash>;
+
 bool ColumnExists(const char* table, const char* column) {
   return ScalarSql(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
                    {QString::fromLatin1(table), QString::fromLatin1(column)})
@@ -58,8 +67,8 @@ double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toD
 // pair are taken together, rows of pairs nobody asks for are passed over.
 class TPairStream {
  public:
-  explicit TPairStream(QSqlQuery& query) : q_(query) { Advance(); }
-  ~TPairStream() { q_.finish(); }
+  explicit TPairStream(DirectQuery& query) : q_(query) { Advance(); }
+  ~TPairStream() { q_.Reset(); }
   TPairStream(const TPairStream&) = delete;
   TPairStream& operator=(const TPairStream&) = delete;
 
@@ -70,23 +79,21 @@ class TPairStream {
   }
   bool Valid() const { return valid_; }
   const TGoodsRoom& Key() const { return key_; }
-  const QSqlQuery& Row() const { return q_; }
+  const DirectQuery& Row() const { return q_; }
   void Next() { Advance(); }
 
  private:
   void Advance() {
     valid_ = false;
-    while (q_.next()) {
-      const QVariant goods = q_.value(0);
-      const QVariant room = q_.value(1);
-      if (goods.isNull() || room.isNull()) continue;
-      key_ = {goods.toLongLong(), room.toLongLong()};
+    while (q_.Next()) {
+      if (q_.IsNull(0) || q_.IsNull(1)) continue;
+      key_ = {q_.Int(0), q_.Int(1)};
       valid_ = true;
       return;
     }
   }
 
-  QSqlQuery& q_;
+  DirectQuery& q_;
   TGoodsRoom key_{0, 0};
   bool valid_ = false;
 };
@@ -177,6 +184,8 @@ class TStockRebuilder {
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
     Streams streams(*this, Filter::None, QString(), 0, true, true);
+    const TMovementsByPair stockIn = ReadAllStockInSums();
+    streams.stockInSums = &stockIn;
     size_t nextExtra = 0;
     int done = 0;
     for (;;) {
@@ -200,8 +209,8 @@ class TStockRebuilder {
   // The statement of a kind: goods and room first, in goods and room order; restricted to the
   // goods of a JSON list and, for one pair, to its room. The room column of each statement comes
   // from this fixed table.
-  QSqlQuery& Query(QueryKind kind, Filter filter) {
-    std::unique_ptr<QSqlQuery>& slot = queries_[kind][static_cast<int>(filter)];
+  DirectQuery& Query(QueryKind kind, Filter filter) {
+    std::unique_ptr<DirectQuery>& slot = queries_[kind][static_cast<int>(filter)];
     if (slot) return *slot;
     const QString batch = lineBatches_ ? QStringLiteral("B.BatchNo") : QStringLiteral("NULL");
     const QString cost = lineCosts_ ? QStringLiteral("B.StockPrice2") : QStringLiteral("NULL");
@@ -271,7 +280,7 @@ class TStockRebuilder {
     if (filter != Filter::None) condition = QStringLiteral("AND B.GoodsID IN (SELECT value FROM json_each(?))");
     if (filter == Filter::OnePair) condition += QStringLiteral(" AND %1 = ?").arg(roomColumn);
     sql.replace(QStringLiteral("%FILTER"), condition);
-    slot = std::make_unique<QSqlQuery>(PrepareQuery(sql));
+    slot = std::make_unique<DirectQuery>(sql);
     return *slot;
   }
 
@@ -279,10 +288,9 @@ class TStockRebuilder {
   struct Streams {
     Streams(TStockRebuilder& owner, Filter filter, const QString& goodsList, qint64 room, bool stockRows, bool lots) {
       auto open = [&](QueryKind kind) {
-        QSqlQuery& q = owner.Query(kind, filter);
-        if (filter != Filter::None) q.bindValue(0, goodsList);
-        if (filter == Filter::OnePair) q.bindValue(1, room);
-        ExecQuery(q);
+        DirectQuery& q = owner.Query(kind, filter);
+        if (filter != Filter::None) q.Bind(0, goodsList);
+        if (filter == Filter::OnePair) q.Bind(1, room);
         return std::make_unique<TPairStream>(q);
       };
       // The lot rebuild and the stock rows both need the stock-out lines, counts and transfers.
@@ -293,15 +301,37 @@ class TStockRebuilder {
       if (stockRows) {
         moveIn = open(qkMoveIn);
         initial = open(qkInitial);
-        stockIn = open(qkStockIn);
+        // For all stock the stock-in sums are read beforehand (ReadAllStockInSums).
+        if (filter != Filter::None) stockIn = open(qkStockIn);
         rows = open(qkStockRows);
       }
     }
     std::unique_ptr<TPairStream> lots, counts, transfersOut, lines, moveIn, initial, stockIn, rows;
+    const TMovementsByPair* stockInSums = nullptr;
   };
 
-  QSqlQuery& Statement(std::unique_ptr<QSqlQuery>& slot, const char* sql) {
-    if (!slot) slot = std::make_unique<QSqlQuery>(PrepareQuery(QString::fromLatin1(sql)));
+  // The sums of the posted stock-in lines of every goods and room. The lines are read in the order
+  // they are stored, which for all stock costs far less than the grouped statement (that visits
+  // them in goods order through the index and looks each one up); within a goods and room they are
+  // added in the same order, key order, so the sums are the same.
+  static TMovementsByPair ReadAllStockInSums() {
+    std::unordered_set<qint64> posted;
+    DirectQuery bills(QStringLiteral("SELECT StockBillID FROM StockBill WHERE IsSent = 1"));
+    while (bills.Next()) posted.insert(bills.Int(0));
+    TMovementsByPair sums;
+    DirectQuery lines(QStringLiteral(
+        "SELECT GoodsID, StorageID, StockBillID, Amount, Amount * UnitPrice FROM StockDetail WHERE Amount <> 0"));
+    while (lines.Next()) {
+      if (lines.IsNull(0) || lines.IsNull(1) || lines.IsNull(2) || !posted.count(lines.Int(2))) continue;
+      TMovement& movement = sums[{lines.Int(0), lines.Int(1)}];
+      movement.quantity += lines.Double(3);
+      if (!lines.IsNull(4)) movement.value += lines.Double(4);
+    }
+    return sums;
+  }
+
+  DirectQuery& Statement(std::unique_ptr<DirectQuery>& slot, const char* sql) {
+    if (!slot) slot = std::make_unique<DirectQuery>(QString::fromLatin1(sql));
     return *slot;
   }
 
@@ -309,7 +339,7 @@ class TStockRebuilder {
   static TMovement ReadMovement(TPairStream* stream, const TGoodsRoom& pair) {
     TMovement movement;
     while (stream && stream->At(pair)) {
-      movement.Add(stream->Row().value(2).toDouble(), stream->Row().value(3).toDouble());
+      movement.Add(stream->Row().Double(2), stream->Row().Double(3));
       stream->Next();
     }
     return movement;
@@ -319,35 +349,33 @@ class TStockRebuilder {
     TPairDocuments docs;
     if (s.lots) {
       while (s.lots->At(pair)) {
-        const QSqlQuery& q = s.lots->Row();
+        const DirectQuery& q = s.lots->Row();
         TRebuildLot lot;
-        lot.id = q.value(2).toLongLong();
-        const QVariant amount = q.value(3);
-        lot.amountNull = amount.isNull();
-        lot.amount = amount.toDouble();
-        lot.storedRetain = q.value(4);
-        lot.price = q.value(5).toDouble();
-        lot.stockBillId = q.value(6);
-        lot.isTransferLot = !q.value(7).isNull();
-        lot.batchNo = q.value(8).toString();
+        lot.id = q.Int(2);
+        lot.amountNull = q.IsNull(3);
+        lot.amount = q.Double(3);
+        lot.storedRetain = q.Value(4);
+        lot.price = q.Double(5);
+        lot.stockBillId = q.Value(6);
+        lot.isTransferLot = !q.IsNull(7);
+        lot.batchNo = q.Text(8);
         docs.lots.push_back(std::move(lot));
         s.lots->Next();
       }
     }
     while (s.counts->At(pair)) {
-      const QSqlQuery& q = s.counts->Row();
-      docs.counts.push_back({q.value(2), q.value(3).toDouble(), DbToDate(q.value(4)), ToDouble(q.value(5))});
+      const DirectQuery& q = s.counts->Row();
+      docs.counts.push_back({q.Value(2), q.Double(3), DbToDate(q.Value(4)), q.Double(5)});
       s.counts->Next();
     }
     while (s.transfersOut->At(pair)) {
-      const QSqlQuery& q = s.transfersOut->Row();
-      docs.transfersOut.push_back({q.value(2), q.value(3), q.value(4).toDouble(), DbToDate(q.value(5)), ToDouble(q.value(6))});
+      const DirectQuery& q = s.transfersOut->Row();
+      docs.transfersOut.push_back({q.Value(2), q.Value(3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)});
       s.transfersOut->Next();
     }
     while (s.lines->At(pair)) {
-      const QSqlQuery& q = s.lines->Row();
-      docs.shipmentLines.push_back({q.value(2).toLongLong(), q.value(3).toDouble(), q.value(4).toString(), q.value(5),
-                                    q.value(6)});
+      const DirectQuery& q = s.lines->Row();
+      docs.shipmentLines.push_back({q.Int(2), q.Double(3), q.Text(4), q.Value(5), q.Value(6)});
       s.lines->Next();
     }
 
@@ -368,30 +396,19 @@ class TStockRebuilder {
 
   void WriteLots(const TGoodsRoom& pair, const TPairRebuildResult& result) {
     if (!result.retainChanges.empty()) {
-      QSqlQuery& setRetain = Statement(setRetain_, "UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?");
-      for (const auto& [lotId, retain] : result.retainChanges) {
-        setRetain.bindValue(0, retain);
-        setRetain.bindValue(1, lotId);
-        ExecQuery(setRetain);
-      }
+      DirectQuery& setRetain = Statement(setRetain_, "UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?");
+      for (const auto& [lotId, retain] : result.retainChanges) setRetain.Bind(0, retain).Bind(1, lotId).Exec();
     }
     if (!result.deletedLots.empty()) {
-      QSqlQuery& deleteLot = Statement(deleteLot_, "DELETE FROM GoodsStockDetail WHERE DetailID = ?");
-      for (qint64 lotId : result.deletedLots) {
-        deleteLot.bindValue(0, lotId);
-        ExecQuery(deleteLot);
-      }
+      DirectQuery& deleteLot = Statement(deleteLot_, "DELETE FROM GoodsStockDetail WHERE DetailID = ?");
+      for (qint64 lotId : result.deletedLots) deleteLot.Bind(0, lotId).Exec();
     }
     for (const TRebuildLot& lot : result.newLots)
       TStockEngine::AppendUnreceivedLot(pair.first, pair.second, lot.retain, lot.addDate);
     if (!result.costChanges.empty()) {
       // Prepared only when needed: a database from before the cost column has none.
-      QSqlQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
-      for (const auto& [detailId, cost] : result.costChanges) {
-        setCost.bindValue(0, cost);
-        setCost.bindValue(1, detailId);
-        ExecQuery(setCost);
-      }
+      DirectQuery& setCost = Statement(setCost_, "UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?");
+      for (const auto& [detailId, cost] : result.costChanges) setCost.Bind(0, cost).Bind(1, detailId).Exec();
     }
   }
 
@@ -402,7 +419,12 @@ class TStockRebuilder {
                       const std::unordered_map<qint64, double>& newCosts) {
     TPairSums sums;
     sums.initial = ReadMovement(s.initial.get(), pair);
-    sums.stockIn = ReadMovement(s.stockIn.get(), pair);
+    if (s.stockInSums) {
+      const auto found = s.stockInSums->find(pair);
+      if (found != s.stockInSums->end()) sums.stockIn = found->second;
+    } else {
+      sums.stockIn = ReadMovement(s.stockIn.get(), pair);
+    }
     sums.moveIn = ReadMovement(s.moveIn.get(), pair);
     for (const TRebuildShipmentLine& line : docs.shipmentLines) {
       const auto found = newCosts.find(line.detailId);
@@ -430,27 +452,22 @@ class TStockRebuilder {
 
     bool changed = false;
     while (s.rows->At(pair)) {
-      const QSqlQuery& q = s.rows->Row();
-      if (q.value(2).isNull() || q.value(2).toDouble() != quantity || q.value(3).isNull() ||
-          q.value(3).toDouble() != average)
+      const DirectQuery& q = s.rows->Row();
+      if (q.IsNull(2) || q.Double(2) != quantity || q.IsNull(3) || q.Double(3) != average)
         changed = true;
       s.rows->Next();
     }
     if (!changed) return;
-    QSqlQuery& update = Statement(updateRow_, "UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE GoodsID = ? AND StorageID = ?");
-    update.bindValue(0, quantity);
-    update.bindValue(1, average);
-    update.bindValue(2, pair.first);
-    update.bindValue(3, pair.second);
-    ExecQuery(update);
+    DirectQuery& update = Statement(updateRow_, "UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE GoodsID = ? AND StorageID = ?");
+    update.Bind(0, quantity).Bind(1, average).Bind(2, pair.first).Bind(3, pair.second).Exec();
   }
 
   bool lotBatches_;
   bool lineBatches_;
   bool lineCosts_;
   QDate today_;
-  std::unique_ptr<QSqlQuery> queries_[qkKinds][3];
-  std::unique_ptr<QSqlQuery> updateRow_, setRetain_, deleteLot_, setCost_;
+  std::unique_ptr<DirectQuery> queries_[qkKinds][3];
+  std::unique_ptr<DirectQuery> updateRow_, setRetain_, deleteLot_, setCost_;
   std::vector<qint64>* wouldDelete_ = nullptr;  // set while rebuilding without writing
 };
 

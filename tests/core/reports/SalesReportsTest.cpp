@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/base/Storage.h"
 #include "core/reports/ReportQuery.h"
@@ -128,6 +130,47 @@ TEST_F(SalesReportsTest, SummaryCostsGainSubUnitsRoomsAndLines) {
   ASSERT_EQ(lines.RowCount(), 1);
   EXPECT_NEAR(Num(lines, 0, "Price"), 100, 1e-9);
   EXPECT_NEAR(Num(lines, 0, "TotalPrice"), 500, 1e-9);
+}
+
+// A period that holds most bills is read line by line in storage order, a short one through the
+// bills' date index: the rows are the same either way.
+TEST_F(SalesReportsTest, SummaryRowsDoNotDependOnHowManyBillsThePeriodHolds) {
+  const qint64 one = fixture_.AddRoom("一号库");
+  const qint64 two = fixture_.AddRoom("二号库");
+  std::vector<qint64> goods;
+  for (int i = 0; i < 4; ++i) goods.push_back(fixture_.AddGoods(QStringLiteral("商品%1").arg(i)));
+  // Lines stored in another order than their bills' dates, at a discount that is no exact binary.
+  for (int i = 0; i < 12; ++i) {
+    const qint64 bill = Sale(QStringLiteral("2024-03-%1").arg(28 - 2 * i, 2, 10, QLatin1Char('0')),
+                             {{goods[size_t(i % 4)], i % 3 ? one : two, 1.5 + i, 9.99 + i},
+                              {goods[size_t((i + 1) % 4)], one, 0.25 * i - 1, 19.9}},
+                             QVariant(), 100.0 + 7 * i);
+    SetCosts(bill, 3.3 + i);
+  }
+  const auto rows = [] {
+    QList<QVariantList> all;
+    for (const std::optional<int>& room : {std::optional<int>(), std::optional<int>(1)})
+      all += SaleColRows(QDate(2024, 3, 1), QDate(2024, 3, 31), room).records;
+    return all;
+  };
+  const QList<QVariantList> many = rows();
+  ASSERT_EQ(many.size(), 8);
+  // Many more bills outside March: March now holds few of them.
+  for (int i = 0; i < 120; ++i) Sale("2023-06-01", {{goods[0], one, 1, 1}}, 100, 1);
+  const QList<QVariantList> few = rows();
+  ASSERT_EQ(few.size(), many.size());
+  for (int r = 0; r < few.size(); ++r) {
+    ASSERT_EQ(few[r].size(), many[r].size());
+    for (int c = 0; c < few[r].size(); ++c) {
+      SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
+      if (many[r][c].typeId() == QMetaType::Double) {
+        // The lines are added in another order: at most the last binary digit differs.
+        EXPECT_NEAR(few[r][c].toDouble(), many[r][c].toDouble(), std::fabs(many[r][c].toDouble()) * 1e-14);
+      } else {
+        EXPECT_EQ(few[r][c], many[r][c]);
+      }
+    }
+  }
 }
 
 TEST_F(SalesReportsTest, DetailRoundsTheDiscountedPriceAndBindsEveryFilter) {
