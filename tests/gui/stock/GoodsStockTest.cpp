@@ -15,9 +15,13 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
+#include "core/bills/BillService.h"
 #include "core/controls/GridDataModel.h"
 #include "core/reports/ReportTemplates.h"
 #include "core/reports/StockViewReports.h"
+#include "core/shell/DataModule.h"
+#include "core/stock/StockDocuments.h"
+#include "core/stock/StockEngine.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
@@ -289,4 +293,36 @@ TEST(GoodsStockDetail, OpeningDeletesNegativeLotsNoStockOutLineNames) {
   w.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(Column(*w.List()->Records(), "GoodsName"), (QStringList{"油漆", "油漆", "刷子", "胶带"}));
+}
+
+// A transfer out of a stock-in that was taken back leaves room 1 short by what went out, on a lot
+// without origin: opening the window keeps it, so the lots still say what the documents say.
+TEST(GoodsStockDetail, OpeningKeepsTheLotATransferStandsOn) {
+  TempFolder folder;
+  TestDatabase db;
+  InitAppPaths(folder.Path());
+  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+  MessageRecorder messages;
+  StockFixture fx(db);
+  TestDatabase::SignIn(1, 0);
+  const qint64 room1 = fx.AddRoom("一号库");
+  const qint64 room2 = fx.AddRoom("二号库");
+  const qint64 goods = fx.AddGoods("钢管");
+  const qint64 bill = fx.AddStockBill(1, "2024-03-05", {{goods, room1, 10, 5}});
+  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(bill));
+  const qint64 move = fx.AddMove("2024-03-05", room1, room2, 0);
+  fx.AddMoveLine(move, db.Scalar("SELECT MAX(DetailID) FROM GoodsStockDetail").toLongLong(), 4);
+  TStockDocuments docs(*db.Module()->StockEngine());
+  ASSERT_TRUE(docs.ExecuteGoodsMove(move));
+  ASSERT_TRUE(db.Module()->Bills()->CancelStockIn(bill));
+
+  TFm_GoodsStockDetail w;
+  w.resize(1200, 400);
+  w.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Column(*w.List()->Records(), "StorageName"), (QStringList{"二号库", "一号库"}));
+  EXPECT_EQ(Column(*w.List()->Records(), "RetainAmount"), (QStringList{"4", "-4"}));
+  EXPECT_DOUBLE_EQ(fx.StockRowAmount(goods, room1).toDouble(), -4);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(' ').toStdString();
+  KeepScreenshot(&w, "stock-lots-transfer-shortage.png");
 }
