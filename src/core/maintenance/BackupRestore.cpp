@@ -131,15 +131,9 @@ QString CheckRestoreCopy(const QString& copy) {
   if (OpenDatabaseFile(connection, copy, false, &problems, &code)) {
     try {
       const QStringList missing = MissingBaseTables(connection);
-      // A file cut short reads its missing end as zeros, which the quick check may not notice.
-      const qint64 expected = ScalarSql(QStringLiteral("PRAGMA page_count"), {}, connection).toLongLong() *
-                              ScalarSql(QStringLiteral("PRAGMA page_size"), {}, connection).toLongLong();
-      const qint64 size = QFileInfo(copy).size();
-      QString damaged = size < expected ? QStringLiteral("文件不完整,缺少%1字节").arg(expected - size) : QString();
-      if (damaged.isEmpty()) damaged = QuickCheckDatabase(connection);
       if (!missing.isEmpty())
-        problems = NotAccountSetReason(size, missing);
-      else if (!damaged.isEmpty())
+        problems = NotAccountSetReason(QFileInfo(copy).size(), missing);
+      else if (const QString damaged = QuickCheckDatabase(connection); !damaged.isEmpty())
         problems = QStringLiteral("备份文件已损坏(%1),不能用它恢复。").arg(damaged);
     } catch (const DbError& e) {
       problems = ReasonOfCode(e.Code(), e.Message());
