@@ -30,65 +30,45 @@ void Append(std::unique_ptr<curl_slist, CurlDeleter>& list, const QString& line)
   }
 }
 
-SmtpStatus StatusOf(CURLcode code) {
+// What became of the mail, and for anything but success what went wrong, for the user (curl's own
+// text follows in brackets).
+SmtpResult OutcomeOf(CURLcode code, const SmtpServer& server) {
+  const auto result = [](SmtpStatus status, const QString& reason) { return SmtpResult{status, reason, QString()}; };
   switch (code) {
     case CURLE_OK:
-      return SmtpStatus::Sent;
+      return result(SmtpStatus::Sent, QString());
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
     case CURLE_URL_MALFORMAT:
+      return result(SmtpStatus::ConnectFailed,
+                    QStringLiteral("无法连接邮件服务器 %1:%2").arg(server.host).arg(server.port));
+    case CURLE_OPERATION_TIMEDOUT:
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("邮件服务器%1秒没有响应").arg(server.timeoutSeconds));
     case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CONNECT_ERROR:
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("邮件服务器不支持加密连接(STARTTLS)"));
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("邮件服务器的证书不可信"));
+    case CURLE_SSL_CONNECT_ERROR:
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("无法与邮件服务器建立加密连接"));
     case CURLE_WEIRD_SERVER_REPLY:
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("邮件服务器的回答无法理解"));
     case CURLE_GOT_NOTHING:
-      return SmtpStatus::ConnectFailed;
+      return result(SmtpStatus::ConnectFailed, QStringLiteral("与邮件服务器的连接中断了"));
     case CURLE_LOGIN_DENIED:
-      return SmtpStatus::LoginDenied;
-    default:
-      return SmtpStatus::Failed;
-  }
-}
-
-// What went wrong, for the user; curl's own text follows in brackets.
-QString ReasonOf(CURLcode code, const SmtpServer& server) {
-  switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_URL_MALFORMAT:
-      return QStringLiteral("无法连接邮件服务器 %1:%2").arg(server.host).arg(server.port);
-    case CURLE_OPERATION_TIMEDOUT:
-      return QStringLiteral("邮件服务器%1秒没有响应").arg(server.timeoutSeconds);
-    case CURLE_USE_SSL_FAILED:
-      return QStringLiteral("邮件服务器不支持加密连接(STARTTLS)");
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      return QStringLiteral("邮件服务器的证书不可信");
-    case CURLE_SSL_CONNECT_ERROR:
-      return QStringLiteral("无法与邮件服务器建立加密连接");
-    case CURLE_LOGIN_DENIED:
-      return QStringLiteral("邮件服务器拒绝了账号或密码");
+      return result(SmtpStatus::LoginDenied, QStringLiteral("邮件服务器拒绝了账号或密码"));
+    case CURLE_ABORTED_BY_CALLBACK:
+      return result(SmtpStatus::Cancelled, QStringLiteral("已取消"));
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return QStringLiteral("与邮件服务器的连接中断了");
-    case CURLE_ABORTED_BY_CALLBACK:
-      return QStringLiteral("已取消");
-    case CURLE_WEIRD_SERVER_REPLY:
-      return QStringLiteral("邮件服务器的回答无法理解");
+      return result(SmtpStatus::Failed, QStringLiteral("与邮件服务器的连接中断了"));
     default:
-      return QStringLiteral("邮件服务器拒绝了这封邮件或发送出错");
+      return result(SmtpStatus::Failed, QStringLiteral("邮件服务器拒绝了这封邮件或发送出错"));
   }
 }
 
@@ -214,16 +194,13 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const st
 
   const CURLcode code = curl_easy_perform(h);
   password.fill('\0');
-  result.status = StatusOf(code);
-  if (code == CURLE_ABORTED_BY_CALLBACK) result.status = SmtpStatus::Cancelled;
+  result = OutcomeOf(code, server);
   // A stall after the encrypted connection stood is no failure to connect.
   double connected = 0;
   if (code == CURLE_OPERATION_TIMEDOUT && curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME, &connected) == CURLE_OK &&
       connected > 0)
     result.status = SmtpStatus::Failed;
-  if (code != CURLE_OK) {
+  if (code != CURLE_OK)
     result.detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-    result.reason = ReasonOf(code, server);
-  }
   return result;
 }
