@@ -1,7 +1,8 @@
 #pragma once
 // What the window benchmarks share: a real window shown offscreen until its grid has painted once,
 // the bare side read through the SQLite C API on the main connection's handle (statements written
-// for the benchmark, not the program's), and pairs of the two timed alternately in one run.
+// for the benchmark, not the program's), and pairs of the two timed alternately in one run (the
+// handle and the timing are BenchPair.h's).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPair.h"
 #include "core/base/Storage.h"
 
 // The offscreen platform warns on every window shown; nothing else is hidden.
@@ -27,13 +29,6 @@ inline void QuietOffscreenWarnings() {
     if (text.contains(QLatin1String("propagateSizeHints"))) return;
     if (previous) previous(type, context, text);
   });
-}
-
-// The handle of the program's own connection, so both sides share its page cache.
-inline sqlite3* BareHandle() {
-  const QVariant handle = QSqlDatabase::database(QString::fromLatin1(MainConnectionName)).driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) qFatal("no sqlite handle");
-  return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // A bound value of a bare statement.
@@ -104,13 +99,6 @@ inline void ShowUntilPainted(QWidget& window, QWidget* viewport) {
   while (watch.Paints() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-inline double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Times the program's side and the bare side alternately (which goes first alternates too), once
 // each per iteration; the iteration's time is the program's. Counters: the medians in ms and their
 // ratio. `setUp` and `tearDown` run around the program's side outside the timing.
@@ -122,40 +110,10 @@ struct PairSides {
 };
 
 inline void RunPair(benchmark::State& state, const PairSides& sides) {
-  std::vector<double> program;
-  std::vector<double> bare;
-  auto timeProgram = [&] {
-    if (sides.setUp) sides.setUp();
-    QElapsedTimer timer;
-    timer.start();
-    sides.program();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    if (sides.tearDown) sides.tearDown();
-    program.push_back(ms);
-    return ms;
-  };
-  auto timeBare = [&] {
-    QElapsedTimer timer;
-    timer.start();
-    sides.bare();
-    bare.push_back(timer.nsecsElapsed() / 1e6);
-  };
-  bool programFirst = true;
-  for (auto _ : state) {
-    double ms = 0;
-    if (programFirst) {
-      ms = timeProgram();
-      timeBare();
-    } else {
-      timeBare();
-      ms = timeProgram();
-    }
-    programFirst = !programFirst;
-    state.SetIterationTime(ms / 1e3);
-  }
-  const double p = Median(program);
-  const double b = Median(bare);
-  state.counters["program_ms"] = p;
-  state.counters["bare_ms"] = b;
-  state.counters["ratio"] = b > 0 ? p / b : 0;
+  BenchPairSides pair;
+  pair.programSetUp = sides.setUp;
+  pair.program = sides.program;
+  pair.programTearDown = sides.tearDown;
+  pair.bare = sides.bare;
+  RunBenchPair(state, pair);
 }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <map>
 #include <ostream>
-#include <random>
 
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
@@ -44,16 +43,12 @@ class PostingStockRows : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
   const RowsCase& c = GetParam();
-  TestDatabase db;
-  QDateTime now(QDate(2024, 1, 1), QTime(10, 0));
-  FixedClock clock(now);
-  MessageRecorder messages;
-  StockFixture fx(db);
-  TestDatabase::SignIn(1, 0);
+  RandomStockScene scene(c.seed);
+  const TestDatabase& db = scene.db;
+  StockFixture& fx = scene.fx;
   TBillService& bills = *db.Module()->Bills();
   TStockEngine& engine = *db.Module()->StockEngine();
-  std::mt19937 rng(c.seed);
-  auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto pick = [&scene](int low, int high) { return scene.Pick(low, high); };
 
   std::vector<qint64> goods;
   std::vector<qint64> rooms;
@@ -73,9 +68,9 @@ TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
   };
 
   for (int step = 0; step < c.bills; ++step) {
-    now = now.addSecs(3600 * pick(0, 30));
-    clock.Set(now);
-    const QString day = now.date().addDays(-pick(0, 5)).toString(Qt::ISODate);
+    scene.now = scene.now.addSecs(3600 * pick(0, 30));
+    scene.clock.Set(scene.now);
+    const QString day = scene.now.date().addDays(-pick(0, 5)).toString(Qt::ISODate);
     const int op = pick(0, 9);
     QString what;
     if (op < 4) {
@@ -117,7 +112,7 @@ TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
     }
   }
   EXPECT_GE(mostOpenLots, c.openLotsReached);
-  EXPECT_TRUE(messages.Texts(MsgKind::Error).isEmpty());
+  EXPECT_TRUE(scene.messages.Texts(MsgKind::Error).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PostingStockRows,

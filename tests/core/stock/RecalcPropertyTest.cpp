@@ -89,16 +89,15 @@ class RecalcProperty : public ::testing::TestWithParam<PropertyCase> {};
 
 TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
   const PropertyCase& c = GetParam();
-  TestDatabase db;
-  QDateTime now(QDate(2024, 1, 1), QTime(10, 0));
-  FixedClock clock(now);
-  MessageRecorder messages;
-  StockFixture fx(db);
-  TestDatabase::SignIn(1, 0);
+  RandomStockScene scene(c.seed);
+  TestDatabase& db = scene.db;
+  QDateTime& now = scene.now;
+  FixedClock& clock = scene.clock;
+  MessageRecorder& messages = scene.messages;
+  StockFixture& fx = scene.fx;
   TBillService& bills = *db.Module()->Bills();
   TStockEngine& engine = *db.Module()->StockEngine();
-  std::mt19937 rng(c.seed);
-  auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto pick = [&scene](int low, int high) { return scene.Pick(low, high); };
 
   std::vector<qint64> goods;
   std::vector<qint64> rooms;

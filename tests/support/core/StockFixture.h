@@ -2,12 +2,15 @@
 // Builds goods, rooms, bills and lots for the stock and bill tests, and reads back what the engine
 // left (lots in first-in, first-out order, stock rows, line costs, whole tables for comparisons).
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <random>
 #include <vector>
 
 #include "support/core/TestDatabase.h"
+#include "support/core/TestSupport.h"
 
 struct TestLot {
   qint64 id = 0;
@@ -84,4 +87,20 @@ class StockFixture {
  private:
   const TestDatabase& db_;
   int serial_ = 0;
+};
+
+// What the random sequences of postings share: a fresh database with the first user signed in, a
+// clock standing at the first morning of 2024 that the sequence moves on, messages recorded, the
+// fixture and a seeded source of numbers.
+struct RandomStockScene {
+  explicit RandomStockScene(unsigned seed) : rng(seed) { TestDatabase::SignIn(1, 0); }
+  // A whole number from low to high, both included.
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+  TestDatabase db;
+  QDateTime now{QDate(2024, 1, 1), QTime(10, 0)};
+  FixedClock clock{now};
+  MessageRecorder messages;
+  StockFixture fx{db};
+  std::mt19937 rng;
 };
