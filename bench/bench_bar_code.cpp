@@ -16,7 +16,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/bills/BarCodeEntry.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/PriceRules.h"
 
 namespace {

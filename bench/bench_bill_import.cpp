@@ -17,7 +17,7 @@
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
 #include "core/bills/BillImports.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "platform/XlsxWriter.h"
 
 namespace {

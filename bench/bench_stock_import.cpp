@@ -16,7 +16,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/MessageService.h"
-#include "core/stock/StockImports.h"
+#include "core/bills/StockImports.h"
 #include "platform/XlsxWriter.h"
 
 namespace {

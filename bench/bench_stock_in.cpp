@@ -16,7 +16,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillNumbers.h"
 #include "core/bills/BillService.h"
 #include "core/bills/GoodsPicker.h"

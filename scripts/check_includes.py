@@ -25,19 +25,8 @@ CORE_FLOORS = {
     "reports": 6,
     "maintenance": 6,
 }
-# Files that sit on another floor than their folder: printing counts the prints and reads the
-# goods captions of the shell; the stock imports find their goods with the bill imports' lookups.
-FILE_FLOORS = {
-    "controls/ReportPrint": 6,
-    "stock/StockImports": 4,
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
-
-
-def floor_of(subsystem, file_name):
-    stem = file_name.rsplit(".", 1)[0]
-    return FILE_FLOORS.get(subsystem + "/" + stem, CORE_FLOORS[subsystem])
 
 
 def refusal(file_parts, target):
@@ -58,9 +47,7 @@ def refusal(file_parts, target):
             return "core/%s is not in the floor table of scripts/check_includes.py" % own
         if other not in CORE_FLOORS:
             return "core/%s is not in the floor table of scripts/check_includes.py" % other
-        own_floor = floor_of(own, file_parts[-1])
-        other_floor = floor_of(other, target_parts[-1])
-        if other != own and other_floor >= own_floor:
+        if other != own and CORE_FLOORS[other] >= CORE_FLOORS[own]:
             return "core/%s may include only the floors below it, not core/%s" % (own, other)
     if layer == "gui" and target_layer == "app":
         return "gui never includes app"

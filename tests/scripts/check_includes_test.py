@@ -42,7 +42,7 @@ class IncludeCheck(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             for relative, include in [
                 ("core/shell/A.cpp", '#include "core/stock/StockEngine.h"'),
-                ("core/bills/A.cpp", '#include "core/bills/BillKinds.h"'),
+                ("core/bills/A.cpp", '#include "core/base/BillKinds.h"'),
                 ("core/base/A.cpp", '#include "platform/Launcher.h"'),
                 ("gui/shell/A.cpp", '#include "core/shell/DataModule.h"'),
                 ("app/main.cpp", '#include "gui/shell/Main.h"'),

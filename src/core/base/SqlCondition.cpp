@@ -39,6 +39,13 @@ QString ContainsTerm(const QString& column) { return column + QStringLiteral(" L
 
 }  // namespace
 
+QString Placeholders(qsizetype count) {
+  QString marks;
+  marks.reserve(count * 3);
+  for (qsizetype i = 0; i < count; ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+  return marks;
+}
+
 SqlCondition ContainsInAnyColumn(const QStringList& columns, const QString& text) {
   const QString pattern = LikeContainsPattern(text);
   SqlCondition condition;

@@ -29,6 +29,9 @@ struct SqlStatement {
   QVariantList values;
 };
 
+// "?, ?, ?": one placeholder per value, for an IN list or the VALUES of an insert.
+QString Placeholders(qsizetype count);
+
 // The LIKE pattern that finds the text anywhere in a value: "%", "_" and "\" of the text are
 // taken literally, so the pattern needs LikeEscape after it. Control characters are dropped (a NUL
 // would end the pattern, which would then find every value).

@@ -107,19 +107,22 @@ PeriodFilter::PeriodFilter(const QString& column, const QDate& from, const QDate
   static const QRegularExpression tagPattern(QStringLiteral("^[A-Za-z0-9_]*$"));
   if (!IsPlainColumnName(column)) throw std::invalid_argument("PeriodFilter: not a column name");
   if (!tagPattern.match(tag).hasMatch()) throw std::invalid_argument("PeriodFilter: bad tag");
-  QStringList parts;
+  QStringList parts, positional;
   if (from.isValid()) {
     const QString name = QStringLiteral(":from") + tag;
     parts << column + QStringLiteral(" >= ") + name;
+    positional << column + QStringLiteral(" >= ?");
     values_.append({name, DateToDb(from)});
   }
   const QDate dayAfterTo = to.isValid() ? to.addDays(1) : QDate();
   if (dayAfterTo.isValid()) {
     const QString name = QStringLiteral(":dayAfterTo") + tag;
     parts << column + QStringLiteral(" < ") + name;
+    positional << column + QStringLiteral(" < ?");
     values_.append({name, DateToDb(dayAfterTo)});
   }
   sql_ = parts.join(QStringLiteral(" AND "));
+  positionalSql_ = positional.join(QStringLiteral(" AND "));
 }
 
 QString PeriodFilter::AndSql() const {
@@ -132,6 +135,12 @@ QString PeriodFilter::WhereSql() const {
 
 void PeriodFilter::Bind(QSqlQuery& query) const {
   for (const auto& [name, value] : values_) query.bindValue(name, value);
+}
+
+void PeriodFilter::AppendPositional(QString& sql, QVariantList& values) const {
+  if (sql_.isEmpty()) return;
+  sql += QStringLiteral(" AND ") + positionalSql_;
+  for (const auto& named : values_) values.append(named.second);
 }
 
 // ---- Amounts ----

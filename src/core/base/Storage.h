@@ -55,9 +55,13 @@ class PeriodFilter {
   const QList<QPair<QString, QVariant>>& Values() const { return values_; }
   // Binds the values to a prepared query.
   void Bind(QSqlQuery& query) const;
+  // The same condition with positional placeholders, for a statement bound by position: appends
+  // " AND " + the condition to sql and its values to values; nothing for an empty filter.
+  void AppendPositional(QString& sql, QVariantList& values) const;
 
  private:
   QString sql_;
+  QString positionalSql_;
   QList<QPair<QString, QVariant>> values_;
 };
 

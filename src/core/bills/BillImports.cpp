@@ -6,7 +6,7 @@
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillNumbers.h"
 
 namespace {

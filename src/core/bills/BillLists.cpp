@@ -3,7 +3,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 
 namespace {
 
@@ -29,27 +29,21 @@ const SideNames& NamesOf(TBillSide side) {
 
 QString L(const char* text) { return QString::fromLatin1(text); }
 
-// The kinds of a side whose counterpart is a department, as "3" or "3, 4".
-QString DepartmentKinds(TBillSide side) {
-  QStringList kinds;
-  const int last = side == TBillSide::StockOut ? LastShipmentBillKind : LastStockBillKind;
-  for (int kind = 1; kind <= last; ++kind) {
-    const TBillKindInfo& info = side == TBillSide::StockOut ? ShipmentBillKindInfo(kind) : StockBillKindInfo(kind);
-    if (info.CounterpartIsDepartment()) kinds << QString::number(kind);
-  }
-  return kinds.join(QStringLiteral(", "));
-}
-
 // The kind's name as the user named it, or the built-in one for an empty name.
 QString KindNameExpression(TBillSide side, QVariantList& values) {
   const SideNames& n = NamesOf(side);
   QString text = QStringLiteral("COALESCE(NULLIF(TRIM(E.%1), ''), CASE A.%2").arg(L(n.kindName), L(n.kind));
-  const int last = side == TBillSide::StockOut ? LastShipmentBillKind : LastStockBillKind;
-  for (int kind = 1; kind <= last; ++kind) {
+  for (int kind = 1; kind <= LastBillKind(side); ++kind) {
     text += QStringLiteral(" WHEN %1 THEN ?").arg(kind);
-    values << (side == TBillSide::StockOut ? ShipmentBillKindInfo(kind) : StockBillKindInfo(kind)).builtInName;
+    values << BillKindInfo(side, kind).builtInName;
   }
   return text + QStringLiteral(" END)");
+}
+
+// The counterpart of a listed stock-in bill: its department or its partner.
+QString StockInCounterpart() {
+  return CounterpartNameSql(TBillSide::StockIn, QStringLiteral("A.StockTypeID"), QStringLiteral("P.DeptName"),
+                            QStringLiteral("B.CustomerName"));
 }
 
 QString Like(const QString& column) { return column + QStringLiteral(" LIKE ?") + L(LikeEscape); }
@@ -88,7 +82,7 @@ bool BillListPeriodOf(const QString& stored, TBillListPeriod* period) {
 SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, const TBillListRange* range) {
   const SideNames& n = NamesOf(side);
   const bool out = side == TBillSide::StockOut;
-  const QString departments = DepartmentKinds(side);
+  const QString departments = DepartmentKindList(side);
   SqlStatement st;
   QString& sql = st.sql;
   QVariantList& values = st.values;
@@ -105,9 +99,8 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
       sql += QStringLiteral(" LEFT JOIN CustomerInfo F ON A.CustomerID = F.CustomerID AND A.ShipmentTypeID NOT IN (%1)")
                  .arg(departments);
   } else {
-    sql = QStringLiteral("SELECT A.*, B.CustomerName, IIF(A.StockTypeID IN (%1), P.DeptName, B.CustomerName) AS CName,"
-                         " C.UserName, D.StorageName, ")
-              .arg(departments) +
+    sql = QStringLiteral("SELECT A.*, B.CustomerName, ") + StockInCounterpart() +
+          QStringLiteral(" AS CName, C.UserName, D.StorageName, ") +
           KindNameExpression(side, values) +
           QStringLiteral(" AS StockTypeName FROM StockBill A"
                          " LEFT JOIN CustomerInfo B ON A.ProviderID = B.CustomerID AND A.StockTypeID NOT IN (%1)"
@@ -118,16 +111,7 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
               .arg(departments);
   }
   sql += QStringLiteral(" WHERE 1 = 1");
-  if (range) {
-    const PeriodFilter period(QStringLiteral("A.") + L(n.date), range->from, range->to);
-    // The filter's named values in the positional form the list's statement is bound by.
-    QString text = period.Sql();
-    for (const auto& [name, value] : period.Values()) {
-      text.replace(name, QStringLiteral("?"));
-      values << value;
-    }
-    if (!text.isEmpty()) sql += QStringLiteral(" AND ") + text;
-  }
+  if (range) PeriodFilter(QStringLiteral("A.") + L(n.date), range->from, range->to).AppendPositional(sql, values);
   if (filter.kind > 0) {
     sql += QStringLiteral(" AND A.%1 = ?").arg(L(n.kind));
     values << filter.kind;
@@ -144,8 +128,7 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
              QStringLiteral(")");
       values << pattern << pattern << pattern;
     } else {
-      sql += QStringLiteral(" AND ") +
-             Like(QStringLiteral("IIF(A.StockTypeID IN (%1), P.DeptName, B.CustomerName)").arg(departments));
+      sql += QStringLiteral(" AND ") + Like(StockInCounterpart());
       values << pattern;
     }
   }

@@ -1,6 +1,6 @@
 #include "core/bills/BillNumbers.h"
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Storage.h"

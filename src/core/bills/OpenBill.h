@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
-enum class TBillSide { StockIn, StockOut };
+#include "core/base/BillKinds.h"
 
 // "Add": a new bill whose lines the editor keeps until its first save. "Edit": a stored bill whose
 // lines are rows of StockDetail or ShipmentDetail, written as they are added or changed.

@@ -1,5 +1,6 @@
 #include "core/bills/PriceRules.h"
 
+#include "core/base/BillKinds.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -10,12 +11,13 @@ double GoodsColumn(const char* column, int goodsId) {
       .toDouble();
 }
 
-// Sum of amount times price over the sum of amounts of the goods' lines on posted sales (kind 2).
+// Sum of amount times price over the sum of amounts of the goods' lines on posted sales.
 double AverageSalePrice(int goodsId) {
   return ScalarSql(QStringLiteral("SELECT CASE WHEN SUM(D.Amount) = 0 THEN 0 "
                                   "ELSE SUM(D.Amount * D.UnitPrice) / SUM(D.Amount) END "
                                   "FROM ShipmentDetail D JOIN ShipmentBill B ON B.ShipmentBillID = D.ShipmentBillID "
-                                  "WHERE D.GoodsID = ? AND B.IsSent = 1 AND B.ShipmentTypeID = 2"),
+                                  "WHERE D.GoodsID = ? AND B.IsSent = 1 AND B.ShipmentTypeID = %1")
+                       .arg(shkSale),
                    {goodsId})
       .toDouble();
 }
@@ -39,19 +41,21 @@ double LastSalePrice(int goodsId, int customerId) {
   if (customerId <= 0) return 0;
   return ScalarSql(QStringLiteral("SELECT D.UnitPrice FROM ShipmentDetail D "
                                   "JOIN ShipmentBill B ON B.ShipmentBillID = D.ShipmentBillID "
-                                  "WHERE D.GoodsID = ? AND B.CustomerID = ? AND B.IsSent = 1 AND B.ShipmentTypeID = 2 "
-                                  "ORDER BY B.ShipmentDate DESC, B.ShipmentBillID DESC, D.DetailID DESC LIMIT 1"),
+                                  "WHERE D.GoodsID = ? AND B.CustomerID = ? AND B.IsSent = 1 AND B.ShipmentTypeID = %1 "
+                                  "ORDER BY B.ShipmentDate DESC, B.ShipmentBillID DESC, D.DetailID DESC LIMIT 1")
+                       .arg(shkSale),
                    {goodsId, customerId})
       .toDouble();
 }
 
-// The same for the latest posted purchase (kind 1) from the provider.
+// The same for the latest posted purchase from the provider.
 double LastPurchasePrice(int goodsId, int providerId) {
   if (providerId <= 0) return 0;
   return ScalarSql(QStringLiteral("SELECT D.UnitPrice FROM StockDetail D "
                                   "JOIN StockBill B ON B.StockBillID = D.StockBillID "
-                                  "WHERE D.GoodsID = ? AND B.ProviderID = ? AND B.IsSent = 1 AND B.StockTypeID = 1 "
-                                  "ORDER BY B.StockDate DESC, B.StockBillID DESC, D.DetailID DESC LIMIT 1"),
+                                  "WHERE D.GoodsID = ? AND B.ProviderID = ? AND B.IsSent = 1 AND B.StockTypeID = %1 "
+                                  "ORDER BY B.StockDate DESC, B.StockBillID DESC, D.DetailID DESC LIMIT 1")
+                       .arg(sbkPurchase),
                    {goodsId, providerId})
       .toDouble();
 }

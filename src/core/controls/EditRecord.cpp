@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/controls/GridDataModel.h"
 
@@ -119,10 +120,8 @@ bool EditRecord::Save() {
     names.append(table_->columns[i]);
     values.append(DbValueAt(i));
   }
-  QStringList marks;
-  for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
   const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_->table)
-                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Joined(marks));
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Placeholders(names.size()));
   const QSqlQuery insert = ExecSql(sql, values);
   key_ = insert.lastInsertId().toInt();
   stored_.resize(values_.size());

@@ -4,17 +4,12 @@
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Common.h"
+#include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 
 namespace {
 
 using Kind = ImportFieldKind;
-
-QString Marks(qsizetype count) {
-  QStringList marks;
-  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
-  return marks.join(QStringLiteral(", "));
-}
 
 const TImportField* FieldByNumber(const QList<TImportField>& fields, int number) {
   for (const TImportField& field : fields)
@@ -54,7 +49,7 @@ void TPartnerImporter::BeginImport(const QVector<int>& mappedFields) {
       mapped_.append(number);
     }
   }
-  insert_ = PrepareQuery(QStringLiteral("INSERT INTO CustomerInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Marks(columns.size())));
+  insert_ = PrepareQuery(QStringLiteral("INSERT INTO CustomerInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size())));
 }
 
 void TPartnerImporter::ImportRow(const TImportRow& row) {
@@ -114,7 +109,7 @@ void TGoodsImporter::BeginImport(const QVector<int>& mappedFields) {
     columns.append(number == UnitName ? QStringLiteral("GoodsUnitID") : field->name);  // from the fixed list above
     mapped_.append(number);
   }
-  insert_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Marks(columns.size())));
+  insert_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size())));
 }
 
 namespace {

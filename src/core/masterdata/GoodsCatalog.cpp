@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -32,13 +33,8 @@ SqlStatement GoodsListStatement(const SqlCondition& condition) {
 SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds) {
   if (typeIds.isEmpty()) return {QStringLiteral("0 = 1"), {}};
   if (typeIds.size() == 1) return {QStringLiteral("G.GoodsTypeID = ?"), {typeIds.first()}};
-  SqlCondition condition;
-  QStringList marks;
-  for (int id : typeIds) {
-    marks.append(QStringLiteral("?"));
-    condition.values.append(id);
-  }
-  condition.sql = QStringLiteral("G.GoodsTypeID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+  SqlCondition condition{QStringLiteral("G.GoodsTypeID IN (%1)").arg(Placeholders(typeIds.size())), {}};
+  for (int id : typeIds) condition.values.append(id);
   return condition;
 }
 

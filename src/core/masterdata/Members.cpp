@@ -9,7 +9,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/money/Ledger.h"
 #include "core/money/MemberScore.h"
 
@@ -33,15 +33,8 @@ qint64 AppendScoreRow(const QVariant& day, const QVariant& changeDay, qint64 sco
 }
 
 // " AND IFNULL(A.ShipmentTypeID, 0) NOT IN (...)" with the kinds whose counterpart is a department.
-QString PartnerBillsOnly(QVariantList& values) {
-  QStringList marks;
-  for (int kind = FirstShipmentBillKind; kind <= LastShipmentBillKind; ++kind) {
-    if (!ShipmentBillKindInfo(kind).CounterpartIsDepartment()) continue;
-    marks << QStringLiteral("?");
-    values << kind;
-  }
-  if (marks.isEmpty()) return QString();
-  return QStringLiteral(" AND IFNULL(A.ShipmentTypeID, 0) NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+QString PartnerBillsOnly() {
+  return QStringLiteral(" AND IFNULL(A.ShipmentTypeID, 0) NOT IN (%1)").arg(DepartmentKindList(TBillSide::StockOut));
 }
 
 }  // namespace
@@ -220,8 +213,8 @@ qint64 PurchaseLineScore(double amount, double unitPrice, const QVariant& rebate
 }
 
 PurchaseLines LoadPurchaseLines(int customerId) {
-  QVariantList values{customerId, customerId};
-  const QString partnerBills = PartnerBillsOnly(values);
+  const QVariantList values{customerId, customerId};
+  const QString partnerBills = PartnerBillsOnly();
   QSqlQuery query = ExecSql(
       QStringLiteral("SELECT A.ShipmentDate, B.GoodsID, C.GoodsName, C.GoodCode, C.Spec, B.Amount, B.UnitPrice, "
                      "A.ShipmentBillID, B.DetailID, A.Rebate, S.ScoreID "

@@ -5,7 +5,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 
 namespace {
 
@@ -20,51 +20,24 @@ QString ByKind(int kind, const char* provider, const char* customer, const char*
   }
 }
 
-// "?, ?, ..." for the values.
-QString Marks(int count) {
-  QStringList marks;
-  for (int i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
-  return marks.join(QStringLiteral(", "));
-}
-
-// The kinds of bills whose counterpart column holds a DeptID instead of a partner.
-QVector<int> DepartmentStockKinds() {
-  QVector<int> kinds;
-  for (int kind = FirstStockBillKind; kind <= LastStockBillKind; ++kind)
-    if (StockBillKindInfo(kind).CounterpartIsDepartment()) kinds.append(kind);
-  return kinds;
-}
-QVector<int> DepartmentShipmentKinds() {
-  QVector<int> kinds;
-  for (int kind = FirstShipmentBillKind; kind <= LastShipmentBillKind; ++kind)
-    if (ShipmentBillKindInfo(kind).CounterpartIsDepartment()) kinds.append(kind);
-  return kinds;
-}
-
 // The in-use test as one statement, prepared once per run: every reference is looked up through
 // its column's index.
 class InUseTest {
  public:
   InUseTest() {
-    stockKinds_ = DepartmentStockKinds();
-    shipmentKinds_ = DepartmentShipmentKinds();
-    // A bill without a kind counts: it may name a partner.
+    // A bill without a kind counts: it may name a partner. The bills of department kinds hold a
+    // DeptID in the partner's column.
     query_ = PrepareQuery(
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM StockBill WHERE ProviderID = ? AND IFNULL(StockTypeID, 0) NOT IN (%1)) "
                        "OR EXISTS (SELECT 1 FROM ShipmentBill WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (%2)) "
                        "OR EXISTS (SELECT 1 FROM AccountReceivable WHERE CustomerID = ?) "
                        "OR EXISTS (SELECT 1 FROM AccountPayable WHERE ProviderID = ?) "
                        "OR EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ?)")
-            .arg(Marks(stockKinds_.size()), Marks(shipmentKinds_.size())));
+            .arg(DepartmentKindList(TBillSide::StockIn), DepartmentKindList(TBillSide::StockOut)));
   }
 
   bool operator()(int customerId) {
-    int at = 0;
-    query_.bindValue(at++, customerId);
-    for (int kind : stockKinds_) query_.bindValue(at++, kind);
-    query_.bindValue(at++, customerId);
-    for (int kind : shipmentKinds_) query_.bindValue(at++, kind);
-    for (int i = 0; i < 3; ++i) query_.bindValue(at++, customerId);
+    for (int at = 0; at < 5; ++at) query_.bindValue(at, customerId);
     ExecQuery(query_);
     const bool used = query_.next() && query_.value(0).toInt() != 0;
     query_.finish();
@@ -72,8 +45,6 @@ class InUseTest {
   }
 
  private:
-  QVector<int> stockKinds_;
-  QVector<int> shipmentKinds_;
   QSqlQuery query_;
 };
 
@@ -200,10 +171,8 @@ EditRecord LoadPartnerRecord(int customerId) {
 int SavePartner(EditRecord& record) {
   if (record.Value(QStringLiteral("CustomerName")).toString().trimmed().isEmpty())
     throw VarloError(QString::fromUtf8(PartnerNameRequiredMessage));
-  const QString partnerBills =
-      QStringLiteral(" WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (%1)").arg(Marks(DepartmentShipmentKinds().size()));
-  QVariantList departmentKinds;
-  for (int kind : DepartmentShipmentKinds()) departmentKinds.append(kind);
+  const QString partnerBills = QStringLiteral(" WHERE CustomerID = ? AND IFNULL(ShipmentTypeID, 0) NOT IN (%1)")
+                                  .arg(DepartmentKindList(TBillSide::StockOut));
 
   EditRecord saving = record;
   const bool added = saving.IsNew();
@@ -213,11 +182,11 @@ int SavePartner(EditRecord& record) {
   int bills = 0;
   if (added) {
     // A key is never reused, so no bill should carry it; one that does was not this partner's.
-    bills = ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerID = 0") + partnerBills, QVariantList{id} + departmentKinds)
+    bills = ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerID = 0") + partnerBills, QVariantList{id})
                 .numRowsAffected();
   } else {
     bills = ExecSql(QStringLiteral("UPDATE ShipmentBill SET CustomerName = ?") + partnerBills,
-                    QVariantList{saving.Value(QStringLiteral("CustomerName")), id} + departmentKinds)
+                    QVariantList{saving.Value(QStringLiteral("CustomerName")), id})
                 .numRowsAffected();
   }
   if (saving.Value(QStringLiteral("CustomerKind")).toInt() == ckCustomer &&

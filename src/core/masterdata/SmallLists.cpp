@@ -2,7 +2,7 @@
 
 #include <QSqlRecord>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Storage.h"
 
@@ -124,26 +124,15 @@ QVariant NullIfInvalid(const QVariant& value) { return value.isValid() ? value :
 
 // True when the table has a row whose column holds the value, with an optional extra condition
 // (all names from the code). A table or column the database lacks holds nothing.
-bool AnyRowNames(const QString& table, const QString& column, int id, const QString& extra = QString(),
-                 const QVariantList& extraValues = {}) {
+bool AnyRowNames(const QString& table, const QString& column, int id, const QString& extra = QString()) {
   if (MainDatabase().record(table).indexOf(column) < 0) return false;
-  QVariantList values{id};
-  values += extraValues;
-  return ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)").arg(table, column, extra), values)
+  return ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)").arg(table, column, extra), {id})
              .toInt() != 0;
 }
 
-// " AND <kindColumn> IN (?, ...)" with the kinds whose counterpart is a department.
-QString DeptKindsCondition(const QString& kindColumn, const QVector<int>& kinds) {
-  QStringList marks;
-  for (int i = 0; i < kinds.size(); ++i) marks.append(QStringLiteral("?"));
-  return QStringLiteral(" AND %1 IN (%2)").arg(kindColumn, marks.join(QLatin1Char(',')));
-}
-
-QVariantList ToVariants(const QVector<int>& kinds) {
-  QVariantList values;
-  for (int kind : kinds) values.append(kind);
-  return values;
+// " AND <kindColumn> IN (3, 4)" with the kinds whose counterpart is a department.
+QString DeptKindsCondition(const QString& kindColumn, TBillSide side) {
+  return QStringLiteral(" AND %1 IN (%2)").arg(kindColumn, DepartmentKindList(side));
 }
 
 }  // namespace
@@ -228,18 +217,10 @@ bool GoodsUnitInUse(int unitId) {
 bool DeptInUse(int deptId) {
   if (AnyRowNames(QStringLiteral("UserInfo"), QStringLiteral("DeptID"), deptId)) return true;
   // StockBill.ProviderID and ShipmentBill.CustomerID hold a partner for the other kinds.
-  QVector<int> stockKinds, shipmentKinds;
-  for (int kind = FirstStockBillKind; kind <= LastStockBillKind; ++kind)
-    if (StockBillKindInfo(kind).CounterpartIsDepartment()) stockKinds.append(kind);
-  for (int kind = FirstShipmentBillKind; kind <= LastShipmentBillKind; ++kind)
-    if (ShipmentBillKindInfo(kind).CounterpartIsDepartment()) shipmentKinds.append(kind);
-  if (!stockKinds.isEmpty() &&
-      AnyRowNames(QStringLiteral("StockBill"), QStringLiteral("ProviderID"), deptId,
-                  DeptKindsCondition(QStringLiteral("StockTypeID"), stockKinds), ToVariants(stockKinds)))
-    return true;
-  return !shipmentKinds.isEmpty() &&
+  return AnyRowNames(QStringLiteral("StockBill"), QStringLiteral("ProviderID"), deptId,
+                     DeptKindsCondition(QStringLiteral("StockTypeID"), TBillSide::StockIn)) ||
          AnyRowNames(QStringLiteral("ShipmentBill"), QStringLiteral("CustomerID"), deptId,
-                     DeptKindsCondition(QStringLiteral("ShipmentTypeID"), shipmentKinds), ToVariants(shipmentKinds));
+                     DeptKindsCondition(QStringLiteral("ShipmentTypeID"), TBillSide::StockOut));
 }
 
 SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id) {

@@ -17,13 +17,7 @@ QString L(const char* text) { return QString::fromUtf8(text); }
 
 // Appends the HappenDate bounds with positional values.
 void AppendPeriod(QString& sql, QVariantList& values, const QDate& from, const QDate& to) {
-  const PeriodFilter period(QStringLiteral("A.HappenDate"), from, to);
-  QString periodSql = period.AndSql();
-  for (const auto& [name, value] : period.Values()) {
-    periodSql.replace(name, QStringLiteral("?"));
-    values << value;
-  }
-  sql += periodSql;
+  PeriodFilter(QStringLiteral("A.HappenDate"), from, to).AppendPositional(sql, values);
 }
 
 QVariant Rounded(const QVariant& value) {

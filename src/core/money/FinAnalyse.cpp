@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include "core/base/BillKinds.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -25,21 +26,24 @@ QHash<int, double> SumsByKind(const QString& billTable, const QString& detailTab
   return sums;
 }
 
+QStringList BuiltInKindNames(TBillSide side) {
+  QStringList names;
+  for (int kind = 1; kind <= LastBillKind(side); ++kind) names << BillKindInfo(side, kind).builtInName;
+  return names;
+}
+
 // 0 for a sum that rounds to nothing, so no "-0.00" is shown.
 double Clean(double value) { return IsZeroAmount(value) ? 0.0 : value; }
 
 }  // namespace
 
 const QStringList& FinAnalyseStockInNames() {
-  static const QStringList names{QStringLiteral("采购收货入库"), QStringLiteral("销售退货入库"),
-                                 QStringLiteral("生产产品入库"), QStringLiteral("领用退货入库"),
-                                 QStringLiteral("借货入库"), QStringLiteral("借出还入")};
+  static const QStringList names = BuiltInKindNames(TBillSide::StockIn);
   return names;
 }
 
 const QStringList& FinAnalyseStockOutNames() {
-  static const QStringList names{QStringLiteral("采购退货出库"), QStringLiteral("销售提货出库"),
-                                 QStringLiteral("领用出库"), QStringLiteral("借货出库"), QStringLiteral("借入还出")};
+  static const QStringList names = BuiltInKindNames(TBillSide::StockOut);
   return names;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/money/Ledger.h"
 #include "core/money/RecalcStarts.h"
@@ -14,12 +15,6 @@ namespace {
 
 QVariant KeyOrNull(qint64 key) { return key > 0 ? QVariant(key) : QVariant(); }
 QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-QString Placeholders(int count) {
-  QStringList marks;
-  for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
-  return marks.join(QLatin1Char(','));
-}
 
 }  // namespace
 
@@ -75,14 +70,7 @@ SqlStatement JournalListStatement(TLedger& ledger, const JournalFilter& filter) 
     s.sql += QStringLiteral(" AND A.AccountID = ?");
     s.values << filter.accountId;
   }
-  if (filter.from.isValid()) {
-    s.sql += QStringLiteral(" AND A.BalanceDate >= ?");
-    s.values << DateToDb(filter.from);
-  }
-  if (filter.to.isValid()) {
-    s.sql += QStringLiteral(" AND A.BalanceDate < ?");  // the whole last day, a time of day included
-    s.values << DateToDb(filter.to.addDays(1));
-  }
+  PeriodFilter(QStringLiteral("A.BalanceDate"), filter.from, filter.to).AppendPositional(s.sql, s.values);
   switch (filter.category) {
     case JournalCategory::Income:
       s.sql += QStringLiteral(" AND A.Type = 1");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/money/MemberScore.h"
+#include "core/base/BillKinds.h"
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
@@ -59,6 +60,7 @@ struct PostingBill {
 
 // The columns that differ between the stock-in and the stock-out side of a posting.
 struct PostingSide {
+  TBillSide bills;
   const char* billSql;
   const char* insertSql;
   const char* registrationCountSql;
@@ -71,6 +73,7 @@ struct PostingSide {
 };
 
 const PostingSide StockInSide = {
+    TBillSide::StockIn,
     "SELECT StockTypeID, StockBillCode, StockDate, ProviderID, ShouldPay, RealPay, AccountID, "
     "Manager, Remark FROM StockBill WHERE StockBillID = ?",
     "INSERT INTO AccountPayable (HappenDate, PayDate, ProviderID, ShouldPay, RealPay, BillNo, "
@@ -87,6 +90,7 @@ const PostingSide StockInSide = {
 };
 
 const PostingSide StockOutSide = {
+    TBillSide::StockOut,
     "SELECT ShipmentTypeID, ShipmentBillCode, ShipmentDate, CustomerID, ShouldReceive, "
     "RealReceive, AccountID, Manager, Remark FROM ShipmentBill WHERE ShipmentBillID = ?",
     "INSERT INTO AccountReceivable (HappenDate, ReceiveDate, CustomerID, ShouldReceive, "
@@ -122,10 +126,9 @@ PostingBill ReadPostingBill(const PostingSide& side, qint64 billId) {
   return bill;
 }
 
-// Only purchases and sales (kinds 1 and 2) and their returns carry money.
-bool RecordsMoney(const QVariant& kind) {
-  const int k = kind.toInt();
-  return !kind.isNull() && (k == 1 || k == 2);
+// Only purchases and sales and their returns carry money.
+bool RecordsMoney(const PostingSide& side, const QVariant& kind) {
+  return !kind.isNull() && KindRecordsMoney(side.bills, kind.toInt());
 }
 
 // Per account, the earliest moment from which its running balances must be recomputed.
@@ -236,7 +239,7 @@ void CreateFromBill(TLedger& ledger, const PostingSide& side, qint64 billId) {
   TransactionGuard guard;
   const PostingBill bill = ReadPostingBill(side, billId);
   if (!bill.found) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
-  if (!RecordsMoney(bill.kind)) {
+  if (!RecordsMoney(side, bill.kind)) {
     guard.CommitOrThrow();
     return;
   }
@@ -369,7 +372,7 @@ void TLedger::PostShipmentScore(qint64 shipmentBillId) {
   bill.Bind(0, shipmentBillId);
   if (!bill.Next()) throw VarloError(QStringLiteral("找不到要记帐的单据。"));
   // A requisition carries a department key in CustomerID: it never earns score.
-  if (bill.Int(0) == 3) {
+  if (DepartmentKinds(TBillSide::StockOut).contains(bill.Int(0))) {
     bill.Reset();
     guard.CommitOrThrow();
     return;

@@ -135,13 +135,7 @@ SqlStatement DueListStatement(DueSide side, const DueListFilter& filter) {
       "A.%B, A.UserNum, A.Manager, A.ExamState, A.ExamDate, A.ExamUserNum, A.Remark, A.ChargeType, "
       "B.CustomerName, C.UserName FROM %T A LEFT JOIN CustomerInfo B ON A.%P = B.CustomerID "
       "LEFT JOIN UserInfo C ON A.UserNum = C.UserID WHERE 1 = 1"));
-  const PeriodFilter period(QStringLiteral("A.HappenDate"), filter.from, filter.to);
-  QString periodSql = period.AndSql();
-  for (const auto& [name, value] : period.Values()) {
-    periodSql.replace(name, QStringLiteral("?"));
-    st.values << value;
-  }
-  st.sql += periodSql;
+  PeriodFilter(QStringLiteral("A.HappenDate"), filter.from, filter.to).AppendPositional(st.sql, st.values);
   if (!filter.partnerName.isEmpty()) {
     st.sql += QStringLiteral(" AND B.CustomerName LIKE ?") + L(LikeEscape);
     st.values << LikeContainsPattern(filter.partnerName);

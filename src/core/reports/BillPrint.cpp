@@ -5,7 +5,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/Rebate.h"
 #include "core/reports/ReportTemplates.h"
 
@@ -45,22 +45,26 @@ const char* const ShipmentLineSql =
     "WHERE A.ShipmentBillID = ? AND (A.IsPrint = 1 OR A.IsPrint IS NULL) "
     "ORDER BY A.DetailID";
 
-// Stock-in header: CName is the department for production and requisition returns (empty when it
-// is gone), else the partner.
-const char* const StockHeaderSql =
-    "SELECT A.StockBillID, A.StockBillCode, A.PaperCode, A.ProviderID, A.StockDate, A.UserID, A.RealPay, "
-    "A.StorageID, A.ShouldPay, A.Remark, A.Flag, A.IsSent, A.MakeBillMan, A.Manager, A.StockTypeID, B.CustomerName, "
-    "C.UserName, D.StorageName, E.StockTypeName, "
-    "CASE WHEN A.StockTypeID IN (3, 4) THEN IFNULL(G.DeptName, '') ELSE B.CustomerName END AS CName, "
-    "A.Director, A.FinanceStaff, A.BookKeeper, A.StoreKeeper, 1 AS RecID, NULL AS BigMoney, F.AccountName "
-    "FROM StockBill A "
-    "LEFT JOIN CustomerInfo B ON A.ProviderID = B.CustomerID "
-    "LEFT JOIN UserInfo C ON A.UserID = C.UserID "
-    "LEFT JOIN StorageInfo D ON A.StorageID = D.StorageID "
-    "LEFT JOIN StockType E ON A.StockTypeID = E.StockTypeID "
-    "LEFT JOIN Account F ON A.AccountID = F.AccountID "
-    "LEFT JOIN DeptInfo G ON A.StockTypeID IN (3, 4) AND A.ProviderID = G.DeptID "
-    "WHERE A.StockBillID = ?";
+// Stock-in header: CName is the department for the department kinds (empty when it is gone), else
+// the partner.
+QString StockHeaderSql() {
+  return QStringLiteral("SELECT A.StockBillID, A.StockBillCode, A.PaperCode, A.ProviderID, A.StockDate, A.UserID, "
+                        "A.RealPay, A.StorageID, A.ShouldPay, A.Remark, A.Flag, A.IsSent, A.MakeBillMan, A.Manager, "
+                        "A.StockTypeID, B.CustomerName, C.UserName, D.StorageName, E.StockTypeName, ") +
+         CounterpartNameSql(TBillSide::StockIn, QStringLiteral("A.StockTypeID"), QStringLiteral("IFNULL(G.DeptName, '')"),
+                            QStringLiteral("B.CustomerName")) +
+         QStringLiteral(" AS CName, A.Director, A.FinanceStaff, A.BookKeeper, A.StoreKeeper, 1 AS RecID, "
+                        "NULL AS BigMoney, F.AccountName "
+                        "FROM StockBill A "
+                        "LEFT JOIN CustomerInfo B ON A.ProviderID = B.CustomerID "
+                        "LEFT JOIN UserInfo C ON A.UserID = C.UserID "
+                        "LEFT JOIN StorageInfo D ON A.StorageID = D.StorageID "
+                        "LEFT JOIN StockType E ON A.StockTypeID = E.StockTypeID "
+                        "LEFT JOIN Account F ON A.AccountID = F.AccountID "
+                        "LEFT JOIN DeptInfo G ON A.StockTypeID IN (%1) AND A.ProviderID = G.DeptID "
+                        "WHERE A.StockBillID = ?")
+             .arg(DepartmentKindList(TBillSide::StockIn));
+}
 
 const char* const StockLineSql =
     "SELECT B.GoodsName, B.GoodCode, B.Spec, B.Model, C.GoodsTypeName, A.Amount, A.UnitPrice AS Price, A.DetailID, "
@@ -82,8 +86,8 @@ QVariant Product(const QVariant& a, const QVariant& b, bool always) {
   return QVariant();
 }
 
-std::shared_ptr<MemoryPipeline> ReadPipeline(const QString& name, const char* sql, qint64 id) {
-  QSqlQuery query = ExecSql(QString::fromLatin1(sql), {id});
+std::shared_ptr<MemoryPipeline> ReadPipeline(const QString& name, const QString& sql, qint64 id) {
+  QSqlQuery query = ExecSql(sql, {id});
   return MemoryPipeline::FromQuery(name, query);
 }
 
@@ -91,7 +95,7 @@ std::shared_ptr<MemoryPipeline> ReadPipeline(const QString& name, const char* sq
 
 QString ShipmentHeaderStatement() { return QString::fromLatin1(ShipmentHeaderSql); }
 QString ShipmentLineStatement() { return QString::fromLatin1(ShipmentLineSql); }
-QString StockHeaderStatement() { return QString::fromLatin1(StockHeaderSql); }
+QString StockHeaderStatement() { return StockHeaderSql(); }
 QString StockLineStatement() { return QString::fromLatin1(StockLineSql); }
 
 const QStringList& ShipmentHeaderFields() {
@@ -134,7 +138,7 @@ const QStringList& StockLineFields() {
 }
 
 std::shared_ptr<MemoryPipeline> ShipmentHeaderData(qint64 shipmentBillId) {
-  auto header = ReadPipeline(HeaderPipeline(), ShipmentHeaderSql, shipmentBillId);
+  auto header = ReadPipeline(HeaderPipeline(), ShipmentHeaderStatement(), shipmentBillId);
   if (header->RowCount() > 0) {
     header->SetValue(0, QStringLiteral("BigMoney"), MoneyToChineseCapital(Num(header->Value(0, "ShouldReceive"))));
     header->SetValue(0, QStringLiteral("CorpName"), CompanyShortName);
@@ -143,7 +147,7 @@ std::shared_ptr<MemoryPipeline> ShipmentHeaderData(qint64 shipmentBillId) {
 }
 
 std::shared_ptr<MemoryPipeline> StockHeaderData(qint64 stockBillId) {
-  auto header = ReadPipeline(HeaderPipeline(), StockHeaderSql, stockBillId);
+  auto header = ReadPipeline(HeaderPipeline(), StockHeaderSql(), stockBillId);
   if (header->RowCount() > 0)
     header->SetValue(0, QStringLiteral("BigMoney"), MoneyToChineseCapital(Num(header->Value(0, "ShouldPay"))));
   return header;
@@ -235,25 +239,6 @@ BillPrintData StockBillPrintData(qint64 stockBillId, int printRowCount) {
   data.lines = StockLineData(stockBillId, printRowCount > 0);
   PadWithBlankRows(*data.lines, printRowCount);
   return data;
-}
-
-QString ShipmentCounterpartLabel(int kind) {
-  switch (kind) {
-    case shkPurchaseReturn: return QStringLiteral("供货商:");
-    case shkSale: return QStringLiteral("客户名称:");
-    case shkRequisition: return QStringLiteral("生产部门:");
-    default: return QStringLiteral("对方单位:");
-  }
-}
-
-QString StockCounterpartLabel(int kind) {
-  switch (kind) {
-    case sbkPurchase: return QStringLiteral("供货商:");
-    case sbkSaleReturn: return QStringLiteral("客户名称:");
-    case sbkProduction: return QStringLiteral("生产部门:");
-    case sbkRequisitionReturn: return QStringLiteral("领用部门:");
-    default: return QStringLiteral("对方单位:");
-  }
 }
 
 namespace {
@@ -396,7 +381,7 @@ ReportSource ShipmentBillReportSource(int kind) {
   ReportTemplate layout = ShipmentBillLayout();
   layout.SetLabelText(QStringLiteral("ppLblCorpName"), CompanyShortName);
   layout.SetLabelText(QStringLiteral("ppLblStockTypeName"), ShipmentBillKindName(kind));
-  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), ShipmentCounterpartLabel(kind));
+  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), CounterpartPrintLabel(TBillSide::StockOut, kind));
   return BillSource(std::move(layout), ShipmentHeaderFields(), ShipmentLineFields(), true);
 }
 
@@ -404,7 +389,7 @@ ReportSource StockBillReportSource(int kind) {
   ReportTemplate layout = StockBillLayout();
   layout.SetLabelText(QStringLiteral("ppLblCorpName"), CompanyShortName);
   if (IsStockBillKind(kind)) layout.SetLabelText(QStringLiteral("ppLblStockTypeName"), StockBillKindName(kind));
-  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), StockCounterpartLabel(kind));
+  layout.SetLabelText(QStringLiteral("ppLblCustomerName"), CounterpartPrintLabel(TBillSide::StockIn, kind));
   return BillSource(std::move(layout), StockHeaderFields(), StockLineFields(), false);
 }
 
@@ -421,7 +406,7 @@ std::optional<Report> ShipmentBillReport(qint64 shipmentBillId, int kind, qint64
     report.SetLabelText(QStringLiteral("ppLblStockTypeName"),
                         KindName(*data.header, "ShipmentTypeName",
                                  IsShipmentBillKind(labelKind) ? ShipmentBillKindInfo(labelKind).builtInName : QString()));
-    report.SetLabelText(QStringLiteral("ppLblCustomerName"), ShipmentCounterpartLabel(labelKind));
+    report.SetLabelText(QStringLiteral("ppLblCustomerName"), CounterpartPrintLabel(TBillSide::StockOut, labelKind));
   }
   report.Data().Add(data.header);
   report.Data().Add(data.lines);
@@ -443,7 +428,7 @@ std::optional<Report> StockBillReport(qint64 stockBillId, qint64 reportId) {
     report.SetLabelText(QStringLiteral("ppLblCorpName"), CompanyShortName);
     report.SetLabelText(QStringLiteral("ppLblStockTypeName"),
                         KindName(*header, "StockTypeName", IsStockBillKind(kind) ? StockBillKindInfo(kind).builtInName : QString()));
-    report.SetLabelText(QStringLiteral("ppLblCustomerName"), StockCounterpartLabel(kind));
+    report.SetLabelText(QStringLiteral("ppLblCustomerName"), CounterpartPrintLabel(TBillSide::StockIn, kind));
   }
   report.Data().Add(header);
   report.Data().Add(lines);

@@ -50,10 +50,6 @@ QString ShipmentLineStatement();
 QString StockHeaderStatement();
 QString StockLineStatement();
 
-// The counterpart label of the built-in layouts by the bill's kind ("客户名称:").
-QString ShipmentCounterpartLabel(int kind);
-QString StockCounterpartLabel(int kind);
-
 // Built-in layouts: A4, 6.35 mm margins; header, lines 商品名称 to 备注, "合计:" with the sums of
 // Amount and TotalPrice, 经办人 and 制单人. Labels the print fills: ppLblCorpName,
 // ppLblStockTypeName, ppLblCustomerName.

@@ -1,9 +1,8 @@
 #include "core/reports/GoodsTypeReports.h"
 
-namespace {
+#include "core/base/BillKinds.h"
 
-constexpr int SaleKind = 2;      // stock-out bills of kind sale
-constexpr int PurchaseKind = 1;  // stock-in bills of kind purchase
+namespace {
 
 // The bills naming one person: by the name as stored, or, for an empty name, those naming nobody.
 void AddNameCondition(ReportQuery& query, const QString& column, const QString& name) {
@@ -22,7 +21,7 @@ ReportQuery SaleTypeQuery(const SaleTypeFilter& filter) {
       "FROM ShipmentBill T2 JOIN ShipmentDetail T1 ON T1.ShipmentBillID = T2.ShipmentBillID "
       "JOIN GoodsInfo T3 ON T1.GoodsID = T3.GoodsID JOIN GoodsType T4 ON T3.GoodsTypeID = T4.GoodsTypeID "
       "WHERE T2.ShipmentTypeID = ? AND T2.IsSent = 1"));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   if (filter.by)
     AddNameCondition(query, *filter.by == SaleTypeBy::Customer ? QStringLiteral("T2.CustomerName") : QStringLiteral("T2.Manager"),
                      filter.name);
@@ -45,7 +44,7 @@ ReportTable SaleTypeLines(int goodsTypeId, const QDate& from, const QDate& to) {
       "JOIN GoodsInfo T3 ON T1.GoodsID = T3.GoodsID JOIN GoodsType T4 ON T3.GoodsTypeID = T4.GoodsTypeID "
       "LEFT JOIN GoodsUnit U ON T3.GoodsUnitID = U.GoodsUnitID "
       "WHERE T2.ShipmentTypeID = ? AND T2.IsSent = 1 AND T3.GoodsTypeID = ?"));
-  query.Add(QString(), {SaleKind, goodsTypeId});
+  query.Add(QString(), {shkSale, goodsTypeId});
   query.AddPeriod(QStringLiteral("T2.ShipmentDate"), from, to);
   query.Add(QStringLiteral(" ORDER BY T2.ShipmentDate, T1.DetailID"));
   ReportTable table = RunReportQuery(query, {QStringLiteral("TotalPrice")});
@@ -60,7 +59,7 @@ ReportQuery StockTypeQuery(const QDate& from, const QDate& to) {
       "FROM StockBill T2 JOIN StockDetail T1 ON T1.StockBillID = T2.StockBillID "
       "JOIN GoodsInfo T3 ON T1.GoodsID = T3.GoodsID JOIN GoodsType T4 ON T3.GoodsTypeID = T4.GoodsTypeID "
       "WHERE T2.StockTypeID = ? AND T2.IsSent = 1"));
-  query.Add(QString(), {PurchaseKind});
+  query.Add(QString(), {sbkPurchase});
   query.AddPeriod(QStringLiteral("T2.StockDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY T3.GoodsTypeID ORDER BY T3.GoodsTypeID"));
   return query;
@@ -80,7 +79,7 @@ ReportTable StockTypeLines(int goodsTypeId, const QDate& from, const QDate& to) 
       "JOIN GoodsInfo T3 ON T1.GoodsID = T3.GoodsID JOIN GoodsType T4 ON T3.GoodsTypeID = T4.GoodsTypeID "
       "LEFT JOIN GoodsUnit U ON T3.GoodsUnitID = U.GoodsUnitID "
       "WHERE T2.StockTypeID = ? AND T2.IsSent = 1 AND T3.GoodsTypeID = ?"));
-  query.Add(QString(), {PurchaseKind, goodsTypeId});
+  query.Add(QString(), {sbkPurchase, goodsTypeId});
   query.AddPeriod(QStringLiteral("T2.StockDate"), from, to);
   query.Add(QStringLiteral(" ORDER BY T2.StockDate, T1.DetailID"));
   ReportTable table = RunReportQuery(query, {QStringLiteral("TotalPrice")});

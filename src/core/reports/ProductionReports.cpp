@@ -1,6 +1,6 @@
 #include "core/reports/ProductionReports.h"
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/reports/LineReportColumns.h"
 #include "core/reports/ReportFigures.h"
 

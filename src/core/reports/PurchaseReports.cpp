@@ -2,15 +2,13 @@
 
 #include <QSqlQuery>
 
+#include "core/base/BillKinds.h"
 #include "core/base/Storage.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportSource.h"
 #include "platform/report/ReportPipeline.h"
 
 namespace {
-
-constexpr int PurchaseKind = 1;  // stock-in bills of kind purchase
-constexpr int SaleKind = 2;      // stock-out bills of kind sale
 
 QStringList Strings(const QString& sql) {
   QSqlQuery query = PrepareQuery(sql);
@@ -31,7 +29,7 @@ ReportQuery StockColQuery(const QDate& from, const QDate& to) {
       "CASE WHEN ROUND(SUM(T1.Amount), 4) = 0 THEN 0 ELSE SUM(T1.Amount * T1.UnitPrice) / SUM(T1.Amount) END AS AvePrice "
       "FROM StockBill T2 JOIN StockDetail T1 ON T1.StockBillID = T2.StockBillID "
       "WHERE T2.StockTypeID = ? AND T2.IsSent = 1"));
-  query.Add(QString(), {PurchaseKind});
+  query.Add(QString(), {sbkPurchase});
   query.AddPeriod(QStringLiteral("T2.StockDate"), from, to);
   query.Add(QStringLiteral(
       " GROUP BY T1.GoodsID) A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
@@ -71,7 +69,7 @@ ReportQuery StockDetailQuery(const StockDetailFilter& filter) {
       "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID LEFT JOIN CustomerInfo F ON E.ProviderID = F.CustomerID "
       "LEFT JOIN StorageInfo S ON A.StorageID = S.StorageID "
       "WHERE E.StockTypeID = ? AND E.IsSent = 1"));
-  query.Add(QString(), {PurchaseKind});
+  query.Add(QString(), {sbkPurchase});
   query.AddPeriod(QStringLiteral("E.StockDate"), filter.from, filter.to);
   query.AddContains(QStringLiteral("B.GoodsName"), filter.goodsName);
   query.AddContains(QStringLiteral("B.Brand"), filter.brand);
@@ -107,7 +105,7 @@ ReportTable ProviderTopRows(const QDate& from, const QDate& to) {
   ReportQuery query(QStringLiteral(
       "SELECT A.ProviderID, IFNULL(B.CustomerName, '') AS CustomerName, A.ShouldPay FROM ("
       "SELECT ProviderID, SUM(ShouldPay) AS ShouldPay FROM StockBill WHERE StockTypeID = ? AND IsSent = 1"));
-  query.Add(QString(), {PurchaseKind});
+  query.Add(QString(), {sbkPurchase});
   query.AddPeriod(QStringLiteral("StockDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY ProviderID) A LEFT JOIN CustomerInfo B ON A.ProviderID = B.CustomerID "
                            "ORDER BY A.ShouldPay DESC, A.ProviderID"));
@@ -123,7 +121,7 @@ ReportQuery CustomerTopQuery(const QDate& from, const QDate& to) {
       "SELECT A.CustomerID, A.CustomerName, A.ShouldReceive, C.ContactMan, C.ContactPhone, C.MobilePhone, C.Address "
       "FROM (SELECT MAX(CustomerID) AS CustomerID, IFNULL(MAX(CustomerName), '') AS CustomerName, "
       "SUM(ShouldReceive) AS ShouldReceive FROM ShipmentBill WHERE ShipmentTypeID = ? AND IsSent = 1"));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   query.AddPeriod(QStringLiteral("ShipmentDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY IFNULL(CustomerName, '') COLLATE NOCASE) A "
                            "LEFT JOIN CustomerInfo C ON A.CustomerID = C.CustomerID "

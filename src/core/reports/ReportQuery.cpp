@@ -18,15 +18,7 @@ ReportQuery& ReportQuery::Add(const QString& fragment, const QVariantList& value
 }
 
 ReportQuery& ReportQuery::AddPeriod(const QString& column, const QDate& from, const QDate& to) {
-  // The one period rule; its named placeholders become positional ones in the order they stand.
-  const PeriodFilter period(column, from, to);
-  if (period.IsEmpty()) return *this;
-  QString text = period.AndSql();
-  for (const auto& [name, value] : period.Values()) {
-    text.replace(name, QStringLiteral("?"));
-    values_.append(value);
-  }
-  sql_ += text;
+  PeriodFilter(column, from, to).AppendPositional(sql_, values_);
   return *this;
 }
 

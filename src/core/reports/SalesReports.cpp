@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/BillKinds.h"
 #include "core/base/Storage.h"
 #include "core/bills/Rebate.h"
 #include "core/reports/ReportFigures.h"
@@ -10,8 +11,6 @@
 #include "platform/report/ReportPipeline.h"
 
 namespace {
-
-constexpr int SaleKind = 2;  // stock-out bills of kind sale
 
 // Whether the bills of the period are more than an eighth of all stock-out bills (no bound: all).
 // Both counts read only the bills' date index.
@@ -39,7 +38,7 @@ ReportQuery DailyShape(const QDate& from, const QDate& to, bool leaveOutZero) {
       "FROM ShipmentBill T1 JOIN ShipmentDetail T2 ON T1.ShipmentBillID = T2.ShipmentBillID "
       "WHERE T1.ShipmentTypeID = ? AND T1.IsSent = 1")
                         .arg(rebate));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   query.AddPeriod(QStringLiteral("T1.ShipmentDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY T2.GoodsID"));
   if (leaveOutZero) query.Add(QStringLiteral(" HAVING ROUND(SUM(T2.Amount), 4) <> 0"));
@@ -87,7 +86,7 @@ ReportQuery SaleColQuery(const QDate& from, const QDate& to, std::optional<int> 
                                                                      "ON T1.ShipmentBillID = T2.ShipmentBillID")
                                                     : QStringLiteral("ShipmentBill T2 JOIN ShipmentDetail T1 "
                                                                      "ON T1.ShipmentBillID = T2.ShipmentBillID")));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   if (roomId) query.Add(QStringLiteral(" AND T1.StorageID = ?"), {*roomId});
   query.AddPeriod(QStringLiteral("T2.ShipmentDate"), from, to);
   query.Add(QStringLiteral(
@@ -211,7 +210,7 @@ ReportTable SaleTopRows(const QDate& from, const QDate& to) {
       "FROM ShipmentBill A JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
       "WHERE B.Amount <> 0 AND A.IsSent = 1 AND A.ShipmentTypeID = ?")
                         .arg(rebate));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   query.AddPeriod(QStringLiteral("A.ShipmentDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY B.GoodsID) T1 LEFT JOIN GoodsInfo T2 ON T1.GoodsID = T2.GoodsID "
                            "LEFT JOIN GoodsUnit T3 ON T2.GoodsUnitID = T3.GoodsUnitID "
@@ -230,7 +229,7 @@ ReportQuery UnSalableQuery(const QDate& from, const QDate& to, double threshold)
       "SUM(B.Amount * B.UnitPrice) AS TotalMoney "
       "FROM ShipmentBill A JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
       "WHERE B.Amount <> 0 AND A.IsSent = 1 AND A.ShipmentTypeID = ?"));
-  query.Add(QString(), {SaleKind});
+  query.Add(QString(), {shkSale});
   query.AddPeriod(QStringLiteral("A.ShipmentDate"), from, to);
   query.Add(QStringLiteral(" GROUP BY B.GoodsID) S ON S.GoodsID = G.GoodsID "
                            "LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID "

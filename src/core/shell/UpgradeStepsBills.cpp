@@ -2,6 +2,7 @@
 // data, signature names, cancel flags and print switches of bills, the repairs of partner and
 // department names on stock-out bills, and the formula tables.
 
+#include "core/base/BillKinds.h"
 #include "core/shell/UpgradeSteps.h"
 
 namespace {
@@ -25,8 +26,6 @@ const TableDef ProduceFormulaDetailTable{"ProduceFormulaDetail",
                                           {"Remark", ColType::Text}},
                                          {{"IX_ProduceFormulaDetail_FormulaID", "FormulaID"},
                                           {"IX_ProduceFormulaDetail_GoodsID", "GoodsID"}}};
-
-constexpr int RequisitionKind = 3;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void Step24PartnerNames(UpgradeContext& ctx) {
                  "WHERE C.CustomerID = ShipmentBill.CustomerID) "
                  "WHERE COALESCE(ShipmentTypeID, 0) <> ? AND COALESCE((SELECT C.CustomerName FROM CustomerInfo C "
                  "WHERE C.CustomerID = ShipmentBill.CustomerID), '') <> ''"),
-             {RequisitionKind});
+             {shkRequisition});
     // The widening of the transfer line key needs no statement in SQLite.
   });
 }
@@ -117,6 +116,6 @@ void Step32DeptNames(UpgradeContext& ctx) {
                  "WHERE ShipmentTypeID = ? AND CustomerID IS NOT NULL "
                  "AND COALESCE(CustomerName, '') = COALESCE((SELECT C.CustomerName FROM CustomerInfo C "
                  "WHERE C.CustomerID = ShipmentBill.CustomerID), '') COLLATE BINARY"),
-             {RequisitionKind});
+             {shkRequisition});
   });
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/base/SqlCondition.h"
 #include "core/masterdata/GoodsTypes.h"
 #include "core/shell/GoodFieldCaptions.h"
 #include "core/shell/UpgradeSteps.h"
@@ -200,15 +201,13 @@ void Step05CustomFieldCaptions(UpgradeContext& ctx) {
 void Step06GoodFieldCaptions(UpgradeContext& ctx) {
   if (!ctx.CreateTableIfMissing(GoodFieldCustomTable())) return;
   QStringList columns;
-  QStringList marks;
   QVariantList captions;
   for (const auto& [column, caption] : TGoodFieldCaptions::Defaults()) {
     columns << column;
-    marks << QStringLiteral("?");
     captions << caption;
   }
   ctx.Exec(QStringLiteral("INSERT INTO GoodFieldCustom (%1) VALUES (%2)")
-               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               .arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size())),
            captions);
 }
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "core/base/BillKinds.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -18,11 +19,11 @@ struct Collected {
   int order = 0;
 };
 
-// The stock-in kinds 3 and 4 (production output, requisition return) and the stock-out kind 3
-// (requisition) name a department; the others a partner.
-const char* const StockInCounterpart =
-    "CASE WHEN A.StockTypeID IN (3, 4) THEN D.DeptName ELSE C.CustomerName END";
-const char* const StockOutCounterpart = "CASE WHEN A.ShipmentTypeID = 3 THEN D.DeptName ELSE C.CustomerName END";
+// A bill of a department kind names a department; the others a partner.
+QString Counterpart(TBillSide side) {
+  const QString kind = side == TBillSide::StockIn ? QStringLiteral("A.StockTypeID") : QStringLiteral("A.ShipmentTypeID");
+  return CounterpartNameSql(side, kind, QStringLiteral("D.DeptName"), QStringLiteral("C.CustomerName"));
+}
 
 QString Text(const QSqlQuery& q, int column) { return q.value(column).toString(); }
 
@@ -62,7 +63,7 @@ std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId)
   // 2. Lines of posted stock-in bills.
   {
     QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, T.StockTypeName, ") +
-                          QLatin1String(StockInCounterpart) +
+                          Counterpart(TBillSide::StockIn) +
                           QStringLiteral(" FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
                                          "LEFT JOIN StockType T ON A.StockTypeID = T.StockTypeID "
                                          "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID "
@@ -117,7 +118,7 @@ std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId)
   {
     QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.Amount, A.ShipmentDate, A.DeliverAddress, B.Remark, "
                                      "B.StorageID, T.ShipmentTypeName, ") +
-                          QLatin1String(StockOutCounterpart) +
+                          Counterpart(TBillSide::StockOut) +
                           QStringLiteral(" FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
                                          "LEFT JOIN ShipmentType T ON A.ShipmentTypeID = T.ShipmentTypeID "
                                          "LEFT JOIN CustomerInfo C ON A.CustomerID = C.CustomerID "

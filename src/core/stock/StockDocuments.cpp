@@ -11,6 +11,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/stock/StockEngine.h"
@@ -67,11 +68,9 @@ void LoadLines(const TStockDocumentKind& kind, qint64 id, MemoryGridModel& lines
 // Inserts the rows as lines of the document; returns their keys in the same order.
 QVector<qint64> InsertLines(const TStockDocumentKind& kind, qint64 id, const MemoryGridModel& lines,
                             const QList<int>& rows) {
-  QStringList marks;
-  for (int i = 0; i < kind.lineColumns.size(); ++i) marks.append(QStringLiteral("?"));
   QSqlQuery insert = PrepareQuery(QStringLiteral("INSERT INTO ") + kind.lineTable + QStringLiteral(" (") +
                                   kind.lineColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+                                  Placeholders(kind.lineColumns.size()) + QStringLiteral(")"));
   const QVariant today = DateToDb(Clock::Today());
   QVector<qint64> keys;
   for (const int row : rows) {

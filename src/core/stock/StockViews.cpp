@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include "core/base/BillKinds.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/SqlCondition.h"
@@ -180,26 +181,28 @@ QString StockDetailInitSql() {
       "WHERE A.GoodsID = ? ORDER BY A.InitDate DESC");
 }
 
-// Stock-in kinds 3 and 4 (production output, requisition return) and stock-out kind 3
-// (requisition) name a department.
+// A bill of a department kind names a department.
 QString StockDetailStockInSql() {
-  return QStringLiteral(
-      "SELECT A.StockDate, A.StockTypeID, A.ProviderID, A.Manager, B.DetailID, B.StockBillID, B.GoodsID, B.Amount, "
-      "B.UnitPrice, B.Amount * B.UnitPrice AS TotalPrice, B.Remark, A.RealPay, D.UserName, "
-      "CASE WHEN A.StockTypeID IN (3, 4) THEN P.DeptName ELSE C.CustomerName END AS CName "
-      "FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
-      "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID LEFT JOIN DeptInfo P ON A.ProviderID = P.DeptID "
-      "LEFT JOIN UserInfo D ON A.UserID = D.UserID WHERE A.IsSent = 1 AND B.GoodsID = ?");
+  return QStringLiteral("SELECT A.StockDate, A.StockTypeID, A.ProviderID, A.Manager, B.DetailID, B.StockBillID, "
+                        "B.GoodsID, B.Amount, B.UnitPrice, B.Amount * B.UnitPrice AS TotalPrice, B.Remark, A.RealPay, "
+                        "D.UserName, ") +
+         CounterpartNameSql(TBillSide::StockIn, QStringLiteral("A.StockTypeID"), QStringLiteral("P.DeptName"),
+                            QStringLiteral("C.CustomerName")) +
+         QStringLiteral(" AS CName FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
+                        "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID "
+                        "LEFT JOIN DeptInfo P ON A.ProviderID = P.DeptID "
+                        "LEFT JOIN UserInfo D ON A.UserID = D.UserID WHERE A.IsSent = 1 AND B.GoodsID = ?");
 }
 
 QString StockDetailStockOutSql() {
-  return QStringLiteral(
-      "SELECT A.ShipmentDate, A.ShipmentTypeID, A.CustomerID, A.Manager, B.DetailID, B.ShipmentBillID, B.GoodsID, "
-      "B.Amount, B.UnitPrice, B.Amount * B.UnitPrice AS TotalPrice, B.Remark, D.UserName, "
-      "CASE WHEN A.ShipmentTypeID = 3 THEN P.DeptName ELSE A.CustomerName END AS CName "
-      "FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
-      "LEFT JOIN DeptInfo P ON A.CustomerID = P.DeptID LEFT JOIN UserInfo D ON A.UserID = D.UserID "
-      "WHERE A.IsSent = 1 AND B.GoodsID = ?");
+  return QStringLiteral("SELECT A.ShipmentDate, A.ShipmentTypeID, A.CustomerID, A.Manager, B.DetailID, "
+                        "B.ShipmentBillID, B.GoodsID, B.Amount, B.UnitPrice, B.Amount * B.UnitPrice AS TotalPrice, "
+                        "B.Remark, D.UserName, ") +
+         CounterpartNameSql(TBillSide::StockOut, QStringLiteral("A.ShipmentTypeID"), QStringLiteral("P.DeptName"),
+                            QStringLiteral("A.CustomerName")) +
+         QStringLiteral(" AS CName FROM ShipmentBill A INNER JOIN ShipmentDetail B "
+                        "ON A.ShipmentBillID = B.ShipmentBillID LEFT JOIN DeptInfo P ON A.CustomerID = P.DeptID "
+                        "LEFT JOIN UserInfo D ON A.UserID = D.UserID WHERE A.IsSent = 1 AND B.GoodsID = ?");
 }
 
 QString StockDetailCountSql() {

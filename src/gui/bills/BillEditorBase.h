@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "gui/controls/FieldBinder.h"
 
 class DataGrid;

@@ -21,7 +21,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/Clock.h"
 #include "core/base/WaitCursor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"

@@ -15,7 +15,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/Discount.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"

@@ -14,7 +14,7 @@
 #include "core/base/MessageService.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/shell/DataModule.h"

@@ -55,7 +55,7 @@ class TrbPrintPreview : public QDialog {
 
 // Shows the preview of the report modally and frees it when it closes.
 void ShowPrintPreview(Report& report, const std::optional<PrintCountTarget>& printCount);
-// Registers the preview as the previewer of every print to the screen (core/controls/ReportPrint.h).
+// Registers the preview as the previewer of every print to the screen (core/reports/ReportPrint.h).
 void InstallReportPreviewer();
 
 // The print dialog: sets up the printer and says whether to print. Tests replace it.

@@ -18,7 +18,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/WaitCursor.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/money/Accounts.h"
 #include "core/money/Ledger.h"

@@ -13,7 +13,7 @@
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/money/Ledger.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"

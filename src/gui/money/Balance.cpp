@@ -22,7 +22,7 @@
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/masterdata/ParentTree.h"
 #include "core/money/Accounts.h"
 #include "core/money/Ledger.h"

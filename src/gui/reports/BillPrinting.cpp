@@ -1,6 +1,6 @@
 #include "gui/reports/BillPrinting.h"
 
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/reports/BillPrint.h"
 
 void PrintShipmentBill(qint64 shipmentBillId, int kind, qint64 reportId) {

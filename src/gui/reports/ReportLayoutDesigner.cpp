@@ -28,7 +28,7 @@
 #include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "gui/reports/ReportDesignCanvas.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/base/SqlCondition.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportQuery.h"
 #include "core/reports/ReportSource.h"

@@ -22,7 +22,7 @@
 #include "core/base/WaitCursor.h"
 #include "core/controls/GridDataModel.h"
 #include "core/controls/SqlGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/reports/StockViewReports.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"

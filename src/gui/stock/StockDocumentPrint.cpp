@@ -4,7 +4,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "platform/report/ListReport.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPipeline.h"

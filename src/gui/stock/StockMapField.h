@@ -1,10 +1,10 @@
 #pragma once
 // The initial-stock import "库存导入" and the formula import "导入配方": the column-mapping dialog
-// with the duplicate criteria of goods, over the importers of core/stock/StockImports.h.
+// with the duplicate criteria of goods, over the importers of core/bills/StockImports.h.
 
 #include <QString>
 
-#include "core/stock/StockImports.h"
+#include "core/bills/StockImports.h"
 #include "gui/controls/MapFieldDialog.h"
 
 // The mapping dialog of an importer that names goods: shows "商品判重条件" and hands the ticks to

@@ -10,7 +10,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/controls/MemoryGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridReport.h"
 #include "gui/controls/ListWindow.h"

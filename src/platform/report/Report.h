@@ -1,7 +1,7 @@
 #pragma once
 // A report as a printing window holds it: a layout (its built-in one written in code, or a stored
 // template loaded over it), the data pipelines of this print, and the render options. Printing to
-// the screen goes through the preview (core/controls/ReportPrint.h); the same report prints to a
+// the screen goes through the preview (core/reports/ReportPrint.h); the same report prints to a
 // printer or a PDF file.
 
 #include <QByteArray>

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/SqlCondition.h"
 #include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
 #include "support/core/OtherProgram.h"
@@ -83,10 +84,36 @@ TEST(StorageDates, DateAndDateTimeColumnsFallInsideTheSamePeriod) {
     QList<int> found;
     while (q.next()) found << q.value(0).toInt();
     EXPECT_EQ(found, (QList<int>{2, 3, 4})) << column;
+
+    // The positional form between positional values of the statement: the bounds in their places.
+    QString sql = "SELECT ID FROM Moments WHERE ID > ?";
+    QVariantList values{1};
+    period.AppendPositional(sql, values);
+    sql += " AND ID < ? ORDER BY ID";
+    values << 4;
+    found.clear();
+    QSqlQuery positional = ExecSql(sql, values);
+    while (positional.next()) found << positional.value(0).toInt();
+    EXPECT_EQ(found, (QList<int>{2, 3})) << column;
   }
+  // Without a bound nothing is appended.
+  QString sql = "SELECT 1";
+  QVariantList values;
+  PeriodFilter("OnDay", QDate(), QDate()).AppendPositional(sql, values);
+  EXPECT_EQ(sql, "SELECT 1");
+  EXPECT_TRUE(values.isEmpty());
+  PeriodFilter("OnDay", QDate(), QDate(2024, 1, 31)).AppendPositional(sql, values);
+  EXPECT_EQ(sql, "SELECT 1 AND OnDay < ?");
+  EXPECT_EQ(values, (QVariantList{"2024-02-01"}));
   // The values read back are the values written.
   EXPECT_EQ(DbToDateTime(db.Scalar("SELECT AtTime FROM Moments WHERE ID = 4")), rows[3].at);
   EXPECT_EQ(DbToDate(db.Scalar("SELECT OnDay FROM Moments WHERE ID = 4")), QDate(2024, 1, 31));
+}
+
+TEST(SqlPlaceholders, OnePerValue) {
+  EXPECT_EQ(Placeholders(0), "");
+  EXPECT_EQ(Placeholders(1), "?");
+  EXPECT_EQ(Placeholders(3), "?, ?, ?");
 }
 
 // ---- Amounts ----

@@ -8,7 +8,7 @@
 #include "core/base/MessageService.h"
 #include "core/bills/BarCodeEntry.h"
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/PriceRules.h"
 #include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockEngine.h"

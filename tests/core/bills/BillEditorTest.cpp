@@ -8,7 +8,7 @@
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/stock/StockEngine.h"
 #include "support/core/StockFixture.h"

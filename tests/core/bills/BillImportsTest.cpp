@@ -9,7 +9,7 @@
 #include "core/base/MessageService.h"
 #include "core/bills/BillEditor.h"
 #include "core/bills/BillImports.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/base/CommandGuard.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillLists.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/StockFixture.h"

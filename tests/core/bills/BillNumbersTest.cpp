@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillNumbers.h"
 #include "support/core/TestDatabase.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/base/MessageService.h"
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/Discount.h"
 #include "core/bills/FormulaLines.h"
 #include "support/core/StockFixture.h"

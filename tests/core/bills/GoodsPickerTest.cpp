@@ -7,7 +7,7 @@
 
 #include "core/base/IniKeys.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
 #include "core/bills/PriceRules.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/PriceRules.h"
 #include "core/shell/DataModule.h"
 #include "support/core/StockFixture.h"

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
 #include "core/bills/PriceRules.h"

@@ -2,7 +2,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/masterdata/CompanySettings.h"
 #include "support/core/TestDatabase.h"
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/base/BillKinds.h"
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/reports/BillPrint.h"
@@ -177,7 +178,7 @@ TEST(BillReport, UsesTheChosenTemplateOrTheBuiltInLayoutWithTheBillsOwnLabels) {
                           {false, 5, "对方单位:"}, {true, 1, "供货商:"},   {true, 2, "客户名称:"},   {true, 3, "生产部门:"},
                           {true, 4, "领用部门:"},  {true, 5, "对方单位:"}, {true, 6, "对方单位:"}};
   for (const Label& l : labels)
-    EXPECT_EQ(l.stockIn ? StockCounterpartLabel(l.kind) : ShipmentCounterpartLabel(l.kind), QString::fromUtf8(l.text));
+    EXPECT_EQ(CounterpartPrintLabel(l.stockIn ? TBillSide::StockIn : TBillSide::StockOut, l.kind), QString::fromUtf8(l.text));
 }
 
 TEST(BillReport, ATemplateThatCannotBeUsedStopsThePrintWithAMessage) {

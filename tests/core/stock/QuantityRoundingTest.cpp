@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <random>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockEngine.h"

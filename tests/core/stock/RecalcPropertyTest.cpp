@@ -14,7 +14,7 @@
 #include <ostream>
 #include <random>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockEngine.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockEngine.h"
 #include "support/core/SignalCounter.h"

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Common.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/shell/DataModule.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockEngine.h"

@@ -18,7 +18,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/IniKeys.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/bills/BillLists.h"
 #include "core/controls/MemoryGridModel.h"

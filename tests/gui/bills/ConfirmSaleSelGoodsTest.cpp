@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "core/base/IniKeys.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/PriceRules.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
 #include "gui/controls/MemoEdit.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"

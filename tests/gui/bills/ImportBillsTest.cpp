@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/controls/GridDataModel.h"
 #include "gui/bills/BillLists.h"
 #include "gui/bills/DepostingBill.h"

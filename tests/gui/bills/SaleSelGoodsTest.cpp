@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "core/base/IniKeys.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "gui/bills/SaleSelGoods.h"

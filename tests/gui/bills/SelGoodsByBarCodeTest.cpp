@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/DepostingBill.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "core/base/Common.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/PriceRules.h"
 #include "core/controls/MemoryGridModel.h"

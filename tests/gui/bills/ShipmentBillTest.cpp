@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/stock/StockEngine.h"

@@ -11,7 +11,7 @@
 
 #include "core/base/ChangeNotifier.h"
 #include "core/controls/MemoryGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"

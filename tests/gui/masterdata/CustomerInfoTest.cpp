@@ -15,7 +15,7 @@
 #include <QStandardItem>
 
 #include "core/controls/GridGroupModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/PartnerLinks.h"
 #include "core/masterdata/Partners.h"

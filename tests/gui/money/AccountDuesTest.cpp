@@ -14,7 +14,7 @@
 #include <QTreeView>
 
 #include "core/base/Common.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/money/Ledger.h"
 #include "core/shell/DataModule.h"

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "core/base/IniKeys.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/money/AccountManage.h"
 #include "core/money/Journal.h"

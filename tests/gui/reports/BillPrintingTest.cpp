@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/reports/BillPrint.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/controls/PrintPreview.h"

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/reports/BillPrint.h"
 #include "core/reports/ReportTemplates.h"
 #include "gui/controls/ListWindow.h"

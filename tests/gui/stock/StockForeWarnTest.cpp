@@ -12,7 +12,7 @@
 
 #include "core/base/IniKeys.h"
 #include "core/controls/MemoryGridModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/ShellHooks.h"
 #include "gui/controls/DataGrid.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "core/controls/GridDataModel.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/shell/ShellHooks.h"
 #include "platform/report/ReportTestSupport.h"
 

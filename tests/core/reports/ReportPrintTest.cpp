@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/controls/NumberFormatRules.h"
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 #include "core/base/Common.h"
 #include "support/core/TestDatabase.h"
 

@@ -10,7 +10,7 @@
 #include "core/shell/DataModule.h"
 #include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
-#include "core/stock/StockImports.h"
+#include "core/bills/StockImports.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/controls/ReportPrint.h"
+#include "core/reports/ReportPrint.h"
 
 #include "core/controls/NumberFormatRules.h"
 #include "core/base/Common.h"

@@ -1,4 +1,4 @@
-#include "core/stock/StockImports.h"
+#include "core/bills/StockImports.h"
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
