@@ -27,7 +27,7 @@
 #include <optional>
 
 #include "core/base/SqlCondition.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/OpenBill.h"
 #include "core/controls/EditRecord.h"
 

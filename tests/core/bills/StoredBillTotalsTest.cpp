@@ -12,7 +12,7 @@
 #include "core/bills/BarCodeEntry.h"
 #include "core/bills/BillEditor.h"
 #include "core/bills/BillImports.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/ExcelImport.h"
 #include "support/core/StockFixture.h"

@@ -11,9 +11,9 @@
 
 #include "core/bills/BillEditor.h"
 #include "core/bills/BillImports.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/masterdata/ExcelImports.h"
-#include "core/stock/StockImports.h"
+#include "core/bills/StockImports.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/WorkbookFixtures.h"
 

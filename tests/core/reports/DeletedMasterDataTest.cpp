@@ -12,7 +12,7 @@
 #include "core/base/Storage.h"
 #include "core/bills/BarCodeEntry.h"
 #include "core/bills/BillEditor.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/FormulaLines.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/masterdata/GoodsCatalog.h"

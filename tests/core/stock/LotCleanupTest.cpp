@@ -11,7 +11,7 @@
 #include <random>
 
 #include "core/base/Storage.h"
-#include "core/bills/BillKinds.h"
+#include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockDocuments.h"
