@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -106,6 +107,21 @@ void BM_ShipmentListFirstPaint(benchmark::State& state) {
                   [] { BareListScreen(); }});
 }
 BENCHMARK(BM_ShipmentListFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Painting alone: the list scrolled by a screen and its records painted again (no bare side: the
+// database is not asked).
+void BM_ShipmentListRepaint(benchmark::State& state) {
+  Shipments();
+  std::unique_ptr<TFm_ShipmentManage> window = OpenList(TBillListPeriod::All);
+  QWidget* viewport = window->Grid()->View()->viewport();
+  QScrollBar* bar = window->Grid()->View()->verticalScrollBar();
+  int step = 0;
+  for (auto _ : state) {
+    bar->setValue((step++ % 8) * viewport->height());
+    viewport->repaint();
+  }
+}
+BENCHMARK(BM_ShipmentListRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Answers the export wizard once it is shown: the file, then every column, then the export.
 void AnswerExportWizard(const QString& file) {

@@ -211,9 +211,10 @@ SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list) {
   // The listed bills are the list's own statement; their lines are joined to it once, so the
   // export reads every line in one pass, whatever the number of bills.
   return {
-      QStringLiteral("SELECT L.%1, L.%2, L.%3, IIF(L.%4 IS NULL, NULL, SUBSTR(L.%4, 1, 10)), L.UserName, L.PaperCode,"
-                     " G.GoodsName, G.GoodCode, G.Spec, G.Model, G.Brand, U.GoodsUnitName, D.Amount,"
-                     " D.UnitPrice, IFNULL(D.Amount, 0) * IFNULL(D.UnitPrice, 0), S.StorageName"
+      QStringLiteral("SELECT L.%1, L.%2, L.%3 AS CustomerName, IIF(L.%4 IS NULL, NULL, SUBSTR(L.%4, 1, 10)) AS %4,"
+                     " L.UserName AS MakeBillMan, L.PaperCode, G.GoodsName, G.GoodCode, G.Spec, G.Model, G.Brand,"
+                     " U.GoodsUnitName AS UnitName, D.Amount, D.UnitPrice AS Price,"
+                     " IFNULL(D.Amount, 0) * IFNULL(D.UnitPrice, 0) AS TotalPrice, S.StorageName"
                      " FROM (%5) L JOIN %6 D ON D.%7 = L.%7"
                      " LEFT JOIN GoodsInfo G ON D.GoodsID = G.GoodsID"
                      " LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID"

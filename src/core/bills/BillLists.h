@@ -70,7 +70,8 @@ QStringList BillExportCaptions(TBillSide side);
 // order, read by one statement; values in BillExportFields order without
 // "RecId".
 QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list);
-// The statement BillExportRows reads.
+// The statement BillExportRows reads; its columns are named as BillExportFields (a list model
+// over it gives the export's records).
 SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list);
 
 // ---- Delete ----

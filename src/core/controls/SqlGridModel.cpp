@@ -539,23 +539,37 @@ QVariant SqlGridModel::StoredValue(int row, int column) const {
 
 bool SqlGridModel::VisitRecords(const RecordVisitor& visit) {
   const int width = StoredFieldCount();
-  for (int r = 0;; ++r) {
-    // While the model stays small the records read are kept, as scrolling would load them.
-    if (r >= rows_ && !atEnd_ && (qint64(rows_) + ChunkSize) * width <= KeptCellsWhileVisiting) FetchRows(ChunkSize);
-    if (r < rows_) {
-      if (!visit(r, width ? &cells_[static_cast<size_t>(r) * width] : nullptr)) return true;
-      continue;
-    }
-    if (atEnd_) return lastError_.isEmpty();
-    // The rest in one statement, each record handed on and dropped.
-    std::vector<QVariant> values(static_cast<size_t>(width));
-    int row = rows_;
-    bool more = false;
-    return ReadOn(-1, [&](QSqlQuery& query) {
+  for (int r = 0; r < rows_; ++r)
+    if (!visit(r, width ? &cells_[static_cast<size_t>(r) * width] : nullptr)) return true;
+  if (atEnd_) return lastError_.isEmpty();
+  // The rest in one statement. While the model stays small the records read are kept, as
+  // scrolling would load them; past that each is handed on and dropped.
+  std::vector<QVariant> values(static_cast<size_t>(width));
+  int row = rows_;
+  int kept = 0;
+  bool keeping = true;
+  bool stopped = false;
+  bool more = false;
+  const bool ok = ReadOn(-1, [&](QSqlQuery& query) {
+    keeping = keeping && (qint64(rows_) + kept + 1) * width <= KeptCellsWhileVisiting;
+    const QVariant* record = values.data();
+    if (keeping) {
+      for (int c = 0; c < width; ++c) cells_.push_back(query.value(c));
+      record = &cells_[static_cast<size_t>(rows_ + kept) * width];
+      ++kept;
+    } else {
       for (int c = 0; c < width; ++c) values[static_cast<size_t>(c)] = query.value(c);
-      return visit(row++, values.data());
-    }, &more) && lastError_.isEmpty();
+    }
+    stopped = !visit(row++, record);
+    return !stopped;
+  }, &more);
+  if (kept > 0) {
+    beginInsertRows(QModelIndex(), rows_, rows_ + kept - 1);
+    rows_ += kept;
+    endInsertRows();
   }
+  if (ok && keeping && !stopped && lastError_.isEmpty()) atEnd_ = true;
+  return ok && lastError_.isEmpty();
 }
 
 void SqlGridModel::SetSortKeys(const QList<GridSortKey>& keys) {

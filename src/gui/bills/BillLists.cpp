@@ -24,7 +24,6 @@
 #include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/GridLayout.h"
-#include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
@@ -648,18 +647,13 @@ void TBillListWindow::PrintBill(int kind, int reportId) {
 void TBillListWindow::ExportBills() {
   if (!list_->HasRecords()) return;
   const QStringList fields = BillExportFields(side_);
-  MemoryGridModel records(fields.mid(1));
+  // The lines are read as the workbook is written, not held all at once.
+  SqlGridModel records;
   records.SetRowNumberField(fields.first());
+  const SqlStatement lines = BillExportStatement(side_, lastStatement_);
   {
     WaitCursor wait;
-    setEnabled(false);
-    try {
-      records.SetRecords(BillExportRows(side_, lastStatement_));
-    } catch (...) {
-      setEnabled(true);
-      throw;
-    }
-    setEnabled(true);
+    if (!records.SetQuery(lines.sql, lines.values)) throw DbError(records.LastError());
   }
   ExportToExcel(fields, BillExportCaptions(side_), records, Text("出库清单", "入库清单"));
 }

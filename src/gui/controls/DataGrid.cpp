@@ -504,6 +504,7 @@ GridColumn& DataGrid::AddColumn(const QString& fieldName, const QString& caption
   if (kind == GridColumnKind::Number) column->alignment_ = GridAlignment::Right;
   if (kind == GridColumnKind::Check) column->alignment_ = GridAlignment::Center;
   if (model_) column->modelColumn_ = model_->FieldIndex(fieldName);
+  byModelDirty_ = true;
   ColumnChanged(column);
   return *column;
 }
@@ -529,9 +530,18 @@ QList<GridColumn*> DataGrid::DisplayedColumns() const {
 
 GridColumn* DataGrid::ColumnOfModel(int modelColumn) const {
   if (modelColumn < 0) return nullptr;
-  for (const auto& column : columns_)
-    if (column->modelColumn_ == modelColumn) return column.get();
-  return nullptr;
+  // Asked for every cell painted: a table by model column, made again when the binding changes.
+  if (byModelDirty_) {
+    byModel_.clear();
+    for (const auto& column : columns_) {
+      const int at = column->modelColumn_;
+      if (at < 0) continue;
+      if (at >= int(byModel_.size())) byModel_.resize(static_cast<size_t>(at) + 1, nullptr);
+      if (!byModel_[static_cast<size_t>(at)]) byModel_[static_cast<size_t>(at)] = column.get();
+    }
+    byModelDirty_ = false;
+  }
+  return modelColumn < int(byModel_.size()) ? byModel_[static_cast<size_t>(modelColumn)] : nullptr;
 }
 
 void DataGrid::BindColumns() {
@@ -551,6 +561,7 @@ void DataGrid::BindColumns() {
     }
   }
   for (const auto& column : columns_) column->modelColumn_ = model_ ? model_->FieldIndex(column->fieldName_) : -1;
+  byModelDirty_ = true;
 }
 
 void DataGrid::ColumnChanged(GridColumn*) {
@@ -624,6 +635,7 @@ void DataGrid::ReadOrderFromViews() {
     }
   }
   columns_ = std::move(reordered);
+  byModelDirty_ = true;
 }
 
 void DataGrid::UpdateTreePositions() {
@@ -1058,6 +1070,8 @@ void DataGrid::ApplyLayout(const GridLayout& layout) {
     for (auto& owned : columns_)
       if (owned) reordered.push_back(std::move(owned));
     columns_ = std::move(reordered);
+    byModelDirty_ = true;
+  byModelDirty_ = true;
   }
   for (const GridColumnLayout& entry : layout.columns) {
     GridColumn* column = Column(entry.fieldName);
@@ -1198,6 +1212,7 @@ void DataGrid::ShowColumnAt(GridColumn* column, GridTreeView* view, int viewX) {
     auto at = std::find_if(columns_.begin(), columns_.end(), [before](const auto& c) { return c.get() == before; });
     if (after && at != columns_.end()) ++at;
     columns_.insert(at, std::move(owned));
+    byModelDirty_ = true;
   }
   applying_ = false;
   NormaliseFrozen();

@@ -325,6 +325,8 @@ class DataGrid : public QWidget {
   QPointer<GridDataModel> model_;
   GridGroupModel* groupModel_ = nullptr;
   std::vector<std::unique_ptr<GridColumn>> columns_;  // left to right
+  mutable std::vector<GridColumn*> byModel_;          // the column of each model column
+  mutable bool byModelDirty_ = true;
   QList<GridColumn*> groups_;                         // outermost first
   bool orderPending_ = false;                         // an order waits for the model's fields
   GridColumn* sortColumn_ = nullptr;                  // the sort of the records inside the groups

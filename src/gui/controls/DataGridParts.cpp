@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/Storage.h"
 #include "core/controls/GridDataModel.h"
@@ -76,7 +77,23 @@ bool SameCellValue(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
-GridItemDelegate::GridItemDelegate(DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+const QStaticText& CellTextCache::Text(const QString& text, const QFont& font, int width, Qt::TextElideMode mode) {
+  if (font != font_) {
+    texts_.clear();
+    font_ = font;
+  }
+  const Key key{text, width, int(mode)};
+  auto found = texts_.constFind(key);
+  if (found != texts_.cend()) return *found;
+  if (texts_.size() > 4096) texts_.clear();  // the texts of a few screens
+  QStaticText laidOut(QFontMetrics(font).elidedText(text, mode, width));
+  laidOut.setTextFormat(Qt::PlainText);
+  laidOut.prepare(QTransform(), font);
+  return *texts_.insert(key, laidOut);
+}
+
+GridItemDelegate::GridItemDelegate(DataGrid* grid, QObject* parent)
+    : QStyledItemDelegate(parent), grid_(grid), view_(dynamic_cast<const GridTreeView*>(parent)) {}
 
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
@@ -99,11 +116,14 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   option->displayAlignment = ToQt(column->Alignment());
   if (column->TextColor().isValid() && !(option->state & QStyle::State_Selected))
     option->palette.setColor(QPalette::Text, column->TextColor());
-  // The window's row colours; a selected row keeps the selection's.
+  // The window's row colours; a selected row keeps the selection's. While the view draws the row
+  // they are its colours, asked once, and its background is filled once for the row.
   const auto& colors = grid_->RowColors();
   if (colors && !(option->state & QStyle::State_Selected) && grid_->Model()) {
     const int row = grid_->GroupModel()->SourceRow(index);
-    if (row >= 0) {
+    if (row >= 0 && view_ && view_->PaintedRow() == row) {
+      if (view_->PaintedRowColors().text.isValid()) option->palette.setColor(QPalette::Text, view_->PaintedRowColors().text);
+    } else if (row >= 0) {
       const GridRowColors rowColors = colors(*grid_->Model(), row);
       if (rowColors.text.isValid()) option->palette.setColor(QPalette::Text, rowColors.text);
       if (rowColors.background.isValid()) option->backgroundBrush = rowColors.background;
@@ -111,8 +131,45 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   }
 }
 
+bool GridItemDelegate::IsPlainCell(const QStyleOptionViewItem& option) {
+  const auto special = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                       QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasDisplay;
+  return !(option.features & special & ~QStyleOptionViewItem::HasDisplay) && option.icon.isNull() &&
+         !(option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && option.direction == Qt::LeftToRight &&
+         !option.text.contains(QLatin1Char('\n')) && !option.text.contains(QChar::LineSeparator);
+}
+
+void GridItemDelegate::PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const {
+  // What the style's item drawing does for a text, with the text laid out once (texts_).
+  if ((option.state & QStyle::State_Selected) || option.backgroundBrush.style() != Qt::NoBrush)
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+  if (option.text.isEmpty()) return;
+  QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+  const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+  const QStaticText& text = texts_.Text(option.text, option.font, area.width(), option.textElideMode);
+  const QSizeF size = text.size();
+  qreal x = area.left();
+  if (option.displayAlignment & Qt::AlignRight) x = area.right() + 1 - size.width();
+  else if (option.displayAlignment & Qt::AlignHCenter) x = area.left() + (area.width() - size.width()) / 2;
+  const qreal y = area.top() + (area.height() - size.height()) / 2;
+  painter->save();
+  painter->setClipRect(option.rect, Qt::IntersectClip);
+  painter->setFont(option.font);
+  painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawStaticText(QPointF(x, y), text);
+  painter->restore();
+}
+
 void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+  if (IsPlainCell(cell))
+    PaintPlainCell(painter, cell, style);
+  else
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
   const GridColumn* pickColumn = grid_->ColumnOfModel(index.column());
   if (pickColumn && pickColumn->ButtonAlwaysVisible() && !pickColumn->PickList().isEmpty() && grid_->IsEditableCell(index)) {
     // The drop-down button at the cell's right edge, as an open editor would show it.
@@ -343,21 +400,42 @@ int GridTreeView::ContentWidth() const {
   return width + 2 * frameWidth();
 }
 
+void GridTreeView::paintEvent(QPaintEvent* event) {
+  ++paints_;
+  QTreeView::paintEvent(event);
+}
+
 void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const {
   const QColor lines = palette().color(QPalette::Midlight);
   if (!index.data(GridGroupModel::IsGroupRole).toBool()) {
+    if (edgesPaint_ != paints_) {
+      sectionEdges_.clear();
+      for (int v = 0; v < header()->count(); ++v) {
+        const int logical = header()->logicalIndex(v);
+        if (!header()->isSectionHidden(logical))
+          sectionEdges_.append(columnViewportPosition(logical) + header()->sectionSize(logical) - 1);
+      }
+      edgesPaint_ = paints_;
+    }
+    // The row's colours once for all its cells; its background filled once across the row.
+    const int row = grid_->GroupModel()->SourceRow(index);
+    paintedColors_ = {};
+    if (row >= 0 && grid_->RowColors() && grid_->Model() && !(selectionModel() && selectionModel()->isSelected(index))) {
+      paintedColors_ = grid_->RowColors()(*grid_->Model(), row);
+      if (paintedColors_.background.isValid() && !sectionEdges_.isEmpty()) {
+        const int right = *std::max_element(sectionEdges_.cbegin(), sectionEdges_.cend());
+        painter->fillRect(QRect(QPoint(0, options.rect.top()), QPoint(right, options.rect.bottom())), paintedColors_.background);
+      }
+    }
+    paintedRow_ = row;
     QTreeView::drawRow(painter, options, index);
+    paintedRow_ = -1;
     // Cell borders, as list grids show them.
     painter->save();
     painter->setPen(lines);
     const int bottom = options.rect.bottom();
     painter->drawLine(0, bottom, viewport()->width(), bottom);
-    for (int v = 0; v < header()->count(); ++v) {
-      const int logical = header()->logicalIndex(v);
-      if (header()->isSectionHidden(logical)) continue;
-      const int right = columnViewportPosition(logical) + header()->sectionSize(logical) - 1;
-      painter->drawLine(right, options.rect.top(), right, bottom);
-    }
+    for (const int right : sectionEdges_) painter->drawLine(right, options.rect.top(), right, bottom);
     painter->restore();
     return;
   }

@@ -1,11 +1,17 @@
 #pragma once
 // The pieces a DataGrid is built of. Only DataGrid uses them.
 
+#include <QFont>
+#include <QHash>
 #include <QListWidget>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QVector>
 #include <QWidget>
 #include <functional>
+
+#include "gui/controls/DataGrid.h"
 
 class DataGrid;
 class GridColumn;
@@ -14,6 +20,27 @@ namespace gridparts {
 
 // Mime type of a column dragged out of the column chooser; the data is the field name.
 inline constexpr const char* ColumnMimeType = "application/x-varlo-grid-column";
+
+class GridTreeView;
+
+// The texts of a view's cells laid out once (elided to the cell) and drawn again as they are while
+// the font and the column's width stay: shaping every cell's text on every paint was most of a
+// list's painting.
+class CellTextCache {
+ public:
+  const QStaticText& Text(const QString& text, const QFont& font, int width, Qt::TextElideMode mode);
+
+ private:
+  struct Key {
+    QString text;
+    int width = 0;
+    int mode = 0;
+    bool operator==(const Key& other) const = default;
+  };
+  friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.text, key.width, key.mode); }
+  QHash<Key, QStaticText> texts_;
+  QFont font_;
+};
 
 // Shows values through their column's format and alignment, check columns as check boxes, rows in
 // the grid's row colours; edits the cells of editable columns (Enter and Tab commit and go on to
@@ -37,8 +64,13 @@ class GridItemDelegate : public QStyledItemDelegate {
  private:
   // Commits and closes the editor, then goes on as the key asks.
   void CommitAndMove(QWidget* editor, int cellStep, int rowStep);
+  // A cell with a text only (no check box, picture, focus or editor), as the style draws it.
+  static bool IsPlainCell(const QStyleOptionViewItem& option);
+  void PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const;
 
   DataGrid* grid_;
+  const GridTreeView* view_;
+  mutable CellTextCache texts_;
 };
 
 // One side of the grid (the scrolling part, or the frozen band). Group rows are drawn across the
@@ -64,6 +96,10 @@ class GridTreeView : public QTreeView {
 
   using QTreeView::edit;
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
+  // While a record's row is drawn: its model row and the colours the window gives it (its
+  // background is then filled once for the row); -1 otherwise.
+  int PaintedRow() const { return paintedRow_; }
+  const GridRowColors& PaintedRowColors() const { return paintedColors_; }
   // Once records are shown, a layout loads no more of them: scrolling down to the end does.
   void doItemsLayout() override;
 
@@ -72,6 +108,7 @@ class GridTreeView : public QTreeView {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   // Enter on an editable cell goes on to the next editable cell (elsewhere it activates the record).
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
   void startDrag(Qt::DropActions supportedActions) override;
   // Scrolling sideways to the last column loads no records.
@@ -83,6 +120,12 @@ class GridTreeView : public QTreeView {
   void DrawGroupText(QPainter* painter, const QRect& row, const QModelIndex& index, int x, bool selected) const;
 
   DataGrid* grid_;
+  mutable int paintedRow_ = -1;
+  mutable GridRowColors paintedColors_;
+  // The right edges of the sections shown, worked out once per paint.
+  quint64 paints_ = 0;
+  mutable quint64 edgesPaint_ = ~quint64(0);
+  mutable QVector<int> sectionEdges_;
   const GridTreeView* treeSide_ = nullptr;
   bool drawsTree_ = true;
   QColor groupRowColor_;

@@ -1,19 +1,44 @@
 #include "gui/shell/DataCombos.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 
 #include "core/shell/DataModule.h"
 #include "gui/shell/GuiServices.h"
+
+namespace {
+
+constexpr int LongComboList = 100;
+
+}  // namespace
 
 void FillComboFromTable(QComboBox* combo, const QString& tableName, const QString& idField,
                         const QString& nameField, const QString& condition) {
   if (!combo) return;
   combo->addItem(QString::fromLatin1(ComboAllText), QString::fromLatin1(ComboAllKey));
   if (DM_Main) {
-    for (const ComboRow& row : DM_Main->ComboRowsFromTable(tableName, idField, nameField, condition))
-      combo->addItem(row.name, row.key);
+    const QVector<ComboRow> rows = DM_Main->ComboRowsFromTable(tableName, idField, nameField, condition);
+    if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()); model && combo->modelColumn() == 0) {
+      // Thousands of partners go in as one insertion, not one each.
+      QList<QStandardItem*> items;
+      items.reserve(rows.size());
+      for (const ComboRow& row : rows) {
+        auto* item = new QStandardItem(row.name);
+        item->setData(row.key, Qt::UserRole);
+        items.append(item);
+      }
+      model->invisibleRootItem()->appendRows(items);
+    } else {
+      for (const ComboRow& row : rows) combo->addItem(row.name, row.key);
+    }
   }
-  SetComboDropWidth(combo);
+  const int longest = SetComboDropWidth(combo);
+  // The box of a long list is as wide as its longest item in character cells, rather than
+  // measuring every item's text before the window can first be shown.
+  if (combo->count() > LongComboList) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(qMin(longest, 40));
+  }
 }
 
 void ClearComboObjects(QComboBox*) {}

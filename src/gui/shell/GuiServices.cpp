@@ -138,9 +138,10 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root
   return true;
 }
 
-void SetComboDropWidth(QComboBox* combo) {
+int SetComboDropWidth(QComboBox* combo) {
   int longest = 0;
   for (int i = 0; i < combo->count(); ++i) longest = qMax(longest, DisplayWidthInCells(combo->itemText(i)));
   const int width = 25 + combo->fontMetrics().horizontalAdvance(QLatin1Char('0')) * longest;
   combo->view()->setMinimumWidth(width);
+  return longest;
 }

@@ -31,4 +31,5 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root
 
 // Widens the drop-down list of a combo box to fit its longest item: 25 + width of "0" in the combo's
 // font times the item's length in cells (a wide character counts twice).
-void SetComboDropWidth(QComboBox* combo);
+// Returns the longest item's width in character cells.
+int SetComboDropWidth(QComboBox* combo);
