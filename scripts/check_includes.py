@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks the direction of every project #include under src/ (or the folder given).
+"""Checks the direction of every project #include under src/ (or the folder given), and that no
+window holds statement text.
 
 Layers: app -> gui -> core -> platform; core never includes gui or app, platform includes no
 core. Inside core the subsystems are floors, and a file includes only its own floor and those
@@ -7,7 +8,10 @@ below it (plus platform):
 
     base < money, controls < stock < bills < masterdata < shell < reports, maintenance
 
-A wrong include is printed as "file:line: #include ... (reason)" and the exit status is 1.
+Statements are written in core: a string literal of a gui file that holds SQL is refused (the SQL
+console, which runs what its user types, is allowed by name).
+
+A problem is printed as "file:line: ... (reason)" and the exit status is 1.
 """
 
 import pathlib
@@ -26,6 +30,13 @@ CORE_FLOORS = {
     "maintenance": 6,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+# Keywords of statement text, in the capitals the project writes them in.
+SQL_WORDS = re.compile(
+    r"\b(SELECT|INSERT\s+INTO|REPLACE\s+INTO|DELETE\s+FROM|UPDATE\s+\w+\s+SET|WHERE|ORDER\s+BY|GROUP\s+BY|"
+    r"(LEFT|INNER|CROSS)\s+JOIN|CREATE\s+(TABLE|INDEX|VIEW|TRIGGER)|DROP\s+(TABLE|INDEX|VIEW|TRIGGER)|"
+    r"ALTER\s+TABLE|PRAGMA|VACUUM)\b")
+SQL_ALLOWED = {"gui/maintenance/ExecSQL.cpp", "gui/maintenance/ExecSQL.h"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 
@@ -54,6 +65,33 @@ def refusal(file_parts, target):
     return None
 
 
+def literals(line):
+    """The string literals of a line of code, up to a // comment outside them."""
+    found = []
+    at = 0
+    while at < len(line):
+        comment = line.find("//", at)
+        match = STRING.search(line, at)
+        if match is None or (comment != -1 and comment < match.start()):
+            break
+        found.append(match.group(0)[1:-1])
+        at = match.end()
+    return found
+
+
+def sql_refusal(file_parts, line):
+    """Why the line of a gui file may not stand there, or None."""
+    if file_parts[0] != "gui" or "/".join(file_parts) in SQL_ALLOWED:
+        return None
+    if line.lstrip().startswith(("//", "*", "#")):
+        return None
+    for text in literals(line):
+        match = SQL_WORDS.search(text)
+        if match:
+            return "statement text in gui (%s): statements are written in core" % match.group(0)
+    return None
+
+
 def check(root):
     root = pathlib.Path(root)
     problems = []
@@ -67,6 +105,9 @@ def check(root):
             for number, line in enumerate(source, 1):
                 match = INCLUDE.match(line)
                 if not match:
+                    reason = sql_refusal(parts, line)
+                    if reason:
+                        problems.append("%s:%d: %s" % (path, number, reason))
                     continue
                 reason = refusal(parts, match.group(1))
                 if reason:
@@ -80,9 +121,9 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print("%d include(s) point the wrong way" % len(problems))
+        print("%d problem(s): an include points the wrong way or a window holds statement text" % len(problems))
         return 1
-    print("includes point one way")
+    print("includes point one way; no window holds statement text")
     return 0
 
 

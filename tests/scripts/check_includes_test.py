@@ -52,6 +52,40 @@ class IncludeCheck(unittest.TestCase):
                 path.write_text(include + "\n")
             self.assertEqual(run(root).returncode, 0)
 
+    def test_planted_statement_text_in_a_window_fails_with_file_and_line(self):
+        cases = [
+            ("gui/stock/A.cpp", 'QSqlQuery q = ExecSql(QStringLiteral("SELECT StorageName FROM StorageInfo"));', "SELECT"),
+            ("gui/bills/B.h", '  list_->SetQuery(columns + QStringLiteral("WHERE IsValid = 1"));', "WHERE"),
+            ("gui/shell/C.cpp", 'const char* sql = "DELETE FROM ToolBarConfig";  // "SELECT" too', "DELETE FROM"),
+            ("gui/maintenance/D.cpp", 'ExecSql("UPDATE Account SET IsDel = 1 WHERE AccountID = ?", {id});', "UPDATE Account SET"),
+        ]
+        for relative, line, words in cases:
+            with self.subTest(relative), tempfile.TemporaryDirectory() as root:
+                path = pathlib.Path(root) / relative
+                path.parent.mkdir(parents=True)
+                path.write_text('#include "core/base/Storage.h"\n\nvoid F() {\n  ' + line + "\n}\n")
+                result = run(root)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("%s:4: statement text in gui (%s)" % (path, words), result.stdout)
+
+    def test_windows_without_statements_and_the_sql_console_pass(self):
+        with tempfile.TemporaryDirectory() as root:
+            for relative, text in [
+                # Captions, key names and comments that only mention statements are no statements.
+                ("gui/controls/A.cpp", 'add(menu, "删除列", QStringLiteral("DELETE"));\n'
+                                       "// SELECT the rows WHERE the grid stands\n"
+                                       'box->setText("Select the rows where it stands");  // SELECT\n'),
+                # The console runs what its user types; its own texts may show statements.
+                ("gui/maintenance/ExecSQL.cpp", 'edit->setPlaceholderText("SELECT * FROM GoodsInfo");\n'),
+                # Core writes its statements.
+                ("core/stock/B.cpp", 'ExecSql(QStringLiteral("SELECT StorageName FROM StorageInfo"));\n'),
+            ]:
+                path = pathlib.Path(root) / relative
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(text)
+            result = run(root)
+            self.assertEqual(result.returncode, 0, result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()

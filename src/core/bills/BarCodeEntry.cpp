@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/bills/PriceRules.h"
@@ -37,8 +38,7 @@ TBarCodeRow RowOf(const QSqlQuery& query, bool withRoom) {
 
 QVector<TBarCodeRoom> AllRooms() {
   QVector<TBarCodeRoom> rooms;
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo ORDER BY StorageID"));
-  while (query.next()) rooms.append({query.value(0).toInt(), query.value(1).toString(), 0});
+  for (const KeyName& room : StorageRooms()) rooms.append({static_cast<int>(room.key), room.name, 0});
   return rooms;
 }
 

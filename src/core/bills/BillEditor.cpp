@@ -599,6 +599,24 @@ SqlStatement CounterpartListStatement(const TBillKindInfo& kind, const QString& 
           where.values};
 }
 
+QString CounterpartNameOf(const TBillKindInfo& kind, int id) {
+  return ScalarSql(kind.CounterpartIsDepartment()
+                       ? QStringLiteral("SELECT DeptName FROM DeptInfo WHERE DeptID = ?")
+                       : QStringLiteral("SELECT CustomerName FROM CustomerInfo WHERE CustomerID = ?"),
+                   {id})
+      .toString();
+}
+
+QStringList BillManagers(const TBillSideInfo& side) {
+  QStringList managers;
+  // The table's name comes from the side's description.
+  QSqlQuery names = ExecSql(
+      QStringLiteral("SELECT DISTINCT Manager FROM %1 WHERE COALESCE(Manager, '') <> '' ORDER BY Manager")
+          .arg(side.header.table));
+  while (names.next()) managers << names.value(0).toString();
+  return managers;
+}
+
 void TBillEditor::ResolveCounterpart(EditRecord& header) const {
   if (side_->counterpartNameColumn.isEmpty() || !header.Value(side_->counterpartColumn).isNull()) return;
   const QString name = header.Value(side_->counterpartNameColumn).toString();

@@ -81,6 +81,11 @@ TBillTotals BillTotalsRule(TBillSide side, double linesTotal, const TBillTotals&
 // ContactMan, ContactPhone, MobilePhone, Address); a text keeps those whose name (a partner's
 // mobile or contact phone too) holds it. A voided partner is never offered for a bill.
 SqlStatement CounterpartListStatement(const TBillKindInfo& kind, const QString& text);
+// The name of the counterpart with the key: the department or the partner, by the kind; empty when
+// it is gone.
+QString CounterpartNameOf(const TBillKindInfo& kind, int id);
+// The handlers named on the side's bills, each once, in order; empty names left out.
+QStringList BillManagers(const TBillSideInfo& side);
 
 class TBillEditor : public TOpenBill {
  public:

@@ -79,6 +79,11 @@ bool BillListPeriodOf(const QString& stored, TBillListPeriod* period) {
 
 // ---- Statements ----
 
+SqlStatement EmptyBillListStatement(TBillSide side) {
+  const SqlStatement all = BillListStatement(side, {}, nullptr);
+  return {QStringLiteral("SELECT * FROM (") + all.sql + QStringLiteral(") WHERE 0"), all.values};
+}
+
 SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, const TBillListRange* range) {
   const SideNames& n = NamesOf(side);
   const bool out = side == TBillSide::StockOut;

@@ -55,6 +55,8 @@ struct TBillListFilter {
 // and the footer sums over it need no sort. With a range the bills of the range only, and (stock-out) the receiver filter; without
 // one (the search by Enter) every date and no receiver filter.
 SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, const TBillListRange* range);
+// The list's statement without rows: the fields of the list before the user searched.
+SqlStatement EmptyBillListStatement(TBillSide side);
 // The key of the list's records: "ShipmentBillID" / "StockBillID".
 QString BillListKeyField(TBillSide side);
 

@@ -88,3 +88,12 @@ void SaveBalanceType(const BalanceTypeRecord& r) {
           {r.name, r.isStat ? 1 : 0, remark, r.id});
   AnnounceChange(ChangeKind::Money);
 }
+
+QList<BalanceTypeLink> AllBalanceTypes() {
+  QList<BalanceTypeLink> types;
+  QSqlQuery q = ExecSql(QStringLiteral(
+      "SELECT BalanceTypeID, BalanceTypeName, IFNULL(ParentBalanceTypeID, 0), Type FROM BalanceType ORDER BY BalanceTypeID"));
+  while (q.next())
+    types.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toInt()});
+  return types;
+}

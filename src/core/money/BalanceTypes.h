@@ -24,6 +24,14 @@ inline constexpr const char* BalanceTypeDeleteQuestion = "您确认要删除当�
 void NumberBalanceTypes();
 // The top-level categories of a kind (parent 0), by SortNum.
 QList<BalanceTypeNode> TopBalanceTypes(int type);
+// Every category of both kinds with its parent (0 for a top one), by key: the journal's filter tree.
+struct BalanceTypeLink {
+  qint64 id = 0;
+  QString name;
+  qint64 parentId = 0;
+  int type = 0;
+};
+QList<BalanceTypeLink> AllBalanceTypes();
 // Every category of a kind at any depth, for the grid of a root (with TypeName).
 SqlStatement BalanceTypesOfKindStatement(int type);
 // Adds "新增分类" of the kind under the parent (IsStat 1, IsSystem 0, SortNum = its key); its key.

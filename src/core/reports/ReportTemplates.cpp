@@ -1,5 +1,7 @@
 #include "core/reports/ReportTemplates.h"
 
+#include <QSqlQuery>
+
 #include "core/base/Clock.h"
 #include "core/base/Storage.h"
 
@@ -107,4 +109,41 @@ qint64 CopyReportTemplate(qint64 reportId) {
 
 void DeleteReportTemplate(qint64 reportId) {
   ExecSql(QStringLiteral("DELETE FROM ReportList WHERE ReportID = ?"), {reportId});
+}
+
+QList<QPair<qint64, QString>> ReportTemplateChoices(int reportTypeId, int twoTypeId) {
+  QList<QPair<qint64, QString>> choices;
+  QSqlQuery query = ExecSql(
+      QStringLiteral("SELECT ReportID, ReportName FROM ReportList WHERE ReportTypeID = ? AND TwoTypeID = ? ORDER BY ReportID"),
+      {reportTypeId, twoTypeId});
+  while (query.next()) choices.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return choices;
+}
+
+QList<QPair<qint64, QString>> ReportTypeNodes(int reportTypeId, int twoTypeId) {
+  QList<QPair<qint64, QString>> nodes;
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT RecordID, ReportTypeName FROM ReportType WHERE ReportTypeID = ? "
+                                           "AND TwoTypeID = ? ORDER BY RecordID"),
+                            {reportTypeId, twoTypeId});
+  while (query.next()) nodes.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return nodes;
+}
+
+bool ReportTypeOfNode(qint64 recordId, int* reportTypeId, int* twoTypeId) {
+  QSqlQuery row =
+      ExecSql(QStringLiteral("SELECT ReportTypeID, TwoTypeID FROM ReportType WHERE RecordID = ?"), {recordId});
+  if (!row.next()) return false;
+  *reportTypeId = row.value(0).toInt();
+  *twoTypeId = row.value(1).toInt();
+  return true;
+}
+
+SqlStatement ReportListStatement(int reportTypeId, int twoTypeId) {
+  return {QStringLiteral("SELECT ReportID, ReportName, AddDate, IsDefault, PrintRowCount, Remark, ReportTypeID, "
+                         "TwoTypeID, ReportFilePath FROM ReportList WHERE ReportTypeID = ? AND TwoTypeID = ?"),
+          {reportTypeId, twoTypeId}};
+}
+
+QByteArray ReportContentOf(qint64 reportId) {
+  return ScalarSql(QStringLiteral("SELECT ReportContent FROM ReportList WHERE ReportID = ?"), {reportId}).toByteArray();
 }

@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
+
+#include "core/base/SqlCondition.h"
 
 // Report families: stock-in bills 1 (sub-kind = StockTypeID), stock-out bills 2 (sub-kind =
 // ShipmentTypeID, 6 the delivery note), stock summary 5/1, stock lots 6/1, purchase reports 8,
@@ -34,6 +38,17 @@ struct ReportTemplateRow {
   QByteArray content;
   int printRowCount = 0;  // empty or negative reads as 0: no blank rows
 };
+
+// The templates of (family, sub-kind) a print menu offers, by key: (ReportID, ReportName).
+QList<QPair<qint64, QString>> ReportTemplateChoices(int reportTypeId, int twoTypeId);
+// The nodes of the designer's kind tree for (family, sub-kind): (RecordID, ReportTypeName), by key.
+QList<QPair<qint64, QString>> ReportTypeNodes(int reportTypeId, int twoTypeId);
+// The (family, sub-kind) of a node of the kind tree; false when the node is gone.
+bool ReportTypeOfNode(qint64 recordId, int* reportTypeId, int* twoTypeId);
+// The designer's list of the templates of (family, sub-kind).
+SqlStatement ReportListStatement(int reportTypeId, int twoTypeId);
+// The stored layout of a template; empty when the row is gone.
+QByteArray ReportContentOf(qint64 reportId);
 
 // The template a print uses: with reportId above 0 the row of that id within the family (default or
 // not); with 0 the default row of (family, sub-kind), the lowest ReportID when several are marked;

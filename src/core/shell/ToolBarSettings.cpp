@@ -11,6 +11,16 @@ QVector<ToolBarSetting> ToolBarSettings() {
   return rows;
 }
 
+QHash<QString, bool> ToolButtonsShown() {
+  QHash<QString, bool> shown;
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT ButtonName, Visible FROM ToolBarConfig ORDER BY CfgID"));
+  while (query.next()) {
+    const QString button = query.value(0).toString();
+    if (!shown.contains(button)) shown.insert(button, query.value(1).toInt() != 0);
+  }
+  return shown;
+}
+
 void StoreToolButtonsVisible(const QVector<ToolBarSetting>& rows) {
   if (rows.isEmpty()) return;
   TransactionGuard guard;

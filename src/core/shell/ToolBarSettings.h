@@ -2,6 +2,7 @@
 // The rows of ToolBarConfig the tool-bar settings show and change: which tool buttons are shown.
 // The main window applies them (LoadToolBarConfig); they can only hide what the rights show.
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -13,5 +14,7 @@ struct ToolBarSetting {
 
 // Every row, ordered by OrderNo (then CfgID).
 QVector<ToolBarSetting> ToolBarSettings();
+// Whether each button with a row is shown; the first row of a button decides.
+QHash<QString, bool> ToolButtonsShown();
 // Stores the rows' Visible (1 shown, 0 hidden) in one transaction; the titles are not written.
 void StoreToolButtonsVisible(const QVector<ToolBarSetting>& rows);

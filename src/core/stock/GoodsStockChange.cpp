@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/base/BillKinds.h"
+#include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -166,10 +167,7 @@ std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId)
 
   // Room names in one read.
   QHash<qint64, QString> rooms;
-  {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo"));
-    while (q.next()) rooms.insert(q.value(0).toLongLong(), q.value(1).toString());
-  }
+  for (const KeyName& room : StorageRooms()) rooms.insert(room.key, room.name);
   std::vector<TStockChangeEntry> result;
   result.reserve(rows.size());
   double balance = 0;

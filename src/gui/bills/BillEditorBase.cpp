@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
@@ -529,18 +530,11 @@ void TBillEditorBase::BindHeaderTail() {
 }
 
 void TBillEditorBase::ShowUserName() {
-  edtUserName_->SetText(
-      ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {bill_.Header().Value("UserID")})
-          .toString());
+  edtUserName_->SetText(UserNameOf(bill_.Header().Value("UserID")));
 }
 
 void TBillEditorBase::LoadManagers() {
-  QStringList managers;
-  QSqlQuery names = ExecSql(QStringLiteral("SELECT DISTINCT Manager FROM %1 WHERE COALESCE(Manager, '') <> '' "
-                                           "ORDER BY Manager")
-                                .arg(bill_.SideInfo().header.table));
-  while (names.next()) managers << names.value(0).toString();
-  cbxManager_->SetItems(managers);
+  cbxManager_->SetItems(BillManagers(bill_.SideInfo()));
 }
 
 void TBillEditorBase::SetReadOnly(bool readOnly) {

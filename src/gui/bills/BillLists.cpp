@@ -138,9 +138,7 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
   if (BillListPeriodOf(IniRead(IsOut() ? IniKeys::ShipmentListIndex : IniKeys::DepostingListIndex), &period)) {
     RunPeriod(period);
   } else {
-    const TBillListFilter none;
-    const SqlStatement st = BillListStatement(side_, none, nullptr);
-    lastStatement_ = {QStringLiteral("SELECT * FROM (") + st.sql + QStringLiteral(") WHERE 0"), st.values};
+    lastStatement_ = EmptyBillListStatement(side_);
     list_->SetQuery(lastStatement_.sql, lastStatement_.values);
   }
 

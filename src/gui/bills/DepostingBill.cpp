@@ -9,10 +9,12 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
 #include "core/controls/MemoryGridModel.h"
+#include "core/money/Accounts.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/ConfirmSelGoods.h"
 #include "gui/bills/ImportBills.h"
@@ -242,27 +244,21 @@ void TFm_DepostingBill::CellEdited(int modelRow, int column) {
 void TFm_DepostingBill::LoadLists() {
   QList<GridPickItem> rooms;
   cbxStorage_->ClearItems();
-  QSqlQuery storages = ExecSql(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo ORDER BY StorageID"));
-  while (storages.next()) {
-    cbxStorage_->AddItem(storages.value(1).toString(), storages.value(0));
-    rooms.append({storages.value(1).toString(), storages.value(0)});
+  for (const KeyName& room : StorageRooms()) {
+    cbxStorage_->AddItem(room.name, room.key);
+    rooms.append({room.name, room.key});
   }
   cbxStorage_->AddItem(QStringLiteral("多个仓库"), SeveralRooms);
   grid_->Column(QStringLiteral("StorageID"))->SetPickList(rooms);
   cbxAccount_->ClearItems();
-  QSqlQuery accounts = ExecSql(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
-  while (accounts.next()) cbxAccount_->AddItem(accounts.value(1).toString(), accounts.value(0));
+  for (const AccountChoice& account : ActiveAccounts()) cbxAccount_->AddItem(account.name, account.accountId);
   LoadManagers();
 }
 
 QString TFm_DepostingBill::CounterpartText() const {
   const int id = bill_.CounterpartID();
   if (bill_.Header().Value(QStringLiteral("ProviderID")).isNull()) return QString();
-  return ScalarSql(KindInfo().CounterpartIsDepartment()
-                       ? QStringLiteral("SELECT DeptName FROM DeptInfo WHERE DeptID = ?")
-                       : QStringLiteral("SELECT CustomerName FROM CustomerInfo WHERE CustomerID = ?"),
-                   {id})
-      .toString();
+  return CounterpartNameOf(KindInfo(), id);
 }
 
 void TFm_DepostingBill::HeaderShown() {

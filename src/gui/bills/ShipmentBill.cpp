@@ -20,6 +20,7 @@
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/money/Accounts.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/BillProcedures.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
@@ -266,8 +267,7 @@ void TFm_ShipmentBill::TakeCells(int modelRow, TBillEditLine& line) const {
 
 void TFm_ShipmentBill::LoadLists() {
   cbxAccount_->ClearItems();
-  QSqlQuery accounts = ExecSql(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
-  while (accounts.next()) cbxAccount_->AddItem(accounts.value(1).toString(), accounts.value(0));
+  for (const AccountChoice& account : ActiveAccounts()) cbxAccount_->AddItem(account.name, account.accountId);
   LoadManagers();
 }
 

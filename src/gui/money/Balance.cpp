@@ -25,6 +25,7 @@
 #include "core/reports/ReportPrint.h"
 #include "core/masterdata/ParentTree.h"
 #include "core/money/Accounts.h"
+#include "core/money/BalanceTypes.h"
 #include "core/money/Ledger.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
@@ -238,13 +239,11 @@ void TFm_Balance::BuildTypeTree() {
   QHash<int, QVector<int>> children;
   QHash<int, int> kinds;
   QVector<int> tops;
-  QSqlQuery q = ExecSql(QStringLiteral(
-      "SELECT BalanceTypeID, BalanceTypeName, IFNULL(ParentBalanceTypeID, 0), Type FROM BalanceType ORDER BY BalanceTypeID"));
-  while (q.next()) {
-    const int id = q.value(0).toInt();
-    names.insert(id, q.value(1).toString());
-    kinds.insert(id, q.value(3).toInt());
-    const int parent = q.value(2).toInt();
+  for (const BalanceTypeLink& type : AllBalanceTypes()) {
+    const int id = static_cast<int>(type.id);
+    names.insert(id, type.name);
+    kinds.insert(id, type.type);
+    const int parent = static_cast<int>(type.parentId);
     if (parent == 0)
       tops.push_back(id);
     else if (parent != id)

@@ -110,13 +110,10 @@ TFm_ReportDesign::TFm_ReportDesign(int reportTypeId, int twoTypeId, QWidget* par
 void TFm_ReportDesign::FillReportTypeTree() {
   const QSignalBlocker blocker(tree_);
   tree_->clear();
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT RecordID, ReportTypeName FROM ReportType WHERE ReportTypeID = ? "
-                                           "AND TwoTypeID = ? ORDER BY RecordID"),
-                            {reportTypeId_, twoTypeId_});
   QTreeWidgetItem* last = nullptr;
-  while (query.next()) {
-    last = new QTreeWidgetItem(tree_, {query.value(1).toString()});
-    last->setData(0, Qt::UserRole, query.value(0));
+  for (const auto& [recordId, name] : ReportTypeNodes(reportTypeId_, twoTypeId_)) {
+    last = new QTreeWidgetItem(tree_, {name});
+    last->setData(0, Qt::UserRole, recordId);
   }
   if (last) last->setExpanded(true);
   if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
@@ -126,14 +123,10 @@ void TFm_ReportDesign::FillReportTypeTree() {
 void TFm_ReportDesign::ListReports() {
   // Every node is a row of this kind; the list shows the templates of the node's kind.
   int family = reportTypeId_, sub = twoTypeId_;
-  if (QTreeWidgetItem* node = tree_->currentItem()) {
-    QSqlQuery row = ExecSql(QStringLiteral("SELECT ReportTypeID, TwoTypeID FROM ReportType WHERE RecordID = ?"),
-                            {node->data(0, Qt::UserRole)});
-    if (row.next()) family = row.value(0).toInt(), sub = row.value(1).toInt();
-  }
-  list_->SetQuery(QStringLiteral("SELECT ReportID, ReportName, AddDate, IsDefault, PrintRowCount, Remark, ReportTypeID, "
-                                 "TwoTypeID, ReportFilePath FROM ReportList WHERE ReportTypeID = ? AND TwoTypeID = ?"),
-                  {family, sub});
+  if (QTreeWidgetItem* node = tree_->currentItem())
+    ReportTypeOfNode(node->data(0, Qt::UserRole).toLongLong(), &family, &sub);
+  const SqlStatement list = ReportListStatement(family, sub);
+  list_->SetQuery(list.sql, list.values);
 }
 
 QString TFm_ReportDesign::DesignerCaption() const {
@@ -157,7 +150,7 @@ void TFm_ReportDesign::DesignReport() {
   const auto design = ShowProcedureOf(DesignReportLayoutProc);
   if (!design || !list_->HasRecords()) return;
   const int id = list_->CurrentKey();
-  QByteArray content = ScalarSql(QStringLiteral("SELECT ReportContent FROM ReportList WHERE ReportID = ?"), {id}).toByteArray();
+  QByteArray content = ReportContentOf(id);
   design(reportTypeId_, twoTypeId_, DesignerCaption(), content);
   StoreReportContent(id, content);
   Relist(id);

@@ -31,6 +31,7 @@
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/shell/ShellHooks.h"
+#include "core/shell/ToolBarSettings.h"
 #include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
 #include "gui/shell/AccountCoverDialogs.h"
@@ -743,17 +744,9 @@ bool TFm_Main::AutoBackupCopy(const QDate& date) {
 void TFm_Main::LoadToolBarConfig() {
   if (!DM_Main || !DM_Main->IsConnected()) return;
   RunGuarded([this] {
-    // The first row of each button decides; a button without a row keeps what the rights gave it.
-    std::map<QString, bool> shown;
-    QSqlQuery query = ExecSql(QStringLiteral("SELECT ButtonName, Visible FROM ToolBarConfig ORDER BY CfgID"));
-    while (query.next()) {
-      const QString button = query.value(0).toString();
-      if (!shown.count(button)) shown[button] = query.value(1).toInt() != 0;
-    }
-    for (const QString& button : ToolBarConfigButtons()) {
-      const auto it = shown.find(button);
-      toolStates_[button].configVisible = it == shown.end() ? true : it->second;
-    }
+    // A button without a row keeps what the rights gave it.
+    const QHash<QString, bool> shown = ToolButtonsShown();
+    for (const QString& button : ToolBarConfigButtons()) toolStates_[button].configVisible = shown.value(button, true);
     UpdateEntries();
   });
 }

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QDebug>
 #include <QMenu>
-#include <QSqlQuery>
 
 #include "core/base/Storage.h"
+#include "core/reports/ReportTemplates.h"
 
 namespace {
 
@@ -24,10 +24,8 @@ void AddReportItem(QMenu* menu, const QString& caption, int reportId, const std:
 void BuildReportMenu(QMenu* menu, int reportTypeId, int twoTypeId, const std::function<void(int reportId)>& onClick) {
   AddReportItem(menu, QStringLiteral("默认报表"), 0, onClick);
   try {
-    QSqlQuery query = ExecSql(QStringLiteral("SELECT ReportID, ReportName FROM ReportList WHERE ReportTypeID = ? AND "
-                                             "TwoTypeID = ? ORDER BY ReportID"),
-                              {reportTypeId, twoTypeId});
-    while (query.next()) AddReportItem(menu, query.value(1).toString(), query.value(0).toInt(), onClick);
+    for (const auto& [reportId, name] : ReportTemplateChoices(reportTypeId, twoTypeId))
+      AddReportItem(menu, name, static_cast<int>(reportId), onClick);
   } catch (const DbError& error) {
     // Without templates the built-in layout is still offered.
     qWarning().noquote() << "Report templates could not be read:" << error.Message();

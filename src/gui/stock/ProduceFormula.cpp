@@ -14,6 +14,7 @@
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/controls/SqlGridModel.h"
@@ -294,15 +295,10 @@ int TFormulaGoodsBoxes::LayOut(QGridLayout* form, int row) {
 }
 
 void TFormulaGoodsBoxes::Show(int goodsId) {
-  QString texts[3];
-  if (goodsId > 0) {
-    QSqlQuery query = ExecSql(QStringLiteral("SELECT GoodsName, GoodCode, Spec FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
-    if (query.next())
-      for (int i = 0; i < 3; ++i) texts[i] = query.value(i).toString();
-  }
-  name_->SetText(texts[0]);
-  code_->SetText(texts[1]);
-  spec_->SetText(texts[2]);
+  const GoodsTexts goods = GoodsTextsOf(goodsId);
+  name_->SetText(goods.name);
+  code_->SetText(goods.code);
+  spec_->SetText(goods.spec);
 }
 
 void TFormulaGoodsBoxes::Pick(EditRecord& record) {

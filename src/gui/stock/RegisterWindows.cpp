@@ -14,7 +14,7 @@
 #include "gui/stock/GoodsStockChange.h"
 #include "gui/stock/StockDetail.h"
 #include "gui/stock/StockCheck.h"
-#include "gui/stock/StockDocumentPrint.h"
+#include "core/reports/StockDocumentPrint.h"
 #include "gui/stock/StockForeWarn.h"
 #include "gui/stock/StockInit.h"
 #include "gui/stock/StockMapField.h"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/bills/BillNumbers.h"
 #include "core/controls/MemoryGridModel.h"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
@@ -86,14 +87,8 @@ QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok) {
 
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms) {
   box->ClearItems();
-  QSqlQuery q = ExecSql(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo ORDER BY StorageID"));
-  while (q.next()) box->AddItem(q.value(1).toString(), q.value(0).toLongLong());
+  for (const KeyName& room : StorageRooms()) box->AddItem(room.name, room.key);
   if (withSeveralRooms) box->AddItem(QStringLiteral("多个仓库"), -99);
-}
-
-QString UserNameOf(const QVariant& userId) {
-  if (userId.isNull()) return {};
-  return ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {userId}).toString();
 }
 
 void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots) {

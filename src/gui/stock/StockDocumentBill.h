@@ -43,8 +43,6 @@ QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok);
 
 // The rooms as items of a header box (their keys as values); "多个仓库" (-99) after them when asked.
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms);
-// The name of a user, for 制单人.
-QString UserNameOf(const QVariant& userId);
 // The columns of the lot pickers over LotPickerFields(): the tick 选择 first, editable.
 void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots);
 

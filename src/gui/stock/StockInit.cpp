@@ -14,6 +14,7 @@
 #include "core/base/Common.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/controls/SqlGridModel.h"
@@ -316,13 +317,12 @@ void TFm_StockInitEdit::showEvent(QShowEvent* event) {
 }
 
 void TFm_StockInitEdit::ShowGoods(int goodsId) {
-  if (goodsId <= 0) return;
-  QSqlQuery q = ExecSql(QStringLiteral("SELECT GoodsName, GoodCode, Spec, Model FROM GoodsInfo WHERE GoodsID = ?"), {goodsId});
-  if (!q.next()) return;
-  edtGoodsName_->setText(q.value(0).toString());
-  edtGoodCode_->setText(q.value(1).toString());
-  edtSpec_->setText(q.value(2).toString());
-  edtModel_->setText(q.value(3).toString());
+  const GoodsTexts goods = GoodsTextsOf(goodsId);
+  if (!goods.found) return;
+  edtGoodsName_->setText(goods.name);
+  edtGoodCode_->setText(goods.code);
+  edtSpec_->setText(goods.spec);
+  edtModel_->setText(goods.model);
 }
 
 void TFm_StockInitEdit::ChooseGoods() {

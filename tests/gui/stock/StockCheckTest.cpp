@@ -22,7 +22,7 @@
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/StockCheck.h"
-#include "gui/stock/StockDocumentPrint.h"
+#include "core/reports/StockDocumentPrint.h"
 #include "StockWindowSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/gui/GuiTestSupport.h"

@@ -1,4 +1,4 @@
-#include "gui/stock/StockDocumentPrint.h"
+#include "core/reports/StockDocumentPrint.h"
 
 #include <QSqlQuery>
 

@@ -1,0 +1,29 @@
+#pragma once
+// Small reads that many windows and engines share, each in one place: the storage rooms, a user's
+// name and the texts of a goods. Each is one bound statement and raises DbError on failure.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// A row's key with its name, as a box or a pick list offers it.
+struct KeyName {
+  qint64 key = 0;
+  QString name;
+};
+
+// Every storage room (StorageInfo), ordered by key.
+QList<KeyName> StorageRooms();
+
+// The user's name (UserInfo); empty for an empty key and for a user that is gone.
+QString UserNameOf(const QVariant& userId);
+
+// The texts of one goods (GoodsInfo) that the goods boxes of the editors show.
+struct GoodsTexts {
+  bool found = false;  // false: no goods with the key
+  QString name;        // GoodsName
+  QString code;        // GoodCode
+  QString spec;        // Spec
+  QString model;       // Model
+};
+GoodsTexts GoodsTextsOf(qint64 goodsId);
