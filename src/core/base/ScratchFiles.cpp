@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/base/Common.h"
@@ -18,7 +19,7 @@ namespace {
 
 const QRegularExpression& ScratchPattern() {
   static const QRegularExpression pattern(
-      QStringLiteral("^\\.(.+)\\.([0-9a-f]{32})\\.(part|restoring|keeping|snapshot|copying)(-journal)?$"));
+      QStringLiteral("^\\.(.+)\\.([0-9a-f]{32})\\.(part|restoring|keeping|snapshot|copying|check)(-journal)?$"));
   return pattern;
 }
 
@@ -49,14 +50,11 @@ ScratchFile::ScratchFile(const QString& target, const QString& kind) {
     QFile record(record_);
     if (record.open(QIODevice::WriteOnly)) record.write(path_.toUtf8());
   }
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error_ = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path_;
+  if (!CreatePrivateFile(path_, &error_)) {
     if (!record_.isEmpty()) QFile::remove(record_);
     record_.clear();
     return;
   }
-  ::close(fd);
   ok_ = true;
 }
 
@@ -94,14 +92,53 @@ bool SyncFolder(const QString& folder) {
   return ok;
 }
 
-bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bool replace, QString* error,
-                                bool quickCheck) {
-  ScratchFile scratch(target, QStringLiteral("part"));
-  if (!scratch.Ok()) {
-    if (error) *error = scratch.Error();
+bool CopyIntoPrivateFile(const QString& from, const QString& to, QString* error, const std::function<void()>& started) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) {
+    if (error) *error = source.errorString();
     return false;
   }
-  if (!SnapshotDatabase(source, scratch.Path(), error, quickCheck) || !SyncFile(scratch.Path(), error)) return false;
+  const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + to;
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  QFile target;
+  if (!target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    if (error) *error = target.errorString();
+    return false;
+  }
+  constexpr qint64 Chunk = 1 << 16;
+  bool first = true;
+  while (!source.atEnd()) {
+    const QByteArray part = source.read(Chunk);
+    if (part.isEmpty() && source.error() != QFileDevice::NoError) {
+      if (error) *error = source.errorString();
+      return false;
+    }
+    if (target.write(part) != part.size()) {
+      if (error) *error = target.errorString();
+      return false;
+    }
+    if (first && started) {
+      target.flush();
+      started();
+    }
+    first = false;
+  }
+  if (!target.flush()) {
+    if (error) *error = target.errorString();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Gives a complete, synced scratch file the target's name (see SnapshotDatabaseAtomically).
+bool PlaceScratchFile(ScratchFile& scratch, const QString& target, bool replace, QString* error) {
   if (replace) {
     if (!ReplaceFileAtomically(scratch.Path(), target, error)) return false;
   } else {
@@ -118,6 +155,29 @@ bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bo
   scratch.Keep();
   SyncFolder(QFileInfo(target).absolutePath());
   return true;
+}
+
+}  // namespace
+
+bool CopyFileAtomically(const QString& source, const QString& target, QString* error) {
+  ScratchFile scratch(target, QStringLiteral("copying"));
+  if (!scratch.Ok()) {
+    if (error) *error = scratch.Error();
+    return false;
+  }
+  return CopyIntoPrivateFile(source, scratch.Path(), error) && SyncFile(scratch.Path(), error) &&
+         PlaceScratchFile(scratch, target, false, error);
+}
+
+bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bool replace, QString* error,
+                                bool quickCheck) {
+  ScratchFile scratch(target, QStringLiteral("part"));
+  if (!scratch.Ok()) {
+    if (error) *error = scratch.Error();
+    return false;
+  }
+  return SnapshotDatabase(source, scratch.Path(), error, quickCheck) && SyncFile(scratch.Path(), error) &&
+         PlaceScratchFile(scratch, target, replace, error);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 // Copies of the books that this program writes under a scratch name before they take their place
-// (a backup, the restore's copy, the mailed snapshot): hidden, private to the user from the first
+// or while it checks them (a backup, the restore's copy, the mailed snapshot, the copy on which a
+// crash's journal is played back for a check): hidden, private to the user from the first
 // byte, and remembered under AppPath + "Temp/Scratch/" while they exist, so that a start after a
 // crash or a kill removes what the killed run left, wherever it lay.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // A scratch file beside a target: "<folder>/.<target name>.<32 hex digits>.<kind>". Created empty
 // with mode 0600 and remembered by the constructor; removed with its journal and forgotten by the
@@ -41,6 +43,16 @@ QString ScratchTarget(const QString& scratch);
 // lost in a power cut. False with the reason when the disk refuses.
 bool SyncFile(const QString& path, QString* error = nullptr);
 bool SyncFolder(const QString& folder);
+
+// Copies the bytes of a file into another that is private to the user before its first byte:
+// created with mode 0600 when missing (an existing one, such as a ScratchFile, is made 0600
+// first). `started` runs once the first part is written. False with the reason.
+bool CopyIntoPrivateFile(const QString& from, const QString& to, QString* error,
+                         const std::function<void()>& started = {});
+
+// A byte copy of a file that takes the target's name only when complete and on the disk, private
+// to the user; an existing target is never replaced. False with the reason; nothing is left behind.
+bool CopyFileAtomically(const QString& source, const QString& target, QString* error);
 
 // A snapshot of a database (SnapshotDatabase) that takes the target's name only when complete and
 // on the disk: written into a scratch file beside it, synced, then renamed to it (an existing

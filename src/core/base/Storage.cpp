@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -612,6 +614,16 @@ bool MakeFilePrivate(const QString& path) {
   return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+bool CreatePrivateFile(const QString& path, QString* error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
 bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck) {
   const QFileInfo existing(target);
   if (existing.exists() && (!existing.isFile() || existing.size() > 0)) {
@@ -619,14 +631,7 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
     return false;
   }
   // Private from the first byte: VACUUM INTO writes into an empty file that is already there.
-  if (!existing.exists()) {
-    QFile create(target);
-    if (!create.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
-      if (error) *error = create.errorString() + QStringLiteral(": ") + target;
-      return false;
-    }
-    create.close();
-  }
+  if (!existing.exists() && !CreatePrivateFile(target, error)) return false;
   MakeFilePrivate(target);
   static int serial = 0;
   const QString connection = QStringLiteral("Snapshot%1").arg(++serial);

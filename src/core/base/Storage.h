@@ -283,6 +283,9 @@ bool IsReadOnlyDatabaseFile(const QString& path);
 QString QuickCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
+// Creates an empty file with mode 0600 where none is yet, so no other user can ever open it.
+// False with the reason when the name is taken or the folder refuses.
+bool CreatePrivateFile(const QString& path, QString* error = nullptr);
 // A consistent copy of a database file (`VACUUM INTO`, read on a connection of its own) at a path
 // where no file is yet, or into an empty file (a ScratchFile); the copy is private to the user from
 // its first byte. A file that fails the quick check is not

@@ -80,45 +80,11 @@ void Step(TRestoreStep step) {
   if (CurrentStepHook()) CurrentStepHook()(step);
 }
 
-// Copies the bytes of a file into another, which is created private when it is missing (a
-// ScratchFile made it already). `started` runs once the first part is written.
+// Copies the bytes of a file into another, private to the user before its first byte (a test
+// may stand in for it). `started` runs once the first part is written.
 bool CopyFileBytes(const QString& from, const QString& to, QString* error, const std::function<void()>& started = {}) {
   if (CurrentCopier()) return CurrentCopier()(from, to, error);
-  QFile source(from);
-  QFile target(to);
-  if (!source.open(QIODevice::ReadOnly)) {
-    if (error) *error = source.errorString();
-    return false;
-  }
-  const bool existed = target.exists();
-  if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    if (error) *error = target.errorString();
-    return false;
-  }
-  if (!existed) MakeFilePrivate(to);
-  constexpr qint64 Chunk = 1 << 16;
-  bool first = true;
-  while (!source.atEnd()) {
-    const QByteArray part = source.read(Chunk);
-    if (part.isEmpty() && source.error() != QFileDevice::NoError) {
-      if (error) *error = source.errorString();
-      return false;
-    }
-    if (target.write(part) != part.size()) {
-      if (error) *error = target.errorString();
-      return false;
-    }
-    if (first && started) {
-      target.flush();
-      started();
-    }
-    first = false;
-  }
-  if (!target.flush()) {
-    if (error) *error = target.errorString();
-    return false;
-  }
-  return true;
+  return CopyIntoPrivateFile(from, to, error, started);
 }
 
 // A copy of the backup that is checked as it would be opened: with the journal a crash left beside

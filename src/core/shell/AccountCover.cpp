@@ -11,6 +11,7 @@
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/ScratchFiles.h"
 
 namespace {
 
@@ -194,9 +195,9 @@ bool CopyTemplateTo(const QString& path) {
   if (QFileInfo::exists(path)) return QFileInfo(path).isFile();
   const QString source = TemplateDBFile();
   if (!QFileInfo(source).isFile()) return false;
-  if (!QFile::copy(source, path)) return false;
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return true;
+  // Private from the first byte and whole when it appears: the set's books go into it.
+  QString error;
+  return CopyFileAtomically(source, path, &error);
 }
 
 bool IsSafeAccountCoverName(const QString& name) { return IsSafeFileName(name); }
@@ -279,8 +280,8 @@ void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName
   }
   const QString legacy = FindLegacyDatabase();
   if (!legacy.isEmpty() && !QFileInfo::exists(defaultFile)) {
-    if (QFile::copy(legacy, defaultFile))
-      QFile::setPermissions(defaultFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString error;
+    CopyFileAtomically(legacy, defaultFile, &error);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "core/base/Common.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/SetLock.h"
 #include "core/base/Storage.h"
 
@@ -122,23 +124,60 @@ bool NeedsSoundnessCheck(const QString& databasePath) {
   return remembered.isEmpty() || remembered != FileState(databasePath);
 }
 
+namespace {
+
+CheckCopyHook& CurrentCheckCopyHook() {
+  static CheckCopyHook hook;
+  return hook;
+}
+
+// A private copy of a set and the journal a crash left beside it, on which the journal can be
+// played back: a scratch file in the data folder's Temp/ (removed at the next start if this run
+// is killed), or in a private folder of the system's temp folder where no data folder is known.
+// Null when it cannot be made.
+std::unique_ptr<ScratchFile> CopyWithJournal(const QString& path, std::unique_ptr<QTemporaryDir>& privateFolder) {
+  QString folder = AppPath + QStringLiteral("Temp");
+  if (AppPath.isEmpty()) {
+    privateFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VarloCheck-XXXXXX"));
+    if (!privateFolder->isValid()) return nullptr;
+    folder = privateFolder->path();
+  } else if (!QDir().mkpath(folder)) {
+    return nullptr;
+  }
+  auto copy = std::make_unique<ScratchFile>(folder + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("check"));
+  QString error;
+  if (!copy->Ok() || !CopyIntoPrivateFile(path, copy->Path(), &error) ||
+      !CopyIntoPrivateFile(path + QStringLiteral("-journal"), copy->Path() + QStringLiteral("-journal"), &error))
+    return nullptr;
+  if (CurrentCheckCopyHook()) CurrentCheckCopyHook()(copy->Path());
+  return copy;
+}
+
+}  // namespace
+
+CheckCopyHook SetCheckCopyHook(CheckCopyHook hook) {
+  CheckCopyHook previous = CurrentCheckCopyHook();
+  CurrentCheckCopyHook() = std::move(hook);
+  return previous;
+}
+
 bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection) {
   // Decided on the file as found, before a journal is played back anywhere.
   reason->clear();
   const bool checkSoundness = check == TSoundnessCheck::Always || NeedsSoundnessCheck(path);
-  QTemporaryDir copyFolder(QDir::tempPath() + QStringLiteral("/VarloCheck-XXXXXX"));
+  // Outlive the connection on the copy.
+  std::unique_ptr<QTemporaryDir> privateFolder;
+  std::unique_ptr<ScratchFile> copy;
   QString error;
   int code = 0;
   bool ok = QFileInfo(path).isFile();
   if (!ok) *reason = MissingFileReason(path);
   if (ok) ok = OpenDatabaseFile(connection, path, true, &error, &code);
-  if (!ok && reason->isEmpty() && QFileInfo(path + QStringLiteral("-journal")).size() > 0 && copyFolder.isValid()) {
+  if (!ok && reason->isEmpty() && QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
     // A read-only connection cannot play the journal back, as a connect will: the check reads a
     // private copy of both after playing it back there, so that the file itself stays as it is.
-    const QString copy = copyFolder.filePath(QStringLiteral("Check.MDB"));
-    ok = QFile::copy(path, copy) && MakeFilePrivate(copy) &&
-         QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")) &&
-         OpenDatabaseFile(connection, copy, false, &error, &code);
+    copy = CopyWithJournal(path, privateFolder);
+    ok = copy && OpenDatabaseFile(connection, copy->Path(), false, &error, &code);
   }
   if (!ok && reason->isEmpty()) *reason = ReasonOfCode(code, error);
   if (ok) {

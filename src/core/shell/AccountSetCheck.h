@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The tables every account set has from its template, in the template's order.
 const QStringList& AccountSetBaseTables();
@@ -43,11 +44,16 @@ enum class TSoundnessCheck {
 // Checks a database file on a connection of its own (closed and removed again) before anything
 // uses it: it must exist, open, be an account set whose goods table can be read, and pass the
 // quick check as `check` says. Never creates or changes the file: a journal a crash left beside
-// it is played back on a private copy of both, which is what is checked. On failure *reason says
-// why in the words of the connect (DamagedReason for a damaged file) and the result is false.
+// it is played back on a private copy of both (a ScratchFile in the data folder's Temp/), which is
+// what is checked. On failure *reason says why in the words of the connect (DamagedReason for a
+// damaged file) and the result is false.
 bool CheckAccountSetFile(const QString& path, QString* reason,
                          TSoundnessCheck check = TSoundnessCheck::UnlessClosedCleanly,
                          const QString& connection = QStringLiteral("AccountSetCheck"));
+// For tests: runs with the path of that private copy once it and its journal are written, before
+// the journal is played back. Returns the hook it replaces.
+using CheckCopyHook = std::function<void(const QString& copy)>;
+CheckCopyHook SetCheckCopyHook(CheckCopyHook hook);
 
 // ---- Why a file was refused ----
 // Each text follows "数据库无法连接!" on a line of its own.

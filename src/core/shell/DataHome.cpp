@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "core/base/Common.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
 #include "core/shell/AccountCover.h"
 #include "platform/DataFolder.h"
@@ -64,12 +65,12 @@ class Copier {
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return Fail(target, QStringLiteral("无法创建文件夹"));
     const QString part = target + QStringLiteral(".copying");
     QFile::remove(part);
-    QFile in(source);
-    if (!in.copy(part)) {
+    // Private from the first byte: the sets and their backups are among the files.
+    QString error;
+    if (!CopyIntoPrivateFile(source, part, &error)) {
       QFile::remove(part);
-      return Fail(source, in.errorString());
+      return Fail(source, error);
     }
-    MakeFilePrivate(part);
     if (!QFile::rename(part, target)) {
       QFile::remove(part);
       return Fail(target, QStringLiteral("无法改名"));

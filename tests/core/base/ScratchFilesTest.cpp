@@ -21,15 +21,6 @@ ino_t Inode(const QString& path) {
   return st.st_ino;
 }
 
-class AppPathScope {
- public:
-  explicit AppPathScope(const QString& folder) : saved_(AppPath) { AppPath = folder; }
-  ~AppPathScope() { AppPath = saved_; }
-
- private:
-  QString saved_;
-};
-
 }  // namespace
 
 TEST(ScratchFiles, PrivateFromTheFirstByteAndGoneWithTheirOwner) {
@@ -108,4 +99,30 @@ TEST(ScratchFiles, AtomicSnapshotsTakeTheirNameOnlyWhenComplete) {
   ASSERT_TRUE(SnapshotDatabaseAtomically(db.Path(), target.File("b.MDB"), true, &error)) << error.toStdString();
   EXPECT_TRUE(ReadFileBytes(target.File("b.MDB")).startsWith("SQLite format 3"));
   EXPECT_EQ(QDir(target.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.MDB", "b.MDB"}));
+}
+
+// Byte copies of the books (a new set from the template, the journal a check plays back) are
+// private whatever the umask, and a copy under a final name never replaces a file.
+TEST(ScratchFiles, ByteCopiesArePrivateAndNeverReplaceAFile) {
+  TempFolder app;
+  AppPathScope scope(app.Path());
+  TempFolder target;
+  const mode_t savedMask = ::umask(0);
+  ASSERT_TRUE(WriteFileBytes(target.File("source"), "books"));
+  ASSERT_TRUE(WriteFileBytes(target.File("b.MDB"), "older"));
+  QString error;
+  EXPECT_TRUE(CopyIntoPrivateFile(target.File("source"), target.File("journal"), &error)) << error.toStdString();
+  EXPECT_TRUE(CopyFileAtomically(target.File("source"), target.File("a.MDB"), &error)) << error.toStdString();
+  EXPECT_FALSE(CopyFileAtomically(target.File("source"), target.File("b.MDB"), &error));
+  ::umask(savedMask);
+  for (const char* name : {"journal", "a.MDB"}) {
+    EXPECT_EQ(ReadFileBytes(target.File(name)), "books") << name;
+    EXPECT_EQ(QFile::permissions(target.File(name)) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions())
+        << name;
+  }
+  EXPECT_EQ(ReadFileBytes(target.File("b.MDB")), "older");
+  EXPECT_EQ(QDir(target.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.MDB", "b.MDB", "journal", "source"}));
+  EXPECT_TRUE(QDir(app.File("Temp/Scratch")).entryList(QDir::Files).isEmpty());
 }

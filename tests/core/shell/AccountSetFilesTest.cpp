@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlQuery>
 #include <functional>
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/ScratchFiles.h"
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/DataModule.h"
 #include "support/core/DamagedFiles.h"
@@ -320,6 +323,61 @@ TEST(AccountSetOpen, TestConnectAcceptsAJournalLeftByACrashAndChangesNothing) {
   ASSERT_TRUE(module.Connect());
   EXPECT_EQ(module.LookupValue("SELECT group_concat(DeptName) FROM DeptInfo"), "销售部");
   EXPECT_FALSE(QFileInfo::exists(crashed + "-journal"));
+}
+
+// The copy on which the check plays a crash's journal back is a scratch copy of the data folder:
+// it and its journal private from the first byte, gone after the check, and what a killed check
+// left is removed at the next start. Without a data folder it lies in a private temporary folder.
+TEST(AccountSetOpen, TheCheckCopyOfACrashedSetIsAPrivateScratchCopy) {
+  TempFolder folder;
+  DbPathScope pathScope;
+  const QString crashed = folder.File("crashed.MDB");
+  CrashInTheMiddleOfACommit(UpgradedSet(folder, "好账套.MDB"), crashed);
+  const QByteArray journal = ReadFileBytes(crashed + "-journal");
+  const auto isPrivate = [](const QString& path) {
+    return QFileInfo::exists(path) && (QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther |
+                                                                   QFile::WriteGroup | QFile::WriteOther)) == 0;
+  };
+
+  for (const bool withDataFolder : {true, false}) {
+    SCOPED_TRACE(withDataFolder ? "data folder" : "no data folder");
+    TempFolder home;
+    AppPathScope appScope(withDataFolder ? home.Path() : QString());
+    QString copy;
+    QMap<QString, QByteArray> leftByAKill;  // what a kill in the middle of the check leaves
+    const CheckCopyHook previous = SetCheckCopyHook([&](const QString& path) {
+      copy = path;
+      EXPECT_TRUE(isPrivate(copy));
+      EXPECT_TRUE(isPrivate(copy + "-journal"));
+      EXPECT_EQ(ReadFileBytes(copy + "-journal"), journal);
+      if (!withDataFolder) {
+        EXPECT_EQ(QFile::permissions(QFileInfo(copy).absolutePath()) & (QFile::ReadOther | QFile::ReadGroup), 0);
+        return;
+      }
+      EXPECT_EQ(QFileInfo(copy).absolutePath() + "/", home.File("Temp/"));
+      EXPECT_TRUE(IsScratchFileName(copy));
+      QDirIterator files(home.File("Temp"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (files.hasNext()) leftByAKill.insert(files.next(), ReadFileBytes(files.filePath()));
+      EXPECT_EQ(leftByAKill.size(), 3);  // the copy, its journal and the record of them
+    });
+    QString reason;
+    EXPECT_TRUE(CheckAccountSetFile(crashed, &reason)) << reason.toStdString();
+    SetCheckCopyHook(previous);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + "-journal"));
+    EXPECT_EQ(ReadFileBytes(crashed + "-journal"), journal);
+    if (!withDataFolder) {
+      EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+      continue;
+    }
+    QDirIterator after(home.File("Temp"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(after.hasNext()) << after.next().toStdString();
+
+    for (auto it = leftByAKill.cbegin(); it != leftByAKill.cend(); ++it) ASSERT_TRUE(WriteFileBytes(it.key(), it.value()));
+    EXPECT_TRUE(RemoveStaleScratchFiles().isEmpty());
+    for (const QString& path : leftByAKill.keys()) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  }
 }
 
 TEST(Compaction, KeepsEveryRowShrinksInPlace) {

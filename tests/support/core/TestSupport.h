@@ -12,6 +12,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "platform/Launcher.h"
@@ -24,6 +25,18 @@ class TempFolder {
   QString File(const QString& name) const;    // Path() + name
  private:
   QTemporaryDir dir_;
+};
+
+// AppPath (the data folder) for the lifetime of the object.
+class AppPathScope {
+ public:
+  explicit AppPathScope(const QString& folder) : saved_(AppPath) { AppPath = folder; }
+  ~AppPathScope() { AppPath = saved_; }
+  AppPathScope(const AppPathScope&) = delete;
+  AppPathScope& operator=(const AppPathScope&) = delete;
+
+ private:
+  QString saved_;
 };
 
 // A settings file of the test's own (IniFileName), put back afterwards.
