@@ -6,13 +6,17 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringList>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -20,7 +24,11 @@
 #include <vector>
 
 #include "BenchPair.h"
+#include "BenchSupport.h"
+#include "core/base/MessageService.h"
 #include "core/base/Storage.h"
+#include "core/controls/GridDataModel.h"
+#include "gui/controls/DataGrid.h"
 
 // The offscreen platform warns on every window shown; nothing else is hidden.
 inline void QuietOffscreenWarnings() {
@@ -116,4 +124,61 @@ inline void RunPair(benchmark::State& state, const PairSides& sides) {
   pair.programTearDown = sides.tearDown;
   pair.bare = sides.bare;
   RunBenchPair(state, pair);
+}
+
+// The real window of class W shown offscreen until its grid painted.
+template <class W>
+std::unique_ptr<W> OpenPainted() {
+  auto window = std::make_unique<W>();
+  window->resize(1280, 760);
+  ShowUntilPainted(*window, window->Grid()->View()->viewport());
+  return window;
+}
+
+// A window's first paint beside the bare side; counter rows_loaded: the records the window read.
+template <class W>
+void RunFirstPaintPair(benchmark::State& state, const std::function<void()>& bare,
+                       const std::function<std::unique_ptr<W>()>& open = &OpenPainted<W>) {
+  std::unique_ptr<W> window;
+  RunPair(state, {{},
+                  [&] { window = open(); },
+                  [&] {
+                    state.counters["rows_loaded"] = window->Grid()->Model()->rowCount();
+                    window.reset();
+                  },
+                  bare});
+}
+
+// The bare side of an export: a header row, then the rows of the statement numbered in a first
+// column, numbers as numbers and texts as texts, written row by row by libxlsxwriter.
+inline void BareWorkbook(const QString& file, const QStringList& captions, const char* sql) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(file.toUtf8().constData(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  for (int c = 0; c < captions.size(); ++c)
+    worksheet_write_string(sheet, 0, lxw_col_t(c), captions[c].toUtf8().constData(), nullptr);
+  lxw_row_t row = 0;
+  BareRows(sql, {}, [&](sqlite3_stmt* stmt) {
+    ++row;
+    worksheet_write_number(sheet, row, 0, double(row), nullptr);
+    for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+      const int type = sqlite3_column_type(stmt, c);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        worksheet_write_number(sheet, row, lxw_col_t(c + 1), sqlite3_column_double(stmt, c), nullptr);
+      else if (type == SQLITE_TEXT)
+        worksheet_write_string(sheet, row, lxw_col_t(c + 1), reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                               nullptr);
+    }
+  });
+  if (workbook_close(book) != LXW_NO_ERROR) qFatal("bare workbook failed");
+}
+
+// The main of a window benchmark: offscreen, messages to the handler.
+inline int RunWindowBenchmarks(int& argc, char** argv, MessageHandler handler = WarnAndAccept) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QuietOffscreenWarnings();
+  SetMessageHandler(std::move(handler));
+  QApplication app(argc, argv);
+  return RunBenchmarks(argc, argv);
 }

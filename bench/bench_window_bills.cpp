@@ -6,7 +6,6 @@
 //    the export wizard, beside the same lines read and written row by row by libxlsxwriter.
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include "BenchAccountSet.h"
 #include "BenchSupport.h"
@@ -73,10 +72,7 @@ ShipmentDatabase& Shipments() {
 
 std::unique_ptr<TFm_ShipmentManage> OpenList(TBillListPeriod period) {
   IniWrite(IniKeys::ShipmentListIndex, QString::number(int(period)));
-  auto window = std::make_unique<TFm_ShipmentManage>();
-  window->resize(1280, 760);
-  ShowUntilPainted(*window, window->Grid()->View()->viewport());
-  return window;
+  return OpenPainted<TFm_ShipmentManage>();
 }
 
 void BareListScreen() {
@@ -97,14 +93,7 @@ void BareListScreen() {
 
 void BM_ShipmentListFirstPaint(benchmark::State& state) {
   Shipments();
-  std::unique_ptr<TFm_ShipmentManage> window;
-  RunPair(state, {{},
-                  [&] { window = OpenList(TBillListPeriod::All); },
-                  [&] {
-                    state.counters["rows_loaded"] = window->List()->Records()->rowCount();
-                    window.reset();
-                  },
-                  [] { BareListScreen(); }});
+  RunFirstPaintPair<TFm_ShipmentManage>(state, [] { BareListScreen(); }, [] { return OpenList(TBillListPeriod::All); });
 }
 BENCHMARK(BM_ShipmentListFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -136,35 +125,16 @@ void AnswerExportWizard(const QString& file) {
 }
 
 void BareExportMonth(const QString& file) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  lxw_workbook* book = workbook_new_opt(file.toUtf8().constData(), &options);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  const char* captions[] = {"序号", "出库单号", "出库方式", "出货仓库", "单位或部门名称", "出库日期", "制单人", "原始单号", "商品名称",
-                            "商品编码", "商品规格", "商品型号", "品牌", "单位", "数量", "单价", "总价"};
-  for (int c = 0; c < 17; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), captions[c], nullptr);
-  lxw_row_t row = 0;
-  BareRows("SELECT b.ShipmentBillCode, t.ShipmentTypeName, r.StorageName, b.CustomerName, b.ShipmentDate, u.UserName, "
-           "b.PaperCode, g.GoodsName, g.GoodCode, g.Spec, g.Model, g.Brand, gu.GoodsUnitName, d.Amount, d.UnitPrice, "
-           "d.Amount * d.UnitPrice FROM ShipmentBill b JOIN ShipmentDetail d ON d.ShipmentBillID = b.ShipmentBillID "
-           "LEFT JOIN ShipmentType t ON t.ShipmentTypeID = b.ShipmentTypeID LEFT JOIN UserInfo u ON u.UserID = b.UserID "
-           "LEFT JOIN GoodsInfo g ON g.GoodsID = d.GoodsID LEFT JOIN GoodsUnit gu ON gu.GoodsUnitID = g.GoodsUnitID "
-           "LEFT JOIN StorageInfo r ON r.StorageID = d.StorageID "
-           "WHERE b.ShipmentDate >= date('now', 'localtime', '-1 month') ORDER BY b.ShipmentBillID DESC, d.DetailID",
-           {}, [&](sqlite3_stmt* stmt) {
-             ++row;
-             worksheet_write_number(sheet, row, 0, double(row), nullptr);
-             for (int c = 0; c < 16; ++c) {
-               const int type = sqlite3_column_type(stmt, c);
-               if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                 worksheet_write_number(sheet, row, lxw_col_t(c + 1), sqlite3_column_double(stmt, c), nullptr);
-               else if (type == SQLITE_TEXT)
-                 worksheet_write_string(sheet, row, lxw_col_t(c + 1),
-                                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), nullptr);
-             }
-           });
-  if (workbook_close(book) != LXW_NO_ERROR) qFatal("bare workbook failed");
-  benchmark::DoNotOptimize(row);
+  BareWorkbook(file,
+               {"序号", "出库单号", "出库方式", "出货仓库", "单位或部门名称", "出库日期", "制单人", "原始单号", "商品名称",
+                "商品编码", "商品规格", "商品型号", "品牌", "单位", "数量", "单价", "总价"},
+               "SELECT b.ShipmentBillCode, t.ShipmentTypeName, r.StorageName, b.CustomerName, b.ShipmentDate, u.UserName, "
+               "b.PaperCode, g.GoodsName, g.GoodCode, g.Spec, g.Model, g.Brand, gu.GoodsUnitName, d.Amount, d.UnitPrice, "
+               "d.Amount * d.UnitPrice FROM ShipmentBill b JOIN ShipmentDetail d ON d.ShipmentBillID = b.ShipmentBillID "
+               "LEFT JOIN ShipmentType t ON t.ShipmentTypeID = b.ShipmentTypeID LEFT JOIN UserInfo u ON u.UserID = b.UserID "
+               "LEFT JOIN GoodsInfo g ON g.GoodsID = d.GoodsID LEFT JOIN GoodsUnit gu ON gu.GoodsUnitID = g.GoodsUnitID "
+               "LEFT JOIN StorageInfo r ON r.StorageID = d.StorageID "
+               "WHERE b.ShipmentDate >= date('now', 'localtime', '-1 month') ORDER BY b.ShipmentBillID DESC, d.DetailID");
 }
 
 void BM_ExportMonthOfBills(benchmark::State& state) {
@@ -193,12 +163,9 @@ BENCHMARK(BM_ExportMonthOfBills)->UseManualTime()->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QuietOffscreenWarnings();
-  SetMessageHandler([](const MessageRequest& request) {
+  // The export's "数据已导出到..." is answered silently; warnings and errors are shown.
+  return RunWindowBenchmarks(argc, argv, [](const MessageRequest& request) {
     if (request.kind == MsgKind::Warning || request.kind == MsgKind::Error) qWarning().noquote() << request.text;
     return MsgAnswer::Yes;
   });
-  QApplication app(argc, argv);
-  return RunBenchmarks(argc, argv);
 }

@@ -61,27 +61,10 @@ const char* const BareGoodsScreen =
 
 void BM_GoodsWindowFirstPaint(benchmark::State& state) {
   Catalogue();
-  std::unique_ptr<TFm_GoodsManage> window;
-  RunPair(state, {{},
-                  [&] {
-                    window = std::make_unique<TFm_GoodsManage>();
-                    window->resize(1280, 760);
-                    ShowUntilPainted(*window, window->Grid()->View()->viewport());
-                  },
-                  [&] {
-                    state.counters["rows_loaded"] = window->Model()->rowCount();
-                    window.reset();
-                  },
-                  [] { benchmark::DoNotOptimize(BareRows(BareGoodsScreen, {1})); }});
+  RunFirstPaintPair<TFm_GoodsManage>(state, [] { benchmark::DoNotOptimize(BareRows(BareGoodsScreen, {1})); });
 }
 BENCHMARK(BM_GoodsWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QuietOffscreenWarnings();
-  SetMessageHandler(WarnAndAccept);
-  QApplication app(argc, argv);
-  return RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <xlsxwriter.h>
 
 #include "BenchAccountSet.h"
 #include "BenchSupport.h"
@@ -77,18 +76,7 @@ const char* const BareLotsScreen =
 
 void BM_LotsWindowFirstPaint(benchmark::State& state) {
   Lots1M();
-  std::unique_ptr<TFm_GoodsStockDetail> window;
-  RunPair(state, {{},
-                  [&] {
-                    window = std::make_unique<TFm_GoodsStockDetail>();
-                    window->resize(1280, 760);
-                    ShowUntilPainted(*window, window->Grid()->View()->viewport());
-                  },
-                  [&] {
-                    state.counters["rows_loaded"] = window->List()->Records()->rowCount();
-                    window.reset();
-                  },
-                  [] { benchmark::DoNotOptimize(BareRows(BareLotsScreen)); }});
+  RunFirstPaintPair<TFm_GoodsStockDetail>(state, [] { benchmark::DoNotOptimize(BareRows(BareLotsScreen)); });
 }
 BENCHMARK(BM_LotsWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -102,18 +90,7 @@ const char* const BareStockSummary =
 
 void BM_StockSummaryFirstPaint(benchmark::State& state) {
   Lots1M();
-  std::unique_ptr<TFm_GoodsStock> window;
-  RunPair(state, {{},
-                  [&] {
-                    window = std::make_unique<TFm_GoodsStock>();
-                    window->resize(1280, 760);
-                    ShowUntilPainted(*window, window->Grid()->View()->viewport());
-                  },
-                  [&] {
-                    state.counters["rows_loaded"] = window->List()->Records()->rowCount();
-                    window.reset();
-                  },
-                  [] { benchmark::DoNotOptimize(BareRows(BareStockSummary)); }});
+  RunFirstPaintPair<TFm_GoodsStock>(state, [] { benchmark::DoNotOptimize(BareRows(BareStockSummary)); });
 }
 BENCHMARK(BM_StockSummaryFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -150,32 +127,15 @@ double AllocatedMb() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); 
 
 // The bare side: the same rows read through the C API, written by libxlsxwriter row by row.
 void BareExportLots(const QString& file) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  lxw_workbook* book = workbook_new_opt(file.toUtf8().constData(), &options);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  for (int c = 0; c < LotExportFields.size(); ++c)
-    worksheet_write_string(sheet, 0, lxw_col_t(c), LotExportFields[c].caption.toUtf8().constData(), nullptr);
-  lxw_row_t row = 0;
-  BareRows("SELECT g.GoodsName, g.GoodCode, g.Spec, u.GoodsUnitName, "
-           "CASE WHEN t.StockTypeName IS NOT NULL THEN t.StockTypeName WHEN l.MoveID > 0 THEN '调拨入库' ELSE '初始化入库' END, "
-           "l.Amount, l.RetainAmount, l.AddDate, l.Price, su.GoodsUnitName, g.SubUnitRate * l.Amount "
-           "FROM GoodsStockDetail l JOIN GoodsInfo g ON g.GoodsID = l.GoodsID AND g.IsValid = 1 "
-           "LEFT JOIN GoodsUnit u ON u.GoodsUnitID = g.GoodsUnitID LEFT JOIN GoodsUnit su ON su.GoodsUnitID = g.SubUnitID "
-           "LEFT JOIN StockBill b ON b.StockBillID = l.StockBillID LEFT JOIN StockType t ON t.StockTypeID = b.StockTypeID",
-           {}, [&](sqlite3_stmt* stmt) {
-             ++row;
-             worksheet_write_number(sheet, row, 0, double(row), nullptr);
-             for (int c = 0; c < 11; ++c) {
-               const int type = sqlite3_column_type(stmt, c);
-               if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                 worksheet_write_number(sheet, row, lxw_col_t(c + 1), sqlite3_column_double(stmt, c), nullptr);
-               else if (type == SQLITE_TEXT)
-                 worksheet_write_string(sheet, row, lxw_col_t(c + 1),
-                                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), nullptr);
-             }
-           });
-  if (workbook_close(book) != LXW_NO_ERROR) qFatal("bare workbook failed");
+  QStringList captions;
+  for (const ExcelExportField& field : LotExportFields) captions << field.caption;
+  BareWorkbook(file, captions,
+               "SELECT g.GoodsName, g.GoodCode, g.Spec, u.GoodsUnitName, "
+               "CASE WHEN t.StockTypeName IS NOT NULL THEN t.StockTypeName WHEN l.MoveID > 0 THEN '调拨入库' ELSE '初始化入库' END, "
+               "l.Amount, l.RetainAmount, l.AddDate, l.Price, su.GoodsUnitName, g.SubUnitRate * l.Amount "
+               "FROM GoodsStockDetail l JOIN GoodsInfo g ON g.GoodsID = l.GoodsID AND g.IsValid = 1 "
+               "LEFT JOIN GoodsUnit u ON u.GoodsUnitID = g.GoodsUnitID LEFT JOIN GoodsUnit su ON su.GoodsUnitID = g.SubUnitID "
+               "LEFT JOIN StockBill b ON b.StockBillID = l.StockBillID LEFT JOIN StockType t ON t.StockTypeID = b.StockTypeID");
 }
 
 void BM_ExportAllLots(benchmark::State& state) {
@@ -185,11 +145,7 @@ void BM_ExportAllLots(benchmark::State& state) {
   QDir().mkpath(QDir(AppPath).filePath(QStringLiteral("Temp")));
   std::unique_ptr<TFm_GoodsStockDetail> window;
   double peak = 0;
-  RunPair(state, {[&] {
-                    window = std::make_unique<TFm_GoodsStockDetail>();
-                    window->resize(1280, 760);
-                    ShowUntilPainted(*window, window->Grid()->View()->viewport());
-                  },
+  RunPair(state, {[&] { window = OpenPainted<TFm_GoodsStockDetail>(); },
                   [&] {
                     const double base = AllocatedMb();
                     ExcelExportProgress progress;
@@ -209,10 +165,4 @@ BENCHMARK(BM_ExportAllLots)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QuietOffscreenWarnings();
-  SetMessageHandler(WarnAndAccept);
-  QApplication app(argc, argv);
-  return RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
