@@ -411,6 +411,8 @@ void TBillEditor::AppendEditLines(const QVector<TBillEditLine>& lines) {
   FillLineNames(added);
   if (mode_ == TBillEditMode::Add)
     for (TBillEditLine& line : added) line.lineKey = nextMemoryKey_--;
+  else
+    for (TBillEditLine& line : added) line.stockPrice = QVariant();  // a stored bill's cost comes from its posting
   const int first = lines_.size();
   // Joined to a caller's transaction (an import row), the rows are stored only by its commit.
   std::optional<JoinedAppend> joined;

@@ -62,8 +62,9 @@ class TOpenBill {
 
   // Appends the lines in their order, each as a line of its own (a goods and room the bill holds
   // already gets a second line). "Add": the editor keeps them. "Edit": each becomes a row of the
-  // bill's line table at once, all of them in one transaction. Raises VarloError or DbError; then
-  // no line was appended.
+  // bill's line table at once, all of them in one transaction, without the cost known at the pick
+  // (StockPrice stays empty until the posting). Raises VarloError or DbError; then no line was
+  // appended.
   virtual void AppendLines(const QVector<TBillLine>& lines) = 0;
   // "Edit": AppendLines inside a transaction of the caller's (an import row) is stored only by that
   // transaction's commit. When it was rolled back instead, the caller calls this before anything
@@ -89,21 +90,3 @@ class TOpenBill {
   // at once. Raises VarloError or DbError; then the line stays as it was.
   virtual void ReturnLine(const TBillLine& line) = 0;
 };
-
-// The rows of ShipmentDetail for lines handed to a stored stock-out bill, in one transaction
-// (joining the caller's): ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, Remark; the cost
-// (StockPrice) stays empty until the bill is posted. Returns the new DetailIDs in line order.
-// Announces a change of bills. Raises DbError; then none is written.
-QVector<qint64> AppendShipmentDetailRows(qint64 shipmentBillId, const QVector<TBillLine>& lines);
-// Writes the changed line back to its ShipmentDetail row (by lineKey): Amount, UnitPrice, Remark.
-// Raises VarloError when the row is gone, DbError on failure.
-void UpdateShipmentDetailRow(const TBillLine& line);
-
-// The rows of StockDetail for lines handed to a stored stock-in bill, in one transaction (joining
-// the caller's): StockBillID, GoodsID, StorageID (empty when the line has none: the editor gives
-// the rooms on saving), Amount, UnitPrice, ProduceDate, PeriodOfValidity, Remark. Returns the new
-// DetailIDs in line order. Announces a change of bills. Raises DbError; then none is written.
-QVector<qint64> AppendStockDetailRows(qint64 stockBillId, const QVector<TBillLine>& lines);
-// Writes the changed line back to its StockDetail row (by lineKey): Amount, UnitPrice, ProduceDate,
-// PeriodOfValidity, Remark. Raises VarloError when the row is gone, DbError on failure.
-void UpdateStockDetailRow(const TBillLine& line);

@@ -80,15 +80,6 @@ TStockEngine::TStockEngine(QObject* parent) : QObject(parent) {}
 
 // ---- Stock-in ----
 
-void TStockEngine::PostStockInBill(qint64 stockBillId) {
-  TransactionGuard guard;
-  const QSqlQuery header = ReadRowOrFail(QStringLiteral("SELECT IsSent FROM StockBill WHERE StockBillID = ?"),
-                                         {stockBillId}, QStringLiteral("入库单不存在!"));
-  if (IsOne(header.value(0))) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
-  PostStockInLines(stockBillId);
-  guard.CommitOrThrow();
-}
-
 void TStockEngine::PostStockInLines(qint64 stockBillId) {
   const QVariant today = DateToDb(Clock::Today());
   // Lots of an earlier posting of this bill go; lots transferred from them stay.
@@ -167,19 +158,6 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
 }
 
 // ---- Stock-out ----
-
-void TStockEngine::PostShipmentBill(qint64 shipmentBillId) {
-  TransactionGuard guard;
-  const QSqlQuery header =
-      ReadRowOrFail(QStringLiteral("SELECT IsSent, IsCancelUpdate FROM ShipmentBill WHERE ShipmentBillID = ?"),
-                    {shipmentBillId}, QStringLiteral("出库单不存在!"));
-  if (IsOne(header.value(0))) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
-  // A bill whose posting was taken back is posted again by the recalculation of its goods, so
-  // that its lines never consume lots a second time.
-  if (IsOne(header.value(1))) throw VarloError(QStringLiteral("该出库单曾取消出库,只能重新计算库存后再次出库!"));
-  PostShipmentLines(shipmentBillId);
-  guard.CommitOrThrow();
-}
 
 void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
   const QDate today = Clock::Today();

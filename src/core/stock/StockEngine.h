@@ -56,15 +56,8 @@ class TStockEngine : public QObject {
   explicit TStockEngine(QObject* parent = nullptr);
 
   // ---- Postings (designed operations) ----
-  // Posts a stock-in bill into stock: refuses a posted bill, then PostStockInLines. The money side
-  // is the bill service's (TBillService::PostStockIn posts both).
-  void PostStockInBill(qint64 stockBillId);
-  // Posts a stock-out bill into stock: refuses a posted bill and a bill whose posting was
-  // cancelled (it is posted again through the recalculation, never consumed twice), then
-  // PostShipmentLines.
-  void PostShipmentBill(qint64 shipmentBillId);
-  // The stock side of the postings without the state check (the bill service checks the state
-  // once, before all parts of the posting).
+  // The stock side of the bills' postings, which the bill service runs (TBillService::PostStockIn,
+  // PostStockOut): it checks the bill's state once, before all parts of the posting.
   // Stock-in: replaces the bill's own lots (those without SubDetailID) by one lot per line dated
   // today; each line's GoodsStock row moves by the line's quantity to the room's stock on hand
   // (made when missing), its AvePrice the received-weighted average price.

@@ -10,7 +10,6 @@
 #include "core/bills/BillEditor.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/PriceRules.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
@@ -98,7 +97,8 @@ TEST_F(BarCodeEntryTest, LookupsCompareTheCodeExactlyAsABoundValue) {
 }
 
 TEST_F(BarCodeEntryTest, StockOutProposalOffersOnlyTheFirstGoodsRooms) {
-  FakeOpenBill bill(TBillEditMode::Add, shkSale, 0, 0, QString());
+  TBillEditor bill(ShipmentSide(), db_.Module()->Bills());
+  bill.StartNew(shkSale);
   const TBarCodeProposal p = ProposeBarCodeLine(bill, BarCodeLookup(TBillSide::StockOut, "6901"), sprSalePrice);
   EXPECT_EQ(p.line.goodsId, wrench_);
   EXPECT_EQ(p.line.goodsName, "扳手");
@@ -133,8 +133,10 @@ TEST_F(BarCodeEntryTest, DefaultPriceByRuleAndSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeOpenBill bill(TBillEditMode::Add, 2, 0, 0, QString(), c.side);
-    bill.headerRoom = int(roomA_);
+    const bool in = c.side == TBillSide::StockIn;
+    TBillEditor bill(in ? StockSide() : ShipmentSide(), db_.Module()->Bills());
+    bill.StartNew(2);
+    if (in) bill.Header().SetValue("StorageID", roomA_);
     EXPECT_EQ(ProposeBarCodeLine(bill, BarCodeLookup(c.side, c.code), c.rule).line.unitPrice, c.price);
   }
 }
@@ -149,8 +151,9 @@ TEST_F(BarCodeEntryTest, StockInProposesARealHeaderRoomOnly) {
                         {"a room gone", 999, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeOpenBill bill(TBillEditMode::Add, sbkPurchase, 0, 0, QString(), TBillSide::StockIn);
-    bill.headerRoom = c.headerRoom;
+    TBillEditor bill(StockSide(), db_.Module()->Bills());
+    bill.StartNew(sbkPurchase);
+    bill.Header().SetValue("StorageID", c.headerRoom);
     const TBarCodeProposal p = ProposeBarCodeLine(bill, BarCodeLookup(TBillSide::StockIn, "G1"), stprStockPrice);
     EXPECT_EQ(p.rooms.size(), 4);  // every room, without stock
     EXPECT_EQ(p.line.storageId, c.proposed ? c.headerRoom : 0);
@@ -161,13 +164,17 @@ TEST_F(BarCodeEntryTest, StockInProposesARealHeaderRoomOnly) {
 TEST_F(BarCodeEntryTest, StockInLineWithoutARoomIsRefused) {
   for (TBillEditMode mode : {TBillEditMode::Add, TBillEditMode::Edit}) {
     const qint64 id = fx_.AddStockBill(sbkPurchase, "2024-02-01", {});
-    FakeOpenBill bill(mode, sbkPurchase, id, 0, QString(), TBillSide::StockIn);
-    bill.headerRoom = -99;
+    TBillEditor bill(StockSide(), db_.Module()->Bills());
+    if (mode == TBillEditMode::Add)
+      bill.StartNew(sbkPurchase);
+    else
+      bill.Open(sbkPurchase, id);
+    bill.Header().SetValue("StorageID", -99);
     messages_.Clear();
     TBarCodeProposal p = ProposeBarCodeLine(bill, BarCodeLookup(TBillSide::StockIn, "G1"), stprStockPrice);
     EXPECT_FALSE(ConfirmBarCodeLine(bill, p.line));
     EXPECT_EQ(messages_.Texts(), QStringList{"请选择收入仓库"});
-    EXPECT_TRUE(bill.lines.isEmpty());
+    EXPECT_EQ(bill.LineCount(), 0);
     EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM StockDetail WHERE StockBillID = ?", {id}).toInt(), 0);
     p.line.storageId = int(roomC_);
     EXPECT_TRUE(ConfirmBarCodeLine(bill, p.line));
@@ -262,24 +269,6 @@ TEST_F(BarCodeMergeTest, StockInPickerLineWithoutARoomIsNotMerged) {
   Scan(bill, "G1", 10);
   Scan(bill, "G1", 11);
   EXPECT_EQ(Lines(bill), (QStringList{"扳手/ 3@0 -", "扳手/一号库 2@10 -"}));
-}
-
-TEST_F(BarCodeMergeTest, FakeBillMergesInBothModes) {
-  // The fake open bill the dialog tests use merges as the editor does.
-  const qint64 id = fx_.AddShipmentBill(shkSale, "2024-02-01", {});
-  FakeOpenBill edit(TBillEditMode::Edit, shkSale, id, 0, QString());
-  Scan(edit, "G1", 25);
-  Scan(edit, "G1", 26);
-  EXPECT_EQ(db_.Scalar("SELECT GROUP_CONCAT(Amount || '@' || UnitPrice) FROM ShipmentDetail WHERE ShipmentBillID = ?",
-                       {id})
-                .toString(),
-            "2.0@25.0");
-  FakeOpenBill add(TBillEditMode::Add, shkSale, 0, 0, QString());
-  Scan(add, "G1", 25);
-  Scan(add, "G1", 26);
-  ASSERT_EQ(add.lines.size(), 1);
-  EXPECT_EQ(add.lines[0].amount, 2);
-  EXPECT_EQ(add.deliverPrices.value(0).toDouble(), 25);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "core/base/IniKeys.h"
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
+#include "core/bills/BillEditor.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
 #include "core/bills/PriceRules.h"
 #include "core/bills/SaleLineDraft.h"
 #include "core/masterdata/GoodsCatalog.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
@@ -383,7 +383,8 @@ TEST(SalePicker, LinesHandedToAStoredBillAreWrittenTogetherOrNotAtAll) {
   const qint64 bad = fx.AddGoods("坏商品");
   const qint64 room = fx.AddRoom("一号库");
   const qint64 bill = fx.AddShipmentBill(shkSale, "2024-01-01", {});
-  FakeOpenBill open(TBillEditMode::Edit, shkSale, bill, 1, "客户");
+  TBillEditor open(ShipmentSide(), db.Module()->Bills());
+  open.Open(shkSale, bill);
   TBillLine line;
   line.goodsId = static_cast<int>(goods);
   line.storageId = static_cast<int>(room);

@@ -7,11 +7,11 @@
 
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
+#include "core/bills/BillEditor.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
 #include "core/bills/PriceRules.h"
 #include "core/bills/StockLineDraft.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
@@ -194,7 +194,10 @@ TEST(StockDetailRows, LinesHandedToAStoredBillKeepTheirDatesAndNoRoom) {
   StockFixture fx(db);
   const StockWorld w = BuildStockWorld(db, fx);
   const qint64 bill = fx.AddStockBill(sbkPurchase, "2024-03-01", {});
-  FakeOpenBill open(TBillEditMode::Edit, sbkPurchase, bill, 1, "", TBillSide::StockIn);
+  // 多个仓库 in the header: each line keeps its own room (none here).
+  db.Exec("UPDATE StockBill SET StorageID = -99 WHERE StockBillID = ?", {bill});
+  TBillEditor open(StockSide(), db.Module()->Bills());
+  open.Open(sbkPurchase, bill);
   TBillLine dated = PickedBolt(12.34567);
   dated.goodsId = static_cast<int>(w.bolt);
   dated.amount = 2;
@@ -226,7 +229,7 @@ TEST(StockDetailRows, LinesHandedToAStoredBillKeepTheirDatesAndNoRoom) {
                                  b + "|" + bolt + "|null|2|12.3457|2024-01-31|2024-03-01|整箱"}));
 
   // The line editor's change reaches its row; emptied dates become NULL.
-  open.current = db.Scalar("SELECT MIN(DetailID) FROM StockDetail WHERE StockBillID = ?", {bill}).toInt();
+  open.SetCurrentLine(0);
   TBillLine lent;
   ASSERT_TRUE(open.LendCurrentLine(&lent));
   EXPECT_EQ(lent.produceDate, QVariant(QDate(2024, 1, 31)));

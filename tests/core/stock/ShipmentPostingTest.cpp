@@ -229,8 +229,6 @@ TEST_F(ShipmentPosting, RefusesWhatCannotBePostedAndChangesNothing) {
   fx.AddLot(goods, roomA, 5, 5, 10, "2024-03-01");
   const qint64 posted = fx.AddShipmentBill(shkSale, "2024-03-04", {{goods, roomA, 1, 50}});
   ASSERT_TRUE(Post(posted));
-  const qint64 cancelled = fx.AddShipmentBill(shkSale, "2024-03-04", {{goods, roomA, 1, 50}});
-  db.Exec("UPDATE ShipmentBill SET IsCancelUpdate = 1 WHERE ShipmentBillID = ?", {cancelled});
   const qint64 noGoods = fx.AddShipmentBill(shkSale, "2024-03-04", {{goods, roomA, 1, 50}});
   db.Exec("UPDATE ShipmentDetail SET GoodsID = NULL WHERE ShipmentBillID = ?", {noGoods});
   messages.Clear();
@@ -238,31 +236,22 @@ TEST_F(ShipmentPosting, RefusesWhatCannotBePostedAndChangesNothing) {
 
   struct Case {
     const char* name;
-    bool viaEngine;
     qint64 bill;
     const char* reason;
   };
-  TStockEngine* engine = db.Module()->StockEngine();
   TBillService* bills = db.Module()->Bills();
   const std::vector<Case> cases = {
-      {"a posted bill again", false, posted, "该出库单已经出库,不能重复出库!"},
-      {"a posted bill through the engine", true, posted, "该出库单已经出库,不能重复出库!"},
-      {"a cancelled bill through the engine (no second consumption)", true, cancelled,
-       "该出库单曾取消出库,只能重新计算库存后再次出库!"},
-      {"a line without goods", false, noGoods, "单据第1行没有商品或仓库,无法过账!"},
-      {"a bill that does not exist", false, 99999, "出库单不存在!"},
+      {"a posted bill again", posted, "该出库单已经出库,不能重复出库!"},
+      {"a line without goods", noGoods, "单据第1行没有商品或仓库,无法过账!"},
+      {"a bill that does not exist", 99999, "出库单不存在!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.viaEngine) {
-      EXPECT_EQ(RefusalText([&] { engine->PostShipmentBill(c.bill); }), QString::fromUtf8(c.reason));
-    } else {
-      EXPECT_FALSE(bills->PostStockOut(c.bill));
-      EXPECT_EQ(bills->LastError(), QString::fromUtf8(c.reason));
-    }
+    EXPECT_FALSE(bills->PostStockOut(c.bill));
+    EXPECT_EQ(bills->LastError(), QString::fromUtf8(c.reason));
     EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
   }
-  // The service shows its failures; the engine alone shows nothing.
+  // The service shows its failures.
   EXPECT_EQ(messages.Texts(MsgKind::Error),
             QStringList({QStringLiteral("出库失败!\n该出库单已经出库,不能重复出库!"),
                          QStringLiteral("出库失败!\n单据第1行没有商品或仓库,无法过账!"),

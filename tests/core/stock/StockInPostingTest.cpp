@@ -115,12 +115,13 @@ class StockInBills : public ::testing::Test {
   qint64 room = 0;
 };
 
-// Posting a bill again replaces its own lots; lots transferred from them stay.
+// Posting a bill again replaces its own lots; lots transferred from them stay. The stock side of
+// the posting, as the service runs it for a bill posted again after a cancellation.
 TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   const qint64 other = fx.AddRoom("二号库");
   const qint64 bill = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 5, 10}, {goods, other, 2, 10}});
   TStockEngine* engine = db.Module()->StockEngine();
-  ASSERT_NO_THROW(engine->PostStockInBill(bill));
+  ASSERT_NO_THROW(engine->PostStockInLines(bill));
   const qint64 firstLot = fx.Lots(goods, room).at(0).id;
   db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
           "SubDetailID, MoveID, MoveDetailID) VALUES (?, ?, 1, 1, 10, '2024-03-05', ?, ?, 1, 1)",
@@ -128,7 +129,7 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   db.Exec("UPDATE StockDetail SET Amount = 7 WHERE StockBillID = ? AND StorageID = ?", {bill, room});
   clock.Set(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
 
-  ASSERT_NO_THROW(engine->PostStockInBill(bill));
+  ASSERT_NO_THROW(engine->PostStockInLines(bill));
 
   const std::vector<TestLot> lots = fx.Lots(goods, room);
   ASSERT_EQ(lots.size(), 1u);
@@ -163,8 +164,6 @@ TEST_F(StockInBills, RefusesAPostedBillAndALineWithoutRoom) {
   const QString before = fx.Dump(StockFixture::PostingTables());
 
   EXPECT_FALSE(db.Module()->Bills()->PostStockIn(posted));
-  EXPECT_EQ(RefusalText([&] { db.Module()->StockEngine()->PostStockInBill(posted); }),
-            QStringLiteral("该入库单已经入库,不能重复入库!"));
   EXPECT_FALSE(db.Module()->Bills()->PostStockIn(noRoom));
 
   EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);

@@ -13,11 +13,11 @@
 
 #include "core/base/IniKeys.h"
 #include "core/base/BillKinds.h"
+#include "core/bills/BillEditor.h"
 #include "core/bills/PriceRules.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
@@ -199,8 +199,9 @@ TEST(ConfirmSaleSelGoods, TheEditorsCurrentLineIsBorrowedAndWrittenBackOnlyOnOk)
   StockFixture fx(db);
   const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-01", {{box.goods, box.room, 1, 12}});
   const int detail = db.Scalar("SELECT DetailID FROM ShipmentDetail WHERE ShipmentBillID = ?", {bill}).toInt();
-  FakeOpenBill open(TBillEditMode::Edit, shkSale, bill, 1, "老客户");
-  open.current = detail;
+  TBillEditor open(ShipmentSide(), db.Module()->Bills());
+  open.Open(shkSale, bill);
+  open.SetCurrentLine(0);
   for (const bool ok : {false, true}) {
     WhenModalShown([&](QWidget* modal) {
       // A line of the bill offers no unit choice.
@@ -214,6 +215,6 @@ TEST(ConfirmSaleSelGoods, TheEditorsCurrentLineIsBorrowedAndWrittenBackOnlyOnOk)
     EXPECT_EQ(db.Scalar("SELECT Remark FROM ShipmentDetail WHERE DetailID = ?", {detail}).toString(), ok ? "改过" : "");
   }
   // No line: nothing opens.
-  open.current = 0;
+  open.DeleteLine(0);
   ShowConfirmSaleSelGoods(open);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -10,6 +12,7 @@
 
 #include "core/base/IniKeys.h"
 #include "core/base/BillKinds.h"
+#include "core/bills/BillEditor.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "gui/bills/SaleSelGoods.h"
@@ -18,7 +21,6 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
@@ -106,15 +108,23 @@ QStringList ListedNames(TFm_SaleSelGoods& picker) {
 struct PickerScene {
   explicit PickerScene(TBillEditMode mode)
       : world(db), bill(StockFixture(db).AddShipmentBill(shkSale, "2024-03-01", {})),
-        open(mode, shkSale, bill, 0, "客户"), picker(open) {
+        open(Opened(mode, db, bill)), picker(*open) {
     picker.show();
+  }
+  static std::unique_ptr<TBillEditor> Opened(TBillEditMode mode, TestDatabase& db, qint64 bill) {
+    auto editor = std::make_unique<TBillEditor>(ShipmentSide(), db.Module()->Bills());
+    if (mode == TBillEditMode::Add)
+      editor->StartNew(shkSale);
+    else
+      editor->Open(shkSale, bill);
+    return editor;
   }
   TestDatabase db;
   TestIniFile ini;
   MessageRecorder messages;
   PickerWorld world;
   qint64 bill;
-  FakeOpenBill open;
+  std::unique_ptr<TBillEditor> open;
   TFm_SaleSelGoods picker;
 };
 
@@ -145,8 +155,8 @@ TEST(SaleSelGoods, PickedLinesReachTheBillInEitherMode) {
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
     if (mode == TBillEditMode::Add) {
-      ASSERT_EQ(open.lines.size(), 3);
-      const TBillLine& water = open.lines[0];
+      ASSERT_EQ(open->LineCount(), 3);
+      const TBillLine& water = open->Lines()[0];
       EXPECT_EQ(water.goodsId, w.water);
       EXPECT_EQ(water.goodsName, "矿泉水");
       EXPECT_EQ(water.goodCode, "G1");
@@ -160,9 +170,9 @@ TEST(SaleSelGoods, PickedLinesReachTheBillInEitherMode) {
       EXPECT_DOUBLE_EQ(water.stockPrice.toDouble(), 8);
       EXPECT_EQ(water.remark, "整箱");
       EXPECT_EQ(water.storageId, w.room1);
-      EXPECT_EQ(open.lines[1].storageId, w.room2);
-      EXPECT_DOUBLE_EQ(open.lines[1].stockPrice.toDouble(), 5);
-      EXPECT_DOUBLE_EQ(open.lines[2].amount, 2);
+      EXPECT_EQ(open->Lines()[1].storageId, w.room2);
+      EXPECT_DOUBLE_EQ(open->Lines()[1].stockPrice.toDouble(), 5);
+      EXPECT_DOUBLE_EQ(open->Lines()[2].amount, 2);
     } else {
       QSqlQuery q = db.Exec("SELECT ShipmentBillID, GoodsID, StorageID, Amount, UnitPrice, IFNULL(Remark, ''), "
                             "StockPrice IS NULL FROM ShipmentDetail ORDER BY DetailID");
@@ -203,7 +213,7 @@ TEST(SaleSelGoods, ChangingRemovingAndCancellingWriteNothingToTheBill) {
   EXPECT_EQ(picker.Picked()[0].line.goodsId, w.water);
 
   picker.findChild<QPushButton*>("BitBtn2")->click();
-  EXPECT_EQ(open.appendCalls, 0);
+  EXPECT_EQ(open->LineCount(), 0);
   EXPECT_EQ(db.Count("ShipmentDetail"), 0);
 }
 

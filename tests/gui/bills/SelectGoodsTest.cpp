@@ -11,6 +11,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/BillKinds.h"
+#include "core/bills/BillEditor.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/PriceRules.h"
 #include "core/controls/MemoryGridModel.h"
@@ -25,7 +26,6 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "support/core/FakeOpenBill.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/gui/GuiTestSupport.h"
@@ -95,15 +95,22 @@ void Pick(TFm_SelectGoods& picker, qint64 goods, std::function<void(QWidget*)> a
   EXPECT_TRUE(opened);
 }
 
+// A fresh set with the world and a stock-in bill open in its editor: new, or the stored bill with
+// 多个仓库 in its header, so each line keeps its own room.
 struct PickerScene {
   explicit PickerScene(TBillEditMode mode, int kind = sbkPurchase)
-      : world(db), bill(StockFixture(db).AddStockBill(kind, "2024-03-01", {})),
-        open(mode, kind, bill, 1, "", TBillSide::StockIn) {}
+      : world(db), bill(StockFixture(db).AddStockBill(kind, "2024-03-01", {})), open(StockSide(), db.Module()->Bills()) {
+    db.Exec("UPDATE StockBill SET StorageID = -99 WHERE StockBillID = ?", {bill});
+    if (mode == TBillEditMode::Add)
+      open.StartNew(kind);
+    else
+      open.Open(kind, bill);
+  }
   TestDatabase db;
   MessageRecorder messages;
   StockWorld world;
   qint64 bill;
-  FakeOpenBill open;
+  TBillEditor open;
 };
 
 QStringList StockDetailRows(const TestDatabase& db) {
@@ -169,8 +176,8 @@ TEST(SelectGoods, PickedLinesReachTheBillInTheBaseUnitWithTheirDates) {
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
     const QString bolt = QString::number(w.bolt), washer = QString::number(w.washer);
     if (mode == TBillEditMode::Add) {
-      ASSERT_EQ(open.lines.size(), 3);
-      const TBillLine& first = open.lines[0];
+      ASSERT_EQ(open.LineCount(), 3);
+      const TBillLine& first = open.Lines()[0];
       EXPECT_EQ(first.goodsName, "螺栓");
       EXPECT_EQ(first.spec, "M8");
       EXPECT_EQ(first.goodsUnitName, "箱");
@@ -180,8 +187,8 @@ TEST(SelectGoods, PickedLinesReachTheBillInTheBaseUnitWithTheirDates) {
       EXPECT_EQ(first.periodOfValidity, QVariant(QDate(2024, 3, 1)));
       EXPECT_EQ(first.remark, "整箱");
       EXPECT_EQ(first.storageId, 0);
-      EXPECT_FALSE(open.lines[1].produceDate.isValid());
-      EXPECT_DOUBLE_EQ(open.lines[2].unitPrice, 3.5);
+      EXPECT_FALSE(open.Lines()[1].produceDate.isValid());
+      EXPECT_DOUBLE_EQ(open.Lines()[2].unitPrice, 3.5);
     } else {
       EXPECT_EQ(StockDetailRows(db), QStringList({bolt + "|null|2|12|2024-01-31|2024-03-01|整箱",
                                                   washer + "|null|3|3.5|null|null|null",
@@ -213,7 +220,7 @@ TEST(SelectGoods, APickedLineOpenedAgainOffersTheUnitAndCancelKeepsIt) {
   picker.findChild<QPushButton*>("Btn_Delete")->click();
   EXPECT_TRUE(picker.Picked().isEmpty());
   picker.findChild<QPushButton*>("BitBtn2")->click();
-  EXPECT_EQ(open.appendCalls, 0);
+  EXPECT_EQ(open.LineCount(), 0);
   EXPECT_EQ(db.Count("StockDetail"), 0);
 }
 
@@ -280,7 +287,7 @@ TEST(EditDepostingBillGoods, TheLineEditorChangesTheBillsLineAndNoMore) {
     line.produceDate = QDate(2024, 1, 31);
     line.periodOfValidity = QDate(2024, 3, 1);
     open.AppendLines({line});
-    open.current = mode == TBillEditMode::Add ? 0 : db.Scalar("SELECT MAX(DetailID) FROM StockDetail").toInt();
+    open.SetCurrentLine(0);
 
     // Cancel changes nothing.
     WhenModalShown([](QWidget* dialog) {
@@ -303,12 +310,12 @@ TEST(EditDepostingBillGoods, TheLineEditorChangesTheBillsLineAndNoMore) {
     });
     ShowEditDepostingBillGoods(open);
     if (mode == TBillEditMode::Add) {
-      ASSERT_EQ(open.lines.size(), 1);
-      EXPECT_DOUBLE_EQ(open.lines[0].amount, 3);
-      EXPECT_DOUBLE_EQ(open.lines[0].unitPrice, 11.5);
-      EXPECT_EQ(open.lines[0].produceDate, QVariant(QDate(2024, 2, 10)));
-      EXPECT_EQ(open.lines[0].periodOfValidity, QVariant(QDate(2024, 3, 1)));
-      EXPECT_EQ(open.lines[0].remark, "改");
+      ASSERT_EQ(open.LineCount(), 1);
+      EXPECT_DOUBLE_EQ(open.Lines()[0].amount, 3);
+      EXPECT_DOUBLE_EQ(open.Lines()[0].unitPrice, 11.5);
+      EXPECT_EQ(open.Lines()[0].produceDate, QVariant(QDate(2024, 2, 10)));
+      EXPECT_EQ(open.Lines()[0].periodOfValidity, QVariant(QDate(2024, 3, 1)));
+      EXPECT_EQ(open.Lines()[0].remark, "改");
     } else {
       EXPECT_EQ(StockDetailRows(db),
                 QStringList({QString::number(w.bolt) + "|null|3|11.5|2024-02-10|2024-03-01|改"}));
