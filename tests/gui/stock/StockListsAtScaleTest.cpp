@@ -15,6 +15,7 @@
 #include "gui/stock/GoodsStock.h"
 #include "support/core/StatementLog.h"
 #include "support/core/TestDatabase.h"
+#include "support/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST(StockListsAtScale, TheLotsWindowPaintsBeforeAnyStatementReadsEveryLot) {
   EXPECT_EQ(window.Grid()->FooterText("RetainAmount"), "200,000.00");  // 0 to 4 remaining of 4 received
   EXPECT_EQ(window.Grid()->FooterText("Amount"), "400,000.00");
   EXPECT_EQ(EveryLot(log).size(), 1u);
+  KeepScreenshot(&window, "stock-lots-100000.png");
 }
 
 TEST(StockListsAtScale, TheSummarySumsTheLotsOnceWhateverTheUserDoes) {
