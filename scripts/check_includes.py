@@ -8,6 +8,11 @@ below it (plus platform):
 
     base < money, controls < stock < bills < masterdata < shell < reports, maintenance
 
+In gui the folders are floors too: controls (the own controls and the window kit) < shell (the
+main window and the program's services) < the subsystems' windows (masterdata, money, stock, bills,
+reports, maintenance), which include one another only through their <X>Procedures.h, where every
+show procedure (ShowProcedureName) is declared.
+
 Statements are written in core: a string literal of a gui file that holds SQL is refused (the SQL
 console, which runs what its user types, is allowed by name).
 
@@ -29,6 +34,16 @@ CORE_FLOORS = {
     "reports": 6,
     "maintenance": 6,
 }
+GUI_FLOORS = {
+    "controls": 0,
+    "shell": 1,
+    "masterdata": 2,
+    "money": 2,
+    "stock": 2,
+    "bills": 2,
+    "reports": 2,
+    "maintenance": 2,
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 # Keywords of statement text, in the capitals the project writes them in.
@@ -37,6 +52,7 @@ SQL_WORDS = re.compile(
     r"(LEFT|INNER|CROSS)\s+JOIN|CREATE\s+(TABLE|INDEX|VIEW|TRIGGER)|DROP\s+(TABLE|INDEX|VIEW|TRIGGER)|"
     r"ALTER\s+TABLE|PRAGMA|VACUUM)\b")
 SQL_ALLOWED = {"gui/maintenance/ExecSQL.cpp", "gui/maintenance/ExecSQL.h"}
+PROCEDURE_DECLARATION = re.compile(r"\bShowProcedureName<.*>\s*\w+\s*\{")
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 
@@ -62,6 +78,20 @@ def refusal(file_parts, target):
             return "core/%s may include only the floors below it, not core/%s" % (own, other)
     if layer == "gui" and target_layer == "app":
         return "gui never includes app"
+    if layer == "gui" and target_layer == "gui":
+        own, other = file_parts[1], target_parts[1] if len(target_parts) > 2 else ""
+        for folder in (own, other):
+            if folder not in GUI_FLOORS:
+                return "gui/%s is not in the gui floor table of scripts/check_includes.py" % folder
+        if own == other:
+            return None
+        if GUI_FLOORS[other] < GUI_FLOORS[own]:
+            return None
+        if GUI_FLOORS[other] == GUI_FLOORS[own] == 2 and target_parts[-1].endswith("Procedures.h"):
+            return None
+        if GUI_FLOORS[other] == GUI_FLOORS[own]:
+            return "gui/%s includes gui/%s only through its <X>Procedures.h" % (own, other)
+        return "gui/%s may include only the floors below it, not gui/%s" % (own, other)
     return None
 
 
@@ -103,6 +133,10 @@ def check(root):
             continue
         with open(path, encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
+                if (parts[0] == "gui" and PROCEDURE_DECLARATION.search(line) and not line.lstrip().startswith("//")
+                        and not path.name.endswith("Procedures.h")):
+                    problems.append("%s:%d: %s (a show procedure is declared in its subsystem's <X>Procedures.h)"
+                                    % (path, number, line.strip()))
                 match = INCLUDE.match(line)
                 if not match:
                     reason = sql_refusal(parts, line)
@@ -121,7 +155,8 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print("%d problem(s): an include points the wrong way or a window holds statement text" % len(problems))
+        print("%d problem(s): an include points the wrong way, a window holds statement text or declares a show "
+              "procedure outside its <X>Procedures.h" % len(problems))
         return 1
     print("includes point one way; no window holds statement text")
     return 0

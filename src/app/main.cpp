@@ -3,15 +3,15 @@
 #include <QApplication>
 
 #include "core/base/Common.h"
+#include "core/base/MessageService.h"
 #include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
-#include "core/base/MessageService.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/Progress.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/shell/GuiServices.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/QtTranslations.h"
-#include "gui/shell/ShowRegistry.h"
 #include "gui/shell/Skin.h"
 #include "gui/shell/Splash.h"
 

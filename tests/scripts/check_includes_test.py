@@ -27,6 +27,10 @@ class IncludeCheck(unittest.TestCase):
             ("core/money/A.cpp", '#include "gui/controls/DataGrid.h"', "core never includes gui"),
             ("platform/A.cpp", '#include "core/base/Storage.h"', "platform includes no core"),
             ("core/nowhere/A.cpp", '#include "core/base/Storage.h"', "not in the floor table"),
+            ("gui/controls/A.cpp", '#include "gui/shell/Main.h"', "gui/controls may include only the floors below it"),
+            ("gui/shell/A.cpp", '#include "gui/stock/GoodsStock.h"', "gui/shell may include only the floors below it"),
+            ("gui/bills/A.cpp", '#include "gui/masterdata/CustomerInfo.h"', "only through its <X>Procedures.h"),
+            ("gui/nowhere/A.cpp", '#include "gui/controls/DataGrid.h"', "not in the gui floor table"),
         ]
         for relative, include, reason in cases:
             with self.subTest(relative), tempfile.TemporaryDirectory() as root:
@@ -38,6 +42,16 @@ class IncludeCheck(unittest.TestCase):
                 self.assertIn("%s:4: %s" % (path, include), result.stdout)
                 self.assertIn(reason, result.stdout)
 
+    def test_a_show_procedure_declared_outside_a_procedures_header_fails(self):
+        with tempfile.TemporaryDirectory() as root:
+            path = pathlib.Path(root) / "gui" / "stock" / "GoodsStock.h"
+            path.parent.mkdir(parents=True)
+            path.write_text('#pragma once\ninline const ShowProcedureName<void(int id)> StockDetailProc{"TFm_StockDetail"};\n')
+            result = run(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("%s:2:" % path, result.stdout)
+            self.assertIn("declared in its subsystem's <X>Procedures.h", result.stdout)
+
     def test_allowed_directions_pass(self):
         with tempfile.TemporaryDirectory() as root:
             for relative, include in [
@@ -46,6 +60,10 @@ class IncludeCheck(unittest.TestCase):
                 ("core/base/A.cpp", '#include "platform/Launcher.h"'),
                 ("gui/shell/A.cpp", '#include "core/shell/DataModule.h"'),
                 ("app/main.cpp", '#include "gui/shell/Main.h"'),
+                ("gui/bills/B.cpp", '#include "gui/masterdata/MasterDataProcedures.h"'),
+                ("gui/stock/B.cpp", '#include "gui/shell/DataCombos.h"'),
+                ("gui/shell/B.cpp", '#include "gui/controls/ShowRegistry.h"'),
+                ("gui/stock/StockProcedures.h", 'inline const ShowProcedureName<void(int id)> ShowThingProc{"ShowThing"};'),
             ]:
                 path = pathlib.Path(root) / relative
                 path.parent.mkdir(parents=True, exist_ok=True)

@@ -30,11 +30,10 @@
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/SetupGrid.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/masterdata/CustomerInfo.h"
-#include "gui/masterdata/SmallLists.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 #include "gui/shell/Main.h"
-#include "gui/shell/ShowRegistry.h"
 
 QPushButton* BillButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);

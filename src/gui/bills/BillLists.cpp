@@ -15,11 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
-#include "core/base/Clock.h"
 #include "core/base/WaitCursor.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
@@ -33,7 +33,7 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/shell/DataCombos.h"
 #include "gui/shell/HelpViewer.h"
 #include "gui/shell/ReportMenu.h"

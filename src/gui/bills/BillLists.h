@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "core/bills/BillLists.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/bills/BillProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -23,10 +23,6 @@ class QMenu;
 class QToolButton;
 class SqlGridModel;
 class TKtEdit;
-
-// The import of many bills from one workbook (the file's name), registered where it is built.
-inline constexpr ShowProcedureName<void(const QString& fileName)> ImportShipmentBillsProc{"ImportShipmentBills"};
-inline constexpr ShowProcedureName<void(const QString& fileName)> ImportStockBillsProc{"ImportStockBills"};
 
 class TBillListWindow : public QWidget {
   Q_OBJECT

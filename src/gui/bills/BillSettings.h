@@ -8,7 +8,7 @@
 #include <QDate>
 #include <QDialog>
 
-#include "gui/masterdata/CompanySettings.h"
+#include "gui/shell/KindNameEdit.h"
 
 class QComboBox;
 class TMyDBDateTimeEdit;

@@ -6,7 +6,7 @@
 #include "gui/bills/DepostingBill.h"
 #include "gui/bills/ImportBills.h"
 #include "gui/bills/ShipmentBill.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 
 void RegisterBillsWindows() {
   RegisterChildWindow<TFm_ShipmentManage>();

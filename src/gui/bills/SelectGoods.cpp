@@ -10,10 +10,10 @@
 #include "core/controls/GridDataModel.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/ConfirmSelGoods.h"
-#include "gui/bills/PickerProcedures.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 void ShowSelectGoods(TOpenBill& bill) {
   TFm_SelectGoods picker(bill, QApplication::activeWindow());

@@ -36,8 +36,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/masterdata/CustomerInfo.h"
-#include "gui/masterdata/SmallLists.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/GridReport.h"
 #include "gui/controls/SetupGrid.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 
 ListWindow::ListWindow(QWidget* owner, const QString& keyField, const QString& gridName)
     : QObject(owner), owner_(owner), keyField_(keyField) {

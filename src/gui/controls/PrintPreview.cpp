@@ -9,13 +9,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/reports/ReportPrint.h"
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
-#include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
+#include "core/reports/ReportPrint.h"
+#include "core/shell/DataModule.h"
+#include "gui/controls/AppIcons.h"
 #include "gui/controls/ReportViewer.h"
-#include "gui/shell/AppIcons.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "core/maintenance/OnlineUpdate.h"
 #include "core/shell/MailBackup.h"
 #include "core/shell/ShellHooks.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/maintenance/Backup.h"
 #include "gui/maintenance/DBUpSet.h"
 #include "gui/maintenance/DataInit.h"
 #include "gui/maintenance/ExecSQL.h"
 #include "gui/maintenance/OnlineUpdate.h"
 #include "gui/maintenance/Restore.h"
-#include "gui/shell/ShowRegistry.h"
 
 void RegisterMaintenanceWindows() {
   RegisterShowProcedure("ShowBackup", [](int) { ShowBackup(); });

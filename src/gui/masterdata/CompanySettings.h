@@ -7,6 +7,7 @@
 
 #include "core/controls/EditRecord.h"
 #include "gui/controls/FieldBinder.h"
+#include "gui/shell/KindNameEdit.h"
 
 class ListWindow;
 class QAction;
@@ -72,34 +73,6 @@ class TFm_GoodFieldCustom : public TRowEditDialog {
 
  protected:
   bool Save(EditRecord& record) override;
-};
-
-// The names of one side's bill kinds in a grid; "修改(&E)" renames the current kind. Kinds are
-// never added or removed.
-struct KindNameTable {
-  const char* objectName;   // "Fm_StockTypeEdit"
-  const char* caption;      // "入库类别名称维护"
-  const char* keyField;     // "StockTypeID"
-  const char* nameField;    // "StockTypeName"
-  const char* nameCaption;  // "入库类别名称"
-  QString (*statement)();
-  void (*rename)(int kind, const QString& name);
-};
-
-class TKindNameEdit : public QDialog {
-  Q_OBJECT
- public:
-  ListWindow* List() const { return list_; }
-  QAction* Command(const QString& name) const;  // "TB_Edit", "TB_Exit"
-  // "修改(&E)": asks for the current kind's new name; OK stores it (also an empty one).
-  void EditName();
-
- protected:
-  TKindNameEdit(const KindNameTable& table, QWidget* parent);
-
- private:
-  const KindNameTable& table_;
-  ListWindow* list_;
 };
 
 class TFm_StockTypeEdit : public TKindNameEdit {

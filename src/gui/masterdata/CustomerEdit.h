@@ -7,7 +7,7 @@
 #include "core/base/SqlCondition.h"
 #include "core/controls/EditRecord.h"
 #include "gui/controls/FieldBinder.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -18,7 +18,6 @@ class QTabWidget;
 int ShowCustomerEdit(EditRecord& record);
 // The read-only view of one partner (the member list opens it).
 void ShowCustomerInfoView(int customerId);
-inline constexpr ShowProcedureName<void(int customerId)> CustomerInfoViewProcedure{"ShowCustomerInfoView"};
 // The search dialog of the kind: the condition of its filled boxes after "确定(&O)", an empty one
 // (every partner of the kind) when it is closed otherwise.
 SqlCondition ShowCustomerSearch(int kind);

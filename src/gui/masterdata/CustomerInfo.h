@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class DataGrid;
 class EditRecord;
@@ -28,19 +28,7 @@ void ShowCustomerInfo(int kind);
 // name when the window is closed without "选择(&S)". Voided partners can be chosen.
 int SelectCustomer(int kind, QString& customerName);
 
-// The same, for windows of other subsystems, through the registry (RegisterMasterDataWindows).
-inline constexpr ShowProcedureName<int(int kind, QString& customerName)> SelectCustomerProcedure{"SelectCustomer"};
 
-// ---- The windows the partner list opens ----
-// Registered by the parts that build them; a command whose procedure is not registered stays
-// disabled. Rows they append show in the list once they announce a partner change.
-// "导入Excel文件(*.Xls)": the partner import of a workbook into the kind and the group.
-inline constexpr ShowProcedureName<void(const QString& fileName, int kind, int groupId)> ImportPartnersProcedure{"ShowMapField"};
-// "导入vCard文件(*.vcf)": the address-book import (it asks for its file) into the kind and the group.
-inline constexpr ShowProcedureName<void(int kind, int groupId)> ImportAddressBookProcedure{"ImportWabFile"};
-// "导出(&O)": the address export wizard over the partners listed, in the grid's order, and the
-// current one.
-inline constexpr ShowProcedureName<void(GridDataModel& partners, int currentId)> ExportAddressProcedure{"TFm_ExportAddress"};
 
 // The MIME type of partners dragged from the grid onto the tree: their keys, one per line.
 inline constexpr const char* PartnerMimeType = "application/x-varlo-partners";

@@ -16,11 +16,11 @@
 #include "core/masterdata/GoodsCatalog.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
+#include "gui/controls/AppIcons.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/shell/AppIcons.h"
 
 TFm_GoodsManage* Fm_GoodsManage = nullptr;
 

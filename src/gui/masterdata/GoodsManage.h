@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
+#include "core/base/SqlCondition.h"
 #include "core/masterdata/GoodsRecord.h"
 #include "core/masterdata/GoodsTypes.h"
-#include "core/base/SqlCondition.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -21,36 +21,6 @@ class SqlGridModel;
 class TFm_GoodsManage;
 class TKtEdit;
 
-// ---- The windows the goods list opens ----
-// Show procedures registered by the parts that build them (in RegisterMasterDataWindows); a command
-// whose procedure is not registered stays disabled.
-
-enum class GoodsEditMode { Add, CopyAdd, Edit };
-
-struct GoodsEditRequest {
-  GoodsEditMode mode = GoodsEditMode::Edit;
-  // Add: the presets of a new goods; CopyAdd: every column of the source but GoodsID; Edit: the
-  // stored goods (the list's current row).
-  TGoodsRecord record;
-  // The list the editor was opened from: its current row moves with the editor's previous and next
-  // buttons (MoveCurrentGoods), and it reloads by itself when goods are saved (GoodsChanged).
-  TFm_GoodsManage* list = nullptr;
-};
-
-// The goods editor, run modally; returns the key of the goods last saved, 0 when nothing was.
-inline constexpr ShowProcedureName<int(GoodsEditRequest& request)> EditGoodsProcedure{"ShowGoodsInfo"};
-// "查找(&P)": the search dialog; an empty condition leaves the list as it is.
-inline constexpr ShowProcedureName<SqlCondition()> SearchGoodsProcedure{"TFm_GoodsSearch"};
-// "商品查重(&R)": the duplicate finder; an empty condition leaves the list as it is.
-inline constexpr ShowProcedureName<SqlCondition()> CheckRepeatProcedure{"TFm_CheckRepeat"};
-// "设置(&S)": the goods settings.
-inline constexpr ShowProcedureName<void()> GoodsSettingsProcedure{"TFm_GoodsSet"};
-// "商品分类合并": the type merge (it refreshes the open list's tree itself).
-inline constexpr ShowProcedureName<void()> MergeGoodsTypeProcedure{"TFm_MergeGoodsType"};
-// "合并": the goods merge of the first and the second selected goods.
-inline constexpr ShowProcedureName<void(int goodsId1, int goodsId2)> MergeGoodsProcedure{"ShowMergeGoods"};
-// "导入(&I)": the goods import of a workbook into the type; true when it created goods types.
-inline constexpr ShowProcedureName<bool(const QString& fileName, int goodsTypeId)> ImportGoodsProcedure{"ShowGoodMapField"};
 
 // The goods list's columns (the goods merge shows its two goods with them).
 void AddGoodsListColumns(DataGrid* grid);

@@ -7,7 +7,7 @@
 
 #include "core/controls/EditRecord.h"
 #include "gui/controls/FieldBinder.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -15,11 +15,6 @@ class SqlGridModel;
 class TKtComboBox;
 class TKtEdit;
 
-// The score windows the member list opens (gui/masterdata/ScoreWindows.h builds them).
-inline constexpr ShowProcedureName<void(int memberId, const QString& customerName)> ScoreConsumeProcedure{"ShowScoreConsume"};
-inline constexpr ShowProcedureName<void()> ScoreConsumeDetailProcedure{"ShowScoreConsumeDetail"};
-inline constexpr ShowProcedureName<void(int customerId)> ScoreChangeProcedure{"ShowScoreChange"};
-inline constexpr ShowProcedureName<void(int customerId)> CustomerDetailProcedure{"TFm_CustomerDetail"};
 
 // The member editor for a new member / on one member, modal; the saved MemberID or 0.
 int AddMember();

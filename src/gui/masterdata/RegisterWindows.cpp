@@ -1,6 +1,7 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
-#include "gui/bills/PickerProcedures.h"
+#include "gui/masterdata/MasterDataProcedures.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/masterdata/AddressBookImport.h"
 #include "gui/masterdata/CompanySettings.h"
 #include "gui/masterdata/CustomerEdit.h"
@@ -16,7 +17,6 @@
 #include "gui/masterdata/QuickAddGoods.h"
 #include "gui/masterdata/ScoreWindows.h"
 #include "gui/masterdata/SmallLists.h"
-#include "gui/shell/ShowRegistry.h"
 
 void RegisterMasterDataWindows() {
   RegisterChildWindow<TFm_GoodsManage>();

@@ -10,7 +10,7 @@
 
 #include "core/masterdata/Members.h"
 #include "gui/controls/FieldBinder.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -22,7 +22,6 @@ void ShowScoreConsumeDetail();
 void ShowScoreChange(int customerId);
 void ShowAddScore(int customerId);
 void ShowCustomerDetail(int customerId);
-inline constexpr ShowProcedureName<void(int customerId)> AddScoreProcedure{"ShowAddScore"};
 
 class TFm_ScoreConsume : public QDialog {
   Q_OBJECT

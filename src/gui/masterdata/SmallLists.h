@@ -9,7 +9,7 @@
 
 #include "core/masterdata/SmallLists.h"
 #include "gui/controls/FieldBinder.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -23,8 +23,6 @@ void ShowDept();
 // The department list in select mode: the chosen DeptID with its name in deptName, or -1 and an
 // empty name when the list was closed without "选择(&S)".
 int SelectDept(QString& deptName);
-// The same, for windows of other subsystems, through the registry (RegisterMasterDataWindows).
-inline constexpr ShowProcedureName<int(QString& deptName)> SelectDeptProcedure{"SelectDept"};
 void ShowStorage();
 void ShowGoodsUnit();
 void ShowBrandList();

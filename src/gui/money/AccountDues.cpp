@@ -34,7 +34,7 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/masterdata/CustomerInfo.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 #include "gui/money/MoneyBoxes.h"
 
 namespace {

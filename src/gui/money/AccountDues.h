@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/money/ReceivablePayable.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/money/MoneyProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -18,16 +18,6 @@ class TKtEdit;
 class TMemoEdit;
 class TMyDBDateTimeEdit;
 class TStyleEdit;
-
-// The dialogs the lists open, registered in RegisterMoneyWindows().
-inline constexpr ShowProcedureName<void()> ShowReceivableAddProc{"ShowReceivableAdd"};
-inline constexpr ShowProcedureName<void(int receivableId)> ShowReceivableEditProc{"ShowReceivableEdit"};
-inline constexpr ShowProcedureName<void(int receivableId, int accountId)> ShowReceiveRegAddProc{"ShowReceiveRegAdd"};
-inline constexpr ShowProcedureName<void(int regId)> ShowReceiveRegEditProc{"ShowReceiveRegEdit"};
-inline constexpr ShowProcedureName<void()> ShowPayableAddProc{"ShowPayableAdd"};
-inline constexpr ShowProcedureName<void(int payableId)> ShowPayableEditProc{"ShowPayableEdit"};
-inline constexpr ShowProcedureName<void(int payableId, int accountId)> ShowPayRegAddProc{"ShowPayRegAdd"};
-inline constexpr ShowProcedureName<void(int regId)> ShowPayRegEditProc{"ShowPayRegEdit"};
 
 // The show procedures: each creates its dialog, runs it modally and frees it.
 void ShowReceivableAdd();

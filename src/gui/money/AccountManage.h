@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/money/AccountManage.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/money/MoneyProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -17,9 +17,6 @@ class TKtEdit;
 class TMemoEdit;
 class TMyDBDateTimeEdit;
 class TStyleEdit;
-
-inline constexpr ShowProcedureName<void()> ShowAccountTransferProc{"ShowAccountTransfer"};
-inline constexpr ShowProcedureName<void(int accountId)> ShowAccountDetailProc{"ShowAccountDetail"};
 
 void ShowAccountTransfer();
 void ShowAccountDetail(int accountId);

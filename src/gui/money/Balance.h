@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/money/Journal.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/money/MoneyProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -20,12 +20,6 @@ class TMemoEdit;
 class TMyDBDateTimeEdit;
 class TStyleEdit;
 class TTreeComboBox;
-
-// The dialogs the journal opens, registered in RegisterMoneyWindows().
-inline constexpr ShowProcedureName<void(int kind)> ShowBalanceAddProc{"ShowBalanceAdd"};
-inline constexpr ShowProcedureName<void(int balanceId)> ShowBalanceEditProc{"ShowBalanceEdit"};
-inline constexpr ShowProcedureName<void()> ShowBalanceSetProc{"ShowBalanceSet"};
-inline constexpr ShowProcedureName<void()> ShowBalanceTypeProc{"ShowBalanceType"};
 
 void ShowBalanceAdd(int kind);
 void ShowBalanceEdit(int balanceId);

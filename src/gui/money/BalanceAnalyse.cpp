@@ -22,9 +22,9 @@
 #include "core/money/BalanceStat.h"
 #include "core/reports/ReportQuery.h"
 #include "core/reports/SummaryReports.h"
+#include "gui/controls/ChartTools.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/reports/ChartTools.h"
-#include "gui/reports/KtChart.h"
+#include "gui/controls/KtChart.h"
 
 void ShowBalanceAnalyse() {
   TFm_BalanceAnalyse window(QApplication::activeWindow());

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "core/base/Common.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
@@ -22,8 +22,8 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
-#include "gui/reports/ReportGridColumns.h"
 #include "gui/controls/Progress.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "platform/report/ListReport.h"
 
 namespace {

@@ -10,24 +10,14 @@
 #include <QWidget>
 
 #include "core/money/ReceivablePayable.h"
-#include "gui/reports/ReportWindow.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ReportWindow.h"
+#include "gui/money/MoneyProcedures.h"
 
 class DataGrid;
 class ListWindow;
 class MemoryGridModel;
 class TKtEdit;
 
-// What the detail is opened with: the summary's row and period.
-struct DueDetailRequest {
-  DueSide side = DueSide::Receivable;
-  QVariant partnerId;  // may be empty: the items without a partner
-  QString partnerName;
-  QDate from;
-  QDate to;
-};
-inline constexpr ShowProcedureName<void(const DueDetailRequest& request)> ShowDueSummaryDetailProc{
-    "ShowDueSummaryDetail"};
 void ShowDueSummaryDetail(const DueDetailRequest& request);
 
 class TDueSummaryWindow : public TReportWindow {

@@ -4,7 +4,7 @@
 // difference and footer sums. An MDI child report window; the table is built in memory on every
 // "汇总(&F)" and printed as the grid shows it.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class TFm_ReportFinAnalyse : public TReportWindow {
   Q_OBJECT

@@ -1,14 +1,14 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "gui/controls/ShowRegistry.h"
 #include "gui/money/AccountDues.h"
 #include "gui/money/AccountManage.h"
 #include "gui/money/Balance.h"
-#include "gui/money/BalanceType.h"
 #include "gui/money/BalanceAnalyse.h"
+#include "gui/money/BalanceType.h"
 #include "gui/money/BalanceTypeStat.h"
 #include "gui/money/DueSummaries.h"
 #include "gui/money/FinAnalyse.h"
-#include "gui/shell/ShowRegistry.h"
 
 void RegisterMoneyWindows() {
   RegisterShowProcedure("ShowBalanceAnalyse", [](int) { ShowBalanceAnalyse(); });

@@ -18,25 +18,9 @@
 #include <QVBoxLayout>
 
 #include "core/base/WaitCursor.h"
-#include "gui/reports/KtChart.h"
+#include "gui/controls/KtChart.h"
 
 namespace {
-
-ChartPrinterSeam& Seam() {
-  static ChartPrinterSeam seam;
-  return seam;
-}
-
-ChartPrinterSeam SystemPrinters() {
-  ChartPrinterSeam s;
-  s.names = [] { return QPrinterInfo::availablePrinterNames(); };
-  s.select = [](QPrinter& printer, const QString& name) { printer.setPrinterName(name); };
-  s.setup = [](QPrinter& printer, QWidget* parent) {
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-  };
-  return s;
-}
 
 // The margins of a page in the order of the boxes: top, left, bottom, right.
 int MarginOf(const QMargins& m, int box) {
@@ -60,20 +44,6 @@ QMargins WithMargin(QMargins m, int box, int value) {
 
 }  // namespace
 
-const ChartPrinterSeam& ChartPrinters() {
-  ChartPrinterSeam& seam = Seam();
-  if (!seam.names || !seam.select || !seam.setup) {
-    const ChartPrinterSeam system = SystemPrinters();
-    if (!seam.names) seam.names = system.names;
-    if (!seam.select) seam.select = system.select;
-    if (!seam.setup) seam.setup = system.setup;
-  }
-  return seam;
-}
-
-void SetChartPrinters(ChartPrinterSeam seam) { Seam() = std::move(seam); }
-
-bool ChartPrinterInstalled() { return !ChartPrinters().names().isEmpty(); }
 
 void ShowChartPreview(QWidget* owner, TKtChart* chart) {
   {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/reports/ChartPageGeometry.h"
+#include "gui/controls/ChartPrinters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,16 +22,6 @@ class QScrollBar;
 class QSpinBox;
 class TKtChart;
 
-// The printers the preview offers and how one is made the printer: the system's by default;
-// tests put a PDF file in their place.
-struct ChartPrinterSeam {
-  std::function<QStringList()> names;
-  std::function<void(QPrinter&, const QString&)> select;
-  std::function<bool(QPrinter&, QWidget*)> setup;  // "打印设置"; false when cancelled
-};
-const ChartPrinterSeam& ChartPrinters();
-void SetChartPrinters(ChartPrinterSeam seam);  // empty members take the system's
-bool ChartPrinterInstalled();
 
 // Shows the preview for the chart modally, then redraws the chart. Callers check first that a
 // printer is installed.

@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "gui/reports/KtChart.h"
+#include "gui/controls/KtChart.h"
 
 namespace {
 

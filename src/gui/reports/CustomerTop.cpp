@@ -6,9 +6,9 @@
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
-#include "gui/masterdata/MemberManage.h"
+#include "gui/controls/ShowRegistry.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 #include "gui/reports/CustomerTypeCol.h"
-#include "gui/shell/ShowRegistry.h"
 
 TFm_CustomerTop::TFm_CustomerTop(QWidget* parent)
     : TReportWindow(QStringLiteral("Fm_CustomerTop"), QStringLiteral("客户排行榜"), std::nullopt, parent) {

@@ -5,7 +5,7 @@
 // CustomerDetailProcedure); "分类汇总" opens the name's goods types (SaleTypeColProc) over the
 // same period. Both do nothing after a search that found nothing.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class TFm_CustomerTop : public TReportWindow {
   Q_OBJECT

@@ -6,7 +6,7 @@
 
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "core/reports/GoodsTypeReports.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/reports/ReportProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -18,12 +18,6 @@ class MemoryGridModel;
 class QLabel;
 class TReportWindow;
 
-struct SaleTypeColRequest {
-  SaleTypeBy by = SaleTypeBy::Customer;
-  QString name;  // as the ranking row shows it; empty: the bills that name nobody
-  QDate from;    // the ranking's period; an empty date sets no bound
-  QDate to;
-};
 
 class TFm_CustomerTypeCol : public QDialog {
   Q_OBJECT
@@ -45,6 +39,3 @@ class TFm_CustomerTypeCol : public QDialog {
 
 // Creates the dialog, runs it and frees it.
 void ShowSaleTypeCol(const SaleTypeColRequest& request);
-
-// The rankings open it through the registry (registered in RegisterReportsWindows()).
-inline constexpr ShowProcedureName<void(const SaleTypeColRequest& request)> SaleTypeColProc{"TFm_CustomerTypeCol"};

@@ -3,11 +3,11 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/reports/GoodsTypeReports.h"
 #include "core/shell/DataModule.h"
+#include "gui/controls/AppIcons.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
-#include "gui/shell/AppIcons.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/shell/Main.h"
-#include "gui/shell/ShowRegistry.h"
 
 TGoodsTypeStatWindow::TGoodsTypeStatWindow(bool purchases, const QString& name, const QString& caption, QWidget* parent)
     : TReportWindow(name, caption, std::nullopt, parent), purchases_(purchases) {

@@ -6,7 +6,7 @@
 //    frame, one more per use of its command (ShowReportStockTypeStat); it closes when the user
 //    signs out or the connection closes, so it never shows one user's figures to the next.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class TGoodsTypeStatWindow : public TReportWindow {
   Q_OBJECT

@@ -10,8 +10,8 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/reports/CustomerTypeCol.h"
-#include "gui/reports/ReportGridColumns.h"
 
 
 // ---- 生产汇总表 ----

@@ -7,16 +7,10 @@
 #include <QDate>
 #include <QDialog>
 
-#include "gui/reports/ReportWindow.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ReportWindow.h"
+#include "gui/reports/ReportProcedures.h"
 
 class ListWindow;
-
-// The handler summary's lines dialog, given the handler's name and the summary's period (empty
-// dates: no bound). Its goods types are TFm_CustomerTypeCol with the handler condition
-// (SaleTypeColProc, gui/reports/CustomerTypeCol.h).
-inline constexpr ShowProcedureName<void(const QString& manager, const QDate& from, const QDate& to)>
-    ShowRptManagerDetailProc{"ShowRptManagerDetail"};
 
 // "生产汇总表": what production brought in per goods in a period, with the posted stock-in lines of
 // the current goods.

@@ -3,7 +3,7 @@
 // each a TReportWindow: 采购汇总表 (with the posted stock-in lines of the current goods), 采购明细
 // (three filters, prints with the template of (8, 2)) and 供应商供货排行. They read and never write.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class QComboBox;
 

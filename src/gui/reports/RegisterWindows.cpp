@@ -1,23 +1,23 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
+#include "core/reports/PurchaseReports.h"
+#include "core/reports/SalesReports.h"
 #include "gui/bills/BillProcedures.h"
+#include "gui/controls/ChartTools.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/reports/BillPrinting.h"
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/ChartSet.h"
-#include "gui/reports/ChartTools.h"
 #include "gui/reports/CustomerTop.h"
 #include "gui/reports/CustomerTypeCol.h"
 #include "gui/reports/GoodsTypeStatWindows.h"
-#include "gui/reports/PurchaseReportWindows.h"
-#include "core/reports/PurchaseReports.h"
-#include "gui/reports/ReportDesign.h"
-#include "gui/reports/ReportDesignProcedure.h"
-#include "gui/reports/ReportLayoutDesigner.h"
-#include "gui/reports/SalesReportWindows.h"
 #include "gui/reports/ProductionReportWindows.h"
+#include "gui/reports/PurchaseReportWindows.h"
+#include "gui/reports/ReportDesign.h"
+#include "gui/reports/ReportLayoutDesigner.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/reports/RequisitionReportWindows.h"
-#include "core/reports/SalesReports.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/reports/SalesReportWindows.h"
 
 void RegisterReportsWindows() {
   RegisterShowProcedure(ShowChartSetProc, [](QWidget* owner, TKtChart* chart) { ShowChartSet(owner, chart); });

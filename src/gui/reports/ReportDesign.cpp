@@ -21,7 +21,7 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportProcedures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // 领用日报, 领用月报表, 生产领用汇总表 (with the lines of the current goods), 生产领用明细表,
 // 部门领用汇总表, 领用排行榜(按商品) and 领用排行榜(按部门). They read and never write.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 // "领用日报": one day's requisitions per goods.
 class TFm_ReportClaimingDaily : public TReportWindow {

@@ -3,7 +3,7 @@
 // TReportWindow: 销售日报, 销售月报, 销售汇总表 (with the lines of the current goods), 销售明细,
 // 商品销售排行榜 and 滞销商品排行. They read and never write.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class QComboBox;
 class TKtComboBox;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/Common.h"
-#include "gui/shell/AppIcons.h"
+#include "gui/controls/AppIcons.h"
 
 void ShowAbout() {
   static QPointer<TFm_About> open;

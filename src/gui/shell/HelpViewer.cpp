@@ -8,7 +8,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
-#include "gui/shell/AppIcons.h"
+#include "gui/controls/AppIcons.h"
 #include "platform/Launcher.h"
 
 TFm_Help::TFm_Help(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/base/FileChooser.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
+#include "gui/controls/AppIcons.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/shell/AccountCoverDialogs.h"
-#include "gui/shell/AppIcons.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The shell's own windows that other parts open through the registry.
 
+#include "gui/controls/ShowRegistry.h"
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
 #include "gui/shell/Option.h"
 #include "gui/shell/Roles.h"
-#include "gui/shell/ShowRegistry.h"
 #include "gui/shell/ToolBarSet.h"
 #include "gui/shell/Users.h"
 

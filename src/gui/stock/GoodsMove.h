@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "gui/shell/ShowRegistry.h"
 #include "gui/stock/StockDocumentBill.h"
+#include "gui/stock/StockProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -17,10 +17,6 @@ class TKtComboBox;
 class TKtEdit;
 class TMemoEdit;
 class TStyleEdit;
-
-inline constexpr ShowProcedureName<void()> AddGoodsMoveBillProcedure{"AddGoodsMoveBill"};
-inline constexpr ShowProcedureName<void(int moveId)> EditGoodsMoveBillProcedure{"EditGoodsMoveBill"};
-inline constexpr ShowProcedureName<void(int moveId)> PrintGoodsMoveProcedure{"PrintGoodsMove"};
 
 void AddGoodsMoveBill();
 void EditGoodsMoveBill(int moveId);

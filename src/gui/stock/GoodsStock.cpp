@@ -31,7 +31,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/Progress.h"
-#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/shell/DataCombos.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "core/stock/StockViews.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -18,22 +18,6 @@ class QMenu;
 class QPushButton;
 class TKtEdit;
 
-// What the in/out history steps through: the stock summary's rows.
-class TStockSummaryNavigator {
- public:
-  virtual ~TStockSummaryNavigator() = default;
-  // Move the summary's current row; false at either end (the row stays).
-  virtual bool Prev() = 0;
-  virtual bool Next() = 0;
-  virtual qint64 CurrentGoodsID() const = 0;
-  virtual QString CurrentGoodsName() const = 0;
-};
-
-// The modal windows the summary opens (registered where they are built).
-inline constexpr ShowProcedureName<void(qint64 goodsId)> StockDetailProc{"TFm_StockDetail"};
-inline constexpr ShowProcedureName<void(qint64 storageId, qint64 goodsId, const QString& goodsName,
-                                        TStockSummaryNavigator* navigator)>
-    GoodsStockChangeProc{"ShowGoodsStockChange"};
 
 class TFm_GoodsStock : public QWidget, public TStockSummaryNavigator {
   Q_OBJECT

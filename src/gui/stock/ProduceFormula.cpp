@@ -27,8 +27,7 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/stock/FormulaProcedures.h"
-#include "gui/stock/SelectSingleGoodProcedure.h"
+#include "gui/stock/StockProcedures.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/GoodsTypes.h"
 #include "core/stock/StockDocuments.h"
-#include "gui/bills/PickerProcedures.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 
 namespace {
 

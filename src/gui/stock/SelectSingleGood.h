@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "gui/stock/SelectSingleGoodProcedure.h"
+#include "gui/stock/StockProcedures.h"
 
 class DataGrid;
 class KeyTree;

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "gui/shell/ShowRegistry.h"
 #include "gui/stock/StockDocumentBill.h"
+#include "gui/stock/StockProcedures.h"
 
 class DataGrid;
 class ListWindow;
@@ -16,11 +16,6 @@ class QComboBox;
 class TKtComboBox;
 class TKtEdit;
 class TStyleEdit;
-
-// The editor on a new count, on a stored one, and the print of a stored count.
-inline constexpr ShowProcedureName<void()> AddStockCheckBillProcedure{"AddStockCheckBill"};
-inline constexpr ShowProcedureName<void(int checkId)> EditStockCheckBillProcedure{"EditStockCheckBill"};
-inline constexpr ShowProcedureName<void(int checkId)> PrintStockCheckProcedure{"PrintStockCheck"};
 
 void AddStockCheckBill();
 void EditStockCheckBill(int checkId);

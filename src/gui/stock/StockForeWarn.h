@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "core/stock/StockForeWarn.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockProcedures.h"
 
 class DataGrid;
 class ListWindow;
 class QLabel;
-
-// "生成采购计划(&G)": the plan dialog over the goods listed (registered in RegisterStockWindows).
-inline constexpr ShowProcedureName<void(const std::vector<TForeWarnGoods>& goods)> StockPlanProcedure{"TFm_StockPlan"};
 
 // The text colours of the list's rows: red above the upper limit, olive below the lower one.
 QColor ForeWarnTextColor(TForeWarnState state);

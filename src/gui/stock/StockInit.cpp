@@ -11,8 +11,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "core/base/Common.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
@@ -28,8 +28,8 @@
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/shell/DataCombos.h"
-#include "gui/stock/SelectSingleGoodProcedure.h"
 #include "gui/stock/StockDocumentBill.h"
+#include "gui/stock/StockProcedures.h"
 
 int AddStockInit() {
   TFm_StockInitEdit editor(0, QApplication::activeWindow());

@@ -9,7 +9,7 @@
 
 #include "core/controls/EditRecord.h"
 #include "gui/controls/FieldBinder.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/stock/StockProcedures.h"
 
 class ListWindow;
 class QComboBox;
@@ -17,12 +17,6 @@ class QMenu;
 class QPushButton;
 class TKtComboBox;
 class TKtEdit;
-
-inline constexpr ShowProcedureName<int()> AddStockInitProcedure{"AddStockInit"};
-inline constexpr ShowProcedureName<int(int initId)> EditStockInitProcedure{"EditStockInit"};
-// The import of initial stock from a workbook (its file name); "导入" stays disabled until a part
-// registers it.
-inline constexpr ShowProcedureName<void(const QString& fileName)> StockMapFieldProcedure{"ShowStockMapField"};
 
 // The editor on a new record or a stored one; the saved InitID, 0 when cancelled.
 int AddStockInit();

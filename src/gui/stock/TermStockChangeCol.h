@@ -4,7 +4,7 @@
 // cost (core/stock/StockChangeSummary.h). A report window: exported, and printed as the grid shows
 // it without the prices; nothing is stored.
 
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 class QComboBox;
 

@@ -15,12 +15,13 @@
 #include <memory>
 #include <QtTest/QTest>
 
+#include "../shell/MainWindowFixture.h"
+#include "core/base/BillKinds.h"
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/IniKeys.h"
-#include "core/base/BillKinds.h"
-#include "core/bills/BillService.h"
 #include "core/bills/BillLists.h"
+#include "core/bills/BillService.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/stock/StockEngine.h"
@@ -33,9 +34,9 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/controls/StyleEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
-#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/controls/StyleEdit.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/shell/HelpViewer.h"
 #include "gui/shell/Main.h"
 #include "support/core/StockFixture.h"
@@ -44,7 +45,6 @@
 #include "support/core/TestSupport.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
-#include "../shell/MainWindowFixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gui/bills/ShipmentBill.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"

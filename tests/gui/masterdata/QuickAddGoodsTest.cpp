@@ -8,14 +8,14 @@
 #include <QStandardItem>
 #include <QTest>
 
-#include "gui/bills/PickerProcedures.h"
+#include "core/masterdata/QuickAddGoods.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/controls/TreeComboBox.h"
-#include "core/masterdata/QuickAddGoods.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 #include "gui/masterdata/QuickAddGoods.h"
-#include "gui/shell/ShowRegistry.h"
 #include "support/core/TestDatabase.h"
 #include "support/gui/GuiTestSupport.h"
 

@@ -9,15 +9,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/reports/ReportPrint.h"
+#include "core/controls/GridDataModel.h"
 #include "core/reports/BillPrint.h"
+#include "core/reports/ReportPrint.h"
+#include "gui/bills/BillLists.h"
 #include "gui/bills/BillProcedures.h"
+#include "gui/controls/ListWindow.h"
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/ReportViewer.h"
-#include "core/controls/GridDataModel.h"
-#include "gui/bills/BillLists.h"
-#include "gui/controls/ListWindow.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"

@@ -8,16 +8,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "../stock/StockWindowSupport.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportWindow.h"
 #include "gui/reports/CustomerTypeCol.h"
-#include "gui/reports/ReportWindow.h"
 #include "gui/shell/Skin.h"
-#include "../stock/StockWindowSupport.h"
 #include "support/core/PurchaseSalesFixture.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"

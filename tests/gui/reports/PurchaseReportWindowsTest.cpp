@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../stock/StockWindowSupport.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"
@@ -30,11 +31,10 @@
 #include "gui/reports/CustomerTypeCol.h"
 #include "gui/reports/GoodsTypeStatWindows.h"
 #include "gui/reports/PurchaseReportWindows.h"
-#include "gui/reports/ReportDesignProcedure.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Skin.h"
-#include "../stock/StockWindowSupport.h"
 #include "support/core/PurchaseSalesFixture.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"

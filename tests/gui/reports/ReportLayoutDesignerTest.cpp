@@ -22,15 +22,15 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/reports/ReportDesign.h"
 #include "gui/reports/ReportDesignCanvas.h"
-#include "gui/reports/ReportDesignProcedure.h"
 #include "gui/reports/ReportLayoutDesigner.h"
+#include "gui/reports/ReportProcedures.h"
 #include "platform/report/ReportJson.h"
+#include "platform/report/ReportTestSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"
-#include "platform/report/ReportTestSupport.h"
 
 void RegisterReportsWindows();
 

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "core/base/Common.h"
+#include "gui/controls/ShowRegistry.h"
 #include "gui/shell/Main.h"
-#include "gui/shell/ShowRegistry.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "StockWindowSupport.h"
 #include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/controls/MemoryGridModel.h"
@@ -22,16 +23,14 @@
 #include "gui/controls/StyleEdit.h"
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
-#include "gui/stock/FormulaProcedures.h"
 #include "gui/stock/GoodsRequireBudget.h"
 #include "gui/stock/ProduceFormula.h"
-#include "gui/stock/SelectSingleGoodProcedure.h"
+#include "gui/stock/StockProcedures.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
-#include "StockWindowSupport.h"
 
 namespace {
 

@@ -10,22 +10,22 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "StockWindowSupport.h"
 #include "core/base/Common.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
-#include "gui/bills/PickerProcedures.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/masterdata/MasterDataProcedures.h"
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/SelectSingleGood.h"
 #include "gui/stock/StockInit.h"
-#include "StockWindowSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/gui/GuiTestSupport.h"
 

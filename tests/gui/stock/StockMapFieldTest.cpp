@@ -11,16 +11,16 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "StockWindowSupport.h"
 #include "core/controls/GridDataModel.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/shell/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
-#include "gui/stock/FormulaProcedures.h"
 #include "gui/stock/ProduceFormula.h"
 #include "gui/stock/StockInit.h"
 #include "gui/stock/StockMapField.h"
-#include "StockWindowSupport.h"
+#include "gui/stock/StockProcedures.h"
 #include "support/core/WorkbookFixtures.h"
 #include "support/gui/GuiTestSupport.h"
 

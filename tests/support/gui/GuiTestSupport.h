@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 
 class QImage;
 class QWidget;

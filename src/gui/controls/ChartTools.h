@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "gui/reports/ReportWindow.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/KitProcedures.h"
+#include "gui/controls/ReportWindow.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -18,10 +18,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TKtChart;
-
-// The chart dialogs the tools open (registered by the reports subsystem).
-inline constexpr ShowProcedureName<void(QWidget*, TKtChart*)> ShowChartSetProc{"ShowChartSet"};
-inline constexpr ShowProcedureName<void(QWidget*, TKtChart*)> ShowChartPreviewProc{"ShowChartPreview"};
 
 class TChartTools : public QWidget {
   Q_OBJECT

@@ -1,4 +1,18 @@
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
+
+#include <typeindex>
+#include <vector>
+
+namespace {
+
+// Every declared name with the signatures it was declared with (one, unless two declarations
+// disagree).
+std::map<QString, std::vector<std::type_index>>& Declarations() {
+  static std::map<QString, std::vector<std::type_index>> declarations;
+  return declarations;
+}
+
+}  // namespace
 
 ShowRegistry& ShowRegistry::Instance() {
   static ShowRegistry registry;
@@ -58,6 +72,42 @@ std::any ShowRegistry::Typed(const QString& key) const {
   const auto it = typed_.find(key);
   return it == typed_.end() ? std::any() : it->second;
 }
+
+void ShowRegistry::Declare(const QString& key, const std::type_info& signature) {
+  std::vector<std::type_index>& types = Declarations()[key];
+  const std::type_index type(signature);
+  for (const std::type_index& known : types)
+    if (known == type) return;
+  types.push_back(type);
+}
+
+QStringList ShowRegistry::SignatureProblems() const {
+  QStringList problems;
+  for (const auto& [key, types] : Declarations()) {
+    if (types.size() > 1) problems << key + QStringLiteral(": declared with two signatures");
+    if (procedures_.count(key) > 0 || children_.count(key) > 0)
+      problems << key + QStringLiteral(": registered as a command's window, called with a signature");
+    const auto it = typed_.find(key);
+    if (it != typed_.end() && std::type_index(it->second.type()) != types.front())
+      problems << key + QStringLiteral(": registered with another signature than its callers'");
+  }
+  return problems;
+}
+
+QStringList ShowRegistry::UnregisteredDeclarations() const {
+  QStringList missing;
+  for (const auto& [key, types] : Declarations())
+    if (!IsRegistered(key)) missing << key;
+  return missing;
+}
+
+QStringList ShowRegistry::DeclaredNames() {
+  QStringList names;
+  for (const auto& [key, types] : Declarations()) names << key;
+  return names;
+}
+
+void ShowRegistry::ForgetDeclaration(const QString& key) { Declarations().erase(key); }
 
 void RegisterAllWindows() {
   static bool done = false;

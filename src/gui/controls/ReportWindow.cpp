@@ -1,4 +1,4 @@
-#include "gui/reports/ReportWindow.h"
+#include "gui/controls/ReportWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,13 +26,13 @@
 #include "core/reports/ReportTemplates.h"
 #include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/KitProcedures.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/SetupGrid.h"
-#include "gui/reports/ReportDesignProcedure.h"
-#include "gui/reports/ReportGridColumns.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 #include "platform/report/ReportPipeline.h"
 
 namespace {

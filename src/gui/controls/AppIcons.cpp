@@ -1,4 +1,4 @@
-#include "gui/shell/AppIcons.h"
+#include "gui/controls/AppIcons.h"
 
 #include <QFont>
 #include <QLinearGradient>

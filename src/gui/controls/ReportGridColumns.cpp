@@ -1,4 +1,4 @@
-#include "gui/reports/ReportGridColumns.h"
+#include "gui/controls/ReportGridColumns.h"
 
 #include "gui/controls/DataGrid.h"
 

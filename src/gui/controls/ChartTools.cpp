@@ -1,28 +1,28 @@
-#include "gui/reports/ChartTools.h"
+#include "gui/controls/ChartTools.h"
 
 #include <QAction>
 #include <QChart>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
+#include "gui/controls/ChartPrinters.h"
+#include "gui/controls/KtChart.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/reports/ChartPreview.h"
-#include "gui/reports/KtChart.h"
-#include "gui/shell/ShowRegistry.h"
+#include "gui/controls/ShowRegistry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/reports/KtChart.h"
+#include "gui/controls/KtChart.h"
 
 #include <QAbstractAxis>
 #include <QChart>

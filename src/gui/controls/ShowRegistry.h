@@ -8,17 +8,22 @@
 //   RegisterShowProcedure("ShowCustomerInfo", [](int kind) { ShowCustomerInfo(kind); });  // modal
 //
 // A window that opens another with arguments of its own or a result goes through a typed show
-// procedure: its name and signature are declared once, beside the window that calls it, and the
-// part that builds the dialog registers it (see docs/ARCHITECTURE.md):
-//   inline constexpr ShowProcedureName<int(GoodsEditRequest&)> ShowGoodsInfoProc{"ShowGoodsInfo"};
-//   RegisterShowProcedure(ShowGoodsInfoProc, [](GoodsEditRequest& r) { return ShowGoodsInfo(r); });
-//   if (const auto edit = ShowProcedureOf(ShowGoodsInfoProc)) saved = edit(request);
+// procedure: its name and signature are declared once, in the <Subsystem>Procedures.h of the
+// part that builds the dialog (the only header of a subsystem that others include), and that part
+// registers it (see docs/ARCHITECTURE.md):
+//   inline const ShowProcedureName<int(GoodsEditRequest&)> EditGoodsProcedure{"ShowGoodsInfo"};
+//   RegisterShowProcedure(EditGoodsProcedure, [](GoodsEditRequest& r) { return ShowGoodsInfo(r); });
+//   if (const auto edit = ShowProcedureOf(EditGoodsProcedure)) saved = edit(request);
+// A registration of another signature does not build; every declaration is recorded, so the
+// registry test finds a name declared twice or registered otherwise (SignatureProblems).
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <any>
 #include <functional>
 #include <map>
+#include <typeinfo>
 
 class QWidget;
 
@@ -45,6 +50,18 @@ class ShowRegistry : public QObject {
   ShowProcedure Procedure(const QString& key) const;
   // The typed procedure; an empty std::any when none is registered under the name.
   std::any Typed(const QString& key) const;
+
+  // Records a declared show procedure: its name and the type of its signature (ShowProcedureName).
+  static void Declare(const QString& key, const std::type_info& signature);
+  // The declared names that do not fit their registrations: declared with two signatures,
+  // registered with another signature, or registered as a command's window. Empty when every
+  // caller calls what is registered.
+  QStringList SignatureProblems() const;
+  // The declared names nothing registered (their commands would stay disabled).
+  QStringList UnregisteredDeclarations() const;
+  // Every declared name, and forgetting one (tests that declare names of their own).
+  static QStringList DeclaredNames();
+  static void ForgetDeclaration(const QString& key);
 
   // Everything registered, to be put back (tests).
   struct State {
@@ -75,9 +92,13 @@ inline void RegisterShowProcedure(const QString& name, ShowRegistry::ShowProcedu
   ShowRegistry::Instance().RegisterModal(name, std::move(procedure));
 }
 
-// The name of a show procedure with its signature, declared once where the procedure is called.
+// The name of a show procedure with its signature, declared once in its subsystem's
+// <Subsystem>Procedures.h ("inline const").
 template <class Signature>
 struct ShowProcedureName {
+  explicit ShowProcedureName(const char* procedureName) : name(procedureName) {
+    ShowRegistry::Declare(Key(), typeid(std::function<Signature>));
+  }
   const char* name;
   QString Key() const { return QString::fromLatin1(name); }
 };
