@@ -184,10 +184,27 @@ class EnterKeyAction : public QObject {
 
 }  // namespace
 
-void TBillEditorBase::UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter) {
-  barCodeBox_ = box;
-  enter->Exclude(box);
-  box->setEnabled(!readOnly_);
+QPushButton* TBillEditorBase::CommandButton(const BillCommand& command) {
+  QPushButton* button = BillButton(this, command.name, command.caption);
+  connect(button, &QPushButton::clicked, this, [run = command.run] { RunGuarded(run); });
+  return button;
+}
+
+QList<QPushButton*> TBillEditorBase::AddLineCommands(const QList<BillCommand>& commands, const QString& barCodeHint) {
+  QList<QPushButton*> buttons;
+  lineCommands_ = new QHBoxLayout;
+  for (const BillCommand& command : commands) {
+    buttons.append(CommandButton(command));
+    lineCommands_->addWidget(buttons.last());
+    editingCommands_.append(buttons.last());
+  }
+  barCodeBox_ = HeaderEdit(this, "Edt_BarCode", 50);
+  lineCommands_->addStretch();
+  lineCommands_->addWidget(new QLabel(QStringLiteral("条形码"), this));
+  lineCommands_->addWidget(barCodeBox_);
+  lineCommands_->addWidget(new QLabel(barCodeHint, this));
+  barCodeBox_->setEnabled(!readOnly_);
+  TKtEdit* box = barCodeBox_;
   box->installEventFilter(new EnterKeyAction(box, [this, box] {
     RunGuarded([&] {
       if (!EnterBarCode(box->Text())) return;  // nothing found: nothing happens
@@ -195,6 +212,38 @@ void TBillEditorBase::UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter) {
       box->setFocus();
     });
   }));
+  return buttons;
+}
+
+QList<QPushButton*> TBillEditorBase::AddBillCommands(const QString& postCaption, const QList<BillCommand>& own) {
+  btnPost_ = CommandButton({"SB_Depos", postCaption, [this] { PostBill(true); }});
+  QList<QPushButton*> buttons;
+  billCommands_ = new QHBoxLayout;
+  billCommands_->addStretch();
+  billCommands_->addWidget(btnSave_);
+  billCommands_->addWidget(btnPost_);
+  for (const BillCommand& command : own) {
+    buttons.append(CommandButton(command));
+    billCommands_->addWidget(buttons.last());
+    editingCommands_.append(buttons.last());
+  }
+  billCommands_->addWidget(btnPrint_);
+  billCommands_->addWidget(btnClose_);
+  return buttons;
+}
+
+void TBillEditorBase::Arrange(QWidget* header) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblTitle_);
+  layout->addWidget(header);
+  layout->addLayout(lineCommands_);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(billCommands_);
+
+  auto* enter = new TEnterFocusFilter(this);
+  enter->Exclude(grid_);
+  enter->Exclude(CounterpartPanel());
+  if (barCodeBox_) enter->Exclude(barCodeBox_);
 }
 
 bool TBillEditorBase::EnterBarCode(const QString& code) {
@@ -542,6 +591,7 @@ void TBillEditorBase::SetReadOnly(bool readOnly) {
                                                           btnPost_, cbxManager_, edtDirector_, edtFinanceStaff_,
                                                           edtBookKeeper_, edtStoreKeeper_, edtRemark_})
     control->setEnabled(!readOnly);
+  for (QWidget* command : editingCommands_) command->setEnabled(!readOnly);
   ApplyReadOnly(readOnly);
   if (barCodeBox_) barCodeBox_->setEnabled(!readOnly);
   UpdateButtons();

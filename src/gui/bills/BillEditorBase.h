@@ -6,7 +6,9 @@
 // and the read-only state. A window gives its header, its line columns and what its side shows.
 
 #include <QDialog>
+#include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "core/bills/BillEditor.h"
 #include "core/base/BillKinds.h"
@@ -84,9 +86,23 @@ class TBillEditorBase : public QDialog {
   // After the window gave the line grid its columns: the model of the fields ("LineKey" among them),
   // the footer, the layout file and the editing.
   void FinishLineGrid(const QStringList& fields);
-  // The window's bar-code box "Edt_BarCode": its own Enter (left out of the form's Enter filter)
-  // runs EnterBarCode, then clears the box, which keeps the focus; disabled while read-only.
-  void UseBarCodeBox(TKtEdit* box, TEnterFocusFilter* enter);
+  // A command button of the window: its component name, caption and what it runs (inside RunGuarded).
+  struct BillCommand {
+    const char* name;
+    QString caption;
+    std::function<void()> run;
+  };
+  // The line commands above the grid in the order given, then "条形码", the bar-code box
+  // "Edt_BarCode" and the hint after it. Enter in the box runs EnterBarCode, then clears the box,
+  // which keeps the focus. The buttons and the box are disabled while the bill is read-only.
+  QList<QPushButton*> AddLineCommands(const QList<BillCommand>& commands, const QString& barCodeHint);
+  // The bill commands at the bottom: "保存(&S)", the posting ("SB_Depos") under its caption, the
+  // window's own (disabled while read-only), "打印(&P)" and "关闭(&C)".
+  QList<QPushButton*> AddBillCommands(const QString& postCaption, const QList<BillCommand>& own = {});
+  // The window laid out: the title, the header, the line commands, the grid and the bill commands;
+  // Enter moves between the header's boxes (the grid, the counterpart panel and the bar-code box
+  // keep their own keys).
+  void Arrange(QWidget* header);
   // Opens the stored bill (billId > 0) or starts a new one of the kind, and shows it.
   void Start(int kind, int billId);
 
@@ -105,7 +121,8 @@ class TBillEditorBase : public QDialog {
   virtual QString CounterpartText() const = 0;
   // The counterpart box's text taken into the header (a typed name); nothing when it is picked only.
   virtual void TakeCounterpartText() {}
-  // The window's own controls made read-only or editable.
+  // The window's own header boxes and grid columns made read-only or editable (the commands the
+  // base made follow by themselves).
   virtual void ApplyReadOnly(bool readOnly) = 0;
   // Prints the stored bill through the print procedure; false when that is not registered.
   virtual bool PrintStored() = 0;
@@ -171,7 +188,12 @@ class TBillEditorBase : public QDialog {
   bool filling_ = false;   // the line model is being filled
   bool shownOnce_ = false;
 
+  QPushButton* CommandButton(const BillCommand& command);
+
   TKtEdit* barCodeBox_ = nullptr;
+  QHBoxLayout* lineCommands_ = nullptr;
+  QHBoxLayout* billCommands_ = nullptr;
+  QList<QWidget*> editingCommands_;  // disabled while the bill is read-only
   QFrame* pnlCustomer_ = nullptr;
   TKtEdit* edtSearch_ = nullptr;
   DataGrid* partnerGrid_ = nullptr;  // dxDBGrid3

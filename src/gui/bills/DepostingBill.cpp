@@ -61,43 +61,16 @@ TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
   BuildHeader(header);
   BuildLineGrid();
 
-  // The line commands above the grid.
-  btnSelect_ = BillButton(this, "SpeedButton2", QStringLiteral("选择(&T)"));
-  connect(btnSelect_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelectLines(); }); });
-  btnDelete_ = BillButton(this, "SpeedButton4", QStringLiteral("删除(&D)"));
-  connect(btnDelete_, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
-  btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&E)"));
-  connect(btnEdit_, &QPushButton::clicked, this, [this] { RunGuarded([this] { EditLine(); }); });
-  btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&I)"));
-  connect(btnImport_, &QPushButton::clicked, this, [this] { RunGuarded([this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }); });
-  btnExcelStyle_ = BillButton(this, "SpeedButton6", QStringLiteral("查看导入Excel样式(&V)"));
-  connect(btnExcelStyle_, &QPushButton::clicked, this, [] { RunGuarded([] { ShowExcelStyle(); }); });
-  edtBarCode_ = HeaderEdit(this, "Edt_BarCode", 50);
-  auto* lineButtons = new QHBoxLayout;
-  for (QPushButton* b : {btnSelect_, btnDelete_, btnEdit_, btnImport_, btnExcelStyle_}) lineButtons->addWidget(b);
-  lineButtons->addStretch();
-  lineButtons->addWidget(new QLabel(QStringLiteral("条形码"), this));
-  lineButtons->addWidget(edtBarCode_);
-  lineButtons->addWidget(new QLabel(QStringLiteral("(输入条形码可快速入库)"), this));
-
-  // The bill commands.
-  btnPost_ = BillButton(this, "SB_Depos", QStringLiteral("入库(&I)"));
-  connect(btnPost_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PostBill(true); }); });
-  auto* billButtons = new QHBoxLayout;
-  billButtons->addStretch();
-  for (QPushButton* b : {btnSave_, btnPost_, btnPrint_, btnClose_}) billButtons->addWidget(b);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblTitle_);
-  layout->addWidget(header);
-  layout->addLayout(lineButtons);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(billButtons);
-
-  auto* enter = new TEnterFocusFilter(this);
-  enter->Exclude(grid_);
-  enter->Exclude(CounterpartPanel());
-  UseBarCodeBox(edtBarCode_, enter);
+  // The line commands above the grid and the bill commands.
+  AddLineCommands(
+      {{"SpeedButton2", QStringLiteral("选择(&T)"), [this] { SelectLines(); }},
+       {"SpeedButton4", QStringLiteral("删除(&D)"), [this] { DeleteLine(); }},
+       {"SpeedButton5", QStringLiteral("修改(&E)"), [this] { EditLine(); }},
+       {"SB_Import", QStringLiteral("导入(&I)"), [this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }},
+       {"SpeedButton6", QStringLiteral("查看导入Excel样式(&V)"), [] { ShowExcelStyle(); }}},
+      QStringLiteral("(输入条形码可快速入库)"));
+  AddBillCommands(QStringLiteral("入库(&I)"));
+  Arrange(header);
 
   Start(kind, billId);
 }
@@ -273,9 +246,7 @@ void TFm_DepostingBill::ShowRoomColumn() {
 }
 
 void TFm_DepostingBill::ApplyReadOnly(bool readOnly) {
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           edtPaperCode_, edtDate_, cbxStorage_, cbxAccount_, edtRealPay_, btnSelect_, btnDelete_, btnEdit_,
-           btnExcelStyle_, btnImport_})
+  for (QWidget* control : std::initializer_list<QWidget*>{edtPaperCode_, edtDate_, cbxStorage_, cbxAccount_, edtRealPay_})
     control->setEnabled(!readOnly);
   for (const char* field : {"ProduceDate", "PeriodOfValidity", "StorageID", "Amount", "UnitPrice", "Remark"})
     grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);

@@ -55,11 +55,4 @@ class TFm_DepostingBill : public TBillEditorBase {
   TKtComboBox* cbxAccount_ = nullptr;
   TStyleEdit* edtShouldPay_ = nullptr;
   TStyleEdit* edtRealPay_ = nullptr;
-  TKtEdit* edtBarCode_ = nullptr;
-
-  QPushButton* btnSelect_ = nullptr;
-  QPushButton* btnDelete_ = nullptr;
-  QPushButton* btnEdit_ = nullptr;
-  QPushButton* btnImport_ = nullptr;
-  QPushButton* btnExcelStyle_ = nullptr;
 };

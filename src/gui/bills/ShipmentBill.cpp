@@ -97,47 +97,17 @@ TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
   BuildHeader(header);
   BuildLineGrid();
 
-  // The line commands above the grid.
-  btnAdd_ = BillButton(this, "SpeedButton3", QStringLiteral("添加(&A)"));
-  connect(btnAdd_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddLines(); }); });
-  btnFormula_ = BillButton(this, "SpeedButton7", QStringLiteral("从配方中选择(&T)"));
-  connect(btnFormula_, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddFormulaLines(); }); });
-  btnImport_ = BillButton(this, "SB_Import", QStringLiteral("导入(&M)"));
-  connect(btnImport_, &QPushButton::clicked, this, [this] { RunGuarded([this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }); });
-  btnDelete_ = BillButton(this, "SpeedButton4", QStringLiteral("删除(&A)"));
-  connect(btnDelete_, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
-  btnEdit_ = BillButton(this, "SpeedButton5", QStringLiteral("修改(&A)"));
-  connect(btnEdit_, &QPushButton::clicked, this, [this] { RunGuarded([this] { EditLine(); }); });
-  edtBarCode_ = HeaderEdit(this, "Edt_BarCode", 50);
-  auto* lineButtons = new QHBoxLayout;
-  for (QPushButton* b : {btnAdd_, btnFormula_, btnImport_, btnDelete_, btnEdit_}) lineButtons->addWidget(b);
-  lineButtons->addStretch();
-  lineButtons->addWidget(new QLabel(QStringLiteral("条形码"), this));
-  lineButtons->addWidget(edtBarCode_);
-  lineButtons->addWidget(new QLabel(QStringLiteral("(输入条形码可快速出库)"), this));
-
-  // The bill commands.
-  btnPost_ = BillButton(this, "SB_Depos", QStringLiteral("出库(&O)"));
-  connect(btnPost_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PostBill(true); }); });
-  btnSaveNew_ = BillButton(this, "SpeedButton6", QStringLiteral("保存并新增(&A)"));
-  connect(btnSaveNew_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveAndNew(); }); });
-  btnPostNew_ = BillButton(this, "SpeedButton2", QStringLiteral("出库并新增(&I)"));
-  connect(btnPostNew_, &QPushButton::clicked, this, [this] { RunGuarded([this] { PostAndNew(); }); });
-  auto* billButtons = new QHBoxLayout;
-  billButtons->addStretch();
-  for (QPushButton* b : {btnSave_, btnPost_, btnSaveNew_, btnPostNew_, btnPrint_, btnClose_}) billButtons->addWidget(b);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblTitle_);
-  layout->addWidget(header);
-  layout->addLayout(lineButtons);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(billButtons);
-
-  auto* enter = new TEnterFocusFilter(this);
-  enter->Exclude(grid_);
-  enter->Exclude(CounterpartPanel());
-  UseBarCodeBox(edtBarCode_, enter);
+  // The line commands above the grid and the bill commands.
+  AddLineCommands(
+      {{"SpeedButton3", QStringLiteral("添加(&A)"), [this] { AddLines(); }},
+       {"SpeedButton7", QStringLiteral("从配方中选择(&T)"), [this] { AddFormulaLines(); }},
+       {"SB_Import", QStringLiteral("导入(&M)"), [this] { if (ImportLinesIntoBill(bill_)) ShowBill(); }},
+       {"SpeedButton4", QStringLiteral("删除(&A)"), [this] { DeleteLine(); }},
+       {"SpeedButton5", QStringLiteral("修改(&A)"), [this] { EditLine(); }}},
+      QStringLiteral("(输入条形码可快速出库)"));
+  AddBillCommands(QStringLiteral("出库(&O)"), {{"SpeedButton6", QStringLiteral("保存并新增(&A)"), [this] { SaveAndNew(); }},
+                                              {"SpeedButton2", QStringLiteral("出库并新增(&I)"), [this] { PostAndNew(); }}});
+  Arrange(header);
 
   Start(kind, billId);
 }
@@ -282,12 +252,9 @@ void TFm_ShipmentBill::HeaderShown() {
 }
 
 void TFm_ShipmentBill::ApplyReadOnly(bool readOnly) {
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_, edtShouldReceive_, edtRealReceive_, btnAdd_, btnDelete_,
-           btnEdit_, btnSaveNew_, btnPostNew_, btnImport_})
+  for (QWidget* control : std::initializer_list<QWidget*>{edtPaperCode_, edtDate_, edtReceiver_, cbxAccount_,
+                                                          edtShouldReceive_, edtRealReceive_, btnRebateDrop_})
     control->setEnabled(!readOnly);
-  btnFormula_->setEnabled(!readOnly);
-  btnRebateDrop_->setEnabled(!readOnly);
   // The delivery columns stay editable on a posted bill.
   for (const char* field : {"Amount", "UnitPrice", "Remark"})
     grid_->Column(QString::fromLatin1(field))->SetEditable(!readOnly);

@@ -58,15 +58,6 @@ class TFm_ShipmentBill : public TBillEditorBase {
   TKtComboBox* cbxAccount_ = nullptr;
   TStyleEdit* edtShouldReceive_ = nullptr;
   TStyleEdit* edtRealReceive_ = nullptr;
-  TKtEdit* edtBarCode_ = nullptr;
-
-  QPushButton* btnAdd_ = nullptr;
-  QPushButton* btnFormula_ = nullptr;
-  QPushButton* btnImport_ = nullptr;
-  QPushButton* btnDelete_ = nullptr;
-  QPushButton* btnEdit_ = nullptr;
-  QPushButton* btnSaveNew_ = nullptr;
-  QPushButton* btnPostNew_ = nullptr;
   QToolButton* btnRebateDrop_ = nullptr;
   TRebatePanel* pnlRebate_ = nullptr;
 };
