@@ -711,9 +711,12 @@ void DataGrid::AfterReset() {
   InvalidateFooter();
   if (groupModel_->GroupColumns().isEmpty() && groupModel_->rowCount() > 0 &&
       !mainView_->selectionModel()->currentIndex().isValid()) {
-    // A list opens on its first record.
-    mainView_->selectionModel()->setCurrentIndex(groupModel_->index(0, 0),
+    // A list opens on its first record, also after a new sort, which leaves the view sideways where
+    // the user scrolled it.
+    const int sideways = mainView_->horizontalScrollBar()->value();
+    mainView_->selectionModel()->setCurrentIndex(LeftmostShownCell(groupModel_->index(0, 0)),
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    mainView_->horizontalScrollBar()->setValue(sideways);
   }
 }
 
@@ -942,18 +945,20 @@ void DataGrid::SetCurrentRecord(int row) {
   const QModelIndex index = groupModel_->IndexOfSourceRow(row);
   if (!index.isValid()) return;
   for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) mainView_->expand(parent);
+  const QModelIndex cell = LeftmostShownCell(index);
+  mainView_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  mainView_->scrollTo(cell);
+}
+
+QModelIndex DataGrid::LeftmostShownCell(const QModelIndex& index) const {
   // The current cell is in the leftmost column shown: the model's first column may be hidden or
   // shown far to the right, and the view scrolls to the current cell (also when it is shown later).
-  QModelIndex cell = index;
   const QHeaderView* header = mainView_->header();
   for (int visual = 0; visual < header->count(); ++visual) {
     const int logical = header->logicalIndex(visual);
-    if (header->isSectionHidden(logical)) continue;
-    cell = index.siblingAtColumn(logical);
-    break;
+    if (!header->isSectionHidden(logical)) return index.siblingAtColumn(logical);
   }
-  mainView_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  mainView_->scrollTo(cell);
+  return index;
 }
 
 QList<int> DataGrid::SelectedRecords() const {

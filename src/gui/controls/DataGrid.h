@@ -318,6 +318,8 @@ class DataGrid : public QWidget {
   void ShowColumnAt(GridColumn* column, gridparts::GridTreeView* view, int viewX);
   void SetColumnChooserOpen(bool open);
   void AfterReset();
+  // The cell of the row in the leftmost column shown: the current index takes it (SetCurrentRecord).
+  QModelIndex LeftmostShownCell(const QModelIndex& index) const;
   void NormaliseFrozen();
   gridparts::GridTreeView* ViewOf(const GridColumn* column) const;
   GridColumn* ColumnAtHeader(QWidget* headerViewport, const QPoint& pos) const;

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QtTest/QTest>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -185,6 +188,41 @@ TEST(ListWindow, LinesFollowTheCurrentRecordOfTheirList) {
   single.ShowLinesOf(2);
   ASSERT_EQ(single.Model()->rowCount(), 1);
   EXPECT_EQ(single.Model()->Value(0, "Text").toString(), "乙1");
+}
+
+TEST(ListWindow, TheCurrentCellIsAShownColumnSoTheViewIsNotScrolledToTheHiddenKey) {
+  // The statement's first field is the hidden key: a sort made it the current cell, and the view
+  // scrolled sideways to where the hidden column lies, past the last column shown; a bill list,
+  // which sorts as it is made, opened so with its first columns out of sight.
+  KitFixture f;
+  f.list->Grid()->AddColumn("Wide", "说明", 900);
+  QTreeView* view = f.list->Grid()->View();
+  QScrollBar* sideways = view->horizontalScrollBar();
+  const auto currentColumnShown = [&] {
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() && !view->header()->isSectionHidden(current.column());
+  };
+
+  // The first field has no column: it lies hidden after the last column.
+  ASSERT_TRUE(f.List("SELECT RecKey AS Extra, *, Name AS Wide FROM Rec"));
+  f.list->Grid()->SortBy("Name", Qt::DescendingOrder);
+  f.window.resize(400, 300);
+  f.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+  QCoreApplication::processEvents();
+  ASSERT_GT(sideways->maximum(), 0);
+  EXPECT_EQ(f.list->CurrentKey(), 300);
+  EXPECT_TRUE(currentColumnShown());
+  EXPECT_EQ(sideways->value(), 0) << "a list opens at its first column";
+
+  // Scrolled sideways by the user: a sort keeps the view there.
+  sideways->setValue(sideways->maximum() / 2);
+  const int scrolled = sideways->value();
+  f.list->Grid()->SortBy("Name", Qt::AscendingOrder);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.list->CurrentKey(), 1);
+  EXPECT_TRUE(currentColumnShown());
+  EXPECT_EQ(sideways->value(), scrolled);
 }
 
 TEST(ListWindow, MovesSelectionsAndPrint) {
