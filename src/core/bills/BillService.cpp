@@ -136,7 +136,7 @@ bool TBillService::PostStockOut(qint64 shipmentBillId) {
 
 // ---- Taking back a posting ----
 
-bool TBillService::MayCancelPostings() { return LoggedIn && UserID == 1; }
+bool TBillService::MayCancelPostings() { return IsUserOne(); }
 
 bool TBillService::CancelStockIn(qint64 stockBillId) {
   lastError_.clear();

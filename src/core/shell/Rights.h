@@ -46,3 +46,8 @@ inline constexpr int RightSaleDetailReport = 144;    // 销售明细
 inline constexpr int RightSaleTopReport = 145;       // 商品销售排行榜
 inline constexpr int RightUnSalableReport = 146;     // 滞销商品排行
 inline constexpr int RightCustomerTopReport = 147;   // 客户排行
+
+// Whether the signed-in user has the right (an administrator has every one); false while nobody is
+// signed in or no set is open. The one test of a right: commands are enabled by it (the window
+// kit's ListWindow::RequireRight, the main window's rules) and check it again when they run.
+bool HasUserRight(int right);

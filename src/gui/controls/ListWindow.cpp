@@ -18,6 +18,7 @@
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
+#include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/GridReport.h"
@@ -73,6 +74,12 @@ void ListWindow::EnableCommands(const QStringList& names, bool enabled) {
     wanted_.insert(name, enabled);
     UpdateCommand(name);
   }
+}
+
+bool ListWindow::RequireRight(int right, const QStringList& commands) {
+  const bool granted = HasUserRight(right);
+  EnableCommands(commands, granted);
+  return granted;
 }
 
 void ListWindow::UpdateCommand(const QString& name) {

@@ -54,6 +54,10 @@ class ListWindow : public QObject {
   void NeedsProcedure(const QString& command, const QString& procedure);
   // Enables the commands by name (the rights); one waiting for its show procedure stays disabled.
   void EnableCommands(const QStringList& names, bool enabled);
+  // The commands are enabled only for a user with the right (HasUserRight, core/shell/Rights.h);
+  // whether the signed-in user has it. Called where the window applies its rights (FirstShown);
+  // the commands check the right again when they run.
+  bool RequireRight(int right, const QStringList& commands);
   // A tool bar or a menu of the commands in that order ("-" for a separator).
   QToolBar* MakeToolBar(const QString& objectName, const QStringList& names,
                         Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon);

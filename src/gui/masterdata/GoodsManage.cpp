@@ -248,12 +248,11 @@ bool TFm_GoodsManage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFm_GoodsManage::ApplyRights() {
-  readOnly_ = !(DM_Main && DM_Main->HasRight(RightGoodsManage));
-  typeBar_->setEnabled(!readOnly_);
   // The type merge writes to the database, so it needs the right like every other writing command.
-  list_->EnableCommands(QStringList{"TB_Add", "N_Add", "TB_Edit", "N_Edit", "N_CopyAdd", "TB_Delete", "N_Delete", "TB_Import",
-                                    "TB_MergeType"} + TypeCommands,
-                        !readOnly_);
+  readOnly_ = !list_->RequireRight(RightGoodsManage, QStringList{"TB_Add", "N_Add", "TB_Edit", "N_Edit", "N_CopyAdd",
+                                                                  "TB_Delete", "N_Delete", "TB_Import", "TB_MergeType"} +
+                                                         TypeCommands);
+  typeBar_->setEnabled(!readOnly_);
   Grid()->SetUserPopupMenu(readOnly_ ? nullptr : goodsMenu_);
 }
 

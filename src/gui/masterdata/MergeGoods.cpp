@@ -14,14 +14,8 @@
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/EditListCommands.h"
 
-namespace {
-
-bool MayKeepGoods() { return DM_Main && DM_Main->HasRight(RightGoodsManage); }
-
-}  // namespace
-
 void ShowMergeGoods(int goodsId1, int goodsId2) {
-  if (!MayKeepGoods()) return;
+  if (!HasUserRight(RightGoodsManage)) return;
   TFm_MergeGoods dialog(goodsId1, goodsId2, QApplication::activeWindow());
   dialog.LoadGoods();
   dialog.exec();
@@ -57,7 +51,7 @@ void TFm_MergeGoods::LoadGoods() {
 }
 
 void TFm_MergeGoods::Ok() {
-  if (!MayKeepGoods()) return;
+  if (!HasUserRight(RightGoodsManage)) return;
   const int kept = list_->CurrentKey();
   if (kept <= 0) return;
   MergeGoods(kept, kept == GoodsID1 ? GoodsID2 : GoodsID1, *DM_Main->StockEngine());

@@ -14,14 +14,8 @@
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/EditListCommands.h"
 
-namespace {
-
-bool MayKeepGoods() { return DM_Main && DM_Main->HasRight(RightGoodsManage); }
-
-}  // namespace
-
 void ShowMergeGoodsType() {
-  if (!MayKeepGoods()) return;
+  if (!HasUserRight(RightGoodsManage)) return;
   TFm_MergeGoodsType dialog(QApplication::activeWindow());
   dialog.exec();
 }
@@ -53,7 +47,7 @@ TFm_MergeGoodsType::TFm_MergeGoodsType(QWidget* parent) : QDialog(parent) {
 }
 
 void TFm_MergeGoodsType::Ok() {
-  if (!MayKeepGoods()) return;
+  if (!HasUserRight(RightGoodsManage)) return;
   const int sourceId = source_->CurrentKey(), targetId = target_->CurrentKey();
   const QString refusal = GoodsTypeMergeRefusal(sourceId, targetId);
   if (!refusal.isEmpty()) {

@@ -32,6 +32,7 @@
 #include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/DesktopPrograms.h"
+#include "core/shell/Rights.h"
 #include "core/shell/ShellHooks.h"
 #include "core/shell/ToolBarSettings.h"
 #include "gui/controls/AppIcons.h"
@@ -52,8 +53,6 @@ constexpr const char* WindowClassProperty = "VarloWindowClass";
 constexpr int NavCommandRole = Qt::UserRole + 1;
 
 bool IsDigitsOnly(const QString& text) { return !text.isEmpty() && IsIntegerText(text); }
-
-bool HasUserRight(int right) { return DM_Main && DM_Main->HasRight(right); }
 
 }  // namespace
 
@@ -347,7 +346,7 @@ void TFm_Main::UpdateEntries() {
 bool TFm_Main::RightsAllow(const QString& command) const {
   const auto state = menuStates_.find(command);
   if (state == menuStates_.end() || !state->second.enabled || !state->second.visible) return false;
-  const RightTest test = rightTest_ ? rightTest_ : RightTest([](int right) { return HasUserRight(right); });
+  const RightTest test = rightTest_ ? rightTest_ : RightTest(HasUserRight);
   return CommandAllowed(command, LoggedIn, UserType, test, IsUserOne());
 }
 
@@ -503,7 +502,7 @@ void TFm_Main::ApplyRights() {
   SetMenuEnabled(QStringLiteral("N_Login"), false);
   for (const QString& name : SignInEnabledMenus()) SetMenuEnabled(name, true);
 
-  const RightTest test = rightTest_ ? rightTest_ : RightTest([](int right) { return HasUserRight(right); });
+  const RightTest test = rightTest_ ? rightTest_ : RightTest(HasUserRight);
   const bool userOne = IsUserOne();
   for (const RightRule& rule : MainRightRules()) {
     const bool pass = RulePasses(rule, test, userOne);

@@ -23,7 +23,7 @@
 
 void ShowRoles() {
   // Checked here too: the menu follows the rights as they were at sign-in.
-  if (!DM_Main || !DM_Main->HasRight(RightRoleManage)) return;
+  if (!HasUserRight(RightRoleManage)) return;
   TFm_RoleManage dialog(QApplication::activeWindow());
   dialog.exec();
 }

@@ -44,7 +44,7 @@ TKtEdit* NewEdit(QWidget* parent, const char* name, int maxLength) {
 
 void ShowUsers() {
   // Checked here too: the menu follows the rights as they were at sign-in.
-  if (!DM_Main || !DM_Main->HasRight(RightEmployeeManage)) return;
+  if (!HasUserRight(RightEmployeeManage)) return;
   TFm_User dialog(QApplication::activeWindow());
   dialog.exec();
 }

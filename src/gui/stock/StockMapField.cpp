@@ -1,14 +1,7 @@
 #include "gui/stock/StockMapField.h"
 
 #include "core/base/MessageService.h"
-#include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
-
-namespace {
-
-bool HasUserRight(int right) { return DM_Main && DM_Main->HasRight(right); }
-
-}  // namespace
 
 // The dialog owns the importer at once; the window keeps its typed address for the criteria.
 TGoodsMapFieldDialog::TGoodsMapFieldDialog(TGoodsRowImporter* importer, const QString& title, QWidget* parent)

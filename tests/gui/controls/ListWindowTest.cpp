@@ -16,6 +16,7 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/reports/ReportPrint.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
 #include "support/core/SignalCounter.h"
@@ -76,6 +77,28 @@ TEST(ListWindow, CommandsFollowTheRightsAndTheRegisteredShowProcedures) {
   RegisterShowProcedure("ShowTestEditor", [](int) {});
   bar->actions()[0]->trigger();
   EXPECT_EQ(runs, 1);
+}
+
+TEST(ListWindow, CommandsThatNeedARightFollowTheSignedInUsersRoles) {
+  KitFixture f;
+  QAction* edit = f.list->AddCommand("TB_Edit", "修改(&E)");
+  f.db.Exec("INSERT INTO UserInfo (UserID, UserName, LoginName, IsValid) VALUES (5, '店员', 'clerk', 1)");
+  f.db.Exec("INSERT INTO RoleInfo (RoleID, RoleName) VALUES (3, '商品员')");
+  f.db.Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (5, 3)");
+
+  TestDatabase::SignIn(5, 1);
+  EXPECT_FALSE(f.list->RequireRight(RightGoodsManage, {"TB_Edit"}));
+  EXPECT_FALSE(edit->isEnabled());
+  f.db.Exec("INSERT INTO RoleRight (RoleID, RightID) VALUES (3, ?)", {RightGoodsManage});
+  EXPECT_TRUE(f.list->RequireRight(RightGoodsManage, {"TB_Edit"}));
+  EXPECT_TRUE(edit->isEnabled());
+  EXPECT_FALSE(HasUserRight(RightRoleManage)) << "another right of the role is not given";
+
+  TestDatabase::SignIn(2, 0);
+  EXPECT_TRUE(HasUserRight(RightRoleManage)) << "an administrator has every right";
+  TestDatabase::SignOut();
+  EXPECT_FALSE(f.list->RequireRight(RightGoodsManage, {"TB_Edit"}));
+  EXPECT_FALSE(edit->isEnabled());
 }
 
 TEST(ListWindow, ReloadsOncePerBurstOfChangesAndAfterAReconnectOnTheSameRecord) {
