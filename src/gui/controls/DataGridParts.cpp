@@ -373,6 +373,20 @@ void GridTreeView::horizontalScrollbarValueChanged(int value) {
   WithoutFetching(true, [this, value] { QTreeView::horizontalScrollbarValueChanged(value); });
 }
 
+QModelIndex GridTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  QAbstractItemModel* records = model();
+  if (records && records->canFetchMore(QModelIndex())) {
+    if (cursorAction == MoveEnd) {
+      while (records->canFetchMore(QModelIndex())) records->fetchMore(QModelIndex());
+    } else if (cursorAction == MoveDown || cursorAction == MovePageDown) {
+      // A page of rows past the current one; a chunk is more than a page.
+      const int page = viewport()->height() / std::max(1, sizeHintForRow(0)) + 1;
+      if (currentIndex().row() + page >= records->rowCount() - 1) records->fetchMore(QModelIndex());
+    }
+  }
+  return QTreeView::moveCursor(cursorAction, modifiers);
+}
+
 void GridTreeView::SetDrawsTree(bool on) {
   drawsTree_ = on;
   setIndentation(on ? 16 : 0);

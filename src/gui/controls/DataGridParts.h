@@ -113,6 +113,9 @@ class GridTreeView : public QTreeView {
   void startDrag(Qt::DropActions supportedActions) override;
   // Scrolling sideways to the last column loads no records.
   void horizontalScrollbarValueChanged(int value) override;
+  // The keys reach every record, not only those loaded: Down and Page Down near the last record
+  // loaded read the next chunk, End reads them all.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
   // Runs the view's own work without letting it load records (once some are shown, for a layout).

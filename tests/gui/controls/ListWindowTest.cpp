@@ -248,6 +248,36 @@ TEST(ListWindow, TheCurrentCellIsAShownColumnSoTheViewIsNotScrolledToTheHiddenKe
   EXPECT_EQ(sideways->value(), scrolled);
 }
 
+TEST(ListWindow, TheKeysReachRecordsBeyondThoseLoaded) {
+  // Down, Page Down and End stopped at the last record of the first chunk: a list of more records
+  // than a chunk could not be walked to its end from the keyboard.
+  const struct {
+    const char* name;
+    int from;
+    Qt::Key key;
+    int presses;
+    int reached;
+  } cases[] = {
+      {"Down", 250, Qt::Key_Down, 10, 260},
+      {"Page Down", 0, Qt::Key_PageDown, 40, 299},
+      {"End", 0, Qt::Key_End, 1, 299},
+  };
+  for (const auto& c : cases) {
+    KitFixture f;
+    f.window.resize(400, 300);
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    ASSERT_TRUE(f.List());
+    QTreeView* view = f.list->Grid()->View();
+    ASSERT_LT(f.list->Model()->rowCount(), 300) << "the first chunk holds fewer than all records";
+    f.list->Grid()->SetCurrentRecord(c.from);
+    view->setFocus();
+    for (int i = 0; i < c.presses; ++i) QTest::keyClick(view, c.key);
+    EXPECT_EQ(f.list->Grid()->CurrentRecord(), c.reached) << c.name;
+    EXPECT_EQ(f.list->CurrentKey(), c.reached + 1) << c.name;
+  }
+}
+
 TEST(ListWindow, MovesSelectionsAndPrint) {
   KitFixture f;
   MessageRecorder messages;
