@@ -42,9 +42,12 @@ QPushButton* BillButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-TBillEditorBase::TBillEditorBase(const TBillSideInfo& side, const QString& windowName, QWidget* parent)
+TBillEditorBase::TBillEditorBase(const TBillSideInfo& side, const QString& windowName, const QString& caption,
+                                 QWidget* parent)
     : QDialog(parent), bill_(side, DM_Main->Bills()), windowName_(windowName) {
   setObjectName(windowName);
+  setWindowTitle(caption);
+  resize(1000, 680);
   lblTitle_ = new QLabel(this);
   lblTitle_->setObjectName(QStringLiteral("LblTitle"));
   lblTitle_->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 // panel "PnlCustomer" with its search and its "…" (SelectCustomer / SelectDept), save, post, print
 // and the read-only state. A window gives its header, its line columns and what its side shows.
 
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -64,8 +65,8 @@ class TBillEditorBase : public QDialog {
   bool IsReadOnly() const { return readOnly_; }
 
  protected:
-  // The window's name (object name and layout files) and its side.
-  TBillEditorBase(const TBillSideInfo& side, const QString& windowName, QWidget* parent);
+  // The window's name (object name and layout files), its side and its caption.
+  TBillEditorBase(const TBillSideInfo& side, const QString& windowName, const QString& caption, QWidget* parent);
 
   // ---- Built by the window ----
   // The counterpart row: the name box with the panel's drop button and "…".
@@ -204,3 +205,10 @@ class TBillEditorBase : public QDialog {
 
 // The buttons of the bill editors.
 QPushButton* BillButton(QWidget* parent, const char* name, const QString& caption);
+
+// Runs an editor window modally on a new bill of the kind (billId 0) or on a stored one, then frees it.
+template <class Editor>
+void RunBillEditor(int kind, int billId) {
+  Editor window(kind, billId, QApplication::activeWindow());
+  window.exec();
+}

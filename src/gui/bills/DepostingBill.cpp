@@ -42,20 +42,12 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 
 }  // namespace
 
-void ShowNewStockBill(int kind) {
-  TFm_DepostingBill window(kind, 0, QApplication::activeWindow());
-  window.exec();
-}
+void ShowNewStockBill(int kind) { RunBillEditor<TFm_DepostingBill>(kind, 0); }
 
-void ShowEditStockBill(int kind, int stockBillId) {
-  TFm_DepostingBill window(kind, stockBillId, QApplication::activeWindow());
-  window.exec();
-}
+void ShowEditStockBill(int kind, int stockBillId) { RunBillEditor<TFm_DepostingBill>(kind, stockBillId); }
 
 TFm_DepostingBill::TFm_DepostingBill(int kind, int billId, QWidget* parent)
-    : TBillEditorBase(StockSide(), QString::fromLatin1(WindowName), parent) {
-  setWindowTitle(QStringLiteral("入库单"));
-  resize(1000, 680);
+    : TBillEditorBase(StockSide(), QString::fromLatin1(WindowName), QStringLiteral("入库单"), parent) {
 
   auto* header = new QWidget(this);
   BuildHeader(header);

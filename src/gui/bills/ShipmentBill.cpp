@@ -78,20 +78,12 @@ QVariantList ShipmentLineRecord(const TBillEditLine& line) {
 
 }  // namespace
 
-void ShowNewShipmentBill(int kind) {
-  TFm_ShipmentBill window(kind, 0, QApplication::activeWindow());
-  window.exec();
-}
+void ShowNewShipmentBill(int kind) { RunBillEditor<TFm_ShipmentBill>(kind, 0); }
 
-void ShowEditShipmentBill(int kind, int shipmentBillId) {
-  TFm_ShipmentBill window(kind, shipmentBillId, QApplication::activeWindow());
-  window.exec();
-}
+void ShowEditShipmentBill(int kind, int shipmentBillId) { RunBillEditor<TFm_ShipmentBill>(kind, shipmentBillId); }
 
 TFm_ShipmentBill::TFm_ShipmentBill(int kind, int billId, QWidget* parent)
-    : TBillEditorBase(ShipmentSide(), QString::fromLatin1(WindowName), parent) {
-  setWindowTitle(QStringLiteral("出库登记"));
-  resize(1000, 680);
+    : TBillEditorBase(ShipmentSide(), QString::fromLatin1(WindowName), QStringLiteral("出库登记"), parent) {
 
   auto* header = new QWidget(this);
   BuildHeader(header);
