@@ -165,3 +165,33 @@ TChartTable::TChartTable(const QString& name, const QString& caption, const Repo
   AddFilterButton(QStringLiteral("btnClose"), QStringLiteral("Act_Close"));
   UseColumns(columns, false, false);
 }
+
+TChartWindow::TChartWindow(const QString& name, const QString& caption, const ReportColumns& columns,
+                           const QStringList& toolCaptions, const std::pair<QString, QString>& kinds, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  pages_ = new QTabWidget(this);
+  table_ = new TChartTable(name + QStringLiteral("Table"), caption, columns, [this] { Stat(); }, pages_);
+  pages_->addTab(table_, QStringLiteral("统计表"));
+  chart_ = new TKtChart(pages_);
+  tools_ = new TChartTools(pages_, chart_, toolCaptions, [this] { reject(); });
+  kinds_ = tools_->AddKindChoice(kinds.first, kinds.second, [this] { DrawChart(); });
+  tools_->AddChartPage(pages_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pages_);
+}
+
+MemoryGridModel* TChartWindow::Table() const { return table_->Records(); }
+
+DataGrid* TChartWindow::Grid() const { return table_->Grid(); }
+
+void TChartWindow::Export() { table_->ExportReport(); }
+
+void TChartWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  RunGuarded([this] { FirstShow(); });
+  pages_->setCurrentIndex(0);
+}

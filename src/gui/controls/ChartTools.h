@@ -3,6 +3,7 @@
 // as a picture or PDF, the print preview (after checking that a printer exists), the legend's
 // position, the title text and the title font.
 
+#include <QDialog>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -75,4 +76,43 @@ class TChartTable : public TReportWindow {
 
  private:
   std::function<void()> search_;
+};
+
+// A chart window, modal: the page "统计表" (a TChartTable over the columns; "统计" runs Stat) and the
+// page "统计图" (the chart, its tools and a choice of two kinds, which redraws). The window adds its
+// filters to TablePage(), computes the table in Stat (TablePage()->Show) and draws in DrawChart.
+class TChartWindow : public QDialog {
+  Q_OBJECT
+ public:
+  MemoryGridModel* Table() const;
+  DataGrid* Grid() const;
+  TKtChart* Chart() const { return chart_; }
+  TChartTools* Tools() const { return tools_; }
+  QTabWidget* Pages() const { return pages_; }
+
+  // "统计": the table and the chart of the chosen period.
+  virtual void Stat() = 0;
+  // "导出(&E)": the table's export.
+  void Export();
+  // The chart from the table, by the chosen kind.
+  virtual void DrawChart() = 0;
+
+ protected:
+  // toolCaptions as TChartTools takes them; kinds: the two chart kinds, the first chosen.
+  TChartWindow(const QString& name, const QString& caption, const ReportColumns& columns,
+               const QStringList& toolCaptions, const std::pair<QString, QString>& kinds, QWidget* parent);
+  TChartTable* TablePage() const { return table_; }
+  QRadioButton* FirstKind() const { return kinds_.first; }
+  QRadioButton* SecondKind() const { return kinds_.second; }
+  // What the first showing does: by default a Stat.
+  virtual void FirstShow() { Stat(); }
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TChartTable* table_;
+  QTabWidget* pages_;
+  TKtChart* chart_;
+  TChartTools* tools_;
+  std::pair<QRadioButton*, QRadioButton*> kinds_;
+  bool shown_ = false;
 };

@@ -31,21 +31,20 @@ void ShowBalanceAnalyse() {
   window.exec();
 }
 
-TFm_BalanceAnalyse::TFm_BalanceAnalyse(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("Fm_BalanceAnalyse"));
-  setWindowTitle(QStringLiteral("月收支走势分析"));
-  pages_ = new QTabWidget(this);
-
-  // Page "统计表": the range, the commands and the grid.
-  table_ = new TChartTable(QStringLiteral("Fm_BalanceAnalyseTable"), windowTitle(), BalanceTrendColumns(),
-                           [this] { Stat(); }, pages_);
-  cbYear1_ = new QComboBox(table_);
+TFm_BalanceAnalyse::TFm_BalanceAnalyse(QWidget* parent)
+    : TChartWindow(QStringLiteral("Fm_BalanceAnalyse"), QStringLiteral("月收支走势分析"), BalanceTrendColumns(),
+                   {QStringLiteral("放大"), QStringLiteral("缩小"), QStringLiteral("恢复"), QStringLiteral("设置"),
+                    QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("退出")},
+                   {QStringLiteral("方柱图"), QStringLiteral("折线图")}, parent) {
+  // Page "统计表": the range of months.
+  TChartTable* table = TablePage();
+  cbYear1_ = new QComboBox(table);
   cbYear1_->setObjectName(QStringLiteral("cbYear1"));
-  cbMonth1_ = new QComboBox(table_);
+  cbMonth1_ = new QComboBox(table);
   cbMonth1_->setObjectName(QStringLiteral("cbMonth1"));
-  cbYear2_ = new QComboBox(table_);
+  cbYear2_ = new QComboBox(table);
   cbYear2_->setObjectName(QStringLiteral("cbYear2"));
-  cbMonth2_ = new QComboBox(table_);
+  cbMonth2_ = new QComboBox(table);
   cbMonth2_->setObjectName(QStringLiteral("cbMonth2"));
   const int thisYear = Clock::Today().year();
   for (int y = 2003; y <= thisYear; ++y) {
@@ -62,38 +61,12 @@ TFm_BalanceAnalyse::TFm_BalanceAnalyse(QWidget* parent) : QDialog(parent) {
   cbMonth1_->setCurrentIndex(0);
   cbMonth2_->setCurrentIndex(Clock::Today().month() - 1);
   // The range reads "2024 年 01 月至 2024 年 04 月".
-  table_->AddFilter(QString(), cbYear1_);
-  table_->AddFilter(QStringLiteral("年"), cbMonth1_);
-  table_->AddFilter(QStringLiteral("月至"), cbYear2_);
-  table_->AddFilter(QStringLiteral("年"), cbMonth2_);
-  table_->AddFilter(QString(), new QLabel(QStringLiteral("月"), table_));
-  pages_->addTab(table_, QStringLiteral("统计表"));
-
-  // Page "统计图": the chart, its tools and the chart kind.
-  chart_ = new TKtChart(pages_);
-  tools_ = new TChartTools(pages_, chart_,
-                           {QStringLiteral("放大"), QStringLiteral("缩小"), QStringLiteral("恢复"), QStringLiteral("设置"),
-                            QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("退出")},
-                           [this] { reject(); });
-  std::tie(rbBars_, rbLines_) =
-      tools_->AddKindChoice(QStringLiteral("方柱图"), QStringLiteral("折线图"), [this] { DrawChart(); });
-  tools_->AddChartPage(pages_);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
+  table->AddFilter(QString(), cbYear1_);
+  table->AddFilter(QStringLiteral("年"), cbMonth1_);
+  table->AddFilter(QStringLiteral("月至"), cbYear2_);
+  table->AddFilter(QStringLiteral("年"), cbMonth2_);
+  table->AddFilter(QString(), new QLabel(QStringLiteral("月"), table));
   resize(860, 560);
-}
-
-DataGrid* TFm_BalanceAnalyse::Grid() const { return table_->Grid(); }
-
-MemoryGridModel* TFm_BalanceAnalyse::Table() const { return table_->Records(); }
-
-void TFm_BalanceAnalyse::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  RunGuarded([this] { Stat(); });
-  pages_->setCurrentIndex(0);
 }
 
 void TFm_BalanceAnalyse::Stat() {
@@ -101,20 +74,20 @@ void TFm_BalanceAnalyse::Stat() {
   const int m1 = cbMonth1_->currentData().toInt();
   const int y2 = cbYear2_->currentData().toInt();
   const int m2 = cbMonth2_->currentData().toInt();
-  tools_->SetTitle(BalanceTrendTitle(y1, m1, y2, m2));
+  Tools()->SetTitle(BalanceTrendTitle(y1, m1, y2, m2));
   ReportTable table;
   table.fields = QStringList{QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Title"),
                              QStringLiteral("Income"), QStringLiteral("Payout"), QStringLiteral("Balance")};
   for (const TBalanceTrendRow& row : BuildBalanceTrend(y1, m1, y2, m2))
     table.records.append({row.Year, row.Month, row.Title, row.Income, row.Payout, row.Balance});
-  table_->Show(table);
+  TablePage()->Show(table);
   DrawChart();
 }
 
 void TFm_BalanceAnalyse::DrawChart() {
   const MemoryGridModel* records = Table();
-  chart_->ClearSeries();
-  QChart* c = chart_->chart();
+  Chart()->ClearSeries();
+  QChart* c = Chart()->chart();
   const QString income = QStringLiteral("Income");
   const QString payout = QStringLiteral("Payout");
   QStringList labels;
@@ -135,7 +108,7 @@ void TFm_BalanceAnalyse::DrawChart() {
     }
   axisY->setRange(bottom, top > bottom ? top * 1.1 : 1);
   axisY->applyNiceNumbers();
-  if (rbLines_->isChecked()) {
+  if (LinesButton()->isChecked()) {
     for (const auto& [field, name, colour] :
          {std::tuple{income, "收入", QColor(Qt::red)}, std::tuple{payout, "支出", QColor(Qt::blue)}}) {
       auto* line = new QLineSeries;
@@ -162,5 +135,3 @@ void TFm_BalanceAnalyse::DrawChart() {
   }
   c->legend()->setFont(TKtChart::LabelFont());
 }
-
-void TFm_BalanceAnalyse::Export() { table_->ExportReport(); }

@@ -3,20 +3,14 @@
 // the journal's categories counted in statistics (core/money/BalanceStat.h), as a table and as
 // bars or lines. Modal; the table lives while the window is open.
 
-#include <QDialog>
+#include "gui/controls/ChartTools.h"
 
-class DataGrid;
-class MemoryGridModel;
-class TChartTable;
 class QComboBox;
 class QRadioButton;
-class QTabWidget;
-class TChartTools;
-class TKtChart;
 
 void ShowBalanceAnalyse();
 
-class TFm_BalanceAnalyse : public QDialog {
+class TFm_BalanceAnalyse : public TChartWindow {
   Q_OBJECT
  public:
   explicit TFm_BalanceAnalyse(QWidget* parent = nullptr);
@@ -25,33 +19,16 @@ class TFm_BalanceAnalyse : public QDialog {
   QComboBox* StartMonth() const { return cbMonth1_; }
   QComboBox* EndYear() const { return cbYear2_; }
   QComboBox* EndMonth() const { return cbMonth2_; }
-  MemoryGridModel* Table() const;
-  DataGrid* Grid() const;
-  TKtChart* Chart() const { return chart_; }
-  TChartTools* Tools() const { return tools_; }
-  QTabWidget* Pages() const { return pages_; }
-  QRadioButton* LinesButton() const { return rbLines_; }
+  QRadioButton* LinesButton() const { return SecondKind(); }
 
   // "统计": the table and the chart of the chosen months.
-  void Stat();
-  // "导出(&E)".
-  void Export();
+  void Stat() override;
   // The chart from the table: bars or lines by the choice.
-  void DrawChart();
-
- protected:
-  void showEvent(QShowEvent* event) override;
+  void DrawChart() override;
 
  private:
-  TChartTable* table_;
-  QTabWidget* pages_;
   QComboBox* cbYear1_;
   QComboBox* cbMonth1_;
   QComboBox* cbYear2_;
   QComboBox* cbMonth2_;
-  TKtChart* chart_;
-  TChartTools* tools_;
-  QRadioButton* rbBars_;
-  QRadioButton* rbLines_;
-  bool shown_ = false;
 };

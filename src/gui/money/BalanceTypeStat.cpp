@@ -34,80 +34,59 @@ void ShowBalanceTypeStat(int kind) {
   window.exec();
 }
 
-TFm_BalanceTypeStat::TFm_BalanceTypeStat(int kind, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("Fm_BalanceTypeStat"));
-  setWindowTitle(QStringLiteral("分类汇总"));
-  pages_ = new QTabWidget(this);
-
-  table_ = new TChartTable(QStringLiteral("Fm_BalanceTypeStatTable"), windowTitle(), BalanceTypeStatColumns(),
-                           [this] { Stat(); }, pages_);
-  table_->SearchButton()->setText(QStringLiteral("统计(&S)"));
-  seYear_ = new QSpinBox(table_);
+TFm_BalanceTypeStat::TFm_BalanceTypeStat(int kind, QWidget* parent)
+    : TChartWindow(QStringLiteral("Fm_BalanceTypeStat"), QStringLiteral("分类汇总"), BalanceTypeStatColumns(),
+                   {QStringLiteral("放大(&I)"), QStringLiteral("缩小(&O)"), QStringLiteral("恢复(&R)"),
+                    QStringLiteral("设置(&B)"), QStringLiteral("保存(&S)"), QStringLiteral("打印(&P)"),
+                    QStringLiteral("关闭(&C)")},
+                   {QStringLiteral("饼图"), QStringLiteral("方柱图")}, parent) {
+  TChartTable* table = TablePage();
+  table->SearchButton()->setText(QStringLiteral("统计(&S)"));
+  seYear_ = new QSpinBox(table);
   seYear_->setObjectName(QStringLiteral("seYear"));
   seYear_->setRange(2000, 2050);
-  seMonth_ = new QSpinBox(table_);
+  seMonth_ = new QSpinBox(table);
   seMonth_->setObjectName(QStringLiteral("seMonth"));
   seMonth_->setRange(1, 12);
-  cbKind_ = new QComboBox(table_);
+  cbKind_ = new QComboBox(table);
   cbKind_->setObjectName(QStringLiteral("cbType"));
   cbKind_->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
   cbKind_->setCurrentIndex(kind == 2 ? 1 : 0);
   // "统计时期 2024 年 04 月  类型 支出".
-  table_->AddFilter(QStringLiteral("统计时期"), seYear_);
-  table_->AddFilter(QStringLiteral("年"), seMonth_);
-  table_->AddFilter(QString(), new QLabel(QStringLiteral("月"), table_));
-  table_->AddFilter(QStringLiteral("类型"), cbKind_);
-  pages_->addTab(table_, QStringLiteral("统计表"));
-
-  chart_ = new TKtChart(pages_);
-  tools_ = new TChartTools(pages_, chart_,
-                           {QStringLiteral("放大(&I)"), QStringLiteral("缩小(&O)"), QStringLiteral("恢复(&R)"),
-                            QStringLiteral("设置(&B)"), QStringLiteral("保存(&S)"), QStringLiteral("打印(&P)"),
-                            QStringLiteral("关闭(&C)")},
-                           [this] { reject(); });
-  std::tie(rbPie_, rbBars_) =
-      tools_->AddKindChoice(QStringLiteral("饼图"), QStringLiteral("方柱图"), [this] { DrawChart(); });
-  tools_->AddChartPage(pages_);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
+  table->AddFilter(QStringLiteral("统计时期"), seYear_);
+  table->AddFilter(QStringLiteral("年"), seMonth_);
+  table->AddFilter(QString(), new QLabel(QStringLiteral("月"), table));
+  table->AddFilter(QStringLiteral("类型"), cbKind_);
   resize(760, 520);
 }
 
-DataGrid* TFm_BalanceTypeStat::Grid() const { return table_->Grid(); }
-
-MemoryGridModel* TFm_BalanceTypeStat::Table() const { return table_->Records(); }
-
-void TFm_BalanceTypeStat::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
+void TFm_BalanceTypeStat::FirstShow() {
   const QDate today = Clock::Today();
   seYear_->setValue(today.year());
   seMonth_->setValue(today.month());
-  pages_->setCurrentIndex(0);
-  RunGuarded([this] { Stat(); });
+  Pages()->setCurrentIndex(0);
+  Stat();
 }
 
 void TFm_BalanceTypeStat::Stat() {
   const int kind = cbKind_->currentIndex() + 1;
-  tools_->SetTitle(BalanceTypeStatTitle(kind));
+  Tools()->SetTitle(BalanceTypeStatTitle(kind));
   ReportTable table;
   table.fields = QStringList{QStringLiteral("TypeName"), QStringLiteral("Money"), QStringLiteral("Percent")};
   for (const TBalanceTypeStatRow& row : BuildBalanceTypeStat(seYear_->value(), seMonth_->value(), kind))
     table.records.append({row.TypeName, row.Money, row.Percent});
-  table_->Show(table);
+  TablePage()->Show(table);
   DrawChart();
-  pages_->setCurrentIndex(0);
+  Pages()->setCurrentIndex(0);
 }
 
 void TFm_BalanceTypeStat::DrawChart() {
   const MemoryGridModel* records = Table();
-  chart_->ClearSeries();
-  QChart* c = chart_->chart();
+  Chart()->ClearSeries();
+  QChart* c = Chart()->chart();
   const QFont font = TKtChart::LabelFont();
   const int rows = records->rowCount();
-  if (!rbBars_->isChecked()) {
+  if (!BarsButton()->isChecked()) {
     auto* pie = new QPieSeries;
     for (int r = 0; r < rows; ++r) {
       QPieSlice* slice = pie->append(records->Value(r, QStringLiteral("TypeName")).toString(),
@@ -116,7 +95,7 @@ void TFm_BalanceTypeStat::DrawChart() {
       slice->setLabelFont(font);
     }
     c->addSeries(pie);
-    tools_->SetZoomEnabled(false);
+    Tools()->SetZoomEnabled(false);
   } else {
     // One set per row with its value at its own place, so every bar has its own colour.
     auto* bars = new QStackedBarSeries;
@@ -145,9 +124,7 @@ void TFm_BalanceTypeStat::DrawChart() {
     c->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
     bars->attachAxis(axisY);
-    tools_->SetZoomEnabled(true);
+    Tools()->SetZoomEnabled(true);
   }
   c->legend()->setFont(font);
 }
-
-void TFm_BalanceTypeStat::Export() { table_->ExportReport(); }
