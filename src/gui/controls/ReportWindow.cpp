@@ -5,11 +5,16 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/base/ChangeNotifier.h"
@@ -351,6 +356,28 @@ void TReportWindow::KeepDates() {
 
 QString TReportWindow::PeriodText(const TMyDBDateTimeEdit* begin, const TMyDBDateTimeEdit* end) {
   return begin->Text() + QStringLiteral("至") + end->Text();
+}
+
+QSize TReportWindow::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  int columns = 0;
+  for (const QTreeView* view : {Grid()->FrozenView(), Grid()->View()}) {
+    const QHeaderView* header = view->header();
+    for (int i = 0; i < header->count(); ++i)
+      if (!header->isSectionHidden(i)) columns += header->sectionSize(i);
+  }
+  // The frame and room for the vertical scroll bar of a long list.
+  columns += 2 * Grid()->View()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // No wider than the workspace (or the screen) it opens in.
+  int room = screen() ? screen()->availableGeometry().width() : columns;
+  for (const QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+    if (const auto* area = qobject_cast<const QMdiArea*>(parent)) {
+      room = area->viewport()->width();
+      break;
+    }
+  }
+  hint.setWidth(std::max(hint.width(), std::min(columns, room)));
+  return hint;
 }
 
 ListReportSpec TReportWindow::PrintLayout() const {

@@ -101,6 +101,10 @@ class TReportWindow : public QWidget {
   // By default the window's caption.
   virtual QString ExportTitle() const { return caption_; }
 
+  // A window shown at its own size (a summary; a report while no window is maximised) is wide
+  // enough for the grid's columns, as far as the workspace allows.
+  QSize sizeHint() const override;
+
  protected:
   // ---- Built by the window's constructor ----
   TMyDBDateTimeEdit* AddDateBox(const QString& objectName, const QString& label);

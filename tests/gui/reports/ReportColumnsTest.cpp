@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QtTest/QTest>
 #include <functional>
 #include <memory>
 
@@ -209,4 +214,37 @@ TEST(ReportColumns, TemplatesOfAReportSeeTheFieldsOfItsTable) {
     EXPECT_EQ(source.pipelines[0].fields, s.table->PublishedFields()) << s.family << "/" << s.kind;
     EXPECT_EQ(source.pipelines[0].fields.first(), "RecID");
   }
+}
+TEST(ReportColumns, AReportWindowOpensWideEnoughForItsColumnsWithinTheWorkspace) {
+  // A report window opens at its own size while no window of the workspace is maximised; a summary
+  // always does. The receivables summary opened with its last column cut and a scroll bar under it.
+  TestDatabase db;
+  for (const ReportCase& c : EveryReport()) {
+    QMdiArea area;
+    area.resize(2400, 900);
+    QWidget* window = c.make();
+    auto* report = qobject_cast<TReportWindow*>(window);
+    if (!report) {  // a chart dialog's table page
+      delete window;
+      continue;
+    }
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    area.show();
+    sub->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area)) << c.name;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(report->Grid()->View()->horizontalScrollBar()->maximum(), 0) << c.name;
+  }
+
+  // A workspace narrower than the columns: the window is no wider than it.
+  QMdiArea area;
+  area.resize(900, 600);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  auto* wide = new TFm_ReportSaleCol;
+  QMdiSubWindow* sub = area.addSubWindow(wide);
+  sub->show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(wide->width(), area.viewport()->width());
+  EXPECT_GT(wide->Grid()->View()->horizontalScrollBar()->maximum(), 0);
 }
