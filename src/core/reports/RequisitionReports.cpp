@@ -136,32 +136,35 @@ ReportTable ClaimingTopByDeptRows(const QDate& from, const QDate& to) {
   return table;
 }
 
+namespace {
+
+// 领用日报 and 领用月报表: the same goods and quantity (the print names the model after the
+// specification); the day's prices are hidden, the month shows and exports them before the brand.
+ReportColumns ClaimingDayOrMonth(bool month) {
+  QVector<ReportColumn> columns{
+      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
+      Col("GoodsName", "商品名称", 160).Export().Print(30).PrintAt(2),
+      Col("GoodCode", "商品编码", 100).Export().Print(16).PrintAt(3),
+      Col("Spec", "商品规格", 90).Export().Print("规格", 14).PrintAt(4),
+      Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8).PrintAt(6),
+      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals().PrintAt(7)};
+  const QVector<ReportColumn> prices =
+      month ? QVector<ReportColumn>{Col("AvePrice", "销售均价", 80).Number().Export(),
+                                    Col("TotalMoney", "总金额", 100).Number().Export()}
+            : QVector<ReportColumn>{Col("AvePrice", "领用均价", 80).Number().Hidden(),
+                                    Col("TotalMoney", "领用总金额", 100).Number().Hidden()};
+  if (month) columns << prices;
+  columns << Col("Brand", "品牌", 80) << Col("Model", "型号", 80).Print(12).PrintAt(5);
+  if (!month) columns << prices;
+  columns << DataField("GoodsID");
+  return ReportColumns(columns);
+}
+
+}  // namespace
+
 const ReportColumns& ClaimingReportColumns(ClaimingReport report) {
-  // The daily print names the model after the specification.
-  static const ReportColumns daily{
-      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
-      Col("GoodsName", "商品名称", 160).Export().Print(30).PrintAt(2),
-      Col("GoodCode", "商品编码", 100).Export().Print(16).PrintAt(3),
-      Col("Spec", "商品规格", 90).Export().Print("规格", 14).PrintAt(4),
-      Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8).PrintAt(6),
-      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals().PrintAt(7),
-      Col("Brand", "品牌", 80),
-      Col("Model", "型号", 80).Print(12).PrintAt(5),
-      Col("AvePrice", "领用均价", 80).Number().Hidden(),
-      Col("TotalMoney", "领用总金额", 100).Number().Hidden(),
-      DataField("GoodsID")};
-  static const ReportColumns month{
-      Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
-      Col("GoodsName", "商品名称", 160).Export().Print(30).PrintAt(2),
-      Col("GoodCode", "商品编码", 100).Export().Print(16).PrintAt(3),
-      Col("Spec", "商品规格", 90).Export().Print("规格", 14).PrintAt(4),
-      Col("GoodsUnitName", "商品单位名称", 80).Export("单位").Print("单位", 8).PrintAt(6),
-      Col("Amount", "领用数量", 80).Number().Export().Print("数量", 12).TwoDecimals().PrintAt(7),
-      Col("AvePrice", "销售均价", 80).Number().Export(),
-      Col("TotalMoney", "总金额", 100).Number().Export(),
-      Col("Brand", "品牌", 80),
-      Col("Model", "型号", 80).Print(12).PrintAt(5),
-      DataField("GoodsID")};
+  static const ReportColumns daily = ClaimingDayOrMonth(false);
+  static const ReportColumns month = ClaimingDayOrMonth(true);
   static const ReportColumns col{
       Col("RecID", "序号", 40).Number().Export().Print(8),
       DataField("GoodsID"),
