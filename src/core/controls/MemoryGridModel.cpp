@@ -34,15 +34,19 @@ void MemoryGridModel::AppendRecord(const QVariantList& values) {
 
 void MemoryGridModel::SetValue(int row, int column, const QVariant& value) {
   if (row < 0 || row >= rowCount() || column < 0 || column >= StoredFieldCount()) return;
-  QVariantList& record = records_[static_cast<size_t>(order_[row])];
+  const int stored = order_[row];
+  QVariantList& record = records_[static_cast<size_t>(stored)];
   while (record.size() <= column) record.append(QVariant());
   for (const GridSortKey& key : sortKeys_) {
     if (key.column == column) {
-      // The record may have to move to keep the order.
+      // The record may have to move to keep the order; the change is still announced, at the
+      // record's new row, so that what follows a cell (a line's total) follows this one too.
       beginResetModel();
       record[column] = value;
       Reorder();
       endResetModel();
+      const int moved = static_cast<int>(std::find(order_.begin(), order_.end(), stored) - order_.begin());
+      emit dataChanged(index(moved, column), index(moved, column));
       return;
     }
   }

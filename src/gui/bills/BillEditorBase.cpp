@@ -343,6 +343,9 @@ void TBillEditorBase::LineCellChanged(int row, int column) {
   if (pendingKey_ != 0 && pendingKey_ != key) CommitPendingLine();
   CellEdited(row, column);
   pendingKey_ = key;
+  // A cell of the column the lines are sorted by moves its line: the grid stays on that line.
+  for (const GridSortKey& sortKey : lines_->SortKeys())
+    if (sortKey.column == column && grid_->CurrentRecord() != row) grid_->SetCurrentRecord(row);
   if (bill_.Mode() == TBillEditMode::Edit) {
     // Written when the grid leaves the line; its total shows at once (unless the lines are sorted
     // by it: showing the lines again would drop the cells not yet written).

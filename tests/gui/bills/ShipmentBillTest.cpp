@@ -297,6 +297,48 @@ TEST(ShipmentBill, CellEditsAndDeletionsReachTheLinesAndTheTotals) {
   EXPECT_DOUBLE_EQ(Child<TStyleEdit>(&editor, "DBEdt_ShouldReceive")->text().toDouble(), 24);
 }
 
+TEST(ShipmentBill, AnEditInTheColumnTheLinesAreSortedByReachesTheLineAndTheTotals) {
+  // The lines sorted by 单价 and a price typed: the line moved to its place, but its total, the
+  // bill's amount due and the stored line kept the old price while the grid showed the new one.
+  Scene scene;
+  [[maybe_unused]] auto& [db, clock, ini, messages, w] = scene;
+  TFm_ShipmentBill editor(shkSale, 0);
+  editor.show();
+  Child<TKtEdit>(&editor, "DBEdt_CustomerName")->SetText("客户");
+  AddTwoLines(editor, w);
+  MemoryGridModel* model = editor.LineModel();
+  auto rowOf = [&](qint64 goods) {
+    for (int r = 0; r < model->rowCount(); ++r)
+      if (model->Value(r, "GoodsID").toLongLong() == goods) return r;
+    return -1;
+  };
+  const int price = model->FieldIndex("UnitPrice");
+  const auto shouldReceive = [&] { return Child<TStyleEdit>(&editor, "DBEdt_ShouldReceive")->text().toDouble(); };
+  editor.LineGrid()->SortBy("UnitPrice", Qt::AscendingOrder);
+  ASSERT_EQ(rowOf(w.socket), 0);
+
+  // A new bill: 2 sockets at 50 go after the cables at 30.
+  model->setData(model->index(rowOf(w.socket), price), 50.0);
+  EXPECT_EQ(rowOf(w.socket), 1);
+  EXPECT_EQ(editor.LineGrid()->CurrentRecord(), rowOf(w.socket));
+  EXPECT_DOUBLE_EQ(model->Value(rowOf(w.socket), "TotalPrice").toDouble(), 100);
+  EXPECT_DOUBLE_EQ(shouldReceive(), 220);
+  ASSERT_TRUE(editor.SaveBill(false));
+  const qint64 id = editor.Bill().BillID();
+  EXPECT_EQ(db.Scalar("SELECT UnitPrice FROM ShipmentDetail WHERE GoodsID = ?", {w.socket}).toDouble(), 50);
+
+  // A stored bill: 4 cables at 60 go last; leaving the line writes it with the bill's totals.
+  model->setData(model->index(rowOf(w.cable), price), 60.0);
+  EXPECT_EQ(rowOf(w.cable), 1);
+  EXPECT_EQ(editor.LineGrid()->CurrentRecord(), rowOf(w.cable));
+  EXPECT_DOUBLE_EQ(model->Value(rowOf(w.cable), "TotalPrice").toDouble(), 240);
+  editor.LineGrid()->SetCurrentRecord(rowOf(w.socket));
+  EXPECT_EQ(db.Scalar("SELECT UnitPrice FROM ShipmentDetail WHERE GoodsID = ?", {w.cable}).toDouble(), 60);
+  EXPECT_EQ(Table(db, QStringLiteral("SELECT OriginalPrice, ShouldReceive FROM ShipmentBill WHERE ShipmentBillID = %1").arg(id)),
+            "340|340");
+  EXPECT_DOUBLE_EQ(shouldReceive(), 340);
+}
+
 TEST(ShipmentBill, TheCounterpartPanelSearchesPartnersOrDepartmentsByKind) {
   struct PanelCase {
     int kind;
