@@ -123,7 +123,7 @@ void BM_BareInsertsAndPosting(benchmark::State& state) {
       insert.bindValue(4, line.storageId);
       ExecQuery(insert);
     }
-    if (!db.Module()->Bills()->PostStockOut(bill) || !guard.Commit()) state.SkipWithError("posting failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->PostStockOut(bill); }) || !guard.Commit()) state.SkipWithError("posting failed");
   }
 }
 BENCHMARK(BM_BareInsertsAndPosting)->Unit(benchmark::kMillisecond);

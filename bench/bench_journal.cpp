@@ -121,7 +121,7 @@ void BM_SaveEntryYearBack(benchmark::State& state) {
     e.accountId = 2;
     e.balanceTypeId = 13;
     e.title = QStringLiteral("一年前的支出");
-    if (!SaveJournalEntry(ledger, e).isEmpty()) state.SkipWithError("refused");
+    if (!RunGuarded([&] { SaveJournalEntry(ledger, e); })) state.SkipWithError("refused");
     state.PauseTiming();
     DeleteJournalEntry(ledger, e.id);
     state.ResumeTiming();

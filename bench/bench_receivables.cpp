@@ -145,8 +145,7 @@ int AddRegistration() {
   DueRegEntry reg = NewDueReg(DueSide::Receivable, 50005);
   reg.regDate = QDate(2015, 1, 1);
   reg.money = 10.0;
-  const QString refusal = SaveDueReg(Set().Ledger(), DueSide::Receivable, reg);
-  if (!refusal.isEmpty()) qFatal("%s", qPrintable(refusal));
+  if (!RunGuarded([&] { SaveDueReg(Set().Ledger(), DueSide::Receivable, reg); })) qFatal("the registration was refused");
   return reg.regId;
 }
 

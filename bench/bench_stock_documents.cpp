@@ -128,7 +128,7 @@ BENCHMARK(BM_BareRoomNameSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyCount200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
-  RolledBack(state, [&] { return TStockDocuments(engine).ApplyStockCheck(1); });
+  RolledBack(state, [&] { return RunGuarded([&] { TStockDocuments(engine).ApplyStockCheck(1); }); });
 }
 BENCHMARK(BM_ApplyCount200)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +146,7 @@ BENCHMARK(BM_RecalcCountPairs)->Unit(benchmark::kMillisecond);
 
 void BM_ExecuteTransfer200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
-  RolledBack(state, [&] { return TStockDocuments(engine).ExecuteGoodsMove(1); });
+  RolledBack(state, [&] { return RunGuarded([&] { TStockDocuments(engine).ExecuteGoodsMove(1); }); });
 }
 BENCHMARK(BM_ExecuteTransfer200)->Unit(benchmark::kMillisecond);
 
@@ -154,7 +154,10 @@ void BM_ExecuteAndTakeBackTransfer200(benchmark::State& state) {
   TStockEngine& engine = Db().Engine();
   RolledBack(state, [&] {
     TStockDocuments docs(engine);
-    return docs.ExecuteGoodsMove(1) && docs.CancelGoodsMove(1);
+    return RunGuarded([&] {
+      docs.ExecuteGoodsMove(1);
+      docs.CancelGoodsMove(1);
+    });
   });
 }
 BENCHMARK(BM_ExecuteAndTakeBackTransfer200)->Unit(benchmark::kMillisecond);

@@ -204,7 +204,7 @@ void BM_BareInsertsAndPostingOfA50LineBill(benchmark::State& state) {
       insert.bindValue(4, DateToDb(line.produceDate.toDate()));
       ExecQuery(insert);
     }
-    if (!DM_Main->Bills()->PostStockIn(id) || !guard.Commit()) state.SkipWithError("posting failed");
+    if (!RunGuarded([&] { DM_Main->Bills()->PostStockIn(id); }) || !guard.Commit()) state.SkipWithError("posting failed");
   }
 }
 BENCHMARK(BM_BareInsertsAndPostingOfA50LineBill)->Unit(benchmark::kMillisecond);

@@ -130,7 +130,7 @@ void PostShipment(benchmark::State& state, const std::function<std::vector<qint6
     state.PauseTiming();
     const qint64 bill = db.AddShipmentBill(goods(), quantity);
     state.ResumeTiming();
-    if (!db.Module()->Bills()->PostStockOut(bill)) state.SkipWithError("posting failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->PostStockOut(bill); })) state.SkipWithError("posting failed");
   }
 }
 
@@ -218,7 +218,7 @@ void BM_PostShipmentBillPair(benchmark::State& state) {
   BenchPairSides sides;
   sides.programSetUp = [&] { programBill = db.AddShipmentBill(db.NextGoods(lineCount), 3); };
   sides.program = [&] {
-    if (!db.Module()->Bills()->PostStockOut(programBill)) qFatal("posting failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->PostStockOut(programBill); })) qFatal("posting failed");
   };
   sides.bareSetUp = [&] { bareBill = db.AddShipmentBill(db.NextGoods(lineCount), 3); };
   sides.bare = [&] { bare.Post(bareBill); };
@@ -238,7 +238,7 @@ void BM_PostStockInBill(benchmark::State& state) {
     state.PauseTiming();
     const qint64 bill = db.AddStockBill(db.NextGoods(static_cast<int>(state.range(0))));
     state.ResumeTiming();
-    if (!db.Module()->Bills()->PostStockIn(bill)) state.SkipWithError("posting failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->PostStockIn(bill); })) state.SkipWithError("posting failed");
   }
 }
 BENCHMARK(BM_PostStockInBill)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -234,8 +234,8 @@ void BM_CancelAndRepostSale(benchmark::State& state) {
   BenchDatabase& db = Db();
   qint64 bill = 100;
   for (auto _ : state) {
-    if (!db.Module()->Bills()->CancelStockOut(bill)) state.SkipWithError("cancellation failed");
-    if (!db.Module()->Bills()->PostStockOut(bill)) state.SkipWithError("re-posting failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->CancelStockOut(bill); })) state.SkipWithError("cancellation failed");
+    if (!RunGuarded([&] { db.Module()->Bills()->PostStockOut(bill); })) state.SkipWithError("re-posting failed");
     bill += 37;
   }
 }

@@ -296,6 +296,11 @@ void TransactionGuard::CommitOrThrow() {
     throw DbError(lastError_.isEmpty() ? QStringLiteral("数据保存失败,操作已撤销。") : lastError_, lastErrorCode_);
 }
 
+VarloError TransactionGuard::Refuse(const VarloError& refusal) {
+  CommitOrThrow();
+  return refusal;
+}
+
 void TransactionGuard::Rollback() { Finish(false); }
 
 bool TransactionGuard::Active(const QString& connection) {

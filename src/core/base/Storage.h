@@ -172,6 +172,10 @@ class TransactionGuard {
   void CommitOrThrow();
   // Marks the action failed; the outermost guard rolls back at once.
   void Rollback();
+  // A refusal found inside the guard before anything was written: the guard ends as committed, so
+  // that a caller's transaction goes on, and the refusal comes back to be raised:
+  //   throw guard.Refuse(Refusal(text));
+  VarloError Refuse(const VarloError& refusal);
 
   bool IsOutermost() const { return outermost_; }
   // Why the outermost commit or rollback failed (DbBusyMessage when another program held the

@@ -670,14 +670,11 @@ bool TBillEditor::Save(bool withMessage) {
   EditRecord header = header_;
   QVector<qint64> lineKeys;
   qint64 id = 0;
-  try {
+  WithHeading(QStringLiteral("保存失败!"), [&] {
     TransactionGuard guard;
     id = WriteBill(header, &lineKeys);
     guard.CommitOrThrow();
-  } catch (...) {
-    ShowError(QStringLiteral("保存失败!\n") + DescribeCurrentException());
-    return false;
-  }
+  });
   AdoptWritten(header, id, lineKeys);
   AnnounceChange(ChangeKind::Bills);
   if (withMessage) ShowInfo(QStringLiteral("保存成功"));
@@ -694,28 +691,19 @@ bool TBillEditor::Post(bool withMessage) {
   EditRecord header = header_;
   QVector<qint64> lineKeys;
   qint64 id = 0;
-  bool posted = false;
-  bool serviceCalled = false;
   {
     WaitCursor wait;
-    try {
+    // The service's failures carry this heading already; the save's and the commit's get it here.
+    WithHeading(out ? QStringLiteral("出库失败!") : QStringLiteral("入库失败!"), [&] {
       TransactionGuard guard;
       id = WriteBill(header, &lineKeys);
-      serviceCalled = true;
-      posted = out ? service_->PostStockOut(id) : service_->PostStockIn(id);
-      if (posted)
-        guard.CommitOrThrow();
+      if (out)
+        service_->PostStockOut(id);
       else
-        guard.Rollback();
-    } catch (...) {
-      // A failed posting was shown by the service; what else fails here is the save or the commit.
-      if (!serviceCalled || posted)
-        ShowError((out ? QStringLiteral("出库失败!\n") : QStringLiteral("入库失败!\n")) +
-                  DescribeCurrentException());
-      return false;
-    }
+        service_->PostStockIn(id);
+      guard.CommitOrThrow();
+    });
   }
-  if (!posted) return false;
   AdoptWritten(header, id, lineKeys);
   header_.Load(static_cast<int>(id));  // IsSent and the cancel flag as the posting left them
   AnnounceChange(ChangeKind::Bills);

@@ -16,8 +16,9 @@
 //   bill.AppendLines(picked);                     // also what the pickers call (TOpenBill)
 //   if (bill.Post(true)) ...                      // asks, checks, saves and posts in one transaction
 //
-// Messages go through the message service; a post that fails is reported by the bill service
-// alone ("出库失败!" / "入库失败!" with the reason). Saving announces a change of bills.
+// Checks and questions go through the message service; a save or post that fails raises a
+// VarloError under "保存失败!" / "出库失败!" / "入库失败!" for the command's RunGuarded to show.
+// Saving announces a change of bills.
 
 #include <QString>
 #include <QStringList>
@@ -136,11 +137,13 @@ class TBillEditor : public TOpenBill {
   bool Check();
   // Checks, then writes: "Add" writes header and lines in one transaction and switches to "Edit";
   // "Edit" writes the changed header columns. "保存成功" with the message. False when a check
-  // refused, the bill is posted, or writing failed (then nothing is changed here).
+  // refused or the bill is posted; writing that fails raises under "保存失败!" and changes nothing
+  // here.
   bool Save(bool withMessage);
   // Asks, checks, and saves and posts in one transaction through DM_Main->Bills(); the posted
-  // message with withMessage. On a failed post nothing is stored (a new bill stays in "Add" with
-  // its lines, a stored one keeps IsSent 0).
+  // message with withMessage. False when the user said no or a check refused. A failed post
+  // raises under the side's heading and stores nothing (a new bill stays in "Add" with its lines,
+  // a stored one keeps IsSent 0).
   bool Post(bool withMessage);
 
   // The stock check of a stock-out bill alone (ini ShipmentAmount): each line against the stock

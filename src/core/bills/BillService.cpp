@@ -1,13 +1,11 @@
 #include "core/bills/BillService.h"
 
-#include <QDebug>
 #include <QSqlQuery>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/DirectQuery.h"
-#include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/money/Ledger.h"
 #include "core/money/MemberScore.h"
@@ -70,18 +68,10 @@ TBillState TBillService::ShipmentBillState(qint64 shipmentBillId) const {
   return ReadBillState(ShipmentBillFlagsSql, shipmentBillId, "出库单不存在!");
 }
 
-bool TBillService::Fail(const QString& title) {
-  lastError_ = DescribeCurrentException();
-  qWarning().noquote() << title << lastError_;
-  ShowError(title + QLatin1Char('\n') + lastError_);
-  return false;
-}
-
 // ---- Postings ----
 
-bool TBillService::PostStockIn(qint64 stockBillId) {
-  lastError_.clear();
-  try {
+void TBillService::PostStockIn(qint64 stockBillId) {
+  WithHeading(QStringLiteral("入库失败!"), [&] {
     TransactionGuard guard;
     const TBillState state = StockBillState(stockBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
@@ -98,15 +88,11 @@ bool TBillService::PostStockIn(qint64 stockBillId) {
     if (state == TBillState::Cancelled) stock_->RecalcStockOfStockInBill(stockBillId);
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("入库失败!"));
-  }
+  });
 }
 
-bool TBillService::PostStockOut(qint64 shipmentBillId) {
-  lastError_.clear();
-  try {
+void TBillService::PostStockOut(qint64 shipmentBillId) {
+  WithHeading(QStringLiteral("出库失败!"), [&] {
     TransactionGuard guard;
     const TBillState state = ShipmentBillState(shipmentBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
@@ -128,19 +114,15 @@ bool TBillService::PostStockOut(qint64 shipmentBillId) {
       SetBillFlags("UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?", shipmentBillId);
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("出库失败!"));
-  }
+  });
 }
 
 // ---- Taking back a posting ----
 
 bool TBillService::MayCancelPostings() { return IsUserOne(); }
 
-bool TBillService::CancelStockIn(qint64 stockBillId) {
-  lastError_.clear();
-  try {
+void TBillService::CancelStockIn(qint64 stockBillId) {
+  WithHeading(QStringLiteral("取消入库失败!"), [&] {
     if (!MayCancelPostings()) throw VarloError(QStringLiteral("您没有取消入库的权限!"));
     TransactionGuard guard;
     if (StockBillState(stockBillId) != TBillState::Posted)
@@ -160,15 +142,11 @@ bool TBillService::CancelStockIn(qint64 stockBillId) {
     stock_->RecalcStockOfPairs(std::move(pairs));
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("取消入库失败!"));
-  }
+  });
 }
 
-bool TBillService::CancelStockOut(qint64 shipmentBillId) {
-  lastError_.clear();
-  try {
+void TBillService::CancelStockOut(qint64 shipmentBillId) {
+  WithHeading(QStringLiteral("取消出库失败!"), [&] {
     if (!MayCancelPostings()) throw VarloError(QStringLiteral("您没有取消出库的权限!"));
     TransactionGuard guard;
     QSqlQuery bill = ReadShipmentBill(shipmentBillId);
@@ -187,8 +165,5 @@ bool TBillService::CancelStockOut(qint64 shipmentBillId) {
     if (!customer.isNull()) RecalcMemberScore(customer.toString());
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    return Fail(QStringLiteral("取消出库失败!"));
-  }
+  });
 }

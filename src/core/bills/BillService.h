@@ -5,9 +5,9 @@
 // A posting is one transaction, run in one order: the bill's state is checked once, then the stock
 // engine writes lots, stock rows and line costs, the ledger writes the money and the member
 // scores, then the bill's state columns, then the announcements. All of it is stored or none.
-// The service is the one place that catches a failure of its parts (the engines raise), adds the
-// heading of the action and shows it; inside a caller's transaction the box waits until that
-// transaction has ended (core/base/MessageService.h).
+// Its parts (the engines, the ledger) raise; the service adds the heading of the action
+// ("入库失败!", "出库失败!", "取消入库失败!", "取消出库失败!") to what escapes and raises it again,
+// showing nothing: the command's RunGuarded shows it (core/base/CommandGuard.h).
 
 #include <QObject>
 #include <QString>
@@ -46,16 +46,15 @@ class TBillService : public QObject {
   // Posts a saved or cancelled stock-in bill: its lots (replacing those of an earlier posting),
   // stock rows and payable; then IsSent 1 and IsCancelImport 0; a bill whose posting had been
   // cancelled then has the stock of its goods and rooms recomputed. A bill with money paid at once
-  // but no account is refused (PaidWithoutAccount). True when all of it is stored.
-  // On failure nothing is changed, the error is shown ("入库失败!" and the reason) and kept in
-  // LastError(). Inside a caller's transaction the posting joins it.
-  bool PostStockIn(qint64 stockBillId);
+  // but no account is refused (PaidWithoutAccount). On failure nothing is changed and a
+  // VarloError under "入库失败!" is raised. Inside a caller's transaction the posting joins it.
+  void PostStockIn(qint64 stockBillId);
   // Posts a saved or cancelled stock-out bill. A saved bill consumes lots first in, first out and
   // records its receivable and member scores; then it is marked posted. A bill whose posting had
   // been cancelled is marked posted (IsSent 1, IsCancelUpdate 0) first, then recomputed
   // (RecalcStockOfShipmentBill), which counts its lines again without a second consumption, and
   // its receivable and scores are recorded again. Refusal and failure as PostStockIn ("出库失败!").
-  bool PostStockOut(qint64 shipmentBillId);
+  void PostStockOut(qint64 shipmentBillId);
 
   // Whether the signed-in user may take back postings (user 1 only). The bill lists show their
   // cancel commands by it, and the cancellations check it again.
@@ -65,26 +64,19 @@ class TBillService : public QObject {
   // (lots transferred from them stay), its payable and payment journal row go, the bill becomes
   // IsSent 0 and IsCancelImport 1, and the stock of every goods and room of its lines and of the
   // deleted lots is rebuilt from the remaining documents. Refused when the user may not, when the
-  // bill is not posted, and when the payable has payments registered. True when all of it is
-  // stored; on failure nothing is changed, the error is shown ("取消入库失败!" and the reason) and
-  // kept in LastError().
-  bool CancelStockIn(qint64 stockBillId);
+  // bill is not posted, and when the payable has payments registered. On failure nothing is
+  // changed and a VarloError under "取消入库失败!" is raised.
+  void CancelStockIn(qint64 stockBillId);
   // The same for a posted stock-out bill: IsSent 0 and IsCancelUpdate 1, its receivable and receipt
   // journal row go (refused while receipts are registered), the stock of its goods and rooms is
   // rebuilt (its lines are consumed no more), its purchase scores go and the member's totals are
   // recomputed. Failure as CancelStockIn ("取消出库失败!").
-  bool CancelStockOut(qint64 shipmentBillId);
-
-  // Why the last posting or cancellation failed (empty after a success).
-  QString LastError() const { return lastError_; }
+  void CancelStockOut(qint64 shipmentBillId);
 
   // The data module's test seam: postings use this ledger from now on.
   void UseLedger(TLedger* ledger) { ledger_ = ledger; }
 
  private:
-  bool Fail(const QString& title);
-
   TStockEngine* stock_;
   TLedger* ledger_;
-  QString lastError_;
 };

@@ -79,7 +79,10 @@ void MergeGoods(int keptId, int droppedId, TStockEngine& stock) {
 
 // ---- Goods types ----
 
-QString GoodsTypeMergeRefusal(int sourceId, int targetId) {
+namespace {
+
+// Why the merge may not run, or empty text.
+QString MergeRefusalText(int sourceId, int targetId) {
   if (!TypeExists(sourceId)) return QString::fromUtf8(NoMergeSourceMessage);
   if (!TypeExists(targetId)) return QString::fromUtf8(NoMergeTargetMessage);
   if (sourceId == targetId) return QString::fromUtf8(SameMergeTypesMessage);
@@ -93,9 +96,17 @@ QString GoodsTypeMergeRefusal(int sourceId, int targetId) {
   return below ? QString::fromUtf8(MergeIntoSubTypeMessage) : QString();
 }
 
+}  // namespace
+
+void CheckGoodsTypeMerge(int sourceId, int targetId) {
+  const QString refusal = MergeRefusalText(sourceId, targetId);
+  if (!refusal.isEmpty()) throw Refusal(refusal);
+}
+
 void MergeGoodsType(int sourceId, int targetId) {
   TransactionGuard guard;
-  const QString refusal = GoodsTypeMergeRefusal(sourceId, targetId);
+  // Checked again under the lock: a type changed since the dialog asked is an error.
+  const QString refusal = MergeRefusalText(sourceId, targetId);
   if (!refusal.isEmpty()) throw VarloError(refusal);
   ExecSql(QStringLiteral("UPDATE GoodsType SET ParentGoodsTypeID = ? WHERE ParentGoodsTypeID = ?"), {targetId, sourceId});
   ExecSql(QStringLiteral("UPDATE GoodsInfo SET GoodsTypeID = ? WHERE GoodsTypeID = ?"), {targetId, sourceId});

@@ -35,8 +35,9 @@ inline constexpr const char* ConfirmTypeMergeMessage = "您确认要合并所选
 
 // Why the source type (0: none chosen) cannot be merged into the target, as stored now: a type
 // not chosen or no longer there, the same type twice, or a target below the source (it would
-// become its own parent and drop out of the tree). Empty text when the merge may run.
-QString GoodsTypeMergeRefusal(int sourceId, int targetId);
+// become its own parent and drop out of the tree): refused as information. Nothing when the merge
+// may run.
+void CheckGoodsTypeMerge(int sourceId, int targetId);
 // The children of the source move under the target (keeping their SortNum), every goods of the
 // source, valid or not, moves to the target, and the source is deleted. Checks the refusal again
 // inside the transaction and raises it as VarloError. Announces a goods change.

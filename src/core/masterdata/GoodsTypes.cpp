@@ -113,32 +113,21 @@ bool RenameGoodsType(int typeId, const QString& name) {
   return true;
 }
 
-GoodsTypeDeleteResult DeleteGoodsType(int typeId) {
+void DeleteGoodsType(int typeId) {
   TransactionGuard guard;
-  GoodsTypeDeleteResult result = GoodsTypeDeleteResult::Deleted;
-  if (StoredParent(typeId) < 0)
-    result = GoodsTypeDeleteResult::NotFound;
-  else if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsInfo WHERE GoodsTypeID = ? AND IsValid = 1 LIMIT 1"), {typeId}).isValid())
-    result = GoodsTypeDeleteResult::HasGoods;
-  else if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsType WHERE ParentGoodsTypeID = ? AND GoodsTypeID <> ? LIMIT 1"),
-                     {typeId, typeId})
-               .isValid())
-    result = GoodsTypeDeleteResult::HasChildren;
-  else
-    ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
-  guard.CommitOrThrow();
-  if (result == GoodsTypeDeleteResult::Deleted) AnnounceGoodsChanged();
-  return result;
-}
-
-QString GoodsTypeDeleteRefusal(GoodsTypeDeleteResult result) {
-  switch (result) {
-    case GoodsTypeDeleteResult::HasGoods: return QStringLiteral("该类别不为空，不能删除！");
-    case GoodsTypeDeleteResult::HasChildren: return QStringLiteral("该类别下有下级分类，不能删除！");
-    case GoodsTypeDeleteResult::Deleted:
-    case GoodsTypeDeleteResult::NotFound: break;
+  if (StoredParent(typeId) < 0) {
+    guard.CommitOrThrow();
+    return;
   }
-  return QString();
+  if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsInfo WHERE GoodsTypeID = ? AND IsValid = 1 LIMIT 1"), {typeId}).isValid())
+    throw guard.Refuse(Refusal(QStringLiteral("该类别不为空，不能删除！")));
+  if (ScalarSql(QStringLiteral("SELECT 1 FROM GoodsType WHERE ParentGoodsTypeID = ? AND GoodsTypeID <> ? LIMIT 1"),
+                {typeId, typeId})
+          .isValid())
+    throw guard.Refuse(Refusal(QStringLiteral("该类别下有下级分类，不能删除！")));
+  ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
+  guard.CommitOrThrow();
+  AnnounceGoodsChanged();
 }
 
 bool MoveTypeNode(int typeId, TypeMoveDirection direction) {

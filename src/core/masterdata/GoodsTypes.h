@@ -68,17 +68,9 @@ int AddGoodsType(int parentId);
 // Stores a new name. False, and nothing written, for a blank name or an unknown type.
 bool RenameGoodsType(int typeId, const QString& name);
 
-enum class GoodsTypeDeleteResult {
-  Deleted,
-  HasGoods,     // a valid goods is filed under it
-  HasChildren,  // another type has it as parent
-  NotFound,
-};
-// Deletes the type when no valid goods uses it and no type is under it.
-GoodsTypeDeleteResult DeleteGoodsType(int typeId);
-// The refusal shown for a result ("该类别不为空，不能删除！", "该类别下有下级分类，不能删除！"); empty for
-// the others.
-QString GoodsTypeDeleteRefusal(GoodsTypeDeleteResult result);
+// Deletes the type when no valid goods uses it and no type is under it; refused (information,
+// "该类别不为空，不能删除！", "该类别下有下级分类，不能删除！") otherwise. A type that is gone is left.
+void DeleteGoodsType(int typeId);
 
 enum class TypeMoveDirection { Up = 1, Down = 2 };
 // Swaps SortNum with the sibling just before (Up) or after (Down). The first sibling moved up or

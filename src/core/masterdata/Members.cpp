@@ -83,9 +83,9 @@ MemberContact MemberContactOf(int customerId) {
   return contact;
 }
 
-QString SaveMember(EditRecord& record) {
+void SaveMember(EditRecord& record) {
   const QVariant customer = record.Value(QStringLiteral("CustomerID"));
-  if (customer.isNull() || customer.toInt() <= 0) return QString::fromUtf8(MemberCustomerRequiredMessage);
+  if (customer.isNull() || customer.toInt() <= 0) throw Refusal(QString::fromUtf8(MemberCustomerRequiredMessage));
   const int customerId = customer.toInt();
 
   EditRecord saving = record;
@@ -94,8 +94,7 @@ QString SaveMember(EditRecord& record) {
   if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM MemberInfo WHERE CustomerID = ? AND MemberID <> ?)"),
                 {customerId, saving.Key()})
           .toInt()) {
-    guard.Rollback();
-    return QString::fromUtf8(MemberExistsMessage);
+    throw Refusal(QString::fromUtf8(MemberExistsMessage));
   }
   saving.Save();
 
@@ -115,7 +114,6 @@ QString SaveMember(EditRecord& record) {
   AnnounceChange(ChangeKind::Partners);
   guard.CommitOrThrow();
   record = saving;
-  return QString();
 }
 
 void DeleteMember(int memberId) {
@@ -150,12 +148,12 @@ SqlStatement ScoreHistoryStatement(int customerId) {
 
 // ---- Consumption and manual addition ----
 
-QString SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId) {
+void SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId) {
   const QString typed = entry.consumeScore.trimmed();
-  if (typed.isEmpty()) return QString::fromUtf8(ConsumeScoreRequiredMessage);
+  if (typed.isEmpty()) throw Refusal(QString::fromUtf8(ConsumeScoreRequiredMessage));
   bool ok = false;
   const int score = typed.toInt(&ok);
-  if (!ok || score < 0 || score > MaxConsumeScore) return QString::fromUtf8(ConsumeScoreRangeMessage);
+  if (!ok || score < 0 || score > MaxConsumeScore) throw Refusal(QString::fromUtf8(ConsumeScoreRangeMessage));
 
   TransactionGuard guard;
   QSqlQuery member =
@@ -165,8 +163,7 @@ QString SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId) {
   const qint64 available = member.value(1).isNull() ? 0 : member.value(1).toLongLong();
   member.finish();
   if (score > available) {
-    guard.Rollback();
-    return QString::fromUtf8(ConsumeScoreTooHighMessage);
+    throw Refusal(QString::fromUtf8(ConsumeScoreTooHighMessage));
   }
 
   const QVariant today = DateToDb(Clock::Today());
@@ -181,15 +178,14 @@ QString SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId) {
   AnnounceChange(ChangeKind::Partners);
   guard.CommitOrThrow();
   if (consumeId) *consumeId = static_cast<int>(id);
-  return QString();
 }
 
-QString AddManualScore(const ManualScoreEntry& entry) {
+void AddManualScore(const ManualScoreEntry& entry) {
   const QString typed = entry.score.trimmed();
-  if (typed.isEmpty()) return QString::fromUtf8(AddScoreRequiredMessage);
+  if (typed.isEmpty()) throw Refusal(QString::fromUtf8(AddScoreRequiredMessage));
   bool ok = false;
   const int score = typed.toInt(&ok);
-  if (!ok) return QString::fromUtf8(AddScoreNotWholeMessage);
+  if (!ok) throw Refusal(QString::fromUtf8(AddScoreNotWholeMessage));
 
   TransactionGuard guard;
   const QDate day = entry.changeDate.isValid() ? entry.changeDate : Clock::Today();
@@ -198,7 +194,6 @@ QString AddManualScore(const ManualScoreEntry& entry) {
   Recalc(entry.customerId);
   AnnounceChange(ChangeKind::Partners);
   guard.CommitOrThrow();
-  return QString();
 }
 
 // ---- Purchase lines ----

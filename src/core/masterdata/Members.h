@@ -48,10 +48,10 @@ struct MemberContact {
 MemberContact MemberContactOf(int customerId);
 
 // Saves the member in one transaction: the row, the customer's initial-score row (appended with
-// the score, an empty one as 0, or its score rewritten) and the recalculated totals. Refusals come
-// back as their text and change nothing: no customer, or a customer that has another member row
-// (new or moved member). Empty text when saved; the record then holds the saved row.
-QString SaveMember(EditRecord& record);
+// the score, an empty one as 0, or its score rewritten) and the recalculated totals. Refused
+// (information, nothing changed): no customer, or a customer that has another member row (new or
+// moved member). Once saved the record holds the saved row.
+void SaveMember(EditRecord& record);
 // Deletes the member row only: the customer's ledger rows and consumptions stay.
 void DeleteMember(int memberId);
 
@@ -77,10 +77,10 @@ struct ScoreConsumeEntry {
   QString aword;
   QString remark;
 };
-// Stores a consumption (its row, its type-4 ledger row, the totals) in one transaction. A refusal
-// comes back as its text: no score, not a whole number from 0 to MaxConsumeScore, more than the
-// available score (an empty ScoreSum counts as 0). consumeId gets the new key.
-QString SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId = nullptr);
+// Stores a consumption (its row, its type-4 ledger row, the totals) in one transaction. Refused
+// (information): no score, not a whole number from 0 to MaxConsumeScore, more than the available
+// score (an empty ScoreSum counts as 0). consumeId gets the new key.
+void SaveScoreConsume(const ScoreConsumeEntry& entry, int* consumeId = nullptr);
 
 struct ManualScoreEntry {
   int customerId = 0;
@@ -89,9 +89,9 @@ struct ManualScoreEntry {
   QString source;
   QString remark;
 };
-// Appends a type-3 ledger row and recomputes the totals, in one transaction; a refusal comes back
-// as its text.
-QString AddManualScore(const ManualScoreEntry& entry);
+// Appends a type-3 ledger row and recomputes the totals, in one transaction; refused (information)
+// without a whole score.
+void AddManualScore(const ManualScoreEntry& entry);
 
 // ---- Purchase lines ----
 // The score a sale line earns by hand: Floor(amount × price × R ÷ 100) with R the bill's Rebate

@@ -87,32 +87,21 @@ bool RenamePartnerGroup(int groupId, const QString& name) {
   return true;
 }
 
-PartnerGroupDeleteResult DeletePartnerGroup(int groupId) {
+void DeletePartnerGroup(int groupId) {
   TransactionGuard guard;
-  PartnerGroupDeleteResult result = PartnerGroupDeleteResult::Deleted;
-  if (!StoredGroup(groupId, nullptr, nullptr))
-    result = PartnerGroupDeleteResult::NotFound;
-  else if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CustomerInfo WHERE GroupID = ?)"), {groupId}).toInt())
-    result = PartnerGroupDeleteResult::HasPartners;
-  else if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CustomerGroup WHERE ParentGroupID = ? AND GroupID <> ?)"),
-                     {groupId, groupId})
-               .toInt())
-    result = PartnerGroupDeleteResult::HasChildren;
-  else
-    ExecSql(QStringLiteral("DELETE FROM CustomerGroup WHERE GroupID = ?"), {groupId});
-  guard.CommitOrThrow();
-  if (result == PartnerGroupDeleteResult::Deleted) AnnouncePartnersChanged();
-  return result;
-}
-
-QString PartnerGroupDeleteRefusal(PartnerGroupDeleteResult result) {
-  switch (result) {
-    case PartnerGroupDeleteResult::HasPartners: return QStringLiteral("该分组下有数据，该分组不能被删除！");
-    case PartnerGroupDeleteResult::HasChildren: return QStringLiteral("该分组下还有子分组，该分组不能被删除！");
-    case PartnerGroupDeleteResult::Deleted:
-    case PartnerGroupDeleteResult::NotFound: break;
+  if (!StoredGroup(groupId, nullptr, nullptr)) {
+    guard.CommitOrThrow();
+    return;
   }
-  return QString();
+  if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CustomerInfo WHERE GroupID = ?)"), {groupId}).toInt())
+    throw guard.Refuse(Refusal(QStringLiteral("该分组下有数据，该分组不能被删除！")));
+  if (ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CustomerGroup WHERE ParentGroupID = ? AND GroupID <> ?)"),
+                {groupId, groupId})
+          .toInt())
+    throw guard.Refuse(Refusal(QStringLiteral("该分组下还有子分组，该分组不能被删除！")));
+  ExecSql(QStringLiteral("DELETE FROM CustomerGroup WHERE GroupID = ?"), {groupId});
+  guard.CommitOrThrow();
+  AnnouncePartnersChanged();
 }
 
 bool MovePartnerGroupToRoot(int groupId) { return SetGroupParent(groupId, 0); }

@@ -65,16 +65,10 @@ int AddPartnerGroup(int kind, int parentId, const QString& name);
 // Stores the name as typed (empty allowed); false when there is no such group.
 bool RenamePartnerGroup(int groupId, const QString& name);
 
-enum class PartnerGroupDeleteResult {
-  Deleted,
-  HasPartners,  // a partner is filed under it
-  HasChildren,  // another group has it as parent
-  NotFound,
-};
-// Deletes the group when no partner is filed under it and no group is under it.
-PartnerGroupDeleteResult DeletePartnerGroup(int groupId);
-// "该分组下有数据，该分组不能被删除！", "该分组下还有子分组，该分组不能被删除！"; empty for the others.
-QString PartnerGroupDeleteRefusal(PartnerGroupDeleteResult result);
+// Deletes the group when no partner is filed under it and no group is under it; refused
+// (information, "该分组下有数据，该分组不能被删除！", "该分组下还有子分组，该分组不能被删除！")
+// otherwise. A group that is gone is left.
+void DeletePartnerGroup(int groupId);
 
 // The group becomes a top-level group; false when there is no such group.
 bool MovePartnerGroupToRoot(int groupId);

@@ -43,8 +43,7 @@ TGoodsRecord QuickCopyOf(int goodsId) {
   return record;
 }
 
-QString QuickGoodsRefusal(const TGoodsRecord& record) {
+void CheckQuickGoods(const TGoodsRecord& record) {
   if (record.Value(QStringLiteral("GoodsName")).toString().trimmed().isEmpty())
-    return QString::fromUtf8(GoodsNameRequiredMessage);
-  return QString();
+    throw Refusal(QString::fromUtf8(GoodsNameRequiredMessage));
 }

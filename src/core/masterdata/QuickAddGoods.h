@@ -19,6 +19,5 @@ TGoodsRecord NewQuickGoods(int goodsTypeId);
 // does not exist gives a new goods of type 0 with nothing copied. Raises DbError.
 TGoodsRecord QuickCopyOf(int goodsId);
 
-// "商品名称不能为空,请输入!" for a goods without a name (blanks only count as none); empty text when it
-// may be saved.
-QString QuickGoodsRefusal(const TGoodsRecord& record);
+// Refuses (information, "商品名称不能为空,请输入!") a goods without a name (blanks only count as none).
+void CheckQuickGoods(const TGoodsRecord& record);

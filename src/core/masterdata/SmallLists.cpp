@@ -223,20 +223,17 @@ bool DeptInUse(int deptId) {
                      DeptKindsCondition(QStringLiteral("ShipmentTypeID"), TBillSide::StockOut));
 }
 
-SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id) {
+void DeleteSmallListRow(SmallListKind kind, int id) {
   const SmallListSpec& spec = SmallListSpecOf(kind);
   TransactionGuard guard;
-  SmallListDeleteResult result = SmallListDeleteResult::Deleted;
-  if (!ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(spec.table, spec.keyField), {id}).toInt())
-    result = SmallListDeleteResult::NotFound;
-  else if ((kind == SmallListKind::Storage && StorageInUse(id)) || (kind == SmallListKind::Dept && DeptInUse(id)) ||
-           (kind == SmallListKind::GoodsUnit && GoodsUnitInUse(id)))
-    result = SmallListDeleteResult::InUse;
-  if (result == SmallListDeleteResult::Deleted) {
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(spec.table, spec.keyField), {id});
-    if (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit)
-      AnnounceChange(ChangeKind::Goods);
+  if (!ScalarSql(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(spec.table, spec.keyField), {id}).toInt()) {
+    guard.CommitOrThrow();
+    return;
   }
+  if ((kind == SmallListKind::Storage && StorageInUse(id)) || (kind == SmallListKind::Dept && DeptInUse(id)) ||
+      (kind == SmallListKind::GoodsUnit && GoodsUnitInUse(id)))
+    throw guard.Refuse(Refusal(QString::fromUtf8(RecordInUseMessage)));
+  ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(spec.table, spec.keyField), {id});
+  if (kind == SmallListKind::Brand || kind == SmallListKind::GoodsUnit) AnnounceChange(ChangeKind::Goods);
   guard.CommitOrThrow();
-  return result;
 }

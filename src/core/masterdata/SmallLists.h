@@ -88,7 +88,7 @@ bool DeptInUse(int deptId);
 // A unit is in use while a goods, valid or deleted, has it as its unit or sub unit.
 bool GoodsUnitInUse(int unitId);
 
-enum class SmallListDeleteResult { Deleted, InUse, NotFound };
-// Deletes the row outright. Departments, storage rooms and units in use are kept (InUse); brands
-// are deleted whoever uses them (goods keep the brand as a name).
-SmallListDeleteResult DeleteSmallListRow(SmallListKind kind, int id);
+// Deletes the row outright. Departments, storage rooms and units in use are kept, refused
+// (information, RecordInUseMessage); brands are deleted whoever uses them (goods keep the brand as
+// a name). A row that is gone is left.
+void DeleteSmallListRow(SmallListKind kind, int id);

@@ -54,9 +54,9 @@ AccountEntry LoadAccount(int accountId) {
   return e;
 }
 
-QString SaveAccount(TLedger& ledger, AccountEntry& e) {
-  if (e.name.trimmed().isEmpty()) return QString::fromUtf8(AccountNoNameMessage);
-  if (!e.startDate.isValid()) return QString::fromUtf8(AccountNoStartDateMessage);
+void SaveAccount(TLedger& ledger, AccountEntry& e) {
+  if (e.name.trimmed().isEmpty()) throw Refusal(QString::fromUtf8(AccountNoNameMessage));
+  if (!e.startDate.isValid()) throw Refusal(QString::fromUtf8(AccountNoStartDateMessage));
   const QVariant money = Money(e.money);
   const QVariantList columns{e.name,          TextOrNull(e.bankName), TextOrNull(e.account),   TextOrNull(e.cardId),
                              TextOrNull(e.owner), TextOrNull(e.moneyType), TextOrNull(e.depositType),
@@ -104,17 +104,15 @@ QString SaveAccount(TLedger& ledger, AccountEntry& e) {
   }
   starts.Run(ledger);
   guard.CommitOrThrow();
-  return {};
 }
 
-QString DeleteAccount(int accountId) {
+void DeleteAccount(int accountId) {
   if (ScalarSql(QStringLiteral("SELECT 1 FROM Balance WHERE AccountID = ? LIMIT 1"), {accountId}).isValid())
-    return QString::fromUtf8(AccountInUseMessage);
+    throw VarloError(QString::fromUtf8(AccountInUseMessage), MsgKind::Warning);
   // A row that names the account between the check and the delete keeps it.
   ExecSql(QStringLiteral("DELETE FROM Account WHERE AccountID = ? AND NOT EXISTS "
                          "(SELECT 1 FROM Balance WHERE AccountID = ?)"), {accountId, accountId});
   AnnounceChange(ChangeKind::Money);
-  return {};
 }
 
 void SetAccountDeregistered(int accountId, bool deregistered) {
@@ -122,12 +120,12 @@ void SetAccountDeregistered(int accountId, bool deregistered) {
   AnnounceChange(ChangeKind::Money);
 }
 
-QString SaveTransfer(TLedger& ledger, const TransferEntry& t) {
-  if (t.sourceAccount <= 0) return QString::fromUtf8(TransferNoSourceMessage);
-  if (t.destAccount <= 0) return QString::fromUtf8(TransferNoDestMessage);
-  if (t.sourceAccount == t.destAccount) return QString::fromUtf8(TransferSameAccountMessage);
-  if (t.money.isNull()) return QString::fromUtf8(TransferNoMoneyMessage);
-  if (!t.date.isValid()) return QString::fromUtf8(TransferNoDateMessage);
+void SaveTransfer(TLedger& ledger, const TransferEntry& t) {
+  if (t.sourceAccount <= 0) throw Refusal(QString::fromUtf8(TransferNoSourceMessage));
+  if (t.destAccount <= 0) throw Refusal(QString::fromUtf8(TransferNoDestMessage));
+  if (t.sourceAccount == t.destAccount) throw Refusal(QString::fromUtf8(TransferSameAccountMessage));
+  if (t.money.isNull()) throw Refusal(QString::fromUtf8(TransferNoMoneyMessage));
+  if (!t.date.isValid()) throw Refusal(QString::fromUtf8(TransferNoDateMessage));
   const QVariant money = Money(t.money);
   const QString name = QStringLiteral("SELECT AccountName FROM Account WHERE AccountID = ?");
   const QString title = QStringLiteral("资金转帐:") + ScalarSql(name, {t.sourceAccount}).toString() +
@@ -147,7 +145,6 @@ QString SaveTransfer(TLedger& ledger, const TransferEntry& t) {
   starts.Note(t.date, t.destAccount);
   starts.Run(ledger);
   guard.CommitOrThrow();
-  return {};
 }
 
 QList<QPair<int, QString>> AllAccounts() {

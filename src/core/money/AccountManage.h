@@ -33,10 +33,10 @@ AccountEntry LoadAccount(int accountId);
 // Saves the account. A new one gets Balance = Money and its opening row ("初始余额", income, dated
 // StartDate, owner the holder). A changed one rewrites only its opening row (the lowest
 // "初始余额" row titled "初始余额") and recomputes from the earlier of the old and new StartDate.
-// Refused (text, nothing written) without a name or a start date.
-QString SaveAccount(TLedger& ledger, AccountEntry& entry);
-// Refused with the text while any journal row names the account.
-QString DeleteAccount(int accountId);
+// Refused (information, nothing written) without a name or a start date.
+void SaveAccount(TLedger& ledger, AccountEntry& entry);
+// Refused (a warning) while any journal row names the account.
+void DeleteAccount(int accountId);
 void SetAccountDeregistered(int accountId, bool deregistered);
 
 struct TransferEntry {
@@ -56,8 +56,8 @@ inline constexpr const char* TransferNoDateMessage = "请输入转帐日期";
 
 // Writes the transfer row, the expense leg "资金转出" of the source and the income leg "资金转入"
 // of the destination, then the running balances from its date. Refused (text) in this order: no
-// source, no destination, the same account, no amount, no date.
-QString SaveTransfer(TLedger& ledger, const TransferEntry& entry);
+// source, no destination, the same account, no amount, no date (information).
+void SaveTransfer(TLedger& ledger, const TransferEntry& entry);
 
 // Every account for the transfer boxes, deregistered ones included: key and name.
 QList<QPair<int, QString>> AllAccounts();

@@ -51,25 +51,23 @@ void SwapBalanceTypeOrder(qint64 first, qint64 second) {
   guard.CommitOrThrow();
 }
 
-QString BalanceTypeDeleteRefusal(qint64 id) {
+void CheckBalanceTypeDeletable(qint64 id) {
   if (ScalarSql(QStringLiteral("SELECT 1 FROM Balance WHERE BalanceTypeID = ? LIMIT 1"), {id}).isValid())
-    return QString::fromUtf8(BalanceTypeUsedMessage);
+    throw VarloError(QString::fromUtf8(BalanceTypeUsedMessage), MsgKind::Warning);
   if (ScalarSql(QStringLiteral("SELECT 1 FROM BalanceType WHERE ParentBalanceTypeID = ? AND BalanceTypeID <> ? LIMIT 1"),
                 {id, id})
           .isValid())
-    return QString::fromUtf8(BalanceTypeHasChildrenMessage);
+    throw VarloError(QString::fromUtf8(BalanceTypeHasChildrenMessage), MsgKind::Warning);
   if (ScalarSql(QStringLiteral("SELECT IsSystem FROM BalanceType WHERE BalanceTypeID = ?"), {id}).toInt() == 1)
-    return QString::fromUtf8(BalanceTypeSystemMessage);
-  return {};
+    throw VarloError(QString::fromUtf8(BalanceTypeSystemMessage), MsgKind::Warning);
 }
 
-QString DeleteBalanceType(qint64 id) {
+void DeleteBalanceType(qint64 id) {
   TransactionGuard guard;
-  const QString refusal = BalanceTypeDeleteRefusal(id);
-  if (refusal.isEmpty()) ExecSql(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID = ?"), {id});
+  CheckBalanceTypeDeletable(id);
+  ExecSql(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID = ?"), {id});
   guard.CommitOrThrow();
-  if (refusal.isEmpty()) AnnounceChange(ChangeKind::Money);
-  return refusal;
+  AnnounceChange(ChangeKind::Money);
 }
 
 BalanceTypeRecord LoadBalanceType(qint64 id) {

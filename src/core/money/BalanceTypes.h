@@ -38,10 +38,11 @@ SqlStatement BalanceTypesOfKindStatement(int type);
 qint64 AddBalanceType(int type, qint64 parentId);
 // Swaps the SortNum of two categories (a missing one is skipped).
 void SwapBalanceTypeOrder(qint64 first, qint64 second);
-// Why the category cannot be deleted (used in the journal, a parent, a system category), or empty.
-QString BalanceTypeDeleteRefusal(qint64 id);
-// Deletes it when nothing refuses; the refusal otherwise.
-QString DeleteBalanceType(qint64 id);
+// Refuses (a warning) a category that cannot be deleted: used in the journal, a parent, a system
+// category.
+void CheckBalanceTypeDeletable(qint64 id);
+// Deletes it when nothing refuses.
+void DeleteBalanceType(qint64 id);
 
 struct BalanceTypeRecord {
   qint64 id = 0;

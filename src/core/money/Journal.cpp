@@ -132,9 +132,9 @@ JournalEntry LoadJournalEntry(qint64 balanceId) {
   return e;
 }
 
-QString SaveJournalEntry(TLedger& ledger, JournalEntry& entry) {
-  if (!entry.date.isValid()) return QString::fromUtf8(JournalNoDateMessage);
-  if (entry.accountId <= 0) return QString::fromUtf8(JournalNoAccountMessage);
+void SaveJournalEntry(TLedger& ledger, JournalEntry& entry) {
+  if (!entry.date.isValid()) throw Refusal(QString::fromUtf8(JournalNoDateMessage));
+  if (entry.accountId <= 0) throw Refusal(QString::fromUtf8(JournalNoAccountMessage));
   const QVariant money = entry.money.isNull() ? QVariant() : QVariant(RoundCurrency(entry.money.toDouble()));
   TransactionGuard guard;
   RecalcStarts starts;
@@ -157,7 +157,6 @@ QString SaveJournalEntry(TLedger& ledger, JournalEntry& entry) {
   starts.Note(entry.date, entry.accountId);
   starts.Run(ledger);
   guard.CommitOrThrow();
-  return {};
 }
 
 void DeleteJournalEntry(TLedger& ledger, qint64 balanceId) {

@@ -61,9 +61,9 @@ JournalEntry NewJournalEntry(int type, const QDate& today);
 // Reads a stored row (VarloError when it is gone).
 JournalEntry LoadJournalEntry(qint64 balanceId);
 // Saves the row and recomputes the running balances from the earlier of its old and new date, for
-// its old and new account. Refused (text returned, nothing written) without a date or an account.
+// its old and new account. Refused (information, nothing written) without a date or an account.
 // A new row gets its key.
-QString SaveJournalEntry(TLedger& ledger, JournalEntry& entry);
+void SaveJournalEntry(TLedger& ledger, JournalEntry& entry);
 // Deletes a row of any origin and recomputes from its date.
 void DeleteJournalEntry(TLedger& ledger, qint64 balanceId);
 

@@ -196,10 +196,9 @@ void ExamineDue(DueSide side, int dueId, bool examine) {
   AnnounceChange(ChangeKind::Money);
 }
 
-QString DeleteDue(TLedger& ledger, DueSide side, int dueId) {
-  if (IsDueExamined(side, dueId)) return L(DueExaminedDeleteMessage);
+void DeleteDue(TLedger& ledger, DueSide side, int dueId) {
+  if (IsDueExamined(side, dueId)) throw Refusal(L(DueExaminedDeleteMessage));
   DeleteDueRows(ledger, DueSpec(side), {dueId});
-  return QString();
 }
 
 void DeleteDues(TLedger& ledger, DueSide side, const QVector<int>& dueIds) {
@@ -273,26 +272,24 @@ DueEntry LoadDue(DueSide side, int dueId) {
   return e;
 }
 
-QString CheckDue(DueSide side, const DueEntry& entry) {
+void CheckDue(DueSide side, const DueEntry& entry) {
   if (side == DueSide::Receivable) {
-    if (!entry.moneyDate.isValid()) return QStringLiteral("请选择收款日期!");
+    if (!entry.moneyDate.isValid()) throw Refusal(QStringLiteral("请选择收款日期!"));
     // Money received without an account would give a journal row of no account, and the running
     // total would part from the accounts. Nothing received needs none.
-    if (!IsZeroAmount(entry.real.toDouble()) && entry.accountId <= 0) return QStringLiteral("请选择收款帐户!");
-    return QString();
+    if (!IsZeroAmount(entry.real.toDouble()) && entry.accountId <= 0) throw Refusal(QStringLiteral("请选择收款帐户!"));
+    return;
   }
-  if (!entry.happenDate.isValid()) return QStringLiteral("请选择发生日期!");
-  if (!entry.moneyDate.isValid()) return QStringLiteral("请选择付款日期!");
-  if (entry.partnerId <= 0) return QStringLiteral("请选择供应商名称!");
-  if (entry.should.isNull()) return QStringLiteral("请输入应付金额!");
-  if (entry.real.isNull()) return QStringLiteral("请输入实付金额!");
-  if (entry.accountId <= 0) return QStringLiteral("请选择付款帐户!");
-  return QString();
+  if (!entry.happenDate.isValid()) throw Refusal(QStringLiteral("请选择发生日期!"));
+  if (!entry.moneyDate.isValid()) throw Refusal(QStringLiteral("请选择付款日期!"));
+  if (entry.partnerId <= 0) throw Refusal(QStringLiteral("请选择供应商名称!"));
+  if (entry.should.isNull()) throw Refusal(QStringLiteral("请输入应付金额!"));
+  if (entry.real.isNull()) throw Refusal(QStringLiteral("请输入实付金额!"));
+  if (entry.accountId <= 0) throw Refusal(QStringLiteral("请选择付款帐户!"));
 }
 
-QString SaveDue(TLedger& ledger, DueSide side, DueEntry& entry) {
-  const QString refusal = CheckDue(side, entry);
-  if (!refusal.isEmpty()) return refusal;
+void SaveDue(TLedger& ledger, DueSide side, DueEntry& entry) {
+  CheckDue(side, entry);
   const DueSideSpec& s = DueSpec(side);
   TransactionGuard guard;
   int id = entry.id;
@@ -351,7 +348,6 @@ QString SaveDue(TLedger& ledger, DueSide side, DueEntry& entry) {
   entry.id = id;
   entry.billId = billId;
   AnnounceChange(ChangeKind::Money);
-  return QString();
 }
 
 // ---- Registrations ----
@@ -381,21 +377,16 @@ DueRegEntry LoadDueReg(DueSide side, int regId) {
   return e;
 }
 
-QString SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
+void SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
   const DueSideSpec& s = DueSpec(side);
-  if (!entry.regDate.isValid()) return L(RegDateMissingMessage);
-  if (entry.accountId <= 0) return L(s.regAccountMissing);
-  if (entry.money.isNull()) return L(s.regMoneyMissing);
+  if (!entry.regDate.isValid()) throw Refusal(L(RegDateMissingMessage));
+  if (entry.accountId <= 0) throw Refusal(L(s.regAccountMissing));
+  if (entry.money.isNull()) throw Refusal(L(s.regMoneyMissing));
   const double amount = RoundCurrency(entry.money.toDouble());
 
   TransactionGuard guard;
-  // A refusal ends the guard with nothing written, so that a caller's action goes on.
-  const auto refuse = [&guard](const QString& text) {
-    guard.CommitOrThrow();
-    return text;
-  };
   const QVariant outstanding = StoredBalance(s, entry.dueId);
-  if (!outstanding.isValid()) return refuse(L(DueGoneMessage));
+  if (!outstanding.isValid()) throw guard.Refuse(Refusal(L(DueGoneMessage)));
   double old = 0;
   if (entry.regId > 0) {
     QSqlQuery q = ReadRowOrFail(Sql(s, QStringLiteral("SELECT IFNULL(%M, 0) FROM %G WHERE RegID = ?")),
@@ -403,7 +394,7 @@ QString SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
     old = q.value(0).toDouble();
   }
   // An edited amount counts against the outstanding amount with its own old amount given back.
-  if (amount - old - outstanding.toDouble() > RegOverBalanceTolerance) return refuse(L(s.regOverBalance));
+  if (amount - old - outstanding.toDouble() > RegOverBalanceTolerance) throw guard.Refuse(Refusal(L(s.regOverBalance)));
 
   int regId = entry.regId;
   const QVariantList values = {DateToDb(entry.regDate), KeyOrNull(entry.accountId), amount,
@@ -431,5 +422,4 @@ QString SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
   guard.CommitOrThrow();
   entry.regId = regId;
   AnnounceChange(ChangeKind::Money);
-  return QString();
 }

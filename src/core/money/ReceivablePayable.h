@@ -93,8 +93,8 @@ QVariant PreviewDueBalance(const QVariant& should, const QVariant& real, const Q
 bool IsDueExamined(DueSide side, int dueId);
 // ExamState 1, ExamDate today, ExamUserNum the signed-in user; or all three cleared.
 void ExamineDue(DueSide side, int dueId, bool examine);
-// A single delete: refused for an examined row (DueExaminedDeleteMessage).
-QString DeleteDue(TLedger& ledger, DueSide side, int dueId);
+// A single delete: refused (information) for an examined row (DueExaminedDeleteMessage).
+void DeleteDue(TLedger& ledger, DueSide side, int dueId);
 // The batch delete, examined rows too, in one transaction. Each row goes with its registrations,
 // their journal rows and its own first-money row (21/22); the accounts touched and the total are
 // recomputed from the earliest date removed. A posting's own row (1/2) stays with its bill.
@@ -135,17 +135,16 @@ struct DueEntry {
   int billId = 0;  // read only: the source bill
 };
 DueEntry LoadDue(DueSide side, int dueId);  // VarloError (DueGoneMessage) when gone
-// The refusal of the editor's checks, in their order, or empty text. The payable editor checks six
-// boxes; the receivable editor its receipt date (without it nothing could be recorded) and, when
-// money is received (实收金额 not 0), its account.
-QString CheckDue(DueSide side, const DueEntry& entry);
+// The editor's checks, in their order; the first that fails is raised (information). The payable
+// editor checks six boxes; the receivable editor its receipt date (without it nothing could be
+// recorded) and, when money is received (实收金额 not 0), its account.
+void CheckDue(DueSide side, const DueEntry& entry);
 // Saves the row in one transaction: a stored row gets the Balance of the rule; a new row keeps a
 // typed Balance, else the rule's. Then the one journal row of its first money: for a row of a
 // posting the posting's row (updated, or appended with the posting's origin when it wrote none and
 // money is now recorded), otherwise the 21/22 row, written even with 0. The running balances are
-// recomputed for the old and the new account and date. Returns the refusal, or empty with
-// entry.id set.
-QString SaveDue(TLedger& ledger, DueSide side, DueEntry& entry);
+// recomputed for the old and the new account and date; entry.id set. Refused as CheckDue.
+void SaveDue(TLedger& ledger, DueSide side, DueEntry& entry);
 
 // ---- Registrations ----
 struct DueRegEntry {
@@ -163,5 +162,6 @@ DueRegEntry LoadDueReg(DueSide side, int regId);  // VarloError (DueGoneMessage)
 // Checks, then in one transaction: the registration, the row's Balance, its journal row (11/12)
 // and the running balances of the old and new account and date. A new amount may exceed the
 // stored outstanding amount by RegOverBalanceTolerance; an edited one the outstanding amount plus
-// its own old amount by as much. Returns the refusal, or empty with entry.regId set.
-QString SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry);
+// its own old amount by as much; entry.regId set. Refused (information) before anything is
+// written; a refusal does not roll back a caller's transaction.
+void SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry);

@@ -161,14 +161,13 @@ bool LoginNameTaken(const QString& loginName, int exceptUserId) {
              .toInt() != 0;
 }
 
-UserDeleteResult DeleteUser(int userId) {
+void DeleteUser(int userId) {
   QSqlQuery query = ExecSql(QStringLiteral("SELECT UserType FROM UserInfo WHERE UserID = ? AND IsValid = 1"), {userId});
-  if (!query.next()) return UserDeleteResult::NotFound;
+  if (!query.next()) return;
   const bool administrator = query.value(0).toInt() == 0;
   query.finish();
-  if (administrator) return UserDeleteResult::Administrator;
+  if (administrator) throw Refusal(QString::fromUtf8(AdminDeleteRefusedMessage));
   ExecSql(QStringLiteral("UPDATE UserInfo SET IsValid = 0 WHERE UserID = ?"), {userId});
-  return UserDeleteResult::Deleted;
 }
 
 void DeleteRole(int roleId) {
@@ -178,26 +177,16 @@ void DeleteRole(int roleId) {
   guard.CommitOrThrow();
 }
 
-PasswordChangeResult ChangeOwnPassword(int userId, const QString& oldPassword, const QString& newPassword,
-                                       const QString& confirmation) {
+void ChangeOwnPassword(int userId, const QString& oldPassword, const QString& newPassword,
+                       const QString& confirmation) {
   QSqlQuery query = ExecSql(QStringLiteral("SELECT PassWord FROM UserInfo WHERE UserID = ? AND IsValid = 1"), {userId});
-  if (!query.next()) return PasswordChangeResult::UserGone;
+  if (!query.next()) throw Refusal(QString::fromUtf8(UserGoneMessage));
   const QString stored = query.value(0).toString();
   query.finish();
-  if (!VerifyPassword(oldPassword.trimmed(), stored)) return PasswordChangeResult::WrongOldPassword;
-  if (newPassword.trimmed() != confirmation.trimmed()) return PasswordChangeResult::Mismatch;
+  if (!VerifyPassword(oldPassword.trimmed(), stored)) throw Refusal(QString::fromUtf8(WrongOldPasswordMessage));
+  if (newPassword.trimmed() != confirmation.trimmed()) throw Refusal(QString::fromUtf8(NewPasswordMismatchMessage));
   // The row must still be valid when it is written.
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE UserInfo SET PassWord = ? WHERE UserID = ? AND IsValid = 1"),
                              {StoredPassword(newPassword), userId});
-  return update.numRowsAffected() > 0 ? PasswordChangeResult::Changed : PasswordChangeResult::UserGone;
-}
-
-QString PasswordChangeMessage(PasswordChangeResult result) {
-  switch (result) {
-    case PasswordChangeResult::Changed: return QString::fromUtf8(PasswordChangedMessage);
-    case PasswordChangeResult::UserGone: return QString::fromUtf8(UserGoneMessage);
-    case PasswordChangeResult::WrongOldPassword: return QString::fromUtf8(WrongOldPasswordMessage);
-    case PasswordChangeResult::Mismatch: return QString::fromUtf8(NewPasswordMismatchMessage);
-  }
-  return QString();
+  if (update.numRowsAffected() <= 0) throw Refusal(QString::fromUtf8(UserGoneMessage));
 }

@@ -69,19 +69,16 @@ int SaveRoleRecord(EditRecord& role, const QVector<int>& rightIds);
 // sign-in list shows them); exceptUserId is the user being edited (0 for a new one).
 bool LoginNameTaken(const QString& loginName, int exceptUserId);
 
-enum class UserDeleteResult { Deleted, Administrator, NotFound };
-// Deletes a user softly (IsValid 0); his roles stay. An administrator is refused; a user that is
-// not (or no longer) valid is NotFound and nothing changes.
-UserDeleteResult DeleteUser(int userId);
+// Deletes a user softly (IsValid 0); his roles stay. An administrator is refused (information,
+// AdminDeleteRefusedMessage); a user that is not (or no longer) valid is left as he is.
+void DeleteUser(int userId);
 
 // Deletes a role with its rights in one transaction; the UserRole rows naming it stay.
 void DeleteRole(int roleId);
 
-enum class PasswordChangeResult { Changed, UserGone, WrongOldPassword, Mismatch };
 // The signed-in user changes his own password: the old one must match (both trimmed), the new one
 // must equal its confirmation (both trimmed) and is stored hashed (an empty one as the empty text).
-// A user who is no longer valid changes nothing.
-PasswordChangeResult ChangeOwnPassword(int userId, const QString& oldPassword, const QString& newPassword,
-                                       const QString& confirmation);
-// The information text shown for a result.
-QString PasswordChangeMessage(PasswordChangeResult result);
+// Refused (information, nothing changed): a user who is no longer valid (UserGoneMessage), a wrong
+// old password (WrongOldPasswordMessage), a confirmation that differs (NewPasswordMismatchMessage).
+void ChangeOwnPassword(int userId, const QString& oldPassword, const QString& newPassword,
+                       const QString& confirmation);

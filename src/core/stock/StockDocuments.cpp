@@ -1,6 +1,5 @@
 #include "core/stock/StockDocuments.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -10,7 +9,6 @@
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
-#include "core/base/MessageService.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/controls/MemoryGridModel.h"
@@ -502,20 +500,13 @@ SqlStatement SingleGoodsSearchStatement(const QString& key) {
 
 // ---- Postings ----
 
-bool TStockDocuments::Run(const QString& title, const std::function<void()>& action) {
-  lastError_.clear();
-  try {
+void TStockDocuments::Run(const QString& title, const std::function<void()>& action) {
+  WithHeading(title, [&] {
     TransactionGuard guard;
     action();
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
-    return true;
-  } catch (...) {
-    lastError_ = DescribeCurrentException();
-    qWarning().noquote() << title << lastError_;
-    ShowError(title + QLatin1Char('\n') + lastError_);
-    return false;
-  }
+  });
 }
 
 namespace {
@@ -539,8 +530,8 @@ void Rebuild(TStockEngine& engine, std::vector<TGoodsRoom> pairs) {
 
 }  // namespace
 
-bool TStockDocuments::ApplyStockCheck(qint64 checkId) {
-  return Run(QStringLiteral("更新库存失败!"), [&] {
+void TStockDocuments::ApplyStockCheck(qint64 checkId) {
+  Run(QStringLiteral("更新库存失败!"), [&] {
     if (StockDocumentPosted(StockCheckKind(), checkId))
       throw VarloError(QStringLiteral("该盘点单已经更新库存,不能重复更新!"));
     engine_.PostStockCheck(checkId);
@@ -550,14 +541,14 @@ bool TStockDocuments::ApplyStockCheck(qint64 checkId) {
   });
 }
 
-bool TStockDocuments::DeleteStockCheck(qint64 checkId) {
-  return Run(QStringLiteral("删除失败!"), [&] {
+void TStockDocuments::DeleteStockCheck(qint64 checkId) {
+  Run(QStringLiteral("删除失败!"), [&] {
     DeleteDocument(StockCheckKind(), checkId, QStringLiteral("该盘点单已经更新库存,不能删除!"));
   });
 }
 
-bool TStockDocuments::ExecuteGoodsMove(qint64 moveId) {
-  return Run(QStringLiteral("执行失败!"), [&] {
+void TStockDocuments::ExecuteGoodsMove(qint64 moveId) {
+  Run(QStringLiteral("执行失败!"), [&] {
     if (StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单已经执行,不能重复执行!"));
     engine_.PostGoodsMove(moveId);
     ExecSql(QStringLiteral("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?"), {moveId});
@@ -571,8 +562,8 @@ bool TStockDocuments::ExecuteGoodsMove(qint64 moveId) {
   });
 }
 
-bool TStockDocuments::CancelGoodsMove(qint64 moveId) {
-  return Run(QStringLiteral("取消执行失败!"), [&] {
+void TStockDocuments::CancelGoodsMove(qint64 moveId) {
+  Run(QStringLiteral("取消执行失败!"), [&] {
     RequireUserOne(QStringLiteral("您没有取消执行的权限!"));
     if (!StockDocumentPosted(GoodsMoveKind(), moveId)) throw VarloError(QStringLiteral("该调拨单尚未执行,不能取消执行!"));
     // The rooms of the lots that go are rebuilt too, also a room left without any lot, so that a
@@ -591,8 +582,8 @@ bool TStockDocuments::CancelGoodsMove(qint64 moveId) {
   });
 }
 
-bool TStockDocuments::DeleteGoodsMove(qint64 moveId) {
-  return Run(QStringLiteral("删除失败!"), [&] {
+void TStockDocuments::DeleteGoodsMove(qint64 moveId) {
+  Run(QStringLiteral("删除失败!"), [&] {
     DeleteDocument(GoodsMoveKind(), moveId, QStringLiteral("该调拨单已经执行,不能删除!"));
   });
 }
@@ -629,8 +620,8 @@ void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amo
   AnnounceChange(ChangeKind::Stock);
 }
 
-bool TStockDocuments::PostStockInit(qint64 initId) {
-  return Run(QStringLiteral("更新失败!"), [&] {
+void TStockDocuments::PostStockInit(qint64 initId) {
+  Run(QStringLiteral("更新失败!"), [&] {
     QSqlQuery record = ReadRowOrFail(
         QStringLiteral("SELECT IsImport, GoodsID, StorageID, Amount, Price FROM StockInit WHERE InitID = ?"), {initId},
         StockInitTable().missingMessage);
@@ -648,8 +639,8 @@ bool TStockDocuments::PostStockInit(qint64 initId) {
   });
 }
 
-bool TStockDocuments::CancelStockInit(qint64 initId) {
-  return Run(QStringLiteral("取消更新失败!"), [&] {
+void TStockDocuments::CancelStockInit(qint64 initId) {
+  Run(QStringLiteral("取消更新失败!"), [&] {
     RequireUserOne(QStringLiteral("您没有取消更新的权限!"));
     QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT GoodsID, StorageID FROM StockInit WHERE InitID = ?"),
                                      {initId}, StockInitTable().missingMessage);
@@ -670,8 +661,8 @@ bool TStockDocuments::CancelStockInit(qint64 initId) {
   });
 }
 
-bool TStockDocuments::DeleteStockInit(qint64 initId) {
-  return Run(QStringLiteral("删除失败!"), [&] {
+void TStockDocuments::DeleteStockInit(qint64 initId) {
+  Run(QStringLiteral("删除失败!"), [&] {
     QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {initId},
                                      StockInitTable().missingMessage);
     if (IsOne(record.value(0))) throw VarloError(QStringLiteral("已更新记录,不能删除!"));

@@ -4,9 +4,9 @@
 //
 // Every posting and taking back is one transaction: the document's state is checked inside it, the
 // stock engine writes the lots, the state column is set, the goods and rooms it touched are rebuilt
-// (RecalcStockOfPairs), then the change is announced. All of it is stored or none. The operations
-// are the one place that catches a failure of their parts: they add the action's heading, show it
-// and keep it in LastError(). A command over several records runs one transaction per record.
+// (RecalcStockOfPairs), then the change is announced. All of it is stored or none. What fails is
+// raised again under the action's heading ("更新库存失败!", ...) and shown by the command's
+// RunGuarded. A command over several records runs one transaction per record.
 //
 // Editors keep a new document's lines in memory (a MemoryGridModel of the fields below) until the
 // first save writes the header and all lines in one transaction; from then on every line picked,
@@ -128,35 +128,32 @@ class TStockDocuments {
 
   // Applies a saved count: the counted lots take the counted quantities, IsUpdate 1, the goods and
   // rooms of its lines are rebuilt. Refused once applied ("更新库存失败!").
-  bool ApplyStockCheck(qint64 checkId);
+  void ApplyStockCheck(qint64 checkId);
   // Deletes a count not applied, lines then header ("删除失败!").
-  bool DeleteStockCheck(qint64 checkId);
+  void DeleteStockCheck(qint64 checkId);
 
   // Executes a saved transfer: PostGoodsMove, IsExec 1, the lines' goods rebuilt in both rooms
   // ("执行失败!").
-  bool ExecuteGoodsMove(qint64 moveId);
+  void ExecuteGoodsMove(qint64 moveId);
   // Takes an executed transfer back (user 1 only): its lots go, IsExec 0, and the lines' goods in
   // every room with lots and the rooms of the lots deleted are rebuilt ("取消执行失败!").
-  bool CancelGoodsMove(qint64 moveId);
-  bool DeleteGoodsMove(qint64 moveId);
+  void CancelGoodsMove(qint64 moveId);
+  void DeleteGoodsMove(qint64 moveId);
 
   // Posts an initial-stock record not posted yet: the stock row and the lot (PostInitToStock),
   // then IsImport 1 ("更新失败!").
-  bool PostStockInit(qint64 initId);
+  void PostStockInit(qint64 initId);
   // Takes a posting back (user 1 only): refused while a transfer moved part of its lot; otherwise
   // the record's lots go, IsImport 0, and their goods and rooms are rebuilt ("取消更新失败!").
-  bool CancelStockInit(qint64 initId);
+  void CancelStockInit(qint64 initId);
   // Deletes a record not posted.
-  bool DeleteStockInit(qint64 initId);
-
-  QString LastError() const { return lastError_; }
+  void DeleteStockInit(qint64 initId);
 
  private:
-  // The action in one transaction; a failure is shown under the title and kept.
-  bool Run(const QString& title, const std::function<void()>& action);
+  // The action in one transaction; what fails is raised under the title.
+  void Run(const QString& title, const std::function<void()>& action);
 
   TStockEngine& engine_;
-  QString lastError_;
 };
 
 // Writes the stock of one initial-stock record inside the caller's transaction: the GoodsStock row

@@ -493,7 +493,9 @@ bool TBillEditorBase::SaveBill(bool withMessage) {
   btnSave_->setFocus();
   CommitPendingLine();
   if (!TakeHeader()) return false;
-  const bool saved = bill_.Save(withMessage);
+  bool saved = false;
+  // A failure is shown before the editor shows the bill again.
+  RunGuarded([&] { saved = bill_.Save(withMessage); });
   ShowHeader();
   ShowLines(grid_->CurrentRecord() >= 0 ? bill_.Lines().value(bill_.CurrentLine()).lineKey : 0);
   UpdateButtons();
@@ -514,7 +516,8 @@ bool TBillEditorBase::PostBill(bool withMessage) {
   btnPost_->setFocus();
   CommitPendingLine();
   if (!TakeHeader()) return false;
-  const bool posted = bill_.Post(withMessage);
+  bool posted = false;
+  RunGuarded([&] { posted = bill_.Post(withMessage); });
   ShowHeader();
   ShowLines(bill_.Lines().value(bill_.CurrentLine()).lineKey);
   if (posted) SetReadOnly(true);

@@ -610,8 +610,14 @@ void TBillListWindow::PostBill() {
   bool posted = false;
   {
     WaitCursor wait;
-    // The service checks the bill's state again and shows why a posting failed.
-    posted = IsOut() ? DM_Main->Bills()->PostStockOut(id) : DM_Main->Bills()->PostStockIn(id);
+    // The service checks the bill's state again; why a posting failed is shown before the list
+    // reloads.
+    posted = RunGuarded([&] {
+      if (IsOut())
+        DM_Main->Bills()->PostStockOut(id);
+      else
+        DM_Main->Bills()->PostStockIn(id);
+    });
   }
   RefreshList(id);
   if (posted && IsOut()) ShowInfo(U(ShipmentPostedMessage));
@@ -624,8 +630,13 @@ void TBillListWindow::CancelPosting() {
   bool cancelled = false;
   {
     WaitCursor wait;
-    // The service checks the user and the bill again, and shows why it refused.
-    cancelled = IsOut() ? DM_Main->Bills()->CancelStockOut(id) : DM_Main->Bills()->CancelStockIn(id);
+    // The service checks the user and the bill again; its refusal is shown before the list reloads.
+    cancelled = RunGuarded([&] {
+      if (IsOut())
+        DM_Main->Bills()->CancelStockOut(id);
+      else
+        DM_Main->Bills()->CancelStockIn(id);
+    });
   }
   RefreshList(id);
   if (cancelled && IsOut()) ShowInfo(U(ShipmentCancelledMessage));

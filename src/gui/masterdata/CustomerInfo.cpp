@@ -315,11 +315,7 @@ void TFm_CustomerInfo::DeleteGroup() {
   const int groupId = CurrentGroupID();
   if (groupId <= 0) return;
   if (!Confirm(QString::fromUtf8(DeleteGroupQuestion))) return;
-  const QString refusal = PartnerGroupDeleteRefusal(DeletePartnerGroup(groupId));
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return;
-  }
+  if (!RunGuarded([groupId] { DeletePartnerGroup(groupId); })) return;
   LoadTree(0);
 }
 

@@ -309,12 +309,7 @@ void TFm_GoodsManage::DeleteType() {
   const int id = SelectedTypeID();
   if (id <= 0) return;
   if (!Confirm(QStringLiteral("您确定要删除当前类别吗?"))) return;
-  const GoodsTypeDeleteResult result = ::DeleteGoodsType(id);
-  const QString refusal = GoodsTypeDeleteRefusal(result);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return;
-  }
+  if (!RunGuarded([id] { ::DeleteGoodsType(id); })) return;
   // The neighbour takes the selection: the type above it, else below it, else the parent.
   int next = types_.ShownParent(id);
   const QVector<int> siblings = types_.Children(next);

@@ -276,9 +276,7 @@ void TFm_MemberEdit::TakePhone() {
 void TFm_MemberEdit::Ok() {
   EditRecord edited = record_;
   if (!binder_.Read(edited)) return;
-  const QString refusal = SaveMember(edited);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([&] { SaveMember(edited); })) {
     customer_->setFocus();
     return;
   }

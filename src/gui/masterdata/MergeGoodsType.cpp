@@ -49,11 +49,7 @@ TFm_MergeGoodsType::TFm_MergeGoodsType(QWidget* parent) : QDialog(parent) {
 void TFm_MergeGoodsType::Ok() {
   if (!HasUserRight(RightGoodsManage)) return;
   const int sourceId = source_->CurrentKey(), targetId = target_->CurrentKey();
-  const QString refusal = GoodsTypeMergeRefusal(sourceId, targetId);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return;
-  }
+  if (!RunGuarded([=] { CheckGoodsTypeMerge(sourceId, targetId); })) return;
   if (!Confirm(QString::fromUtf8(ConfirmTypeMergeMessage))) return;
   MergeGoodsType(sourceId, targetId);
   if (Fm_GoodsManage) Fm_GoodsManage->RefreshGoodsType();

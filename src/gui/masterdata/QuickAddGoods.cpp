@@ -177,9 +177,7 @@ void TFm_QuickAddGoods::EditUnits() {
 void TFm_QuickAddGoods::Ok() {
   TGoodsRecord entered = record_;
   if (!binder_.Read(entered)) return;
-  const QString refusal = QuickGoodsRefusal(entered);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([&] { CheckQuickGoods(entered); })) {
     edtName_->setFocus();
     return;
   }

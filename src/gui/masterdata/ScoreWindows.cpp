@@ -103,10 +103,10 @@ TFm_ScoreConsume::TFm_ScoreConsume(int memberId, const QString& customerName, QW
 }
 
 void TFm_ScoreConsume::Ok() {
-  const QString refusal = SaveScoreConsume({memberId_, binder_.Text("ConsumeScore"), binder_.Text("Source"),
-                                            binder_.Text("Aword"), binder_.Text("Remark")});
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([this] {
+        SaveScoreConsume({memberId_, binder_.Text("ConsumeScore"), binder_.Text("Source"), binder_.Text("Aword"),
+                          binder_.Text("Remark")});
+      })) {
     binder_.Control("ConsumeScore")->setFocus();
     return;
   }
@@ -203,10 +203,10 @@ TFm_AddScore::TFm_AddScore(int customerId, QWidget* parent) : QDialog(parent), c
 }
 
 void TFm_AddScore::Ok() {
-  const QString refusal = AddManualScore({customerId_, QDate::fromString(binder_.Text("ChangeDate"), Qt::ISODate),
-                                          binder_.Text("Score"), binder_.Text("Source"), binder_.Text("Remark")});
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([this] {
+        AddManualScore({customerId_, QDate::fromString(binder_.Text("ChangeDate"), Qt::ISODate),
+                        binder_.Text("Score"), binder_.Text("Source"), binder_.Text("Remark")});
+      })) {
     binder_.Control("Score")->setFocus();
     return;
   }

@@ -245,11 +245,7 @@ void TSmallListDialog::DeleteRow() {
   if (id <= 0) return;
   if (!Confirm(SmallListSpecOf(kind_).deleteQuestion)) return;
   const int row = Grid()->CurrentRecord();
-  const SmallListDeleteResult result = DeleteSmallListRow(kind_, id);
-  if (result == SmallListDeleteResult::InUse) {
-    ShowInfo(QString::fromUtf8(RecordInUseMessage));
-    return;
-  }
+  if (!RunGuarded([this, id] { DeleteSmallListRow(kind_, id); })) return;
   // The row that took the deleted one's place becomes current.
   Reload(0);
   if (row >= 0 && Model()->rowCount() > 0) Grid()->SetCurrentRecord(std::min(row, Model()->rowCount() - 1));

@@ -354,8 +354,7 @@ void TDueListWindow::Delete() {
     return;
   }
   if (!Confirm(U(DueDeleteQuestion))) return;
-  const QString refusal = DeleteDue(Ledger(), side_, id);
-  if (!refusal.isEmpty()) ShowInfo(refusal);
+  RunGuarded([&] { DeleteDue(Ledger(), side_, id); });
   list_->FlushRequery();
 }
 
@@ -590,11 +589,7 @@ bool TDueEdit::ReadEntry(DueEntry& entry) {
 bool TDueEdit::Ok() {
   DueEntry edited = entry_;
   if (!ReadEntry(edited)) return false;
-  const QString refusal = SaveDue(Ledger(), side_, edited);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
+  if (!RunGuarded([&] { SaveDue(Ledger(), side_, edited); })) return false;
   entry_ = edited;
   accept();
   return true;
@@ -656,11 +651,7 @@ bool TDueRegEdit::Ok() {
   if (!ReadMoney(money_, U(WindowSpec(side_).regMoneyEditCaption), edited.money)) return false;
   edited.man = man_->Text();
   edited.remark = remark_->Text();
-  const QString refusal = SaveDueReg(Ledger(), side_, edited);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
+  if (!RunGuarded([&] { SaveDueReg(Ledger(), side_, edited); })) return false;
   entry_ = edited;
   saved_ = true;
   accept();

@@ -135,8 +135,8 @@ void TFm_AccountManage::Edit() {
 void TFm_AccountManage::Delete() {
   if (!list_->HasRecords() || list_->CurrentKey() <= 0) return;
   if (!Confirm(QString::fromUtf8(AccountDeleteQuestion))) return;
-  const QString refusal = DeleteAccount(list_->CurrentKey());
-  if (!refusal.isEmpty()) ShowWarning(refusal);
+  const int id = list_->CurrentKey();
+  RunGuarded([id] { DeleteAccount(id); });
   RefreshList();
 }
 
@@ -262,9 +262,7 @@ bool TFmAccountEdit::Ok() {
   edited.startDate = startDate_->Date();
   edited.remark = remark_->Text();
   if (!ReadMoney(money_, QStringLiteral("初始额"), edited.money)) return false;
-  const QString refusal = SaveAccount(Ledger(), edited);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([&] { SaveAccount(Ledger(), edited); })) {
     (edited.name.isEmpty() ? static_cast<QWidget*>(name_) : startDate_)->setFocus();
     return false;
   }
@@ -327,11 +325,7 @@ bool TFm_AccountTransfer::Ok() {
   if (!ReadMoney(money_, QStringLiteral("转帐金额"), t.money)) return false;
   t.remark = remark_->Text();
   t.man = man_->Text().trimmed();
-  const QString refusal = SaveTransfer(Ledger(), t);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
+  if (!RunGuarded([&] { SaveTransfer(Ledger(), t); })) return false;
   accept();
   return true;
 }

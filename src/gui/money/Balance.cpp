@@ -442,9 +442,7 @@ bool TFm_BalanceEdit::Save() {
   // An account no longer offered (deregistered meanwhile) is kept when the box was not changed.
   edited.accountId = accountIndex >= 0 ? ChosenKey(account_) : entry_.accountId;
   edited.title = title_->Text();
-  const QString refusal = SaveJournalEntry(Ledger(), edited);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
+  if (!RunGuarded([&] { SaveJournalEntry(Ledger(), edited); })) {
     (edited.date.isValid() ? static_cast<QWidget*>(account_) : date_)->setFocus();
     return false;
   }

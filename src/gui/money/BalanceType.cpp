@@ -261,15 +261,10 @@ void TFm_BalanceType::Delete() {
   QTreeWidgetItem* item = tree_->currentItem();
   if (!item || SelectedRoot()) return;
   const qint64 id = SelectedId();
-  QString refusal = BalanceTypeDeleteRefusal(id);
-  if (refusal.isEmpty()) {
-    if (!Confirm(QString::fromUtf8(BalanceTypeDeleteQuestion))) return;
-    refusal = DeleteBalanceType(id);
-  }
-  if (!refusal.isEmpty()) {
-    ShowWarning(refusal);
-    return;
-  }
+  // A refusal is shown before the question is asked.
+  if (!RunGuarded([id] { CheckBalanceTypeDeletable(id); })) return;
+  if (!Confirm(QString::fromUtf8(BalanceTypeDeleteQuestion))) return;
+  if (!RunGuarded([id] { DeleteBalanceType(id); })) return;
   delete item;
   NodeChanged();
 }

@@ -64,11 +64,8 @@ TFm_EditPass::TFm_EditPass(QWidget* parent) : QDialog(parent) {
 }
 
 void TFm_EditPass::BtnOKClick() {
-  PasswordChangeResult result = PasswordChangeResult::UserGone;
-  if (!RunGuarded([&] {
-        result = ChangeOwnPassword(UserID, edtOldPass_->Text(), edtNewPass_->Text(), edtNewPass2_->Text());
-      }))
+  if (!RunGuarded([this] { ChangeOwnPassword(UserID, edtOldPass_->Text(), edtNewPass_->Text(), edtNewPass2_->Text()); }))
     return;
-  ShowInfo(PasswordChangeMessage(result));
-  if (result == PasswordChangeResult::Changed) accept();
+  ShowInfo(QString::fromUtf8(PasswordChangedMessage));
+  accept();
 }

@@ -95,7 +95,7 @@ bool VarloApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowError(DescribeCurrentException());
+    ShowCurrentException();
     return false;
   }
 }

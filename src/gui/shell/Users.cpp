@@ -110,7 +110,7 @@ void TFm_User::DeleteUser() {
   if (!Confirm(QStringLiteral("您确认要删除当前记录吗?"))) return;
   const int row = list_->Grid()->CurrentRecord();
   // An administrator is refused there too, should the list be out of date.
-  if (::DeleteUser(id) == UserDeleteResult::Administrator) ShowInfo(QString::fromUtf8(AdminDeleteRefusedMessage));
+  RunGuarded([id] { ::DeleteUser(id); });
   Reload(0);
   if (row >= 0 && list_->Model()->rowCount() > 0)
     list_->Grid()->SetCurrentRecord(std::min(row, list_->Model()->rowCount() - 1));

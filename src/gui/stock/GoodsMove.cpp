@@ -149,7 +149,7 @@ void TFm_GoodsMove::EditMove() {
 void TFm_GoodsMove::DeleteMove() {
   const int id = list_->CurrentKey();
   if (id <= 0 || !Confirm(QStringLiteral("您确信要删除此入库单吗"))) return;
-  TStockDocuments(*DM_Main->StockEngine()).DeleteGoodsMove(id);
+  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).DeleteGoodsMove(id); });
   list_->FlushRequery();
   CurrentChanged();
 }
@@ -157,7 +157,7 @@ void TFm_GoodsMove::DeleteMove() {
 void TFm_GoodsMove::ExecuteMove() {
   const int id = list_->CurrentKey();
   if (id <= 0 || !Confirm(QStringLiteral("您确信要执行吗?数据执行后将不能再修改"))) return;
-  TStockDocuments(*DM_Main->StockEngine()).ExecuteGoodsMove(id);
+  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).ExecuteGoodsMove(id); });
   list_->FlushRequery();
   CurrentChanged();
 }
@@ -165,7 +165,8 @@ void TFm_GoodsMove::ExecuteMove() {
 void TFm_GoodsMove::CancelMove() {
   const int id = list_->CurrentKey();
   if (id <= 0 || !Confirm(QStringLiteral("您确信取消执行吗?"))) return;
-  if (TStockDocuments(*DM_Main->StockEngine()).CancelGoodsMove(id)) ShowInfo(QStringLiteral("取消执行操作完成!"));
+  if (RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).CancelGoodsMove(id); }))
+    ShowInfo(QStringLiteral("取消执行操作完成!"));
   list_->FlushRequery();
   CurrentChanged();
 }
@@ -327,11 +328,10 @@ void TFm_GoodsMoveBill::EditLine() {
 
 void TFm_GoodsMoveBill::Execute() {
   if (!editable_ || !SaveBill(false)) return;
-  if (TStockDocuments(*DM_Main->StockEngine()).ExecuteGoodsMove(header_.Key())) {
-    header_.Load(header_.Key());
-    ShowHeader();
-    SetEditable(false);
-  }
+  TStockDocuments(*DM_Main->StockEngine()).ExecuteGoodsMove(header_.Key());
+  header_.Load(header_.Key());
+  ShowHeader();
+  SetEditable(false);
 }
 
 void TFm_GoodsMoveBill::PrintBill() {

@@ -144,7 +144,7 @@ void TFm_StockCheck::EditCheck() {
 void TFm_StockCheck::DeleteCheck() {
   const int id = list_->CurrentKey();
   if (id <= 0 || !Confirm(QStringLiteral("您确信要删除此盘点单吗?"))) return;
-  TStockDocuments(*DM_Main->StockEngine()).DeleteStockCheck(id);
+  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).DeleteStockCheck(id); });
   list_->FlushRequery();
   CurrentChanged();
 }
@@ -152,7 +152,7 @@ void TFm_StockCheck::DeleteCheck() {
 void TFm_StockCheck::ApplyCheck() {
   const int id = list_->CurrentKey();
   if (id <= 0 || !Confirm(QStringLiteral("您确信要更新库存吗?数据更新后将不能再修改"))) return;
-  TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(id);
+  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(id); });
   list_->FlushRequery();
   CurrentChanged();
 }
@@ -308,12 +308,11 @@ void TFm_StockCheckBill::PickLots() {
 
 void TFm_StockCheckBill::ApplyToStock() {
   if (!editable_ || !SaveBill(false)) return;
-  if (TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(header_.Key())) {
-    header_.Load(header_.Key());
-    ShowHeader();
-    SetEditable(false);
-    ShowInfo(QStringLiteral("更新成功!"));
-  }
+  TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(header_.Key());
+  header_.Load(header_.Key());
+  ShowHeader();
+  SetEditable(false);
+  ShowInfo(QStringLiteral("更新成功!"));
 }
 
 void TFm_StockCheckBill::PrintBill() {

@@ -209,7 +209,7 @@ void TFM_StockInit::DeleteRecords() {
   if (!list_->HasRecords() || !Confirm(QStringLiteral("您确信要删除此记录吗"))) return;
   TStockDocuments docs(*DM_Main->StockEngine());
   for (const auto& [id, posted] : ChosenRecords(*list_))
-    if (!posted && !docs.DeleteStockInit(id)) break;
+    if (!posted && !RunGuarded([&docs, id = id] { docs.DeleteStockInit(id); })) break;
   list_->FlushRequery();
 }
 
@@ -219,7 +219,7 @@ void TFM_StockInit::PostRecords() {
   int last = 0;
   for (const auto& [id, posted] : ChosenRecords(*list_)) {
     if (posted) continue;
-    if (!docs.PostStockInit(id)) break;
+    if (!RunGuarded([&docs, id = id] { docs.PostStockInit(id); })) break;
     last = id;
   }
   list_->FlushRequery();
@@ -233,7 +233,7 @@ void TFM_StockInit::CancelRecords() {
   TStockDocuments docs(*DM_Main->StockEngine());
   int last = 0;
   for (const auto& [id, posted] : ChosenRecords(*list_)) {
-    if (!docs.CancelStockInit(id)) break;
+    if (!RunGuarded([&docs, id = id] { docs.CancelStockInit(id); })) break;
     last = id;
   }
   list_->FlushRequery();

@@ -78,14 +78,14 @@ TEST_F(BillCancel, ASaleTakenBackAndPostedAgainCountsOnce) {
   fx.AddReceivedLot(goods, roomA, 5, 10, "2024-03-01");
   fx.AddReceivedLot(goods, roomA, 3, 12, "2024-03-02");
   const qint64 sale = Sale(6);
-  ASSERT_TRUE(Bills().PostStockOut(sale));
+  ASSERT_NO_THROW(Bills().PostStockOut(sale));
   const double postedBalance = AccountBalance();
   const double postedScore = MemberScore();
   EXPECT_EQ(fx.Retains(goods, roomA), (std::vector<double>{0, 2}));
 
   SignalCounter stock(db.Module()->Changes(), &TChangeNotifier::StockChanged);
   SignalCounter bills(db.Module()->Changes(), &TChangeNotifier::BillsChanged);
-  ASSERT_TRUE(Bills().CancelStockOut(sale));
+  ASSERT_NO_THROW(Bills().CancelStockOut(sale));
   EXPECT_EQ(SaleFlags(sale), (QVariantList{0, 1}));
   EXPECT_EQ(Bills().ShipmentBillState(sale), TBillState::Cancelled);
   EXPECT_EQ(fx.Retains(goods, roomA), (std::vector<double>{5, 3}));
@@ -97,7 +97,7 @@ TEST_F(BillCancel, ASaleTakenBackAndPostedAgainCountsOnce) {
   EXPECT_EQ(stock.count(), 1);
   EXPECT_EQ(bills.count(), 1);
 
-  ASSERT_TRUE(Bills().PostStockOut(sale));
+  ASSERT_NO_THROW(Bills().PostStockOut(sale));
   EXPECT_EQ(SaleFlags(sale), (QVariantList{1, 0}));
   EXPECT_EQ(fx.Retains(goods, roomA), (std::vector<double>{0, 2}));
   EXPECT_NEAR(fx.LineCosts(sale).front().toDouble(), 10.3333, 1e-9);
@@ -113,23 +113,23 @@ TEST_F(BillCancel, ASaleTakenBackAndPostedAgainCountsOnce) {
 // again it has new lots, the transfer lot made from the old one stays, and one payable.
 TEST_F(BillCancel, APurchaseTakenBackAndPostedAgainReplacesItsLots) {
   const qint64 purchase = Purchase(5, 10);
-  ASSERT_TRUE(Bills().PostStockIn(purchase));
+  ASSERT_NO_THROW(Bills().PostStockIn(purchase));
   const qint64 lot = db.Scalar("SELECT DetailID FROM GoodsStockDetail WHERE StockBillID = ?", {purchase}).toLongLong();
   const qint64 move = fx.AddMove("2024-03-05", roomA, roomB, 0);
   fx.AddMoveLine(move, lot, 2);
   ASSERT_NO_THROW(db.Module()->StockEngine()->PostGoodsMove(move));
   db.Exec("UPDATE GoodsMove SET IsExec = 1 WHERE MoveID = ?", {move});
-  ASSERT_TRUE(Bills().PostStockOut(Sale(1, 0)));
+  ASSERT_NO_THROW(Bills().PostStockOut(Sale(1, 0)));
   EXPECT_EQ(fx.OnHand(goods, roomA), 2);
 
-  ASSERT_TRUE(Bills().CancelStockIn(purchase));
+  ASSERT_NO_THROW(Bills().CancelStockIn(purchase));
   EXPECT_EQ(PurchaseFlags(purchase), (QVariantList{0, 1}));
   EXPECT_EQ(Payables(purchase), 0);
   EXPECT_EQ(Journal(purchase), 0);
   EXPECT_EQ(fx.OnHand(goods, roomA), -3);  // 2 moved out and 1 sold from nothing
   EXPECT_EQ(fx.Retains(goods, roomB), std::vector<double>{2});
 
-  ASSERT_TRUE(Bills().PostStockIn(purchase));
+  ASSERT_NO_THROW(Bills().PostStockIn(purchase));
   EXPECT_EQ(PurchaseFlags(purchase), (QVariantList{1, 0}));
   EXPECT_EQ(Payables(purchase), 1);
   EXPECT_EQ(Journal(purchase), 1);
@@ -151,13 +151,13 @@ TEST_F(BillCancel, RefusalsChangeNothing) {
   fx.AddReceivedLot(goods, roomA, 5, 10, "2024-03-01");
   const qint64 saved = Sale(1);
   const qint64 registered = Sale(2);
-  ASSERT_TRUE(Bills().PostStockOut(registered));
+  ASSERT_NO_THROW(Bills().PostStockOut(registered));
   const qint64 receivable =
       db.Scalar("SELECT ReceivableID FROM AccountReceivable WHERE ShipmentBillID = ?", {registered}).toLongLong();
   db.Exec("INSERT INTO ReceiveReg (ReceivableID, RegDate, ReceiveMoney, AccountID) VALUES (?, '2024-03-05', 10, ?)",
           {receivable, account});
   const qint64 purchase = Purchase(1, 1);
-  ASSERT_TRUE(Bills().PostStockIn(purchase));
+  ASSERT_NO_THROW(Bills().PostStockIn(purchase));
   const QString before = fx.Dump(StockFixture::PostingTables());
 
   struct Case {
@@ -175,13 +175,13 @@ TEST_F(BillCancel, RefusalsChangeNothing) {
     SCOPED_TRACE(c.name);
     TestDatabase::SignIn(c.user, c.user == 1 ? 0 : 1);
     messages.Clear();
-    EXPECT_FALSE(c.stockIn ? Bills().CancelStockIn(c.bill) : Bills().CancelStockOut(c.bill));
+    EXPECT_FALSE(RunGuarded([&] { c.stockIn ? Bills().CancelStockIn(c.bill) : Bills().CancelStockOut(c.bill); }));
     EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
     ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1);
     const QString text = messages.Texts(MsgKind::Error).front();
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.stockIn ? "取消入库失败!\n" : "取消出库失败!\n"))) << text.toStdString();
     if (c.message) {
-      EXPECT_EQ(Bills().LastError(), QString::fromUtf8(c.message));
+      EXPECT_EQ(text.section(QLatin1Char('\n'), 1), QString::fromUtf8(c.message));
     }
   }
   TestDatabase::SignIn(2, 1);
@@ -195,8 +195,8 @@ TEST_F(BillCancel, AFailedCancellationChangesNothing) {
   fx.AddReceivedLot(goods, roomA, 5, 10, "2024-03-01");
   const qint64 sale = Sale(3);
   const qint64 purchase = Purchase(2, 8);
-  ASSERT_TRUE(Bills().PostStockOut(sale));
-  ASSERT_TRUE(Bills().PostStockIn(purchase));
+  ASSERT_NO_THROW(Bills().PostStockOut(sale));
+  ASSERT_NO_THROW(Bills().PostStockIn(purchase));
   const QString before = fx.Dump(StockFixture::PostingTables());
 
   for (const char* failOn : {"CancelShipmentBillMoney", "CancelShipmentScore", "CancelStockBillMoney"}) {
@@ -204,7 +204,7 @@ TEST_F(BillCancel, AFailedCancellationChangesNothing) {
     FakeLedger ledger;
     ledger.failOn = QString::fromLatin1(failOn);
     const bool stockIn = ledger.failOn == QLatin1String("CancelStockBillMoney");
-    EXPECT_FALSE(stockIn ? Bills().CancelStockIn(purchase) : Bills().CancelStockOut(sale));
+    EXPECT_FALSE(RunGuarded([&] { stockIn ? Bills().CancelStockIn(purchase) : Bills().CancelStockOut(sale); }));
     EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
   }
   EXPECT_EQ(Bills().ShipmentBillState(sale), TBillState::Posted);
@@ -218,7 +218,7 @@ TEST_F(BillCancel, ARepostRebuildsAndRecordsTheMoneyOnce) {
   const qint64 sale = Sale(4);
   db.Exec("UPDATE ShipmentBill SET IsSent = 0, IsCancelUpdate = 1 WHERE ShipmentBillID = ?", {sale});
   FakeLedger ledger;
-  ASSERT_TRUE(Bills().PostStockOut(sale));
+  ASSERT_NO_THROW(Bills().PostStockOut(sale));
   EXPECT_EQ(fx.Retains(goods, roomA), std::vector<double>{1});
   EXPECT_EQ(ledger.calls, (QStringList{QStringLiteral("CreateReceivableFromShipmentBill %1").arg(sale),
                                        QStringLiteral("PostShipmentScore %1").arg(sale)}));

@@ -261,7 +261,7 @@ void ExpectFailedPostChangesNothing(BillEditorTest& t, bool savedFirst) {
   SetPostingHook([](TPostingStage stage, qint64) {
     if (stage == TPostingStage::MoneyPosted) throw VarloError(QStringLiteral("磁盘已满"));
   });
-  EXPECT_FALSE(bill.Post(true));
+  EXPECT_FALSE(RunGuarded([&] { bill.Post(true); }));
   SetPostingHook({});
 
   EXPECT_EQ(t.messages_.Texts(), QStringList({"您确信出库吗?", "出库失败!\n磁盘已满"}));
@@ -288,7 +288,7 @@ TEST_F(BillEditorTest, ABillWhosePostingWasTakenBackPostsThroughTheRecalculation
   TBillEditor first(ShipmentSide(), Bills());
   NewSale(first, {Line(goods_, roomA_, 4, 30)});
   ASSERT_TRUE(first.Post(false));
-  ASSERT_TRUE(Bills()->CancelStockOut(first.BillID()));
+  ASSERT_NO_THROW(Bills()->CancelStockOut(first.BillID()));
   EXPECT_EQ(fx_.OnHand(goods_, roomA_), 5);
 
   TBillEditor bill(ShipmentSide(), Bills());

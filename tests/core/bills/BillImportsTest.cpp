@@ -357,7 +357,7 @@ TEST_F(BillImportsTest, ImportedBillsTouchNoStockOrMoneyUntilPosted) {
                    .failed);
   EXPECT_EQ(snapshot(), before);
   const qint64 id = db_.Scalar("SELECT ShipmentBillID FROM ShipmentBill WHERE IsSent = 0").toLongLong();
-  ASSERT_TRUE(db_.Module()->Bills()->PostStockOut(id)) << messages_.Texts().join('|').toStdString();
+  ASSERT_NO_THROW(db_.Module()->Bills()->PostStockOut(id)) << messages_.Texts().join('|').toStdString();
   EXPECT_EQ(Count("SELECT COALESCE(SUM(Amount), 0) FROM GoodsStock"), before[1] - 4);
   EXPECT_EQ(db_.Count("AccountReceivable"), before[2] + 1);
 }

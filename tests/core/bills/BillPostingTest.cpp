@@ -54,8 +54,9 @@ qint64 BuildScenario(const TestDatabase& db, StockFixture& fx, bool stockIn) {
   return bill;
 }
 
+// A posting as a command runs it: a failure is shown; false then.
 bool PostBill(const TestDatabase& db, bool stockIn, qint64 bill) {
-  return stockIn ? db.Module()->Bills()->PostStockIn(bill) : db.Module()->Bills()->PostStockOut(bill);
+  return RunGuarded([&] { stockIn ? db.Module()->Bills()->PostStockIn(bill) : db.Module()->Bills()->PostStockOut(bill); });
 }
 
 // The database after one clean posting of the scenario.
@@ -135,7 +136,7 @@ TEST(BillPosting, InsideACallersTransactionThePostingIsPartOfIt) {
   const QString before = fx.Dump(StockFixture::PostingTables());
   {
     TransactionGuard caller;
-    ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+    ASSERT_NO_THROW(db.Module()->Bills()->PostStockOut(bill));
     caller.Rollback();
   }
   EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
@@ -161,7 +162,7 @@ TEST(BillPosting, AFailureInsideACallersTransactionIsShownOnceAfterTheRollback) 
   {
     TransactionGuard caller;
     db.Exec("UPDATE ShipmentBill SET Remark = 'saved with the posting' WHERE ShipmentBillID = ?", {bill});
-    EXPECT_FALSE(db.Module()->Bills()->PostStockOut(bill));
+    EXPECT_FALSE(RunGuarded([&] { db.Module()->Bills()->PostStockOut(bill); }));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(caller.Commit());
   }

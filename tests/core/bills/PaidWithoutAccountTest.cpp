@@ -51,7 +51,7 @@ class MoneyWithoutAccount : public ::testing::Test {
     cash.name = QStringLiteral("现金");
     cash.startDate = QDate(2024, 1, 1);
     cash.money = 5000;
-    EXPECT_TRUE(SaveAccount(*db_.Module()->Ledger(), cash).isEmpty());
+    EXPECT_NO_THROW(RefusalText([&] { SaveAccount(*db_.Module()->Ledger(), cash); }));
     cash_ = cash.id;
     EXPECT_GT(cash_, 0);
   }
@@ -164,7 +164,8 @@ TEST_F(MoneyWithoutAccount, APostingFromTheListRefusesAStoredBillWithoutAccountA
              {AccountValue(c, cash_), id});
     const QByteArray before = Bytes();
     messages_.Clear();
-    const bool posted = out ? db_.Module()->Bills()->PostStockOut(id) : db_.Module()->Bills()->PostStockIn(id);
+    const bool posted =
+        RunGuarded([&] { out ? db_.Module()->Bills()->PostStockOut(id) : db_.Module()->Bills()->PostStockIn(id); });
     if (Refused(c)) {
       EXPECT_FALSE(posted);
       EXPECT_EQ(messages_.Texts(MsgKind::Error),

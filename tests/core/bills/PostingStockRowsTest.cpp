@@ -77,19 +77,19 @@ TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
       // Receipts, a return to the supplier now and then.
       const qint64 bill = fx.AddStockBill(pick(1, 6), day, lines(op == 0 ? -3 : 0.25, c.maxReceipt));
       what = QStringLiteral("receipt %1").arg(bill);
-      ASSERT_TRUE(bills.PostStockIn(bill)) << bills.LastError().toStdString();
+      ASSERT_NO_THROW(bills.PostStockIn(bill));
     } else if (op < 9) {
       // Sales that may run short, with returns among them.
       const qint64 bill = fx.AddShipmentBill(pick(1, 5), day, lines(op == 4 ? -c.maxSale : 0.25, c.maxSale));
       what = QStringLiteral("sale %1").arg(bill);
-      ASSERT_TRUE(bills.PostStockOut(bill)) << bills.LastError().toStdString();
+      ASSERT_NO_THROW(bills.PostStockOut(bill));
       sales.push_back(bill);
     } else {
       if (sales.empty()) continue;
       const qint64 bill = sales[size_t(pick(0, int(sales.size()) - 1))];
       const bool posted = bills.ShipmentBillState(bill) == TBillState::Posted;
       what = QStringLiteral("%1 %2").arg(posted ? "cancel" : "repost").arg(bill);
-      ASSERT_TRUE(posted ? bills.CancelStockOut(bill) : bills.PostStockOut(bill)) << bills.LastError().toStdString();
+      ASSERT_NO_THROW(posted ? bills.CancelStockOut(bill) : bills.PostStockOut(bill));
     }
     SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(what).toStdString());
 

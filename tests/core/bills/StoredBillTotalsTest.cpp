@@ -196,7 +196,7 @@ TEST_F(StoredBillTotalsCases, EveryLineChangeStoresTheShownTotalsAndTheListPosts
       // Posted as the list posts it: the receivable or payable is the stored amount due, the
       // journal has the 10 paid at once.
       messages_.Clear();
-      ASSERT_TRUE(out ? db_.Module()->Bills()->PostStockOut(id) : db_.Module()->Bills()->PostStockIn(id))
+      ASSERT_NO_THROW(out ? db_.Module()->Bills()->PostStockOut(id) : db_.Module()->Bills()->PostStockIn(id))
           << messages_.Texts().join('\n').toStdString();
       const QString dues = out ? "SELECT ShouldReceive, Balance FROM AccountReceivable WHERE ShipmentBillID = ?"
                                : "SELECT ShouldPay, Balance FROM AccountPayable WHERE StockBillID = ?";

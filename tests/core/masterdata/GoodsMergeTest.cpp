@@ -154,7 +154,7 @@ TEST(MergeGoodsType, MovesChildrenAndEveryGoodsThenDeletesTheSource) {
   TestDatabase db;
   FillTypes(db);
   SignalCounter goodsChanged(db.Module()->Changes(), &TChangeNotifier::GoodsChanged);
-  EXPECT_EQ(GoodsTypeMergeRefusal(2, 5), "");
+  EXPECT_EQ(RefusalText([] { CheckGoodsTypeMerge(2, 5); }), "");
   MergeGoodsType(2, 5);
   EXPECT_EQ(db.Count("GoodsType"), 5);
   EXPECT_FALSE(db.Scalar("SELECT 1 FROM GoodsType WHERE GoodsTypeID = 2").isValid());
@@ -194,7 +194,7 @@ TEST(MergeGoodsType, RefusesMissingEqualAndLowerChoicesWithoutWriting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 into %2").arg(c.source).arg(c.target).toStdString());
-    EXPECT_EQ(GoodsTypeMergeRefusal(c.source, c.target), QString::fromUtf8(c.refusal));
+    EXPECT_EQ(RefusalText([&] { CheckGoodsTypeMerge(c.source, c.target); }), QString::fromUtf8(c.refusal));
     try {
       MergeGoodsType(c.source, c.target);
       ADD_FAILURE() << "merged";

@@ -140,20 +140,18 @@ TEST(GoodsTypeMaintenance, DeleteIsRefusedForValidGoodsAndForChildren) {
   ThreeLevels(db);
   db.Exec("INSERT INTO GoodsInfo (GoodsName, GoodsTypeID, IsValid) VALUES ('苹果1', 4, 1), ('旧饮料', 3, 0)");
 
-  EXPECT_EQ(DeleteGoodsType(4), GoodsTypeDeleteResult::HasGoods);
-  EXPECT_EQ(DeleteGoodsType(1), GoodsTypeDeleteResult::HasChildren);
-  EXPECT_EQ(DeleteGoodsType(99), GoodsTypeDeleteResult::NotFound);
+  EXPECT_EQ(RefusalText([] { DeleteGoodsType(4); }), "该类别不为空，不能删除！");
+  EXPECT_EQ(RefusalText([] { DeleteGoodsType(1); }), "该类别下有下级分类，不能删除！");
+  EXPECT_EQ(RefusalText([] { DeleteGoodsType(99); }), "");  // gone: nothing to refuse
   EXPECT_EQ(db.Count("GoodsType"), 6);
-  EXPECT_EQ(GoodsTypeDeleteRefusal(GoodsTypeDeleteResult::HasGoods), "该类别不为空，不能删除！");
-  EXPECT_EQ(GoodsTypeDeleteRefusal(GoodsTypeDeleteResult::HasChildren), "该类别下有下级分类，不能删除！");
-  EXPECT_EQ(GoodsTypeDeleteRefusal(GoodsTypeDeleteResult::Deleted), "");
 
   // Only deleted goods and no child types: the type goes.
-  EXPECT_EQ(DeleteGoodsType(3), GoodsTypeDeleteResult::Deleted);
+  EXPECT_EQ(RefusalText([] { DeleteGoodsType(3); }), "");
   EXPECT_FALSE(db.Scalar("SELECT 1 FROM GoodsType WHERE GoodsTypeID = 3").isValid());
   // A type that is its own parent has no children for this test.
   db.Exec("UPDATE GoodsType SET ParentGoodsTypeID = 6 WHERE GoodsTypeID = 6");
-  EXPECT_EQ(DeleteGoodsType(6), GoodsTypeDeleteResult::Deleted);
+  EXPECT_EQ(RefusalText([] { DeleteGoodsType(6); }), "");
+  EXPECT_FALSE(db.Scalar("SELECT 1 FROM GoodsType WHERE GoodsTypeID = 6").isValid());
 }
 
 TEST(GoodsTypeMaintenance, MovingAmongSiblingsSwapsTwoSortNums) {

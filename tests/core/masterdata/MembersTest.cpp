@@ -30,7 +30,7 @@ QString SaveNew(int customerId, const QVariant& initScore, int* memberId = nullp
   EditRecord record = NewMemberRecord();
   if (customerId) record.SetValue("CustomerID", customerId);
   record.SetValue("InitScore", initScore);
-  const QString refusal = SaveMember(record);
+  const QString refusal = RefusalText([&] { SaveMember(record); });
   if (memberId) *memberId = record.Key();
   return refusal;
 }
@@ -62,7 +62,7 @@ TEST(MemberEditor, RefusesASecondMemberRowForOneCustomer) {
        [&] {
          EditRecord moved = LoadMemberRecord(second);
          moved.SetValue("CustomerID", 1);
-         return SaveMember(moved);
+         return RefusalText([&] { SaveMember(moved); });
        }},
   };
   const QString expected[] = {MemberCustomerRequiredMessage, MemberExistsMessage, MemberExistsMessage};
@@ -77,11 +77,11 @@ TEST(MemberEditor, RefusesASecondMemberRowForOneCustomer) {
   // Saving a member again on its own customer is no move.
   EditRecord same = LoadMemberRecord(first);
   same.SetValue("Remark", "老客户");
-  EXPECT_EQ(SaveMember(same), "");
+  EXPECT_EQ(RefusalText([&] { SaveMember(same); }), "");
   // A move onto a customer without a member row is allowed.
   EditRecord moved = LoadMemberRecord(second);
   moved.SetValue("CustomerID", 3);
-  EXPECT_EQ(SaveMember(moved), "");
+  EXPECT_EQ(RefusalText([&] { SaveMember(moved); }), "");
   EXPECT_EQ(db.Scalar("SELECT CustomerID FROM MemberInfo WHERE MemberID = ?", {second}).toInt(), 3);
 }
 
@@ -115,7 +115,7 @@ TEST(MemberEditor, KeepsOneInitialRowAndTheTotals) {
   for (const auto& step : steps) {
     EditRecord record = LoadMemberRecord(member);
     record.SetValue("InitScore", step.init);
-    ASSERT_EQ(SaveMember(record), "");
+    ASSERT_EQ(RefusalText([&] { SaveMember(record); }), "");
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ScoreHistory WHERE CustomerID = 1 AND ChangeType = 1").toInt(), 1);
     EXPECT_EQ(db.Scalar("SELECT Score FROM ScoreHistory WHERE ChangeType = 1").toInt(), step.init);
     const Totals totals = TotalsOf(db, member);
@@ -219,7 +219,7 @@ TEST(ScoreConsumption, TakesWholeNumbersUpToTheAvailableScore) {
     ASSERT_EQ(TotalsOf(fresh, member).sum.toInt(), 100);
 
     int consumeId = 0;
-    EXPECT_EQ(SaveScoreConsume({member, c.typed, "生日", "毛巾", "备注"}, &consumeId), c.refusal);
+    EXPECT_EQ(RefusalText([&] { SaveScoreConsume({member, c.typed, "生日", "毛巾", "备注"}, &consumeId); }), c.refusal);
     const int score = QString(c.typed).toInt();
     if (!c.refusal.isEmpty()) {
       EXPECT_EQ(fresh.Count("ScoreConsume"), 0);
@@ -245,8 +245,8 @@ TEST(ScoreConsumption, AnEmptyScoreSumCountsAsZero) {
   TestDatabase db;
   FillMemberFixture(db);
   const int member = AddMemberRow(db, 1);  // enrolled through the partner editor, never recalculated
-  EXPECT_EQ(SaveScoreConsume({member, "1", "", "", ""}), ConsumeScoreTooHighMessage);
-  EXPECT_EQ(SaveScoreConsume({member, "0", "", "", ""}), "");
+  EXPECT_EQ(RefusalText([&] { SaveScoreConsume({member, "1", "", "", ""}); }), ConsumeScoreTooHighMessage);
+  EXPECT_EQ(RefusalText([&] { SaveScoreConsume({member, "0", "", "", ""}); }), "");
   EXPECT_EQ(db.Scalar("SELECT Score FROM ScoreHistory WHERE ChangeType = 4").toInt(), 0);
 }
 
@@ -255,11 +255,11 @@ TEST(ManualScore, TakesWholeNumbersOfEitherSign) {
   FillMemberFixture(db);
   FixedClock clock(QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
   const int member = AddMemberRow(db, 1);
-  EXPECT_EQ(AddManualScore({1, QDate(), "", "", ""}), AddScoreRequiredMessage);
-  EXPECT_EQ(AddManualScore({1, QDate(), "2.5", "", ""}), AddScoreNotWholeMessage);
+  EXPECT_EQ(RefusalText([&] { AddManualScore({1, QDate(), "", "", ""}); }), AddScoreRequiredMessage);
+  EXPECT_EQ(RefusalText([&] { AddManualScore({1, QDate(), "2.5", "", ""}); }), AddScoreNotWholeMessage);
   EXPECT_EQ(db.Count("ScoreHistory"), 0);
-  EXPECT_EQ(AddManualScore({1, QDate(2026, 3, 15), "40", "开业", "店长"}), "");
-  EXPECT_EQ(AddManualScore({1, QDate(), "-15", "更正", ""}), "");
+  EXPECT_EQ(RefusalText([&] { AddManualScore({1, QDate(2026, 3, 15), "40", "开业", "店长"}); }), "");
+  EXPECT_EQ(RefusalText([&] { AddManualScore({1, QDate(), "-15", "更正", ""}); }), "");
   QSqlQuery row = db.Exec("SELECT Score, ChangeDate, AddDate, Source, Remark, ChangeType FROM ScoreHistory ORDER BY ID");
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 40);

@@ -120,26 +120,22 @@ TEST(PartnerGroupChanges, DeleteIsRefusedForPartnersAndChildren) {
   db.Exec("INSERT INTO CustomerInfo (CustomerName, GroupID, CustomerKind, IsValid) VALUES ('已注销', 4, 2, 0)");
   struct Case {
     int group;
-    PartnerGroupDeleteResult result;
     const char* refusal;
   } cases[] = {
-      {4, PartnerGroupDeleteResult::HasPartners, "该分组下有数据，该分组不能被删除！"},  // a voided partner counts too
-      {1, PartnerGroupDeleteResult::HasChildren, "该分组下还有子分组，该分组不能被删除！"},
-      {99, PartnerGroupDeleteResult::NotFound, ""},
+      {4, "该分组下有数据，该分组不能被删除！"},  // a voided partner counts too
+      {1, "该分组下还有子分组，该分组不能被删除！"},
+      {99, ""},  // gone: nothing to refuse
   };
   const QString before = GroupTable(db);
-  for (const Case& c : cases) {
-    EXPECT_EQ(DeletePartnerGroup(c.group), c.result) << c.group;
-    EXPECT_EQ(PartnerGroupDeleteRefusal(c.result), c.refusal);
-  }
+  for (const Case& c : cases) EXPECT_EQ(RefusalText([&] { DeletePartnerGroup(c.group); }), c.refusal) << c.group;
   EXPECT_EQ(GroupTable(db), before);
 
-  EXPECT_EQ(DeletePartnerGroup(3), PartnerGroupDeleteResult::Deleted);
-  EXPECT_EQ(PartnerGroupDeleteRefusal(PartnerGroupDeleteResult::Deleted), "");
+  EXPECT_EQ(RefusalText([] { DeletePartnerGroup(3); }), "");
   EXPECT_FALSE(db.Scalar("SELECT 1 FROM CustomerGroup WHERE GroupID = 3").isValid());
   // A group that is its own parent has no children for this test.
   AddGroup(db, 8, 8, "self");
-  EXPECT_EQ(DeletePartnerGroup(8), PartnerGroupDeleteResult::Deleted);
+  EXPECT_EQ(RefusalText([] { DeletePartnerGroup(8); }), "");
+  EXPECT_FALSE(db.Scalar("SELECT 1 FROM CustomerGroup WHERE GroupID = 8").isValid());
 }
 
 TEST(PartnerGroupChanges, DropsAndTheMoveToTheRoot) {

@@ -64,7 +64,7 @@ TEST(QuickAddGoods, AddAndCopyCarryOnlyTheQuickColumns) {
   for (const Case& c : cases) {
     TGoodsRecord record = c.make();
     record.SetValue("GoodsName", "新件");
-    ASSERT_EQ(QuickGoodsRefusal(record), "") << c.name;
+    ASSERT_EQ(RefusalText([&] { CheckQuickGoods(record); }), "") << c.name;
     record.Save();
     const QMap<QString, QString> row = RowOf(db, record.GoodsID());
     ASSERT_FALSE(row.isEmpty()) << c.name;
@@ -88,9 +88,9 @@ TEST(QuickAddGoods, AnEmptyNameIsRefused) {
   for (const QString& name : {QString(), QString("  ")}) {
     TGoodsRecord record = NewQuickGoods(1);
     record.SetValue("GoodsName", name);
-    EXPECT_EQ(QuickGoodsRefusal(record), "商品名称不能为空,请输入!");
+    EXPECT_EQ(RefusalText([&] { CheckQuickGoods(record); }), "商品名称不能为空,请输入!");
   }
   TGoodsRecord named = NewQuickGoods(1);
   named.SetValue("GoodsName", "螺母");
-  EXPECT_EQ(QuickGoodsRefusal(named), "");
+  EXPECT_EQ(RefusalText([&] { CheckQuickGoods(named); }), "");
 }

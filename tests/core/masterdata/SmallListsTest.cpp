@@ -30,9 +30,9 @@ TEST(SmallLists, AddRenameAndDeleteEveryKind) {
     EXPECT_EQ(stored.value(spec.nameField).toString(), "二号");
     EXPECT_EQ(stored.value("Remark").toString(), "说明");
 
-    EXPECT_EQ(DeleteSmallListRow(kind, id), SmallListDeleteResult::Deleted);
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(kind, id); }), "");
     EXPECT_EQ(db.Count(spec.table), before);
-    EXPECT_EQ(DeleteSmallListRow(kind, id), SmallListDeleteResult::NotFound);
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(kind, id); }), "");  // gone: nothing to refuse
     EXPECT_THROW(LoadSmallListRow(kind, id), VarloError);
   }
 }
@@ -96,31 +96,32 @@ TEST(SmallLists, AUnitInUseIsKeptAndBrandsAreDeletedWhoeverUsesThem) {
   struct Case {
     const char* name;
     const char* goods;  // how a goods uses the unit; "" for none
-    SmallListDeleteResult expected;
+    bool inUse;
   };
   const Case cases[] = {
-      {"unit of a goods", "INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, IsValid) VALUES ('a', ?, 1)", SmallListDeleteResult::InUse},
+      {"unit of a goods", "INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, IsValid) VALUES ('a', ?, 1)", true},
       {"unit of a deleted goods", "INSERT INTO GoodsInfo (GoodsName, GoodsUnitID, IsValid) VALUES ('b', ?, 0)",
-       SmallListDeleteResult::InUse},
+       true},
       {"sub unit of a goods", "INSERT INTO GoodsInfo (GoodsName, HasSubUnit, SubUnitID, IsValid) VALUES ('c', 1, ?, 1)",
-       SmallListDeleteResult::InUse},
-      {"unused", "", SmallListDeleteResult::Deleted},
+       true},
+      {"unused", "", false},
   };
   for (const Case& c : cases) {
     const int unit = SaveSmallListRow(SmallListKind::GoodsUnit, 0, {{"GoodsUnitName", QString::fromUtf8(c.name)}});
     if (*c.goods) db.Exec(c.goods, {unit});
     const int goodsBefore = db.Count("GoodsInfo");
-    EXPECT_EQ(GoodsUnitInUse(unit), c.expected == SmallListDeleteResult::InUse) << c.name;
-    EXPECT_EQ(DeleteSmallListRow(SmallListKind::GoodsUnit, unit), c.expected) << c.name;
+    EXPECT_EQ(GoodsUnitInUse(unit), c.inUse) << c.name;
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(SmallListKind::GoodsUnit, unit); }), c.inUse ? RecordInUseMessage : "")
+        << c.name;
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsUnit WHERE GoodsUnitID = ?", {unit}).toInt(),
-              c.expected == SmallListDeleteResult::InUse ? 1 : 0)
+              c.inUse ? 1 : 0)
         << c.name;
     EXPECT_EQ(db.Count("GoodsInfo"), goodsBefore) << c.name;
   }
 
   const int brand = SaveSmallListRow(SmallListKind::Brand, 0, {{"BrandName", "海河"}});
   db.Exec("INSERT INTO GoodsInfo (GoodsName, Brand, IsValid) VALUES ('d', '海河', 1)");
-  EXPECT_EQ(DeleteSmallListRow(SmallListKind::Brand, brand), SmallListDeleteResult::Deleted);
+  EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(SmallListKind::Brand, brand); }), "");
   EXPECT_EQ(db.Scalar("SELECT Brand FROM GoodsInfo WHERE GoodsName = 'd'").toString(), "海河");
 }
 
@@ -152,12 +153,12 @@ TEST(SmallLists, AStorageRoomInUseIsNotDeleted) {
     EXPECT_FALSE(StorageInUse(room));
     db.Exec(c.insert, {room});
     EXPECT_TRUE(StorageInUse(room));
-    EXPECT_EQ(DeleteSmallListRow(SmallListKind::Storage, room), SmallListDeleteResult::InUse);
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(SmallListKind::Storage, room); }), RecordInUseMessage);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM StorageInfo WHERE StorageID = ?", {room}).toInt(), 1);
     for (const char* table : {"GoodsStockDetail", "GoodsStock", "StockDetail", "ShipmentDetail", "StockBill", "ShipmentBill",
                               "StockInit", "StockCheck", "StockCheckDetail", "GoodsMove", "GoodsMoveDetail"})
       db.Exec(QStringLiteral("DELETE FROM %1").arg(table));
-    EXPECT_EQ(DeleteSmallListRow(SmallListKind::Storage, room), SmallListDeleteResult::Deleted);
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(SmallListKind::Storage, room); }), "");
   }
 }
 
@@ -182,8 +183,7 @@ TEST(SmallLists, ADepartmentInUseIsNotDeleted) {
     const int dept = SaveSmallListRow(SmallListKind::Dept, 0, {{"DeptName", "生产部"}});
     db.Exec(c.insert, {dept});
     EXPECT_EQ(DeptInUse(dept), c.inUse);
-    EXPECT_EQ(DeleteSmallListRow(SmallListKind::Dept, dept),
-              c.inUse ? SmallListDeleteResult::InUse : SmallListDeleteResult::Deleted);
+    EXPECT_EQ(RefusalText([&] { DeleteSmallListRow(SmallListKind::Dept, dept); }), c.inUse ? RecordInUseMessage : "");
     db.Exec("DELETE FROM StockBill");
     db.Exec("DELETE FROM ShipmentBill");
     db.Exec("DELETE FROM UserInfo WHERE UserName = '张三'");

@@ -30,7 +30,7 @@ class Journal : public ::testing::Test {
     a.owner = QStringLiteral("张三");
     a.startDate = start;
     a.money = money;
-    EXPECT_EQ(SaveAccount(Ledger(), a), QString());
+    EXPECT_EQ(RefusalText([&] { SaveAccount(Ledger(), a); }), QString());
     return a.id;
   }
   qint64 AddEntry(int type, const QDate& date, double money, int account, qint64 typeId = 0,
@@ -40,7 +40,7 @@ class Journal : public ::testing::Test {
     e.accountId = account;
     e.balanceTypeId = typeId;
     e.title = title;
-    EXPECT_EQ(SaveJournalEntry(Ledger(), e), QString());
+    EXPECT_EQ(RefusalText([&] { SaveJournalEntry(Ledger(), e); }), QString());
     return e.id;
   }
   qint64 AddType(const QString& name, int type, qint64 parent) {
@@ -96,7 +96,7 @@ TEST_F(Journal, FiltersOfTheList) {
   AddEntry(1, QDate(2024, 2, 3), 30, cash, otherOffice, "办公退款");
   AddEntry(2, QDate(2024, 2, 4), 40, bank, 0, "无分类 O'Neil");
   TransferEntry t{cash, bank, QDate(2024, 2, 5), 50, {}, "李四"};
-  EXPECT_EQ(SaveTransfer(Ledger(), t), QString());
+  EXPECT_EQ(RefusalText([&] { SaveTransfer(Ledger(), t); }), QString());
 
   JournalFilter all;
   JournalFilter noTransfers;
@@ -183,7 +183,7 @@ TEST_F(Journal, EntriesKeepTheRunningBalances) {
   JournalEntry e = LoadJournalEntry(moved);
   e.accountId = bank;
   e.date = QDate(2024, 4, 1);
-  EXPECT_EQ(SaveJournalEntry(Ledger(), e), QString());
+  EXPECT_EQ(RefusalText([&] { SaveJournalEntry(Ledger(), e); }), QString());
   EXPECT_DOUBLE_EQ(AccountBalance(cash), 1040);
   EXPECT_DOUBLE_EQ(AccountBalance(bank), 435);
   ExpectBalancesRecomputed();
@@ -193,9 +193,9 @@ TEST_F(Journal, EntriesKeepTheRunningBalances) {
   JournalEntry undated = NewJournalEntry(2, QDate());
   undated.accountId = cash;
   undated.money = 1;
-  EXPECT_EQ(SaveJournalEntry(Ledger(), undated), "请选择发生日期!");
+  EXPECT_EQ(RefusalText([&] { SaveJournalEntry(Ledger(), undated); }), "请选择发生日期!");
   JournalEntry noAccount = NewJournalEntry(2, QDate(2024, 3, 3));
-  EXPECT_EQ(SaveJournalEntry(Ledger(), noAccount), "请选择所属帐户!");
+  EXPECT_EQ(RefusalText([&] { SaveJournalEntry(Ledger(), noAccount); }), "请选择所属帐户!");
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Balance").toInt(), rows);
 }
 
@@ -215,7 +215,7 @@ TEST_F(Journal, AccountsAndTheirOpeningRows) {
   AccountEntry a = LoadAccount(cash);
   a.money = 2000;
   a.startDate = QDate(2024, 1, 10);
-  EXPECT_EQ(SaveAccount(Ledger(), a), QString());
+  EXPECT_EQ(RefusalText([&] { SaveAccount(Ledger(), a); }), QString());
   EXPECT_DOUBLE_EQ(db.Scalar("SELECT Money FROM Balance WHERE BalanceID = ?", {manual}).toDouble(), 7);
   EXPECT_EQ(db.Scalar("SELECT BalanceDate FROM Balance WHERE BalanceID = ?", {manual}).toString(), "2024-01-03");
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Balance WHERE AccountID = ? AND Money = 2000 AND BalanceDate = '2024-01-10'",
@@ -226,13 +226,13 @@ TEST_F(Journal, AccountsAndTheirOpeningRows) {
   ExpectBalancesRecomputed();
   // Checks, then the delete refused while rows name it; allowed without.
   AccountEntry bad;
-  EXPECT_EQ(SaveAccount(Ledger(), bad), "帐户别名不能为空，请输入！");
+  EXPECT_EQ(RefusalText([&] { SaveAccount(Ledger(), bad); }), "帐户别名不能为空，请输入！");
   bad.name = "x";
-  EXPECT_EQ(SaveAccount(Ledger(), bad), "开户日期不能为空，请输入！");
-  EXPECT_EQ(DeleteAccount(cash), "该帐户正在使用中,不能被删除!");
+  EXPECT_EQ(RefusalText([&] { SaveAccount(Ledger(), bad); }), "开户日期不能为空，请输入！");
+  EXPECT_EQ(RefusalText([&] { DeleteAccount(cash); }), "该帐户正在使用中,不能被删除!");
   db.Exec("INSERT INTO Account (AccountName) VALUES ('空帐户')");
   const int empty = db.Scalar("SELECT last_insert_rowid()").toInt();
-  EXPECT_EQ(DeleteAccount(empty), QString());
+  EXPECT_EQ(RefusalText([&] { DeleteAccount(empty); }), QString());
   EXPECT_FALSE(db.Scalar("SELECT 1 FROM Account WHERE AccountID = ?", {empty}).isValid());
 }
 
@@ -247,7 +247,7 @@ TEST_F(Journal, TransfersMoveBothBalancesAndNoTotal) {
     return v;
   }();
   TransferEntry t{a, b, QDate(2024, 3, 1), 50, "调拨", "李四"};
-  EXPECT_EQ(SaveTransfer(Ledger(), t), QString());
+  EXPECT_EQ(RefusalText([&] { SaveTransfer(Ledger(), t); }), QString());
   EXPECT_DOUBLE_EQ(AccountBalance(a), 940);
   EXPECT_DOUBLE_EQ(AccountBalance(b), 250);
   // The totals of the other rows are unchanged from the day on.
@@ -266,7 +266,7 @@ TEST_F(Journal, TransfersMoveBothBalancesAndNoTotal) {
       {{a, b, QDate(), QVariant(), {}, {}}, "请输入转帐金额"},
       {{a, b, QDate(), 0, {}, {}}, "请输入转帐日期"},
   };
-  for (const auto& r : refused) EXPECT_EQ(SaveTransfer(Ledger(), r.entry), QString::fromUtf8(r.refusal));
+  for (const auto& r : refused) EXPECT_EQ(RefusalText([&] { SaveTransfer(Ledger(), r.entry); }), QString::fromUtf8(r.refusal));
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM AccountTransfer").toInt(), 1);
 }
 
@@ -302,10 +302,10 @@ TEST_F(Journal, CategoryEditorRules) {
   const qint64 child = AddBalanceType(2, second);
   const int account = AddAccount("现金", 0);
   AddEntry(2, QDate(2024, 1, 2), 1, account, child);
-  EXPECT_EQ(DeleteBalanceType(child), "该收支分类在收支管理中已被使用,不能被删除!");
-  EXPECT_EQ(DeleteBalanceType(second), "该收支分类下还有子分类,不能被删除!");
-  EXPECT_EQ(DeleteBalanceType(4), "系统分类不能被删除!");
-  EXPECT_EQ(DeleteBalanceType(added), QString());
+  EXPECT_EQ(RefusalText([&] { DeleteBalanceType(child); }), "该收支分类在收支管理中已被使用,不能被删除!");
+  EXPECT_EQ(RefusalText([&] { DeleteBalanceType(second); }), "该收支分类下还有子分类,不能被删除!");
+  EXPECT_EQ(RefusalText([&] { DeleteBalanceType(4); }), "系统分类不能被删除!");
+  EXPECT_EQ(RefusalText([&] { DeleteBalanceType(added); }), QString());
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM BalanceType WHERE BalanceTypeID IN (?, ?, ?, 4)", {child, second, added}).toInt(), 3);
 }
 

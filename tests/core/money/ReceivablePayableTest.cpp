@@ -57,7 +57,7 @@ class Dues : public ::testing::Test {
   }
   int AddDue(DueSide side, double should, double real, const QVariant& oddment = QVariant()) {
     DueEntry e = Entry(side, should, real, oddment);
-    EXPECT_EQ(SaveDue(Ledger(), side, e), QString());
+    EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), side, e); }), QString());
     return e.id;
   }
   QString AddReg(DueSide side, int dueId, const QVariant& money, int* regId = nullptr, const QDate& date = QDate(2024, 2, 10),
@@ -66,7 +66,7 @@ class Dues : public ::testing::Test {
     r.regDate = date;
     if (account > 0) r.accountId = account;
     r.money = money;
-    const QString refusal = SaveDueReg(Ledger(), side, r);
+    const QString refusal = RefusalText([&] { SaveDueReg(Ledger(), side, r); });
     if (regId) *regId = r.regId;
     return refusal;
   }
@@ -119,7 +119,7 @@ TEST_F(Dues, ListHidesSettledRowsAndFiltersSafely) {
   DueEntry other = Entry(DueSide::Receivable, 70, 0);
   other.partnerId = db.Scalar("SELECT last_insert_rowid()").toInt();
   other.happenDate = QDate(2024, 2, 20);
-  ASSERT_EQ(SaveDue(Ledger(), DueSide::Receivable, other), QString());
+  ASSERT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, other); }), QString());
   // A row dated with a time on the last day of the period.
   db.Exec("UPDATE AccountReceivable SET HappenDate = '2024-02-20 17:45:00' WHERE ReceivableID = ?", {other.id});
 
@@ -191,7 +191,7 @@ TEST_F(Dues, NewReceivableSavesTheRuleBalanceAndOneFirstReceipt) {
   EXPECT_EQ(db.Scalar("SELECT Money FROM Balance WHERE OperType = 21 AND PriKey = ?", {none}).toDouble(), 0.0);
   DueEntry typed = Entry(DueSide::Receivable, 100, 30);
   typed.balance = 12.5;
-  ASSERT_EQ(SaveDue(Ledger(), DueSide::Receivable, typed), QString());
+  ASSERT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, typed); }), QString());
   EXPECT_DOUBLE_EQ(BalanceOf(DueSide::Receivable, typed.id).toDouble(), 12.5);
 }
 
@@ -203,7 +203,7 @@ TEST_F(Dues, EditRecomputesFromTheRegistrationsAndMovesTheJournalRow) {
   e.balance = 999.0;  // whatever the box showed
   e.moneyDate = QDate(2024, 1, 15);  // earlier, to the other account
   e.accountId = bank;
-  ASSERT_EQ(SaveDue(Ledger(), DueSide::Receivable, e), QString());
+  ASSERT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, e); }), QString());
   EXPECT_DOUBLE_EQ(BalanceOf(DueSide::Receivable, id).toDouble(), 35);
   EXPECT_EQ(JournalRows(21, id), 1);
   EXPECT_EQ(db.Scalar("SELECT AccountID FROM Balance WHERE OperType = 21 AND PriKey = ?", {id}).toInt(), bank);
@@ -227,16 +227,16 @@ TEST_F(Dues, ChecksOfTheEditors) {
   for (const Case& c : payable) {
     DueEntry e = Entry(DueSide::Payable, 10.0, 0.0);
     c.clear(e);
-    EXPECT_EQ(SaveDue(Ledger(), DueSide::Payable, e), QString::fromUtf8(c.refusal)) << c.missing;
+    EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Payable, e); }), QString::fromUtf8(c.refusal)) << c.missing;
   }
   DueEntry all;  // everything empty: the first check speaks
-  EXPECT_EQ(SaveDue(Ledger(), DueSide::Payable, all), "请选择发生日期!");
+  EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Payable, all); }), "请选择发生日期!");
   // The receivable editor checks only its receipt date, before anything is written.
   DueEntry r;
   r.moneyDate = QDate();
-  EXPECT_EQ(SaveDue(Ledger(), DueSide::Receivable, r), "请选择收款日期!");
+  EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, r); }), "请选择收款日期!");
   r.moneyDate = QDate(2024, 2, 2);
-  EXPECT_EQ(SaveDue(Ledger(), DueSide::Receivable, r), QString());
+  EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, r); }), QString());
   EXPECT_EQ(Count("SELECT count(*) FROM AccountPayable"), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM AccountReceivable"), 1);
 }
@@ -275,7 +275,7 @@ TEST_F(Dues, FirstMoneyWithoutAnAccountIsRefusedWithNothingWritten) {
     DueEntry e = Entry(c.side, 100.0, c.real);
     if (!c.withAccount) e.accountId = 0;
     const QByteArray before = ReadFileBytes(db.Path());
-    EXPECT_EQ(SaveDue(Ledger(), c.side, e), QString::fromUtf8(c.refusal));
+    EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), c.side, e); }), QString::fromUtf8(c.refusal));
     if (*c.refusal) {
       EXPECT_EQ(e.id, 0);
       EXPECT_EQ(ReadFileBytes(db.Path()), before);
@@ -296,7 +296,7 @@ TEST_F(Dues, FirstMoneyWithoutAnAccountIsRefusedWithNothingWritten) {
     e.accountId = 0;
     e.real = 45.0;
     const QByteArray before = ReadFileBytes(db.Path());
-    EXPECT_EQ(SaveDue(Ledger(), DueSide::Receivable, e), "请选择收款帐户!") << id;
+    EXPECT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, e); }), "请选择收款帐户!") << id;
     EXPECT_EQ(ReadFileBytes(db.Path()), before) << id;
   }
   expectJournalAgrees();
@@ -313,7 +313,7 @@ TEST_F(Dues, PostingMadeRowsKeepOneJournalRowThatTheTakeBackRemoves) {
     DueEntry e = LoadDue(DueSide::Receivable, id);
     e.real = 40.0;
     e.moneyDate = QDate(2024, 2, 3);
-    ASSERT_EQ(SaveDue(Ledger(), DueSide::Receivable, e), QString());
+    ASSERT_EQ(RefusalText([&] { SaveDue(Ledger(), DueSide::Receivable, e); }), QString());
     EXPECT_EQ(JournalRows(2, bill), 1) << paidAtPosting;
     EXPECT_EQ(JournalRows(21, id), 0) << paidAtPosting;
     EXPECT_DOUBLE_EQ(db.Scalar("SELECT Money FROM Balance WHERE OperType = 2 AND PriKey = ?", {bill}).toDouble(), 40);
@@ -346,12 +346,12 @@ TEST_F(Dues, RegistrationAgainstTheOutstandingAmount) {
   // The checks in order.
   DueRegEntry r = NewDueReg(DueSide::Payable, empty);
   r.regDate = QDate();
-  EXPECT_EQ(SaveDueReg(Ledger(), DueSide::Payable, r), "请选择登记时间!");
+  EXPECT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Payable, r); }), "请选择登记时间!");
   r.regDate = QDate(2024, 2, 1);
   r.accountId = 0;
-  EXPECT_EQ(SaveDueReg(Ledger(), DueSide::Payable, r), "请选择付款帐户");
+  EXPECT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Payable, r); }), "请选择付款帐户");
   r.accountId = cash;
-  EXPECT_EQ(SaveDueReg(Ledger(), DueSide::Payable, r), "请输入付款金额");
+  EXPECT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Payable, r); }), "请输入付款金额");
   EXPECT_EQ(Count("SELECT count(*) FROM PayReg"), 0);
 }
 
@@ -362,7 +362,7 @@ TEST_F(Dues, EditedRegistrationRewritesItsRowAndBothAccounts) {
   ASSERT_EQ(AddReg(DueSide::Receivable, id, 10.0, nullptr, QDate(2024, 2, 20)), QString());
   DueRegEntry r = LoadDueReg(DueSide::Receivable, reg);
   r.money = 60.0;
-  ASSERT_EQ(SaveDueReg(Ledger(), DueSide::Receivable, r), QString());
+  ASSERT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Receivable, r); }), QString());
   EXPECT_EQ(JournalRows(11, reg), 1);
   EXPECT_DOUBLE_EQ(db.Scalar("SELECT Money FROM Balance WHERE OperType = 11 AND PriKey = ?", {reg}).toDouble(), 60);
   EXPECT_DOUBLE_EQ(BalanceOf(DueSide::Receivable, id).toDouble(), 30);
@@ -370,14 +370,14 @@ TEST_F(Dues, EditedRegistrationRewritesItsRowAndBothAccounts) {
   // Beyond the outstanding amount plus its own old amount: 30 + 60 = 90 at most.
   r = LoadDueReg(DueSide::Receivable, reg);
   r.money = 90.002;
-  EXPECT_EQ(SaveDueReg(Ledger(), DueSide::Receivable, r), "收款金额不能大于应收帐款中的余额!");
+  EXPECT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Receivable, r); }), "收款金额不能大于应收帐款中的余额!");
 
   // Moved to the other account and a later date, then an earlier one.
   for (const QDate& date : {QDate(2024, 2, 25), QDate(2024, 1, 5)}) {
     r = LoadDueReg(DueSide::Receivable, reg);
     r.accountId = r.accountId == cash ? bank : cash;
     r.regDate = date;
-    ASSERT_EQ(SaveDueReg(Ledger(), DueSide::Receivable, r), QString());
+    ASSERT_EQ(RefusalText([&] { SaveDueReg(Ledger(), DueSide::Receivable, r); }), QString());
     ExpectBalancesRecomputed();
   }
 }
@@ -427,11 +427,11 @@ TEST_F(Dues, DeletesTakeTheRegistrationsAndTheirJournalRows) {
     qint64 receivables, regs, regRows, firstRows;
   };
   const std::vector<Case> cases = {
-      {"single", [this](int, int plain, int) { EXPECT_EQ(DeleteDue(Ledger(), DueSide::Receivable, plain), QString()); },
+      {"single", [this](int, int plain, int) { EXPECT_EQ(RefusalText([&] { DeleteDue(Ledger(), DueSide::Receivable, plain); }), QString()); },
        1, 1, 1, 1},
       {"single examined refused",
        [this](int examined, int, int) {
-         EXPECT_EQ(DeleteDue(Ledger(), DueSide::Receivable, examined), "已审核记录,不能被删除!");
+         EXPECT_EQ(RefusalText([&] { DeleteDue(Ledger(), DueSide::Receivable, examined); }), "已审核记录,不能被删除!");
        },
        2, 2, 2, 2},
       {"batch with the examined", [this](int examined, int plain, int) { DeleteDues(Ledger(), DueSide::Receivable, {examined, plain}); },

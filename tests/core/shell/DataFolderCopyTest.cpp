@@ -64,7 +64,7 @@ TEST(DataFolderCopy, APostingInTheCopyChangesOnlyTheCopy) {
   const qint64 goods = fix.AddGoods("电缆");
   const qint64 room = fix.AddRoom("一号库");
   const qint64 bill = fix.AddStockBill(1, "2024-03-05", {{goods, room, 10, 5}});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
   EXPECT_EQ(fix.OnHand(goods, room), 10);
   db.Module()->Disconnect();
   LoggedIn = false;

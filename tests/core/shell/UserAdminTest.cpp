@@ -63,11 +63,11 @@ TEST(UserRights, DeletingUsers) {
   db.Exec("INSERT INTO RoleInfo (RoleName) VALUES ('R1')");
   db.Exec("INSERT INTO UserRole (UserID, RoleID) VALUES (2, 1)");
 
-  EXPECT_EQ(DeleteUser(1), UserDeleteResult::Administrator);
-  EXPECT_EQ(DeleteUser(4), UserDeleteResult::Administrator);
-  EXPECT_EQ(DeleteUser(2), UserDeleteResult::Deleted);
-  EXPECT_EQ(DeleteUser(2), UserDeleteResult::NotFound);
-  EXPECT_EQ(DeleteUser(99), UserDeleteResult::NotFound);
+  EXPECT_EQ(RefusalText([] { DeleteUser(1); }), AdminDeleteRefusedMessage);
+  EXPECT_EQ(RefusalText([] { DeleteUser(4); }), AdminDeleteRefusedMessage);
+  EXPECT_EQ(RefusalText([] { DeleteUser(2); }), "");
+  EXPECT_EQ(RefusalText([] { DeleteUser(2); }), "");  // no longer valid: left as he is
+  EXPECT_EQ(RefusalText([] { DeleteUser(99); }), "");
 
   EXPECT_EQ(db.Scalar("SELECT IsValid FROM UserInfo WHERE UserID = 2").toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM UserInfo WHERE IsValid = 1").toInt(), 3);
@@ -95,18 +95,18 @@ TEST(UserRights, ChangeOwnPassword) {
   struct Case {
     const char* what;
     const char* oldPw; const char* newPw; const char* confirm;
-    PasswordChangeResult result;
+    const char* refusal;      // "" when changed
     const char* signsIn;      // with this password afterwards
     const char* refused;      // and not with this one
   };
   const Case cases[] = {
-      {"wrong old password", "bad", "new", "new", PasswordChangeResult::WrongOldPassword, "old", "new"},
-      {"mismatch", "old", "new", "neu", PasswordChangeResult::Mismatch, "old", "new"},
-      {"blanks are trimmed", " old ", " new", "new ", PasswordChangeResult::Changed, "new", "old"},
-      {"an empty new password", "new", "", "  ", PasswordChangeResult::Changed, "", "new"},
+      {"wrong old password", "bad", "new", "new", WrongOldPasswordMessage, "old", "new"},
+      {"mismatch", "old", "new", "neu", NewPasswordMismatchMessage, "old", "new"},
+      {"blanks are trimmed", " old ", " new", "new ", "", "new", "old"},
+      {"an empty new password", "new", "", "  ", "", "", "new"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChangeOwnPassword(2, c.oldPw, c.newPw, c.confirm), c.result) << c.what;
+    EXPECT_EQ(RefusalText([&] { ChangeOwnPassword(2, c.oldPw, c.newPw, c.confirm); }), c.refusal) << c.what;
     EXPECT_TRUE(SignsIn(db, "zhang", c.signsIn)) << c.what;
     EXPECT_FALSE(SignsIn(db, "zhang", c.refused)) << c.what;
   }
@@ -115,10 +115,9 @@ TEST(UserRights, ChangeOwnPassword) {
   // A user deleted while signed in changes nothing.
   const QString before = db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 3").toString();
   db.Exec("UPDATE UserInfo SET IsValid = 0 WHERE UserID = 3");
-  EXPECT_EQ(ChangeOwnPassword(3, "", "x", "x"), PasswordChangeResult::UserGone);
+  EXPECT_EQ(RefusalText([] { ChangeOwnPassword(3, "", "x", "x"); }), "用户不存在或已被删除!");
   EXPECT_EQ(db.Scalar("SELECT PassWord FROM UserInfo WHERE UserID = 3").toString(), before);
-  EXPECT_EQ(PasswordChangeMessage(PasswordChangeResult::UserGone), "用户不存在或已被删除!");
-  EXPECT_EQ(PasswordChangeMessage(PasswordChangeResult::Changed), "密码修改成功！");
+  EXPECT_STREQ(PasswordChangedMessage, "密码修改成功！");
 }
 
 TEST(UserRights, ChecklistsInTheirOrder) {

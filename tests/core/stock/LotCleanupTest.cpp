@@ -42,28 +42,28 @@ class Books {
 
   qint64 StockIn(qint64 room, double amount, double price) {
     const qint64 bill = fx.AddStockBill(sbkPurchase, Day(), {{goods, room, amount, price}});
-    EXPECT_TRUE(Bills().PostStockIn(bill)) << Bills().LastError().toStdString();
+    EXPECT_NO_THROW(Bills().PostStockIn(bill));
     return bill;
   }
   qint64 Sale(qint64 room, double amount, double price) {
     const qint64 bill = fx.AddShipmentBill(shkSale, Day(), {{goods, room, amount, price}});
-    EXPECT_TRUE(Bills().PostStockOut(bill)) << Bills().LastError().toStdString();
+    EXPECT_NO_THROW(Bills().PostStockOut(bill));
     return bill;
   }
   qint64 InitialStock(qint64 room, double amount, double price) {
     const qint64 init = fx.AddInitialStock(goods, room, amount, price, Day(), 0);
-    EXPECT_TRUE(Docs().PostStockInit(init));
+    EXPECT_NO_THROW(Docs().PostStockInit(init));
     return init;
   }
   void Count(qint64 lot, double counted) {
     const qint64 check = fx.AddCount(Day(), LotRoom(lot), 0);
     fx.AddCountLine(check, lot, goods, LotRoom(lot), Retain(lot), counted, LotPrice(lot));
-    EXPECT_TRUE(Docs().ApplyStockCheck(check));
+    EXPECT_NO_THROW(Docs().ApplyStockCheck(check));
   }
   qint64 Transfer(qint64 lot, qint64 to, double amount) {
     const qint64 move = fx.AddMove(Day(), LotRoom(lot), to, 0);
     fx.AddMoveLine(move, lot, amount);
-    EXPECT_TRUE(Docs().ExecuteGoodsMove(move));
+    EXPECT_NO_THROW(Docs().ExecuteGoodsMove(move));
     return move;
   }
   qint64 LastLot() const { return db.Scalar("SELECT MAX(DetailID) FROM GoodsStockDetail").toLongLong(); }
@@ -137,10 +137,10 @@ void CountOnAnEmptyLot(Books& b) {
   b.InitialStock(b.room1, 9, 10);
   b.Count(b.LastLot(), 11);
   const qint64 stockIn = b.StockIn(b.room1, 8, 12);
-  ASSERT_TRUE(b.Docs().CancelStockInit(b.db.Scalar("SELECT MAX(InitID) FROM StockInit").toLongLong()));
+  ASSERT_NO_THROW(b.Docs().CancelStockInit(b.db.Scalar("SELECT MAX(InitID) FROM StockInit").toLongLong()));
   b.Sale(b.room1, 4, 20);
-  ASSERT_TRUE(b.Bills().CancelStockIn(stockIn));
-  ASSERT_TRUE(b.Bills().PostStockIn(stockIn));
+  ASSERT_NO_THROW(b.Bills().CancelStockIn(stockIn));
+  ASSERT_NO_THROW(b.Bills().PostStockIn(stockIn));
   b.Engine().RecalcAllStock();
 }
 
@@ -155,7 +155,7 @@ void ExpectCountLotKept(Books& b) {
 void TransferOutOfAGoneLot(Books& b) {
   const qint64 stockIn = b.StockIn(b.room1, 10, 5);
   b.Transfer(b.LastLot(), b.room2, 4);
-  ASSERT_TRUE(b.Bills().CancelStockIn(stockIn));
+  ASSERT_NO_THROW(b.Bills().CancelStockIn(stockIn));
 }
 
 void ExpectRoomOneShort(Books& b) {
@@ -253,16 +253,16 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
     if (op < 18) {
       const qint64 bill = b.fx.AddStockBill(sbkPurchase, day, {line(goods, 1, 10)});
       what = QStringLiteral("stock-in %1").arg(bill);
-      b.Bills().PostStockIn(bill);
+      RunGuarded([&] { b.Bills().PostStockIn(bill); });
     } else if (op < 36) {
       const qint64 bill = b.fx.AddShipmentBill(shkSale, day, {line(sold, 1, 8)});
       what = QStringLiteral("sale %1").arg(bill);
-      b.Bills().PostStockOut(bill);
+      RunGuarded([&] { b.Bills().PostStockOut(bill); });
     } else if (op < 44) {
       const TestLine l = line(goods, 1, 10);
       const qint64 init = b.fx.AddInitialStock(l.goods, l.room, l.amount, l.price, day, 0);
       what = QStringLiteral("initial stock %1").arg(init);
-      b.Docs().PostStockInit(init);
+      RunGuarded([&] { b.Docs().PostStockInit(init); });
     } else if (op < 60) {
       // Take back, or post again, a stock-in or a sale.
       const bool in = pick(0, 1) == 0;
@@ -272,15 +272,15 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       const TBillState state = in ? b.Bills().StockBillState(bill) : b.Bills().ShipmentBillState(bill);
       what = QStringLiteral("%1 %2 %3").arg(state == TBillState::Posted ? "take back" : "post again", in ? "in" : "out").arg(bill);
       if (state == TBillState::Posted)
-        in ? b.Bills().CancelStockIn(bill) : b.Bills().CancelStockOut(bill);
+        RunGuarded([&] { in ? b.Bills().CancelStockIn(bill) : b.Bills().CancelStockOut(bill); });
       else
-        in ? b.Bills().PostStockIn(bill) : b.Bills().PostStockOut(bill);
+        RunGuarded([&] { in ? b.Bills().PostStockIn(bill) : b.Bills().PostStockOut(bill); });
     } else if (op < 66) {
       const std::vector<qint64> inits = keys("SELECT InitID FROM StockInit WHERE IsImport = 1");
       if (inits.empty()) continue;
       const qint64 init = anyOf(inits);
       what = QStringLiteral("take back initial stock %1").arg(init);
-      b.Docs().CancelStockInit(init);
+      RunGuarded([&] { b.Docs().CancelStockInit(init); });
     } else if (op < 80) {
       const std::vector<qint64> lots = keys("SELECT DetailID FROM GoodsStockDetail");
       if (lots.empty()) continue;
@@ -289,7 +289,7 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       const qint64 check = b.fx.AddCount(day, b.LotRoom(lot), 0);
       b.fx.AddCountLine(check, lot, goodsOfLot, b.LotRoom(lot), b.Retain(lot), b.Retain(lot) + pick(-3, 3), b.LotPrice(lot));
       what = QStringLiteral("count %1 of lot %2").arg(check).arg(lot);
-      b.Docs().ApplyStockCheck(check);
+      RunGuarded([&] { b.Docs().ApplyStockCheck(check); });
     } else if (op < 92) {
       const std::vector<qint64> lots = keys("SELECT DetailID FROM GoodsStockDetail WHERE RetainAmount > 0");
       if (lots.empty()) continue;
@@ -299,13 +299,13 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       const qint64 move = b.fx.AddMove(day, b.LotRoom(lot), to, 0);
       b.fx.AddMoveLine(move, lot, std::min(b.Retain(lot), pick(1, 8) / 2.0));
       what = QStringLiteral("transfer %1 of lot %2").arg(move).arg(lot);
-      b.Docs().ExecuteGoodsMove(move);
+      RunGuarded([&] { b.Docs().ExecuteGoodsMove(move); });
     } else {
       const std::vector<qint64> moves = keys("SELECT MoveID FROM GoodsMove WHERE IsExec = 1");
       if (moves.empty()) continue;
       const qint64 move = anyOf(moves);
       what = QStringLiteral("take back transfer %1").arg(move);
-      b.Docs().CancelGoodsMove(move);
+      RunGuarded([&] { b.Docs().CancelGoodsMove(move); });
     }
     SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(what).toStdString());
     if (step % 25 != 24) continue;

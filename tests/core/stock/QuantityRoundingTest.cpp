@@ -26,13 +26,12 @@ class QuantityRounding : public ::testing::Test {
   }
 
   void Receive(qint64 room, double amount, double price = 10) {
-    ASSERT_TRUE(Bills().PostStockIn(fx.AddStockBill(sbkPurchase, Day(), {{goods, room, amount, price}})))
-        << Bills().LastError().toStdString();
+    ASSERT_NO_THROW(Bills().PostStockIn(fx.AddStockBill(sbkPurchase, Day(), {{goods, room, amount, price}})));
     NextDay();
   }
   qint64 Sell(qint64 room, double amount) {
     const qint64 bill = fx.AddShipmentBill(shkSale, Day(), {{goods, room, amount, 20}});
-    EXPECT_TRUE(Bills().PostStockOut(bill)) << Bills().LastError().toStdString();
+    EXPECT_NO_THROW(Bills().PostStockOut(bill));
     NextDay();
     return bill;
   }
@@ -125,9 +124,9 @@ TEST_F(QuantityRounding, RandomFractionalPostingsRebuildToAFixedPoint) {
     const double amount = pick(1, 300) / (pick(0, 1) ? 10.0 : 100.0) + pick(0, 2) / 3.0 * 0.001;
     SCOPED_TRACE(step);
     if (pick(0, 2) == 0) {
-      ASSERT_TRUE(Bills().PostStockIn(fx.AddStockBill(sbkPurchase, Day(), {{g, room, amount, pick(1, 99) / 7.0}})));
+      ASSERT_NO_THROW(Bills().PostStockIn(fx.AddStockBill(sbkPurchase, Day(), {{g, room, amount, pick(1, 99) / 7.0}})));
     } else {
-      ASSERT_TRUE(Bills().PostStockOut(fx.AddShipmentBill(shkSale, Day(), {{g, room, amount, 20}})));
+      ASSERT_NO_THROW(Bills().PostStockOut(fx.AddShipmentBill(shkSale, Day(), {{g, room, amount, 20}})));
     }
     if (step % 50 == 0) NextDay();
   }

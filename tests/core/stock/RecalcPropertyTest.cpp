@@ -134,7 +134,7 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
     if (op < 25) {
       const qint64 bill = fx.AddStockBill(pick(1, 6), billDate, randomLines(1, 10));
       what = QStringLiteral("receipt %1").arg(bill);
-      ASSERT_TRUE(bills.PostStockIn(bill)) << bills.LastError().toStdString();
+      ASSERT_NO_THROW(bills.PostStockIn(bill));
       stockBills.push_back(bill);
     } else if (op < 55) {
       // Where costs are compared no line takes more than its room holds: a shortage is costed
@@ -156,7 +156,7 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
       }
       const qint64 bill = fx.AddShipmentBill(pick(1, 5), billDate, lines);
       what = QStringLiteral("sale %1").arg(bill);
-      ASSERT_TRUE(bills.PostStockOut(bill)) << bills.LastError().toStdString();
+      ASSERT_NO_THROW(bills.PostStockOut(bill));
       shipmentBills.push_back(bill);
     } else if (op < 75) {
       // Take back a posted bill, or post a cancelled one again. Where costs are compared, only
@@ -175,10 +175,10 @@ TEST_P(RecalcProperty, IncrementalPostingEqualsAFullRebuild) {
       }
       if (state == TBillState::Posted) {
         what = QStringLiteral("cancel %1 %2").arg(stockIn ? "in" : "out").arg(bill);
-        ASSERT_TRUE(stockIn ? bills.CancelStockIn(bill) : bills.CancelStockOut(bill)) << bills.LastError().toStdString();
+        ASSERT_NO_THROW(stockIn ? bills.CancelStockIn(bill) : bills.CancelStockOut(bill));
       } else {
         what = QStringLiteral("repost %1 %2").arg(stockIn ? "in" : "out").arg(bill);
-        ASSERT_TRUE(stockIn ? bills.PostStockIn(bill) : bills.PostStockOut(bill)) << bills.LastError().toStdString();
+        ASSERT_NO_THROW(stockIn ? bills.PostStockIn(bill) : bills.PostStockOut(bill));
       }
     } else if (op < 87) {
       // A count of one lot against its current book quantity. Not where costs are compared: the

@@ -96,7 +96,8 @@ class ShipmentPosting : public ::testing::Test {
     roomB = fx.AddRoom("二号库");
   }
 
-  bool Post(qint64 bill) { return db.Module()->Bills()->PostStockOut(bill); }
+  // A posting as a command runs it: false, with the failure shown, when it fails.
+  bool Post(qint64 bill) { return RunGuarded([&] { db.Module()->Bills()->PostStockOut(bill); }); }
 
   TestDatabase db;
   FixedClock clock;
@@ -137,7 +138,7 @@ TEST_P(ShipmentFifo, ConsumesLotsInOrderAndCostsWhatItTook) {
   }
   const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-04", lines);
 
-  ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill)) << messages.Texts().join(" ").toStdString();
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockOut(bill)) << messages.Texts().join(" ").toStdString();
 
   EXPECT_EQ(fx.Retains(g, room), c.retains);
   const std::vector<QVariant> costs = fx.LineCosts(bill);
@@ -247,8 +248,8 @@ TEST_F(ShipmentPosting, RefusesWhatCannotBePostedAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(bills->PostStockOut(c.bill));
-    EXPECT_EQ(bills->LastError(), QString::fromUtf8(c.reason));
+    EXPECT_FALSE(RunGuarded([&] { bills->PostStockOut(c.bill); }));
+    EXPECT_EQ(messages.Texts(MsgKind::Error).last(), QStringLiteral("出库失败!\n") + QString::fromUtf8(c.reason));
     EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
   }
   // The service shows its failures.

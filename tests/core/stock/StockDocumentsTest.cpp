@@ -68,7 +68,7 @@ class StockDocuments : public ::testing::Test {
   }
   qint64 Sale(qint64 room, double amount) {
     const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-06", {{goods, room, amount, 30}}, 0);
-    EXPECT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+    EXPECT_NO_THROW(db.Module()->Bills()->PostStockOut(bill));
     return bill;
   }
   double Retain(qint64 lot) {
@@ -122,7 +122,7 @@ TEST_F(StockDocuments, ACountSetsTheLotToTheCountedQuantityWithItsRoundedGainOrL
   Settle();
   const qint64 check = SaveCount(roomA, {lot}, {2});
 
-  ASSERT_TRUE(Docs().ApplyStockCheck(check));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
 
   EXPECT_EQ(Retain(lot), 2);
   EXPECT_DOUBLE_EQ(db.Scalar("SELECT (CheckAmount - Amount) * Price FROM StockCheckDetail").toDouble(), -0.5 * 8.333);
@@ -138,7 +138,7 @@ TEST_F(StockDocuments, ACountAtBookQuantitiesChangesNoStockButIsApplied) {
   const qint64 check = SaveCount(roomA, {lot}, {});
   const QString before = fx.Dump(StockTables);
 
-  ASSERT_TRUE(Docs().ApplyStockCheck(check));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
 
   EXPECT_EQ(fx.Dump(StockTables), before);
   EXPECT_EQ(db.Scalar("SELECT IsUpdate FROM StockCheck").toInt(), 1);
@@ -150,7 +150,7 @@ TEST_F(StockDocuments, ACountOverSeveralRoomsChangesEachLinesRoom) {
   Settle();
   const qint64 check = SaveCount(-99, {lotA, lotB}, {3, 7});
 
-  ASSERT_TRUE(Docs().ApplyStockCheck(check));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
 
   EXPECT_EQ(fx.Retains(goods, roomA), std::vector<double>{3});
   EXPECT_EQ(fx.Retains(goods, roomB), std::vector<double>{7});
@@ -164,7 +164,7 @@ TEST_F(StockDocuments, ACountIsRefusedAgainWithAVanishedLotAndAfterAFailure) {
   const qint64 other = fx.AddReceivedLot(goods, roomB, 4, 5, "2024-03-01");
   Settle();
   const qint64 applied = SaveCount(roomA, {lot}, {3});
-  ASSERT_TRUE(Docs().ApplyStockCheck(applied));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(applied));
   const qint64 vanished = SaveCount(-99, {lot, other}, {1, 1});
   db.Exec("UPDATE StockCheckDetail SET DetailID = 9999 WHERE CheckID = ? AND DetailID = ?", {vanished, other});
   const qint64 failing = SaveCount(-99, {lot, other}, {1, 1});
@@ -172,9 +172,9 @@ TEST_F(StockDocuments, ACountIsRefusedAgainWithAVanishedLotAndAfterAFailure) {
   const QString before = fx.Dump({"GoodsStockDetail", "GoodsStock", "StockCheck"});
   messages.Clear();
 
-  EXPECT_FALSE(Docs().ApplyStockCheck(applied));
-  EXPECT_FALSE(Docs().ApplyStockCheck(vanished));
-  EXPECT_FALSE(Docs().ApplyStockCheck(failing));
+  EXPECT_FALSE(RunGuarded([&] { Docs().ApplyStockCheck(applied); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().ApplyStockCheck(vanished); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().ApplyStockCheck(failing); }));
 
   EXPECT_EQ(fx.Dump({"GoodsStockDetail", "GoodsStock", "StockCheck"}), before);
   const QStringList errors = messages.Texts(MsgKind::Error);
@@ -188,11 +188,11 @@ TEST_F(StockDocuments, DeletingACountRemovesItsLinesAndLeavesStockAlone) {
   const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 5, "2024-03-01");
   const qint64 open = SaveCount(roomA, {lot}, {1});
   const qint64 applied = SaveCount(roomA, {lot}, {3});
-  ASSERT_TRUE(Docs().ApplyStockCheck(applied));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(applied));
   const QString before = fx.Dump(StockTables);
 
-  EXPECT_TRUE(Docs().DeleteStockCheck(open));
-  EXPECT_FALSE(Docs().DeleteStockCheck(applied));
+  EXPECT_NO_THROW(Docs().DeleteStockCheck(open));
+  EXPECT_FALSE(RunGuarded([&] { Docs().DeleteStockCheck(applied); }));
 
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockCheckDetail WHERE CheckID = ?", {open}).toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockCheck").toInt(), 1);
@@ -205,7 +205,7 @@ TEST_F(StockDocuments, StoredLinesOfAnAppliedCountTakeNoChange) {
   const qint64 line = db.Scalar("SELECT CheckDetailID FROM StockCheckDetail").toLongLong();
   UpdateStockDocumentLine(StockCheckKind(), line, QStringLiteral("CheckAmount"), 2.5);
   EXPECT_EQ(db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 2.5);
-  ASSERT_TRUE(Docs().ApplyStockCheck(check));
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
 
   EXPECT_THROW(UpdateStockDocumentLine(StockCheckKind(), line, QStringLiteral("CheckAmount"), 1), VarloError);
   EXPECT_THROW(DeleteStockDocumentLine(StockCheckKind(), line), VarloError);
@@ -275,7 +275,7 @@ TEST_F(Transfers, ExecutingMovesPartOfALotAndRebuildsBothRooms) {
   Settle();
   const qint64 move = Transfer(lot, 2.5);
 
-  ASSERT_TRUE(Docs().ExecuteGoodsMove(move));
+  ASSERT_NO_THROW(Docs().ExecuteGoodsMove(move));
 
   EXPECT_EQ(Retain(lot), 1.5);
   const std::vector<TestLot> dest = fx.Lots(goods, roomB);
@@ -291,7 +291,7 @@ TEST_F(Transfers, ExecutingMovesPartOfALotAndRebuildsBothRooms) {
 
 TEST_F(Transfers, AnOversizeMoveDrivesTheSourceNegative) {
   const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 10, "2024-02-20");
-  ASSERT_TRUE(Docs().ExecuteGoodsMove(Transfer(lot, 6)));
+  ASSERT_NO_THROW(Docs().ExecuteGoodsMove(Transfer(lot, 6)));
   EXPECT_EQ(fx.OnHand(goods, roomA), -2);
   EXPECT_EQ(fx.OnHand(goods, roomB), 6);
   ExpectRebuildKeeps();
@@ -301,11 +301,11 @@ TEST_F(Transfers, TakingBackKeepsASaleFromTheDestinationAsShortage) {
   const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 10, "2024-02-20");
   Settle();
   const qint64 move = Transfer(lot, 3);
-  ASSERT_TRUE(Docs().ExecuteGoodsMove(move));
+  ASSERT_NO_THROW(Docs().ExecuteGoodsMove(move));
   Sale(roomB, 2);
   ASSERT_EQ(fx.OnHand(goods, roomB), 1);
 
-  ASSERT_TRUE(Docs().CancelGoodsMove(move));
+  ASSERT_NO_THROW(Docs().CancelGoodsMove(move));
 
   EXPECT_EQ(db.Scalar("SELECT IsExec FROM GoodsMove").toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM GoodsStockDetail WHERE MoveID = ?", {move}).toInt(), 0);
@@ -320,19 +320,19 @@ TEST_F(Transfers, RefusalsChangeNothing) {
   const qint64 other = fx.AddReceivedLot(goods, roomA, 4, 10, "2024-02-21");
   Settle();
   const qint64 executed = Transfer(lot, 1);
-  ASSERT_TRUE(Docs().ExecuteGoodsMove(executed));
+  ASSERT_NO_THROW(Docs().ExecuteGoodsMove(executed));
   const qint64 vanished = Transfer(other, 1);
   db.Exec("UPDATE GoodsMoveDetail SET DetailID = 9999 WHERE MoveID = ?", {vanished});
   const qint64 open = Transfer(other, 1);
   const QString before = fx.Dump({"GoodsStockDetail", "GoodsStock", "GoodsMove"});
   messages.Clear();
 
-  EXPECT_FALSE(Docs().ExecuteGoodsMove(executed));
-  EXPECT_FALSE(Docs().ExecuteGoodsMove(vanished));
-  EXPECT_FALSE(Docs().CancelGoodsMove(open));
+  EXPECT_FALSE(RunGuarded([&] { Docs().ExecuteGoodsMove(executed); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().ExecuteGoodsMove(vanished); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().CancelGoodsMove(open); }));
   TestDatabase::SignIn(2, 0);
-  EXPECT_FALSE(Docs().CancelGoodsMove(executed));
-  EXPECT_FALSE(Docs().DeleteGoodsMove(executed));
+  EXPECT_FALSE(RunGuarded([&] { Docs().CancelGoodsMove(executed); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().DeleteGoodsMove(executed); }));
 
   EXPECT_EQ(fx.Dump({"GoodsStockDetail", "GoodsStock", "GoodsMove"}), before);
   EXPECT_EQ(messages.Texts(MsgKind::Error),
@@ -354,7 +354,7 @@ TEST_F(InitialStock, TwoPostingsAverageTheReceivedCost) {
   const qint64 first = Record(10, 5);
   const qint64 second = Record(10, 7);
 
-  ASSERT_TRUE(Docs().PostStockInit(first));
+  ASSERT_NO_THROW(Docs().PostStockInit(first));
   EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 10);
   EXPECT_EQ(fx.StockRowPrice(goods, roomA).toDouble(), 5);
   const std::vector<TestLot> lots = fx.Lots(goods, roomA);
@@ -362,7 +362,7 @@ TEST_F(InitialStock, TwoPostingsAverageTheReceivedCost) {
   EXPECT_EQ(lots[0].retain, 10);
   EXPECT_EQ(lots[0].stockBillId, -first);
   EXPECT_EQ(lots[0].addDate, "2024-03-05");
-  ASSERT_TRUE(Docs().PostStockInit(second));
+  ASSERT_NO_THROW(Docs().PostStockInit(second));
 
   EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 20);
   EXPECT_EQ(fx.StockRowPrice(goods, roomA).toDouble(), 6);
@@ -375,7 +375,7 @@ TEST_F(InitialStock, ReceivedQuantitiesSummingToNothingReadAsNoAverage) {
   fx.AddLot(goods, roomA, 3, 3, 9, "2024-03-01");
   fx.AddLot(goods, roomA, -3, 0, 9, "2024-03-01");
   fx.AddStockRow(goods, roomA, 0, 9);
-  ASSERT_TRUE(Docs().PostStockInit(Record(4, 5)));
+  ASSERT_NO_THROW(Docs().PostStockInit(Record(4, 5)));
   EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 4);
   EXPECT_EQ(fx.StockRowPrice(goods, roomA).toDouble(), 5);
 }
@@ -383,12 +383,12 @@ TEST_F(InitialStock, ReceivedQuantitiesSummingToNothingReadAsNoAverage) {
 TEST_F(InitialStock, PostedRecordsAreNeitherPostedAgainNorDeleted) {
   const qint64 posted = Record(10, 5);
   const qint64 open = Record(2, 5);
-  ASSERT_TRUE(Docs().PostStockInit(posted));
+  ASSERT_NO_THROW(Docs().PostStockInit(posted));
   const QString before = fx.Dump(StockTables);
 
-  EXPECT_FALSE(Docs().PostStockInit(posted));
-  EXPECT_FALSE(Docs().DeleteStockInit(posted));
-  EXPECT_TRUE(Docs().DeleteStockInit(open));
+  EXPECT_FALSE(RunGuarded([&] { Docs().PostStockInit(posted); }));
+  EXPECT_FALSE(RunGuarded([&] { Docs().DeleteStockInit(posted); }));
+  EXPECT_NO_THROW(Docs().DeleteStockInit(open));
 
   EXPECT_EQ(fx.Dump(StockTables), before);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockInit").toInt(), 1);
@@ -396,10 +396,10 @@ TEST_F(InitialStock, PostedRecordsAreNeitherPostedAgainNorDeleted) {
 
 TEST_F(InitialStock, TakingBackAfterASaleShowsTheShortage) {
   const qint64 record = Record(10, 5);
-  ASSERT_TRUE(Docs().PostStockInit(record));
+  ASSERT_NO_THROW(Docs().PostStockInit(record));
   Sale(roomA, 4);
 
-  ASSERT_TRUE(Docs().CancelStockInit(record));
+  ASSERT_NO_THROW(Docs().CancelStockInit(record));
 
   EXPECT_EQ(db.Scalar("SELECT IsImport FROM StockInit").toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM GoodsStockDetail WHERE StockBillID = ?", {-record}).toInt(), 0);
@@ -410,17 +410,17 @@ TEST_F(InitialStock, TakingBackAfterASaleShowsTheShortage) {
 
 TEST_F(InitialStock, TakingBackIsRefusedAfterATransferAndForAnotherUser) {
   const qint64 record = Record(10, 5);
-  ASSERT_TRUE(Docs().PostStockInit(record));
+  ASSERT_NO_THROW(Docs().PostStockInit(record));
   const qint64 lot = db.Scalar("SELECT DetailID FROM GoodsStockDetail").toLongLong();
   const qint64 move = fx.AddMove("2024-03-05", roomA, roomB, 0);
   fx.AddMoveLine(move, lot, 3);
-  ASSERT_TRUE(Docs().ExecuteGoodsMove(move));
+  ASSERT_NO_THROW(Docs().ExecuteGoodsMove(move));
   const QString before = fx.Dump({"GoodsStockDetail", "GoodsStock", "StockInit"});
   messages.Clear();
 
-  EXPECT_FALSE(Docs().CancelStockInit(record));
+  EXPECT_FALSE(RunGuarded([&] { Docs().CancelStockInit(record); }));
   TestDatabase::SignIn(2, 0);
-  EXPECT_FALSE(Docs().CancelStockInit(record));
+  EXPECT_FALSE(RunGuarded([&] { Docs().CancelStockInit(record); }));
 
   EXPECT_EQ(fx.Dump({"GoodsStockDetail", "GoodsStock", "StockInit"}), before);
   EXPECT_EQ(messages.Texts(MsgKind::Error),
@@ -432,8 +432,8 @@ TEST_F(InitialStock, AFailedPostingLeavesThatRecordUnpostedAndTheEarlierOnesPost
   const qint64 second = Record(3, 5, roomB);
   FailOn(QStringLiteral("BEFORE UPDATE OF IsImport ON StockInit WHEN NEW.InitID = %1").arg(second));
 
-  EXPECT_TRUE(Docs().PostStockInit(first));
-  EXPECT_FALSE(Docs().PostStockInit(second));
+  EXPECT_NO_THROW(Docs().PostStockInit(first));
+  EXPECT_FALSE(RunGuarded([&] { Docs().PostStockInit(second); }));
 
   EXPECT_EQ(db.Scalar("SELECT IFNULL(IsImport, 0) FROM StockInit WHERE InitID = ?", {second}).toInt(), 0);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM GoodsStockDetail WHERE StockBillID = ?", {-second}).toInt(), 0);

@@ -62,7 +62,7 @@ TEST_P(StockInPosting, MakesOneLotPerLineAndSetsTheRoomsRow) {
   // Dated before the posting day: the lots still carry the posting day.
   const qint64 bill = fx.AddStockBill(sbkProduction, "2024-03-01", lines);
 
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(bill)) << messages.Texts().join(" ").toStdString();
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill)) << messages.Texts().join(" ").toStdString();
 
   EXPECT_DOUBLE_EQ(fx.StockRowAmount(goods, room).toDouble(), c.rowAfter.amount);
   EXPECT_NEAR(fx.StockRowPrice(goods, room).toDouble(), c.rowAfter.avePrice, 1e-9);
@@ -146,8 +146,8 @@ TEST_F(StockInBills, PurchasesRecordThePayableOtherKindsNothing) {
   // The 20 paid at once left the cash account.
   db.Exec("UPDATE StockBill SET AccountID = ? WHERE StockBillID = ?", {fx.AddAccount("现金"), purchase});
   const qint64 production = fx.AddStockBill(sbkProduction, "2024-03-01", {{goods, room, 1, 10}});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(purchase));
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(production));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(purchase));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(production));
   EXPECT_EQ(db.Scalar("SELECT Balance FROM AccountPayable WHERE StockBillID = ?", {purchase}).toDouble(), 30);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM Balance WHERE OperType = 1 AND PriKey = ?", {purchase}).toInt(), 1);
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM AccountPayable WHERE StockBillID = ?", {production}).toInt(), 0);
@@ -157,14 +157,14 @@ TEST_F(StockInBills, PurchasesRecordThePayableOtherKindsNothing) {
 
 TEST_F(StockInBills, RefusesAPostedBillAndALineWithoutRoom) {
   const qint64 posted = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 5, 10}});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(posted));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(posted));
   const qint64 noRoom = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 1, 1}, {goods, room, 2, 1}});
   db.Exec("UPDATE StockDetail SET StorageID = NULL WHERE DetailID = (SELECT MAX(DetailID) FROM StockDetail)");
   messages.Clear();
   const QString before = fx.Dump(StockFixture::PostingTables());
 
-  EXPECT_FALSE(db.Module()->Bills()->PostStockIn(posted));
-  EXPECT_FALSE(db.Module()->Bills()->PostStockIn(noRoom));
+  EXPECT_FALSE(RunGuarded([&] { db.Module()->Bills()->PostStockIn(posted); }));
+  EXPECT_FALSE(RunGuarded([&] { db.Module()->Bills()->PostStockIn(noRoom); }));
 
   EXPECT_EQ(fx.Dump(StockFixture::PostingTables()), before);
   EXPECT_EQ(messages.Texts(MsgKind::Error),

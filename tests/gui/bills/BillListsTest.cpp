@@ -273,7 +273,7 @@ TEST_F(BillListsWindow, StockInPostTakeBackPostAgainAndDelete) {
 
 TEST_F(BillListsWindow, TakeBackRefusedWhileAReceiptIsRegistered) {
   const qint64 bill = Sale("2024-05-08", 2);
-  ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockOut(bill));
   const qint64 receivable = db.Scalar("SELECT ReceivableID FROM AccountReceivable WHERE ShipmentBillID = ?", {bill}).toLongLong();
   ASSERT_GT(receivable, 0);
   db.Exec("INSERT INTO ReceiveReg (ReceivableID, RegDate, ReceiveMoney) VALUES (?, '2024-05-09', 5)", {receivable});

@@ -341,8 +341,8 @@ TEST(DepostingBill, ABillWhosePostingWasTakenBackPostsAgainWithTheRecalculation)
   auto& [db, clock, ini, messages, w] = scene;
   StockFixture fx(db);
   const qint64 bill = fx.AddStockBill(sbkPurchase, "2024-03-01", {{w.bolt, w.room1, 4, 2}});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(bill));
-  ASSERT_TRUE(db.Module()->Bills()->CancelStockIn(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->CancelStockIn(bill));
   EXPECT_EQ(db.Count("GoodsStockDetail"), 0);
   messages.Clear();
   {
@@ -446,7 +446,7 @@ TEST(DepostingBill, ABillEnteredEndToEndPostsAsTheServiceDoes) {
   db.Exec("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) "
           "SELECT ?, GoodsID, Amount, UnitPrice, StorageID FROM StockDetail WHERE StockBillID = ? ORDER BY DetailID",
           {twin, bill});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(twin));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(twin));
   const auto lots = [&](qint64 id) {
     return Rows(db, "SELECT GoodsID, StorageID, Amount, RetainAmount, Price, AddDate FROM GoodsStockDetail "
                     "WHERE StockBillID = ? ORDER BY DetailID", {id});

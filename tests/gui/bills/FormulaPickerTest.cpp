@@ -145,7 +145,7 @@ TEST(FormulaPicker, AMaterialWithoutStockTakesItsRoomInTheLineDialogAndPostsLike
   Scene s;
   StockFixture fx(s.db);
   const qint64 sale = fx.AddShipmentBill(shkSale, "2024-03-05", {{s.bolt, s.room, 3, 0}});
-  ASSERT_TRUE(s.db.Module()->Bills()->PostStockOut(sale));
+  ASSERT_NO_THROW(s.db.Module()->Bills()->PostStockOut(sale));
   const QString fromSale = s.db.Scalar("SELECT GROUP_CONCAT(StorageID || ':' || Amount || ':' || RetainAmount || ':' || "
                                        "IFNULL(Price, '-'), ' ') FROM GoodsStockDetail WHERE GoodsID = ?",
                                        {s.bolt})

@@ -199,7 +199,7 @@ TEST(ShipmentBill, ABillEnteredSavedAndPostedThroughTheWindow) {
   StockFixture fx(db);
   const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-05", {{w.cable, w.room, 4, 30}, {w.socket, w.room, 2, 8}}, 100);
   db.Exec("UPDATE ShipmentBill SET AccountID = ? WHERE ShipmentBillID = ?", {w.account, bill});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockOut(bill));
   EXPECT_EQ(throughWindow, PostingResult(db));
   EXPECT_NE(throughWindow.indexOf("10.5"), -1);  // the cable's cost: 3 at 10 and 1 at 12
 }
@@ -210,7 +210,7 @@ struct EditorScene : Scene {
     bill = StockFixture(db).AddShipmentBill(shkSale, "2024-03-04",
                                             {{world.cable, world.room, 1, 30}, {world.socket, world.room, 2, 8}});
     if (post) {
-      EXPECT_TRUE(db.Module()->Bills()->PostStockOut(bill));
+      EXPECT_NO_THROW(db.Module()->Bills()->PostStockOut(bill));
     }
     messages.Clear();
   }

@@ -78,7 +78,7 @@ void FillDues(const TestDatabase& db) {
     e.accountId = 1;
     e.manager = "张经理";
     e.remark = "月结";
-    EXPECT_EQ(SaveDue(ledger, r.side, e), QString());
+    EXPECT_EQ(RefusalText([&] { SaveDue(ledger, r.side, e); }), QString());
   }
   const struct {
     DueSide side;
@@ -94,7 +94,7 @@ void FillDues(const TestDatabase& db) {
     r.accountId = g.account;
     r.money = g.money;
     r.man = g.man;
-    EXPECT_EQ(SaveDueReg(ledger, g.side, r), QString());
+    EXPECT_EQ(RefusalText([&] { SaveDueReg(ledger, g.side, r); }), QString());
   }
   ExamineDue(DueSide::Receivable, 4, true);
   ExamineDue(DueSide::Payable, 2, true);
@@ -178,7 +178,7 @@ TEST_F(AccountDues, CommandsOfTheReceivableWindow) {
   DueEntry added;
   added.moneyDate = QDate(2024, 2, 25);
   added.should = 99.0;
-  ASSERT_EQ(SaveDue(*DM_Main->Ledger(), DueSide::Receivable, added), QString());
+  ASSERT_EQ(RefusalText([&] { SaveDue(*DM_Main->Ledger(), DueSide::Receivable, added); }), QString());
   QCoreApplication::processEvents();
   EXPECT_EQ(list->Model()->rowCount(), 4);
   EXPECT_EQ(list->CurrentKey(), 2);

@@ -66,7 +66,7 @@ void FillJournal() {
     a.account = "6222 0200 1234";
     a.startDate = QDate(2024, 3, 1);
     a.money = money;
-    EXPECT_EQ(SaveAccount(ledger, a), QString());
+    EXPECT_EQ(RefusalText([&] { SaveAccount(ledger, a); }), QString());
   }
   const struct {
     int type;
@@ -81,9 +81,9 @@ void FillJournal() {
     j.accountId = e.account;
     j.owner = "管理员";
     j.title = e.title;
-    EXPECT_EQ(SaveJournalEntry(ledger, j), QString());
+    EXPECT_EQ(RefusalText([&] { SaveJournalEntry(ledger, j); }), QString());
   }
-  EXPECT_EQ(SaveTransfer(ledger, {2, 1, QDate(2024, 3, 10), 300, "备用金", "李四"}), QString());
+  EXPECT_EQ(RefusalText([&] { SaveTransfer(ledger, {2, 1, QDate(2024, 3, 10), 300, "备用金", "李四"}); }), QString());
 }
 
 class BalanceWindows : public ::testing::Test {

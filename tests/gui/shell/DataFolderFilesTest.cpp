@@ -110,7 +110,7 @@ TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
               "StockTypeID, AddDate, IsSent, IsCancelImport) VALUES ('RK-1', 1, '2024-03-05', 1, 0, 1, 50, 1, "
               "'2024-03-05', 0, 0)");
       ExecSql("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (1, 1, 10, 5, 1)");
-      ASSERT_TRUE(module.Bills()->PostStockIn(1)) << messages.Texts().join("|").toStdString();
+      ASSERT_NO_THROW(module.Bills()->PostStockIn(1)) << messages.Texts().join("|").toStdString();
 
       // The mail settings, with the password.
       bool kept = false;

@@ -309,12 +309,12 @@ TEST(GoodsStockDetail, OpeningKeepsTheLotATransferStandsOn) {
   const qint64 room2 = fx.AddRoom("二号库");
   const qint64 goods = fx.AddGoods("钢管");
   const qint64 bill = fx.AddStockBill(1, "2024-03-05", {{goods, room1, 10, 5}});
-  ASSERT_TRUE(db.Module()->Bills()->PostStockIn(bill));
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
   const qint64 move = fx.AddMove("2024-03-05", room1, room2, 0);
   fx.AddMoveLine(move, db.Scalar("SELECT MAX(DetailID) FROM GoodsStockDetail").toLongLong(), 4);
   TStockDocuments docs(*db.Module()->StockEngine());
-  ASSERT_TRUE(docs.ExecuteGoodsMove(move));
-  ASSERT_TRUE(db.Module()->Bills()->CancelStockIn(bill));
+  ASSERT_NO_THROW(docs.ExecuteGoodsMove(move));
+  ASSERT_NO_THROW(db.Module()->Bills()->CancelStockIn(bill));
 
   TFm_GoodsStockDetail w;
   w.resize(1200, 400);

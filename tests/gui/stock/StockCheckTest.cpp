@@ -117,7 +117,7 @@ TEST(StockCheckWindow, OpensFromTheMainWindowWithAppliedCountsInGreen) {
     SetCounted(bill, 0, 2);
     ASSERT_TRUE(bill.SaveBill(false));
   }
-  ASSERT_TRUE(docs.ApplyStockCheck(1));
+  ASSERT_NO_THROW(docs.ApplyStockCheck(1));
 
   f.Main().resize(1280, 760);
   f.Main().show();

@@ -152,7 +152,7 @@ TEST(StockInitWindow, AMixedSelectionDeletesAndPostsOnlyTheUnpostedRecord) {
   const qint64 posted = t.Record(t.data.paint, t.data.roomA, 10, 5);
   const qint64 open = t.Record(t.data.brush, t.data.roomA, 4, 2);
   const qint64 third = t.Record(t.data.paint, t.data.roomB, 2, 7);
-  ASSERT_TRUE(TStockDocuments(*t.f.Db().Module()->StockEngine()).PostStockInit(posted));
+  ASSERT_NO_THROW(TStockDocuments(*t.f.Db().Module()->StockEngine()).PostStockInit(posted));
   t.Open();
   ListWindow* list = t.window->List();
   ASSERT_EQ(list->Records()->rowCount(), 3);

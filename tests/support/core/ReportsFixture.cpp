@@ -58,12 +58,12 @@ ReportsFixture ReportsFixture::Fill(const TestDatabase& db) {
 
   TBillService& bills = *db.Module()->Bills();
   const qint64 produced = fx.AddStockBill(3, "2024-03-04", {{f.product, f.room, 10, 5}});
-  EXPECT_TRUE(bills.PostStockIn(produced));
+  EXPECT_NO_THROW(bills.PostStockIn(produced));
   MoveFromBill(db, fx, produced, f.room, f.room2, 4);
   f.takenBack = fx.AddStockBill(3, "2024-03-06", {{f.product, f.room, 6, 7}});
-  EXPECT_TRUE(bills.PostStockIn(f.takenBack));
+  EXPECT_NO_THROW(bills.PostStockIn(f.takenBack));
   MoveFromBill(db, fx, f.takenBack, f.room, f.room2, 2);
-  EXPECT_TRUE(bills.CancelStockIn(f.takenBack));
-  EXPECT_TRUE(bills.PostStockIn(fx.AddStockBill(1, "2024-03-06", {{f.product, f.room, 1, 4}})));
+  EXPECT_NO_THROW(bills.CancelStockIn(f.takenBack));
+  EXPECT_NO_THROW(bills.PostStockIn(fx.AddStockBill(1, "2024-03-06", {{f.product, f.room, 1, 4}})));
   return f;
 }
