@@ -12,7 +12,8 @@ class TChangeNotifier : public QObject {
  public:
   explicit TChangeNotifier(QObject* parent = nullptr);
 
-  // Announces a change. Inside a transaction of the main connection the signal waits for the
+  // Announces a change; code announces through AnnounceChange below, which calls this on the
+  // installed notifier (tests may call it to stand for a change). Inside a transaction of the main connection the signal waits for the
   // commit (one signal per kind however often it was announced) and is dropped on a rollback,
   // so windows never reload data that is not stored.
   void Announce(ChangeKind kind);

@@ -8,10 +8,6 @@
 
 namespace {
 
-void AnnounceGoodsChanged() {
-  AnnounceChange(ChangeKind::Goods);
-}
-
 // The columns a quick search looks at, in the order of the design.
 const QStringList& QuickSearchColumns() {
   static const QStringList columns{"G.GoodsName",    "G.GoodCode",      "G.Spec",  "G.Model",
@@ -84,7 +80,7 @@ QVector<GoodsRef> DeleteGoods(const QVector<GoodsRef>& goods) {
     changed = true;
   }
   guard.CommitOrThrow();
-  if (changed) AnnounceGoodsChanged();
+  if (changed) AnnounceChange(ChangeKind::Goods);
   return inUse;
 }
 
@@ -106,7 +102,7 @@ bool MoveGoodsToType(const QVector<int>& goodsIds, int typeId) {
     ExecQuery(update);
   }
   guard.CommitOrThrow();
-  AnnounceGoodsChanged();
+  AnnounceChange(ChangeKind::Goods);
   return true;
 }
 

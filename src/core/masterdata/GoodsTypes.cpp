@@ -46,10 +46,6 @@ QVector<int> CollectSubTypeIDs(int typeId) { return GoodsTypeTree::Load().Descen
 
 namespace {
 
-void AnnounceGoodsChanged() {
-  AnnounceChange(ChangeKind::Goods);
-}
-
 bool TableIsEmpty(const char* sql) { return !ScalarSql(QString::fromLatin1(sql)).isValid(); }
 
 int InsertType(int parentId, const QString& name) {
@@ -109,7 +105,7 @@ bool RenameGoodsType(int typeId, const QString& name) {
   if (trimmed.isEmpty()) return false;
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE GoodsType SET GoodsTypeName = ? WHERE GoodsTypeID = ?"), {trimmed, typeId});
   if (update.numRowsAffected() <= 0) return false;
-  AnnounceGoodsChanged();
+  AnnounceChange(ChangeKind::Goods);
   return true;
 }
 
@@ -127,7 +123,7 @@ void DeleteGoodsType(int typeId) {
     throw guard.Refuse(Refusal(QStringLiteral("该类别下有下级分类，不能删除！")));
   ExecSql(QStringLiteral("DELETE FROM GoodsType WHERE GoodsTypeID = ?"), {typeId});
   guard.CommitOrThrow();
-  AnnounceGoodsChanged();
+  AnnounceChange(ChangeKind::Goods);
 }
 
 bool MoveTypeNode(int typeId, TypeMoveDirection direction) {

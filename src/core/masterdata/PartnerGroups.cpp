@@ -42,8 +42,6 @@ int PartnerGroupTree::FirstGroup() const {
 
 namespace {
 
-void AnnouncePartnersChanged() { AnnounceChange(ChangeKind::Partners); }
-
 // The stored parent and kind of a group; false when there is no such group.
 bool StoredGroup(int groupId, int* parentId, int* kind) {
   QSqlQuery query =
@@ -58,7 +56,7 @@ bool SetGroupParent(int groupId, int parentId) {
   QSqlQuery update =
       ExecSql(QStringLiteral("UPDATE CustomerGroup SET ParentGroupID = ? WHERE GroupID = ?"), {parentId, groupId});
   if (update.numRowsAffected() <= 0) return false;
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
   return true;
 }
 
@@ -76,14 +74,14 @@ int AddPartnerGroup(int kind, int parentId, const QString& name) {
   QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO CustomerGroup (ParentGroupID, GroupName, CustomerKind, GroupType, "
                                             "UserNum, Createdate) VALUES (?, ?, ?, 1, ?, ?)"),
                              {parentId, name, kind, UserID, DateTimeToDb(Clock::Now())});
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
   return insert.lastInsertId().toInt();
 }
 
 bool RenamePartnerGroup(int groupId, const QString& name) {
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE CustomerGroup SET GroupName = ? WHERE GroupID = ?"), {name, groupId});
   if (update.numRowsAffected() <= 0) return false;
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
   return true;
 }
 
@@ -101,7 +99,7 @@ void DeletePartnerGroup(int groupId) {
     throw guard.Refuse(Refusal(QStringLiteral("该分组下还有子分组，该分组不能被删除！")));
   ExecSql(QStringLiteral("DELETE FROM CustomerGroup WHERE GroupID = ?"), {groupId});
   guard.CommitOrThrow();
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
 }
 
 bool MovePartnerGroupToRoot(int groupId) { return SetGroupParent(groupId, 0); }
@@ -130,6 +128,6 @@ bool MovePartnerToGroup(const QVector<int>& partnerIds, int groupId) {
     ExecQuery(update);
   }
   guard.CommitOrThrow();
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
   return true;
 }

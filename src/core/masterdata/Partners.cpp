@@ -9,8 +9,6 @@
 
 namespace {
 
-void AnnouncePartnersChanged() { AnnounceChange(ChangeKind::Partners); }
-
 QString ByKind(int kind, const char* provider, const char* customer, const char* related) {
   switch (kind) {
     case ckProvider: return QString::fromUtf8(provider);
@@ -77,7 +75,7 @@ void PreparePartnerList() {
   changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsMember = '1' WHERE ") + unflaggedMember).numRowsAffected();
   changed += ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = 1 WHERE ") + noValidity).numRowsAffected();
   guard.CommitOrThrow();
-  if (changed > 0) AnnouncePartnersChanged();
+  if (changed > 0) AnnounceChange(ChangeKind::Partners);
 }
 
 // ---- Listing ----
@@ -131,7 +129,7 @@ PartnerDeleteOutcome DeletePartners(const QVector<int>& customerIds) {
     guard.CommitOrThrow();
     outcome.deleted.append(id);
   }
-  if (!outcome.deleted.isEmpty()) AnnouncePartnersChanged();
+  if (!outcome.deleted.isEmpty()) AnnounceChange(ChangeKind::Partners);
   return outcome;
 }
 
@@ -139,7 +137,7 @@ bool SetPartnerValid(int customerId, bool valid) {
   QSqlQuery update =
       ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = ? WHERE CustomerID = ?"), {valid ? 1 : 0, customerId});
   if (update.numRowsAffected() <= 0) return false;
-  AnnouncePartnersChanged();
+  AnnounceChange(ChangeKind::Partners);
   return true;
 }
 

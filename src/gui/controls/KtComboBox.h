@@ -155,10 +155,10 @@ class TKtComboBox : public TKtCustomComboBox {
   explicit TKtComboBox(QWidget* parent = nullptr) : TKtCustomComboBox(parent) {}
 };
 
-// The combo box bound to a column of a model. FieldText is the widget's user property, so a
-// QDataWidgetMapper binds it with addMapping(combo, column): the model's value is shown (in
-// cbDropDownList the equal item is selected) and written back when the focus leaves the box. Esc
-// puts the model's value back. Unbound, it is a plain TKtComboBox.
+// The combo box that holds a field's value: SetFieldText shows it (in cbDropDownList the equal item
+// is selected), FieldText gives what goes back to the field, and Esc puts the value last shown
+// back. Record editors bind combo boxes with FieldBinder instead (FieldKind::Text or Item); without
+// a value shown it is a plain TKtComboBox.
 class TKtDBComboBox : public TKtComboBox {
   Q_OBJECT
   Q_PROPERTY(QString FieldText READ FieldText WRITE SetFieldText USER true)

@@ -4,8 +4,9 @@
 // which IsEmptyDateText takes as empty). The drop button (or F4, Alt+Down) opens a calendar.
 // A half-typed or impossible date is put back to the last good value when the box is left.
 //
-// StoredValue is the widget's user property: a QDataWidgetMapper binds it to a model column holding
-// "yyyy-MM-dd" (or "yyyy-MM-dd HH:mm:ss", read as its date); an empty box writes a null value.
+// A record editor binds the box with FieldBinder (FieldKind::Date) through Date() and SetDate().
+// StoredValue is the date as stored, "yyyy-MM-dd" (a stored "yyyy-MM-dd HH:mm:ss" is read as its
+// date); an empty box gives a null value.
 
 #include <QDate>
 #include <QLineEdit>
