@@ -47,6 +47,8 @@ EditRecord UserRecord(int userId);
 EditRecord RoleRecord(int roleId);
 
 // Which column a refusal names, with its message; an empty message when the record may be saved.
+// A result, not a raise: the editor needs the column to put the focus in its box; the save
+// itself raises the same message (SaveUserRecord, SaveRoleRecord).
 struct RecordRefusal {
   QString column;
   QString message;
