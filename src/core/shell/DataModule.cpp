@@ -18,6 +18,7 @@
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/MailPasswordStore.h"
 #include "core/shell/SchemaUpgrade.h"
+#include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
 
 TDM_Main* DM_Main = nullptr;
@@ -227,6 +228,11 @@ TStockEngine* TDM_Main::StockEngine() {
 TBillService* TDM_Main::Bills() {
   if (!bills_) bills_ = new TBillService(StockEngine(), Ledger(), this);
   return bills_;
+}
+
+TStockDocuments* TDM_Main::StockDocuments() {
+  if (!stockDocuments_) stockDocuments_ = std::make_unique<TStockDocuments>(*StockEngine());
+  return stockDocuments_.get();
 }
 
 void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnection); }

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/shell/GoodFieldCaptions.h"
@@ -17,6 +18,7 @@
 class TLedger;
 class TStockEngine;
 class TBillService;
+class TStockDocuments;
 
 // One row of a filter combo box: the name shown and the key attached as text.
 struct ComboRow {
@@ -132,6 +134,9 @@ class TDM_Main : public QObject {
   TStockEngine* StockEngine();
   // The bill service: bill postings as whole actions (core/bills).
   TBillService* Bills();
+  // Counts, transfers and initial stock: their postings and take-backs as whole actions
+  // (core/stock/StockDocuments.h), for the lists and the document model (core/stock/StockDocument.h).
+  TStockDocuments* StockDocuments();
 
  signals:
   // Before the main connection closes or is compacted: open windows drop their queries.
@@ -154,6 +159,7 @@ class TDM_Main : public QObject {
   TLedger* ledgerOverride_ = nullptr;
   TStockEngine* stockEngine_ = nullptr;  // child object, made on first use
   TBillService* bills_ = nullptr;        // child object, made on first use
+  std::unique_ptr<TStockDocuments> stockDocuments_;  // made on first use
   bool readOnly_ = false;
   QString markedPath_;  // the set whose session marker this module set
   QString openedPath_;  // the set open on the main connection, checked or as this program left it

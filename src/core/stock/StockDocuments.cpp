@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
@@ -17,102 +18,6 @@
 namespace {
 
 double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
-
-// Quantities and prices of lines are stored rounded; other values as they are.
-QVariant LineDbValue(const QString& column, const QVariant& value) {
-  static const QStringList rounded{"Amount", "CheckAmount", "MoveAmount", "Price", "StockPrice"};
-  if (value.isNull() || (value.userType() == QMetaType::QString && value.toString().isEmpty())) return {};
-  if (rounded.contains(column)) return RoundCurrency(value.toDouble());
-  return value;
-}
-
-// The goods' texts and the room's name beside a document's stored line columns.
-QString LineSelectSql(const TStockDocumentKind& kind, const QStringList& fields) {
-  QStringList terms;
-  for (const QString& field : fields) {
-    if (field == kind.lineKey || kind.lineColumns.contains(field))
-      terms.append(QStringLiteral("A.") + field);
-    else if (field == QLatin1String("GoodsName") || field == QLatin1String("GoodCode") ||
-             field == QLatin1String("Spec") || field == QLatin1String("Model"))
-      terms.append(QStringLiteral("B.") + field);
-    else if (field == QLatin1String("GoodsUnitName"))
-      terms.append(QStringLiteral("D.GoodsUnitName"));
-    else if (field == QLatin1String("StorageName"))
-      terms.append(QStringLiteral("E.StorageName"));
-    else
-      terms.append(QStringLiteral("NULL AS ") + field);
-  }
-  return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + kind.lineTable +
-         QStringLiteral(" A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
-                        "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID "
-                        "LEFT JOIN StorageInfo E ON A.StorageID = E.StorageID WHERE A.") +
-         kind.header.keyColumn + QStringLiteral(" = ? ORDER BY A.") + kind.lineKey;
-}
-
-void LoadLines(const TStockDocumentKind& kind, qint64 id, MemoryGridModel& lines) {
-  QStringList fields;
-  for (int column = 0; column < lines.columnCount(); ++column)
-    if (!lines.IsCalculated(column)) fields.append(lines.FieldName(column));
-  QSqlQuery q = ExecSql(LineSelectSql(kind, fields), {id});
-  QList<QVariantList> records;
-  while (q.next()) {
-    QVariantList record;
-    for (int i = 0; i < fields.size(); ++i) record.append(q.value(i));
-    records.append(record);
-  }
-  lines.SetRecords(records);
-}
-
-// Inserts the rows as lines of the document; returns their keys in the same order.
-QVector<qint64> InsertLines(const TStockDocumentKind& kind, qint64 id, const MemoryGridModel& lines,
-                            const QList<int>& rows) {
-  QSqlQuery insert = PrepareQuery(QStringLiteral("INSERT INTO ") + kind.lineTable + QStringLiteral(" (") +
-                                  kind.lineColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                  Placeholders(kind.lineColumns.size()) + QStringLiteral(")"));
-  const QVariant today = DateToDb(Clock::Today());
-  QVector<qint64> keys;
-  for (const int row : rows) {
-    for (const QString& column : kind.lineColumns) {
-      if (column == kind.header.keyColumn)
-        insert.addBindValue(id);
-      else if (column == QLatin1String("AddDate"))
-        insert.addBindValue(today);
-      else
-        insert.addBindValue(LineDbValue(column, lines.Value(row, column)));
-    }
-    ExecQuery(insert);
-    keys.append(insert.lastInsertId().toLongLong());
-  }
-  return keys;
-}
-
-void PutKeys(const TStockDocumentKind& kind, qint64 id, MemoryGridModel& lines, const QList<int>& rows,
-             const QVector<qint64>& keys) {
-  const int keyColumn = lines.FieldIndex(kind.lineKey);
-  const int headerColumn = lines.FieldIndex(kind.header.keyColumn);
-  for (int i = 0; i < rows.size(); ++i) {
-    if (keyColumn >= 0) lines.SetValue(rows[i], keyColumn, keys[i]);
-    if (headerColumn >= 0) lines.SetValue(rows[i], headerColumn, id);
-  }
-}
-
-// The line's value under a field of the editor, from a picked lot.
-using LotMapping = std::function<QVariant(const GridDataModel& lots, int row, const QString& field)>;
-
-QList<QVariantList> LinesFromLots(const QStringList& fields, const GridDataModel& lots, const QList<int>& rows,
-                                  const LotMapping& mapping) {
-  QList<QVariantList> records;
-  for (const int row : rows) {
-    QVariantList record;
-    for (const QString& field : fields) record.append(mapping(lots, row, field));
-    records.append(record);
-  }
-  return records;
-}
-
-QVariant LotValue(const GridDataModel& lots, int row, const QString& field) {
-  return lots.FieldIndex(field) >= 0 ? lots.Value(row, field) : QVariant();
-}
 
 const char* const LotPickerSelect =
     "SELECT 0 AS IsSel, A.DetailID, A.GoodsID, A.Amount, A.RetainAmount, A.Price, A.ProduceDate, A.PeriodOfValidity, "
@@ -165,66 +70,8 @@ const TStockDocumentKind& GoodsMoveKind() {
   return kind;
 }
 
-QStringList StockCheckLineFields() {
-  return {"CheckDetailID", "CheckID",     "DetailID",  "GoodsID",     "GoodsName", "GoodCode",
-          "Spec",          "Model",       "GoodsUnitName", "ProduceDate", "PeriodOfValidity", "StorageID",
-          "StorageName",   "Amount",      "CheckAmount", "Price",       "Balance",   "Remark"};
-}
-
-QStringList GoodsMoveLineFields() {
-  return {"MoveDetailID", "MoveID",     "DetailID",  "GoodsID",     "GoodsName",        "GoodCode",
-          "Spec",         "Model",      "GoodsUnitName", "ProduceDate", "PeriodOfValidity", "StorageID",
-          "StorageName",  "Amount",     "MoveAmount", "Price",       "Remark",           "StockBillID",
-          "StockDate",    "StockPrice"};
-}
-
-// ---- Count lines ----
-
-double CheckLineBalance(const QVariant& amount, const QVariant& checkAmount, const QVariant& price) {
-  return (ToDouble(checkAmount) - ToDouble(amount)) * ToDouble(price);
-}
-
-double CheckBalanceOf(const GridDataModel& lines) {
-  double sum = 0;
-  for (int row = 0; row < lines.rowCount(); ++row)
-    sum += CheckLineBalance(lines.Value(row, QStringLiteral("Amount")), lines.Value(row, QStringLiteral("CheckAmount")),
-                            lines.Value(row, QStringLiteral("Price")));
-  const double scale = std::pow(10.0, MoneyLength);
-  return RoundCurrency(std::round(sum * scale) / scale);
-}
-
-void UpdateCheckLineBalance(MemoryGridModel& lines, int row) {
-  const double balance =
-      RoundCurrency(CheckLineBalance(lines.Value(row, QStringLiteral("Amount")),
-                                     lines.Value(row, QStringLiteral("CheckAmount")), lines.Value(row, QStringLiteral("Price"))));
-  const int column = lines.FieldIndex(QStringLiteral("Balance"));
-  if (column >= 0 && lines.Value(row, column) != QVariant(balance)) lines.SetValue(row, column, balance);
-}
-
-// ---- Headers ----
-
-namespace {
-
-EditRecord NewHeader(const TStockDocumentKind& kind, const QString& codeColumn, const QString& code,
-                     const QString& dateColumn) {
-  EditRecord record(kind.header);
-  const QDate today = Clock::Today();
-  record.SetValue(codeColumn, code);
-  record.SetValue(dateColumn, today);
-  record.SetValue(QStringLiteral("AddDate"), today);
-  record.SetValue(QStringLiteral("UserID"), UserID);
-  record.SetValue(kind.stateColumn, 0);
-  return record;
-}
-
-}  // namespace
-
-EditRecord NewStockCheckRecord(const QString& code) {
-  return NewHeader(StockCheckKind(), QStringLiteral("CheckCode"), code, QStringLiteral("CheckDate"));
-}
-
-EditRecord NewGoodsMoveRecord(const QString& code) {
-  return NewHeader(GoodsMoveKind(), QStringLiteral("MoveCode"), code, QStringLiteral("MoveDate"));
+const TStockDocumentKind& StockDocumentKindOf(TStockDocumentType type) {
+  return type == TStockDocumentType::Transfer ? GoodsMoveKind() : StockCheckKind();
 }
 
 bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id) {
@@ -233,82 +80,6 @@ bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id) {
                                           QStringLiteral(" = ?"),
                                       {id}, kind.header.missingMessage);
   return IsOne(row.value(0));
-}
-
-void LoadStockCheckLines(qint64 checkId, MemoryGridModel& lines) {
-  LoadLines(StockCheckKind(), checkId, lines);
-  for (int row = 0; row < lines.rowCount(); ++row) UpdateCheckLineBalance(lines, row);
-}
-
-void LoadGoodsMoveLines(qint64 moveId, MemoryGridModel& lines) { LoadLines(GoodsMoveKind(), moveId, lines); }
-
-void SaveStockDocument(const TStockDocumentKind& kind, EditRecord& header, MemoryGridModel& lines) {
-  EditRecord copy = header;
-  QList<int> rows;
-  QVector<qint64> keys;
-  {
-    TransactionGuard guard;
-    // A posted document takes no change; saving it unchanged stores nothing and is no error.
-    if (!copy.IsNew() && copy.IsModified() && StockDocumentPosted(kind, copy.Key())) throw VarloError(kind.postedText);
-    copy.Save();
-    if (header.IsNew()) {
-      for (int row = 0; row < lines.rowCount(); ++row) rows.append(row);
-      keys = InsertLines(kind, copy.Key(), lines, rows);
-    }
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-  }
-  header = copy;
-  PutKeys(kind, header.Key(), lines, rows, keys);
-}
-
-void AppendStockDocumentLines(const TStockDocumentKind& kind, qint64 documentId, MemoryGridModel& lines,
-                              const QList<int>& rows) {
-  QVector<qint64> keys;
-  {
-    TransactionGuard guard;
-    if (StockDocumentPosted(kind, documentId)) throw VarloError(kind.postedText);
-    keys = InsertLines(kind, documentId, lines, rows);
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-  }
-  PutKeys(kind, documentId, lines, rows, keys);
-}
-
-namespace {
-
-// Changes one stored line of a document not posted; refuses otherwise.
-void ChangeLine(const TStockDocumentKind& kind, qint64 lineId, const QString& statement, const QVariantList& values) {
-  TransactionGuard guard;
-  const QVariant document = ScalarSql(QStringLiteral("SELECT ") + kind.header.keyColumn + QStringLiteral(" FROM ") +
-                                          kind.lineTable + QStringLiteral(" WHERE ") + kind.lineKey +
-                                          QStringLiteral(" = ?"),
-                                      {lineId});
-  if (document.isNull()) throw VarloError(QStringLiteral("该记录已不存在!"));
-  if (StockDocumentPosted(kind, document.toLongLong())) throw VarloError(kind.postedText);
-  ExecSql(statement, values);
-  AnnounceChange(ChangeKind::Bills);
-  guard.CommitOrThrow();
-}
-
-}  // namespace
-
-void UpdateStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId, const QString& column,
-                             const QVariant& value) {
-  // Only the typed quantity and the remark are edited on a line.
-  if (column != kind.quantityColumn && column != QLatin1String("Remark"))
-    throw VarloError(QStringLiteral("该列不能修改!"));
-  ChangeLine(kind, lineId,
-             QStringLiteral("UPDATE ") + kind.lineTable + QStringLiteral(" SET ") + column +
-                 QStringLiteral(" = ? WHERE ") + kind.lineKey + QStringLiteral(" = ?"),
-             {LineDbValue(column, value), lineId});
-}
-
-void DeleteStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId) {
-  ChangeLine(kind, lineId,
-             QStringLiteral("DELETE FROM ") + kind.lineTable + QStringLiteral(" WHERE ") + kind.lineKey +
-                 QStringLiteral(" = ?"),
-             {lineId});
 }
 
 // ---- Lists ----
@@ -422,59 +193,13 @@ QList<int> PickedLotRows(const GridDataModel& lots) {
   return rows;
 }
 
-QList<QVariantList> CheckLinesFromLots(const GridDataModel& lots, const QList<int>& rows) {
-  return LinesFromLots(StockCheckLineFields(), lots, rows, [](const GridDataModel& m, int row, const QString& field) {
-    if (field == QLatin1String("Amount") || field == QLatin1String("CheckAmount"))
-      return QVariant(RoundCurrency(ToDouble(m.Value(row, QStringLiteral("RetainAmount")))));
-    if (field == QLatin1String("Balance")) return QVariant(0.0);
-    if (field == QLatin1String("CheckDetailID") || field == QLatin1String("CheckID") || field == QLatin1String("Remark"))
-      return QVariant();
-    return LotValue(m, row, field);
-  });
-}
-
-QList<QVariantList> MoveLinesFromLots(const GridDataModel& lots, const QList<int>& rows) {
-  return LinesFromLots(GoodsMoveLineFields(), lots, rows, [](const GridDataModel& m, int row, const QString& field) {
-    if (field == QLatin1String("Amount") || field == QLatin1String("MoveAmount"))
-      return QVariant(RoundCurrency(ToDouble(m.Value(row, QStringLiteral("RetainAmount")))));
-    if (field == QLatin1String("StockDate")) return m.Value(row, QStringLiteral("AddDate"));
-    if (field == QLatin1String("StockPrice")) return m.Value(row, QStringLiteral("Price"));
-    if (field == QLatin1String("MoveDetailID") || field == QLatin1String("MoveID") || field == QLatin1String("Remark"))
-      return QVariant();
-    return LotValue(m, row, field);
-  });
-}
-
 // ---- Initial-stock record ----
 
 const EditTable& StockInitTable() {
   static const EditTable table{QStringLiteral("StockInit"), QStringLiteral("InitID"),
-                               QStringList{"InitDate", "UserID", "GoodsID", "StorageID", "Amount", "Price", "Remark"},
+                               QStringList{"InitDate", "UserID", "GoodsID", "StorageID", "Amount", "Price", "Remark", "IsImport"},
                                QStringList{"Amount", "Price"}, QStringLiteral("该记录已不存在!")};
   return table;
-}
-
-EditRecord NewStockInitRecord() {
-  EditRecord record(StockInitTable());
-  record.SetValue(QStringLiteral("InitDate"), Clock::Today());
-  record.SetValue(QStringLiteral("UserID"), UserID);
-  return record;
-}
-
-void SaveStockInitRecord(EditRecord& record) {
-  EditRecord copy = record;
-  {
-    TransactionGuard guard;
-    if (!copy.IsNew()) {
-      const QSqlQuery row = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {copy.Key()},
-                                          StockInitTable().missingMessage);
-      if (IsOne(row.value(0))) throw VarloError(QStringLiteral("已更新记录,不能再修改!"));
-    }
-    copy.Save();
-    AnnounceChange(ChangeKind::Bills);
-    guard.CommitOrThrow();
-  }
-  record = copy;
 }
 
 // ---- The single-goods picker ----
@@ -669,4 +394,28 @@ void TStockDocuments::DeleteStockInit(qint64 initId) {
     record.finish();
     ExecSql(QStringLiteral("DELETE FROM StockInit WHERE InitID = ?"), {initId});
   });
+}
+
+void TStockDocuments::Post(TStockDocumentType type, qint64 id) {
+  switch (type) {
+    case TStockDocumentType::Count: return ApplyStockCheck(id);
+    case TStockDocumentType::Transfer: return ExecuteGoodsMove(id);
+    case TStockDocumentType::InitialStock: return PostStockInit(id);
+  }
+}
+
+void TStockDocuments::TakeBack(TStockDocumentType type, qint64 id) {
+  switch (type) {
+    case TStockDocumentType::Count: throw std::logic_error("an applied count is not taken back");
+    case TStockDocumentType::Transfer: return CancelGoodsMove(id);
+    case TStockDocumentType::InitialStock: return CancelStockInit(id);
+  }
+}
+
+void TStockDocuments::Delete(TStockDocumentType type, qint64 id) {
+  switch (type) {
+    case TStockDocumentType::Count: return DeleteStockCheck(id);
+    case TStockDocumentType::Transfer: return DeleteGoodsMove(id);
+    case TStockDocumentType::InitialStock: return DeleteStockInit(id);
+  }
 }

@@ -8,9 +8,8 @@
 // raised again under the action's heading ("更新库存失败!", ...) and shown by the command's
 // RunGuarded. A command over several records runs one transaction per record.
 //
-// Editors keep a new document's lines in memory (a MemoryGridModel of the fields below) until the
-// first save writes the header and all lines in one transaction; from then on every line picked,
-// changed or deleted is written at once. A document already posted takes no line change.
+// A document as an editor holds it (header, lines, save, post, take back) is a TStockDocument
+// (core/stock/StockDocument.h); the lists call these postings by key through DM_Main->StockDocuments().
 
 #include <QList>
 #include <QString>
@@ -22,11 +21,13 @@
 #include "core/base/SqlCondition.h"
 #include "core/controls/EditRecord.h"
 
-class MemoryGridModel;
 class GridDataModel;
+class MemoryGridModel;
 class TStockEngine;
 
 // ---- The documents' tables ----
+
+enum class TStockDocumentType { Count, Transfer, InitialStock };
 
 // How one kind of document is stored: the header and its lines, and the state column.
 struct TStockDocumentKind {
@@ -40,42 +41,11 @@ struct TStockDocumentKind {
 };
 const TStockDocumentKind& StockCheckKind();
 const TStockDocumentKind& GoodsMoveKind();
-
-// The fields of an editor's lines: the stored columns, the goods' texts, the room's name.
-QStringList StockCheckLineFields();
-QStringList GoodsMoveLineFields();
-
-// A count's gain or loss of a line: (CheckAmount - Amount) x Price.
-double CheckLineBalance(const QVariant& amount, const QVariant& checkAmount, const QVariant& price);
-// The count's gain or loss from its lines, rounded to MoneyLength (the header's Balance).
-double CheckBalanceOf(const GridDataModel& lines);
-// Puts each line's Balance (count lines) from its quantities.
-void UpdateCheckLineBalance(MemoryGridModel& lines, int row);
-
-// A new document's header under its number (NewStockCheckCode, NewGoodsMoveCode): dated today,
-// added today, the signed-in user, state 0.
-EditRecord NewStockCheckRecord(const QString& code);
-EditRecord NewGoodsMoveRecord(const QString& code);
+// The kind of a count or a transfer.
+const TStockDocumentKind& StockDocumentKindOf(TStockDocumentType type);
 
 // Whether the stored document is posted (IsUpdate / IsExec 1). Raises VarloError when it is gone.
 bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id);
-
-// Reads the stored lines of a document into the editor's model (replacing what it held).
-void LoadStockCheckLines(qint64 checkId, MemoryGridModel& lines);
-void LoadGoodsMoveLines(qint64 moveId, MemoryGridModel& lines);
-
-// Saves the header; a document not stored yet gets all its lines with it (AddDate today), and the
-// lines their keys. One transaction; the header and the keys are kept only after the commit.
-// Refuses a posted document. Raises VarloError or DbError.
-void SaveStockDocument(const TStockDocumentKind& kind, EditRecord& header, MemoryGridModel& lines);
-// A stored document's lines from the rows of the model given (picked lines): written at once, the
-// keys put into the model. One transaction.
-void AppendStockDocumentLines(const TStockDocumentKind& kind, qint64 documentId, MemoryGridModel& lines,
-                              const QList<int>& rows);
-// A stored line's quantity or remark changed in the grid, written at once.
-void UpdateStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId, const QString& column,
-                             const QVariant& value);
-void DeleteStockDocumentLine(const TStockDocumentKind& kind, qint64 lineId);
 
 // ---- Lists and pickers (values bound) ----
 
@@ -101,18 +71,9 @@ QStringList LotPickerFields();
 void LoadPickerLots(const SqlStatement& statement, MemoryGridModel& lots);
 // The ticked rows (IsSel 1), in the model's present order.
 QList<int> PickedLotRows(const GridDataModel& lots);
-// Count or transfer lines made from picked lots (the picker's rows), in the editor's fields:
-// Amount and the typed quantity are the lot's RetainAmount; a transfer line carries the lot's
-// origin, date and cost.
-QList<QVariantList> CheckLinesFromLots(const GridDataModel& lots, const QList<int>& rows);
-QList<QVariantList> MoveLinesFromLots(const GridDataModel& lots, const QList<int>& rows);
 
 // ---- The initial-stock record ----
 const EditTable& StockInitTable();
-// A new record: added today by the signed-in user.
-EditRecord NewStockInitRecord();
-// Saves a record not posted (one row; refuses a posted one) and announces it.
-void SaveStockInitRecord(EditRecord& record);
 
 // ---- The single-goods picker ----
 // The valid goods of exactly one type, and the valid goods whose name, 规格 or code contains the
@@ -148,6 +109,12 @@ class TStockDocuments {
   void CancelStockInit(qint64 initId);
   // Deletes a record not posted.
   void DeleteStockInit(qint64 initId);
+
+  // The posting (applying a count, executing a transfer, posting a record), its take-back (not of a
+  // count) and the delete of a document of the type, as its list runs them.
+  void Post(TStockDocumentType type, qint64 id);
+  void TakeBack(TStockDocumentType type, qint64 id);
+  void Delete(TStockDocumentType type, qint64 id);
 
  private:
   // The action in one transaction; what fails is raised under the title.

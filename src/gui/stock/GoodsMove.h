@@ -5,13 +5,11 @@
 // TFm_GoodMoveDetailEdit. The work without widgets is core/stock/StockDocuments.h.
 
 #include <QDialog>
-#include <QWidget>
 
 #include "gui/stock/StockDocumentBill.h"
 #include "gui/stock/StockProcedures.h"
 
 class DataGrid;
-class ListWindow;
 class MemoryGridModel;
 class TKtComboBox;
 class TKtEdit;
@@ -21,28 +19,20 @@ class TStyleEdit;
 void AddGoodsMoveBill();
 void EditGoodsMoveBill(int moveId);
 
-class TFm_GoodsMove : public QWidget {
+class TFm_GoodsMove : public TStockDocumentList {
   Q_OBJECT
  public:
   explicit TFm_GoodsMove(QWidget* parent = nullptr);
 
-  ListWindow* List() const { return list_; }
-  ListWindow* LinesList() const { return lines_; }
+  void AddMove() { AddDocument(); }     // " 添加(&A) "
+  void EditMove() { EditDocument(); }   // "修改(&E)", double click
+  void DeleteMove();                    // "删除(&D)"
+  void ExecuteMove();                   // "执行(&E)", "执行(&F)"
+  void CancelMove();                    // "取消执行" (user 1)
+  void PrintMove() { PrintDocument(); }  // "打印(&P)"
 
-  void RefreshList();
-  void AddMove();      // " 添加(&A) "
-  void EditMove();     // "修改(&E)", double click
-  void DeleteMove();   // "删除(&D)"
-  void ExecuteMove();  // "执行(&E)", "执行(&F)"
-  void CancelMove();   // "取消执行" (user 1)
-  void PrintMove();    // "打印(&P)"
-
- private:
-  void CurrentChanged();
-  void UpdateCommands();
-
-  ListWindow* list_;
-  ListWindow* lines_;
+ protected:
+  void UpdateCommands() override;
 };
 
 class TFm_GoodsMoveBill : public TStockDocumentBill {
@@ -52,19 +42,13 @@ class TFm_GoodsMoveBill : public TStockDocumentBill {
   explicit TFm_GoodsMoveBill(int moveId, QWidget* parent = nullptr);
 
   // "执行(&S)": save, execute, read-only; no question, no message.
-  void Execute();
+  void Execute() { PostBill(); }
   // "修改(&E)", double click on a line: the line dialog.
   void EditLine();
   void PickLots() override;
-  void PrintBill() override;
 
   TKtComboBox* SourceBox() const { return cbxSource_; }
   TKtComboBox* DestBox() const { return cbxDest_; }
-
- protected:
-  bool CheckInput() override;
-  void ReloadLines() override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   // A transfer with lines keeps its source room.
@@ -73,7 +57,6 @@ class TFm_GoodsMoveBill : public TStockDocumentBill {
   TKtComboBox* cbxSource_ = nullptr;
   TKtComboBox* cbxDest_ = nullptr;
   QVariant shownSource_;
-  bool shownOnce_ = false;
 };
 
 // The lot picker of a transfer: the lots of the source room with something left, by name or code.
@@ -100,7 +83,8 @@ class TFm_SelectMoveRecord : public QDialog {
 class TFm_GoodMoveDetailEdit : public QDialog {
   Q_OBJECT
  public:
-  TFm_GoodMoveDetailEdit(MemoryGridModel& lines, int row, QWidget* parent = nullptr);
+  // The line shown in the editor's grid row.
+  TFm_GoodMoveDetailEdit(TFm_GoodsMoveBill& bill, int row, QWidget* parent = nullptr);
 
   void Confirm();  // "确定(&O)"
 
@@ -108,7 +92,7 @@ class TFm_GoodMoveDetailEdit : public QDialog {
   TMemoEdit* RemarkEdit() const { return edtRemark_; }
 
  private:
-  MemoryGridModel& lines_;
+  TFm_GoodsMoveBill& bill_;
   int row_;
   TStyleEdit* edtMoveAmount_;
   TMemoEdit* edtRemark_;

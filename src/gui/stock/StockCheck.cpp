@@ -46,10 +46,9 @@ void ShowSelectStockRecord(TFm_StockCheckBill& bill, int storageId) {
 
 // ---- The list ----
 
-TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
+TFm_StockCheck::TFm_StockCheck(QWidget* parent) : TStockDocumentList(TStockDocumentType::Count, parent) {
   setObjectName(QStringLiteral("Fm_StockCheck"));
   setWindowTitle(QStringLiteral("库存盘点"));
-  list_ = new ListWindow(this, QStringLiteral("CheckID"));
   list_->AddCommand(QStringLiteral("TB_Add"), QStringLiteral("添加(&A)"), [this] { AddCheck(); });
   list_->AddCommand(QStringLiteral("TB_Edit"), QStringLiteral("修改(&E)"), [this] { EditCheck(); });
   list_->AddCommand(QStringLiteral("TB_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteCheck(); });
@@ -75,51 +74,8 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : QWidget(parent) {
   grid->AddColumn(QStringLiteral("IsUpdate"), QStringLiteral("是否更新"), 60, GridColumnKind::Check);
   grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120);
   grid->AddColumn(QStringLiteral("CheckID"), QStringLiteral("CheckID")).SetVisible(false);
-  grid->SetFooterVisible(true);
-  grid->SetRowColors([](const GridDataModel& model, int row) { return PostedRowColors(model, row, "IsUpdate"); });
   grid->SetUserPopupMenu(list_->MakeMenu(QStringLiteral("PopupMenu1"), {"TB_Add", "TB_Edit", "TB_Delete", "TB_Update"}));
-  list_->UseLayoutFile(QStringLiteral("Fm_StockCheck"));
-  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditCheck(); }); });
-  connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
-
-  lines_ = new ListWindow(this, QStringLiteral("CheckDetailID"), QStringLiteral("dxDBGrid2"));
-  DataGrid* lineGrid = lines_->Grid();
-  lineGrid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  lineGrid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 140);
-  lineGrid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  lineGrid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  lineGrid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
-  lineGrid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
-  lineGrid->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  lineGrid->AddColumn(QStringLiteral("CheckAmount"), QStringLiteral("盘点数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  lineGrid->AddColumn(QStringLiteral("Price"), QStringLiteral("单价"), 70, GridColumnKind::Number);
-  lineGrid->AddColumn(QStringLiteral("Balance"), QStringLiteral("盘点盈亏"), 80, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  lineGrid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 80);
-  lineGrid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120);
-  lineGrid->SetFooterVisible(true);
-  lines_->UseLayoutFile(QStringLiteral("Fm_StockCheck"), GridLayoutSlot::Detail);
-  lines_->SetLines([](int id) { return StockCheckLinesStatement(id); });
-  lines_->FollowCurrentOf(list_);
-
-  StockDocumentListLayout(this, bar, grid, QStringLiteral("盘点明细"), lineGrid,
-                          QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
-
-  list_->RequeryOnChanges(ChangeKind::Bills);
-  list_->RequeryOnChanges(ChangeKind::Stock);
-  list_->SetReload([this] { RefreshList(); });
-  connect(list_, &ListWindow::FirstShown, this, [this] { UpdateCommands(); });
-  RefreshList();
-}
-
-void TFm_StockCheck::RefreshList() { list_->SetQuery(StockCheckListSql()); }
-
-void TFm_StockCheck::CurrentChanged() {
-  // After an action on the current document: its lines and commands as they now stand.
-  lines_->ShowLinesOf(list_->CurrentKey());
-  UpdateCommands();
+  Finish(bar, QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
 }
 
 void TFm_StockCheck::UpdateCommands() {
@@ -128,172 +84,29 @@ void TFm_StockCheck::UpdateCommands() {
   list_->EnableCommands({"TB_Delete", "TB_Update"}, open);
 }
 
-void TFm_StockCheck::AddCheck() {
-  if (const auto add = ShowProcedureOf(AddStockCheckBillProcedure)) add();
-  list_->FlushRequery();
-}
+void TFm_StockCheck::DeleteCheck() { DeleteDocument(QStringLiteral("您确信要删除此盘点单吗?")); }
 
-void TFm_StockCheck::EditCheck() {
-  const int id = list_->CurrentKey();
-  if (id <= 0) return;
-  if (const auto edit = ShowProcedureOf(EditStockCheckBillProcedure)) edit(id);
-  list_->FlushRequery();
-  CurrentChanged();
-}
-
-void TFm_StockCheck::DeleteCheck() {
-  const int id = list_->CurrentKey();
-  if (id <= 0 || !Confirm(QStringLiteral("您确信要删除此盘点单吗?"))) return;
-  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).DeleteStockCheck(id); });
-  list_->FlushRequery();
-  CurrentChanged();
-}
-
-void TFm_StockCheck::ApplyCheck() {
-  const int id = list_->CurrentKey();
-  if (id <= 0 || !Confirm(QStringLiteral("您确信要更新库存吗?数据更新后将不能再修改"))) return;
-  RunGuarded([id] { TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(id); });
-  list_->FlushRequery();
-  CurrentChanged();
-}
-
-void TFm_StockCheck::PrintCheck() {
-  const int id = list_->CurrentKey();
-  if (id <= 0) return;
-  if (const auto print = ShowProcedureOf(PrintStockCheckProcedure)) print(id);
-}
+void TFm_StockCheck::ApplyCheck() { PostDocument(QStringLiteral("您确信要更新库存吗?数据更新后将不能再修改")); }
 
 // ---- The editor ----
 
 TFm_StockCheckBill::TFm_StockCheckBill(int checkId, QWidget* parent)
-    : TStockDocumentBill(StockCheckKind(),
-                         checkId > 0 ? EditRecord(StockCheckKind().header) : NewStockCheckRecord(NewStockCheckCode()),
-                         StockCheckLineFields(), parent) {
-  setObjectName(QStringLiteral("Fm_StockCheckBill"));
-  setWindowTitle(QStringLiteral("库存盘点单"));
-  resize(980, 620);
-  if (checkId > 0) header_.Load(checkId);
-
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("Panel1"));
-  auto* form = new QGridLayout(panel);
-  form->addWidget(DocumentCaption(panel, QStringLiteral("盘点单")), 0, 0, 1, 6);
-
-  edtTitle_ = TextBox(panel, "Edt_Title", 100);
-  cbxStorage_ = new TKtComboBox(panel);
+    : TStockDocumentBill(TStockDocumentType::Count, checkId, parent) {
+  edtTitle_ = TextBox(headerPanel_, "Edt_Title", 100);
+  cbxStorage_ = new TKtComboBox(headerPanel_);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Storage"));
   FillRoomItems(cbxStorage_, true);
-  auto* date = new TMyDBDateTimeEdit(panel);
-  date->setObjectName(QStringLiteral("Edt_CheckDate"));
-  TKtEdit* code = TextBox(panel, "Edt_CheckCode", 50);
-  code->setReadOnly(true);
-  TKtEdit* paper = TextBox(panel, "Edt_PaperCode", 50);
-  TKtEdit* manager = TextBox(panel, "Edt_Manager", 50);
-  TKtEdit* remark = TextBox(panel, "Edt_Remark", 250);
-  auto* user = new QLabel(UserNameOf(header_.Value(QStringLiteral("UserID"))), panel);
-  user->setObjectName(QStringLiteral("Lbl_UserName"));
-  edtBalance_ = new TStyleEdit(panel);
+  MakeHeader(QStringLiteral("盘点单"), {"盘点标题", edtTitle_, "Title", FieldKind::Text},
+             {"盘点仓库", cbxStorage_, "StorageID", FieldKind::Item});
+  edtBalance_ = new TStyleEdit(headerPanel_);
   edtBalance_->setObjectName(QStringLiteral("Edt_Balance"));
   edtBalance_->setReadOnly(true);
-
-  PlaceInForm(form, 1, 0, QStringLiteral("盘点标题"), edtTitle_);
-  PlaceInForm(form, 1, 1, QStringLiteral("盘点仓库"), cbxStorage_);
-  PlaceInForm(form, 1, 2, QStringLiteral("盘点日期"), date);
-  PlaceInForm(form, 2, 0, QStringLiteral("盘点单号"), code);
-  PlaceInForm(form, 2, 1, QStringLiteral("原始单号"), paper);
-  PlaceInForm(form, 2, 2, QStringLiteral("经办人"), manager);
-  PlaceInForm(form, 3, 0, QStringLiteral("备注"), remark);
-  PlaceInForm(form, 3, 1, QStringLiteral("制单人"), user);
-  PlaceInForm(form, 3, 2, QStringLiteral("盘盈盘亏"), edtBalance_);
-
-  binder_.Bind(QStringLiteral("Title"), FieldKind::Text, edtTitle_, QStringLiteral("盘点标题"));
-  binder_.Bind(QStringLiteral("StorageID"), FieldKind::Item, cbxStorage_, QStringLiteral("盘点仓库"));
-  binder_.Bind(QStringLiteral("CheckDate"), FieldKind::Date, date, QStringLiteral("盘点日期"));
-  binder_.Bind(QStringLiteral("CheckCode"), FieldKind::Text, code, QStringLiteral("盘点单号"));
-  binder_.Bind(QStringLiteral("PaperCode"), FieldKind::Text, paper, QStringLiteral("原始单号"));
-  binder_.Bind(QStringLiteral("Manager"), FieldKind::Text, manager, QStringLiteral("经办人"));
-  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, QStringLiteral("备注"));
+  PlaceInHeader(3, 2, QStringLiteral("盘盈盘亏"), edtBalance_);
   binder_.Bind(QStringLiteral("Balance"), FieldKind::Number, edtBalance_, QStringLiteral("盘盈盘亏"));
-
-  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 140);
-  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70).SetVisible(false);
-  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
-  grid_->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
-  grid_->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 80);
-  grid_->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 70);
-  grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid_->AddColumn(QStringLiteral("CheckAmount"), QStringLiteral("盘点数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum)
-      .SetEditable(true);
-  grid_->AddColumn(QStringLiteral("Price"), QStringLiteral("进价"), 70, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("Balance"), QStringLiteral("盘点盈亏"), 80, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid_->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120).SetMaxLength(250).SetEditable(true);
-  grid_->SetModel(lines_);
-  grid_->SetFooterVisible(true);
-  grid_->UseLayoutFile(GridLayoutFileName(QStringLiteral("Fm_StockCheckBill")));
-
-  QPushButton* pick = MakeButton(QStringLiteral("Btn_Select"), QStringLiteral("选择(&S)"));
-  connect(pick, &QPushButton::clicked, this, [this] { RunGuarded([this] { PickLots(); }); });
-  QPushButton* remove = MakeButton(QStringLiteral("Btn_Delete"), QStringLiteral("删除(&D)"));
-  connect(remove, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteLine(); }); });
-  QPushButton* apply = MakeButton(QStringLiteral("Btn_Update"), QStringLiteral("更新到库存(&U)"));
-  connect(apply, &QPushButton::clicked, this, [this] { RunGuarded([this] { ApplyToStock(); }); });
-  QPushButton* save = MakeButton(QStringLiteral("Btn_Save"), QStringLiteral("保存(&O)"));
-  connect(save, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveBill(true); }); });
-  QPushButton* print = MakeButton(QStringLiteral("Btn_Print"), QStringLiteral("打印(&S)"));
-  connect(print, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintBill(); }); });
-  QPushButton* close = MakeButton(QStringLiteral("Btn_Close"), QStringLiteral("关闭(&C)"));
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  alwaysEnabled_ = {save, print, close};
-  Arrange(panel, {pick, remove}, {apply, save, print, close});
-
-  if (checkId > 0) LoadStockCheckLines(checkId, *lines_);
-  ShowHeader();
-  ShowBalance();
-  if (IsOne(header_.Value(QStringLiteral("IsUpdate")))) SetEditable(false);
+  Arrange({});
 }
 
-void TFm_StockCheckBill::showEvent(QShowEvent* event) {
-  TStockDocumentBill::showEvent(event);
-  if (shownOnce_) return;
-  shownOnce_ = true;
-  SetupGrid(grid_);
-}
-
-bool TFm_StockCheckBill::CheckInput() {
-  if (edtTitle_->text().trimmed().isEmpty()) {
-    ShowInfo(QStringLiteral("请输入盘点标题"));
-    return false;
-  }
-  if (lines_->rowCount() == 0) {
-    ShowInfo(QStringLiteral("请选择要盘点的商品"));
-    return false;
-  }
-  return true;
-}
-
-void TFm_StockCheckBill::CompleteHeader(EditRecord& header) {
-  header.SetValue(QStringLiteral("Balance"), CheckBalanceOf(*lines_));
-}
-
-void TFm_StockCheckBill::LineChanged(int row) {
-  UpdateCheckLineBalance(*lines_, row);
-  ShowBalance();
-}
-
-void TFm_StockCheckBill::ShowBalance() {
-  binder_.ShowValue(QStringLiteral("Balance"), CheckBalanceOf(*lines_));
-}
-
-void TFm_StockCheckBill::ReloadLines() {
-  if (!IsAddMode()) LoadStockCheckLines(header_.Key(), *lines_);
-  ShowBalance();
-}
+void TFm_StockCheckBill::LinesChanged() { binder_.ShowValue(QStringLiteral("Balance"), document_.Balance()); }
 
 void TFm_StockCheckBill::PickLots() {
   if (!editable_) return;
@@ -303,21 +116,7 @@ void TFm_StockCheckBill::PickLots() {
     return;
   }
   ShowSelectStockRecord(*this, room.toInt());
-  ShowBalance();
-}
-
-void TFm_StockCheckBill::ApplyToStock() {
-  if (!editable_ || !SaveBill(false)) return;
-  TStockDocuments(*DM_Main->StockEngine()).ApplyStockCheck(header_.Key());
-  header_.Load(header_.Key());
-  ShowHeader();
-  SetEditable(false);
-  ShowInfo(QStringLiteral("更新成功!"));
-}
-
-void TFm_StockCheckBill::PrintBill() {
-  if (IsAddMode()) return;
-  if (const auto print = ShowProcedureOf(PrintStockCheckProcedure)) print(header_.Key());
+  LinesChanged();
 }
 
 // ---- The lot picker ----
@@ -383,6 +182,6 @@ void TFm_SelectStockRecord::Query() {
 }
 
 void TFm_SelectStockRecord::HandOver() {
-  bill_.AddLines(CheckLinesFromLots(*lots_, PickedLotRows(*lots_)));
+  bill_.AddLines(*lots_, PickedLotRows(*lots_));
   accept();
 }

@@ -4,13 +4,11 @@
 // TFm_SelectStockRecord "选择库存记录". The work without widgets is core/stock/StockDocuments.h.
 
 #include <QDialog>
-#include <QWidget>
 
 #include "gui/stock/StockDocumentBill.h"
 #include "gui/stock/StockProcedures.h"
 
 class DataGrid;
-class ListWindow;
 class MemoryGridModel;
 class QComboBox;
 class TKtComboBox;
@@ -20,27 +18,19 @@ class TStyleEdit;
 void AddStockCheckBill();
 void EditStockCheckBill(int checkId);
 
-class TFm_StockCheck : public QWidget {
+class TFm_StockCheck : public TStockDocumentList {
   Q_OBJECT
  public:
   explicit TFm_StockCheck(QWidget* parent = nullptr);
 
-  ListWindow* List() const { return list_; }
-  ListWindow* LinesList() const { return lines_; }
+  void AddCheck() { AddDocument(); }    // "添加(&A)"
+  void EditCheck() { EditDocument(); }  // "修改(&E)", double click
+  void DeleteCheck();                   // "删除(&D)"
+  void ApplyCheck();                    // "更新库存"
+  void PrintCheck() { PrintDocument(); }  // "打印(&P)"
 
-  void RefreshList();
-  void AddCheck();     // "添加(&A)"
-  void EditCheck();    // "修改(&E)", double click
-  void DeleteCheck();  // "删除(&D)"
-  void ApplyCheck();   // "更新库存"
-  void PrintCheck();   // "打印(&P)"
-
- private:
-  void CurrentChanged();
-  void UpdateCommands();
-
-  ListWindow* list_;
-  ListWindow* lines_;
+ protected:
+  void UpdateCommands() override;
 };
 
 class TFm_StockCheckBill : public TStockDocumentBill {
@@ -50,27 +40,19 @@ class TFm_StockCheckBill : public TStockDocumentBill {
   explicit TFm_StockCheckBill(int checkId, QWidget* parent = nullptr);
 
   // "更新到库存(&U)": save, apply, read-only, "更新成功!".
-  void ApplyToStock();
+  void ApplyToStock() { PostBill(); }
   void PickLots() override;
-  void PrintBill() override;
 
   TKtEdit* TitleEdit() const { return edtTitle_; }
   TKtComboBox* StorageBox() const { return cbxStorage_; }
 
  protected:
-  bool CheckInput() override;
-  void CompleteHeader(EditRecord& header) override;
-  void LineChanged(int row) override;
-  void ReloadLines() override;
-  void showEvent(QShowEvent* event) override;
+  void LinesChanged() override;
 
  private:
-  void ShowBalance();
-
   TKtEdit* edtTitle_ = nullptr;
   TKtComboBox* cbxStorage_ = nullptr;
   TStyleEdit* edtBalance_ = nullptr;
-  bool shownOnce_ = false;
 };
 
 // The lot picker of a count: every lot of the room (all rooms for "多个仓库"), searched by name and

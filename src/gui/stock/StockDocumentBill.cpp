@@ -1,59 +1,34 @@
 #include "gui/stock/StockDocumentBill.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/Lookups.h"
-#include "core/base/Storage.h"
+#include "core/base/MessageService.h"
+#include "core/bills/BillNumbers.h"
+#include "core/controls/GridLayout.h"
+#include "core/controls/MemoryGridModel.h"
+#include "core/shell/DataModule.h"
+#include "gui/controls/DataGrid.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/controls/ListWindow.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/SetupGrid.h"
-#include "core/base/MessageService.h"
-#include "core/controls/MemoryGridModel.h"
-#include "gui/controls/DataGrid.h"
+#include "gui/stock/StockProcedures.h"
 
 GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* stateField) {
   return IsOne(model.Value(row, QString::fromLatin1(stateField))) ? GridRowColors{QColor(0, 102, 0), QColor()}
                                                                    : GridRowColors{};
-}
-
-void StockDocumentListLayout(QWidget* owner, QToolBar* bar, DataGrid* documents, const QString& linesCaption,
-                             DataGrid* lines, const QString& status) {
-  auto* linesBox = new QWidget(owner);
-  auto* linesLayout = new QVBoxLayout(linesBox);
-  linesLayout->setContentsMargins(0, 0, 0, 0);
-  linesLayout->addWidget(new QLabel(linesCaption, linesBox));
-  linesLayout->addWidget(lines, 1);
-  auto* split = new QSplitter(Qt::Vertical, owner);
-  split->addWidget(documents);
-  split->addWidget(linesBox);
-  auto* statusBar = new QStatusBar(owner);
-  statusBar->setObjectName(QStringLiteral("StatusBar1"));
-  statusBar->showMessage(status);
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(bar);
-  layout->addWidget(split, 1);
-  layout->addWidget(statusBar);
-}
-
-QLabel* DocumentCaption(QWidget* parent, const QString& text) {
-  auto* caption = new QLabel(text, parent);
-  QFont big = caption->font();
-  big.setPointSize(big.pointSize() + 6);
-  big.setBold(true);
-  caption->setFont(big);
-  caption->setAlignment(Qt::AlignCenter);
-  return caption;
 }
 
 TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
@@ -61,12 +36,6 @@ TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
   edit->setObjectName(QString::fromLatin1(name));
   edit->SetMaxLength(maxLength);
   return edit;
-}
-
-void PlaceInForm(QGridLayout* form, int row, int column, const QString& label, QWidget* control) {
-  form->addWidget(new QLabel(label, control->parentWidget()), row, column * 2);
-  form->addWidget(control, row, column * 2 + 1);
-  form->setColumnStretch(column * 2 + 1, 1);
 }
 
 QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok) {
@@ -112,10 +81,183 @@ void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots) {
   SetupGrid(grid);
 }
 
-TStockDocumentBill::TStockDocumentBill(const TStockDocumentKind& kind, EditRecord header, const QStringList& lineFields,
-                                       QWidget* parent)
-    : QDialog(parent), kind_(kind), header_(std::move(header)) {
-  lines_ = new MemoryGridModel(lineFields, this);
+namespace {
+
+bool IsCount(TStockDocumentType type) { return type == TStockDocumentType::Count; }
+
+// What differs between the count's windows and the transfer's.
+struct DocumentWindows {
+  const char* listName;  // the list window (its layout files)
+  const char* billName;  // the editor
+  const char* title;     // the editor's caption
+  const char* linesCaption;
+  ShowProcedureName<void()> add;
+  ShowProcedureName<void(int)> edit;
+  ShowProcedureName<void(int)> print;
+};
+
+const DocumentWindows& WindowsOf(TStockDocumentType type) {
+  static const DocumentWindows count{"Fm_StockCheck",      "Fm_StockCheckBill",         "库存盘点单",
+                                     "盘点明细",           AddStockCheckBillProcedure, EditStockCheckBillProcedure,
+                                     PrintStockCheckProcedure};
+  static const DocumentWindows transfer{"Fm_GoodsMove",      "Fm_GoodsMoveBill",         "仓库调拨",
+                                        "调拨明细",          AddGoodsMoveBillProcedure, EditGoodsMoveBillProcedure,
+                                        PrintGoodsMoveProcedure};
+  return IsCount(type) ? count : transfer;
+}
+
+QString Latin(const char* text) { return QString::fromLatin1(text); }
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The fields of an editor's grid rows: the stored line columns, the goods' texts, the room's name,
+// and the line's own number in the document.
+QStringList LineFields(TStockDocumentType type) {
+  const TStockDocumentKind& kind = StockDocumentKindOf(type);
+  QStringList fields{kind.lineKey,  kind.header.keyColumn, "DetailID",         "GoodsID",   "GoodsName",
+                     "GoodCode",    "Spec",                "Model",            "GoodsUnitName", "ProduceDate",
+                     "PeriodOfValidity", "StorageID",      "StorageName",      "Amount",    kind.quantityColumn,
+                     "Price"};
+  fields += IsCount(type) ? QStringList{"Balance", "Remark"} : QStringList{"Remark", "StockBillID", "StockDate", "StockPrice"};
+  return fields << QStringLiteral("LineId");
+}
+
+}  // namespace
+
+// ---- The list ----
+
+TStockDocumentList::TStockDocumentList(TStockDocumentType type, QWidget* parent) : QWidget(parent), type_(type) {
+  list_ = new ListWindow(this, StockDocumentKindOf(type).header.keyColumn);
+}
+
+void TStockDocumentList::Finish(QToolBar* bar, const QString& status) {
+  const DocumentWindows& windows = WindowsOf(type_);
+  const TStockDocumentKind& kind = StockDocumentKindOf(type_);
+  DataGrid* grid = list_->Grid();
+  grid->SetFooterVisible(true);
+  grid->SetRowColors([state = kind.stateColumn.toLatin1()](const GridDataModel& model, int row) {
+    return PostedRowColors(model, row, state.constData());
+  });
+  list_->UseLayoutFile(Latin(windows.listName));
+  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditDocument(); }); });
+  connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
+
+  const bool count = IsCount(type_);
+  lines_ = new ListWindow(this, kind.lineKey, QStringLiteral("dxDBGrid2"));
+  DataGrid* lineGrid = lines_->Grid();
+  const auto text = [lineGrid](const char* field, const char* caption, int width) {
+    return &lineGrid->AddColumn(Latin(field), Utf8(caption), width);
+  };
+  const auto summed = [lineGrid](const QString& field, const char* caption, int width) {
+    lineGrid->AddColumn(field, Utf8(caption), width, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
+  };
+  lineGrid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  text("GoodsName", "商品名称", 140);
+  text("GoodCode", "商品编码", 80);
+  text("Spec", "商品规格", 70);
+  if (!count) text("Model", "商品型号", 70);
+  text("GoodsUnitName", "单位", 40);
+  if (count) text("ProduceDate", "生产日期", 80);
+  summed(QStringLiteral("Amount"), "数量", 70);
+  summed(kind.quantityColumn, count ? "盘点数量" : "调拨数量", 70);
+  lineGrid->AddColumn(QStringLiteral("Price"), QStringLiteral("单价"), 70, GridColumnKind::Number);
+  summed(Latin(count ? "Balance" : "TotalPrice"), count ? "盘点盈亏" : "总价", 80);
+  if (count) text("StorageName", "所在仓库", 80);
+  text("Remark", "备注", 120);
+  lineGrid->SetFooterVisible(true);
+  lines_->UseLayoutFile(Latin(windows.listName), GridLayoutSlot::Detail);
+  if (count)
+    lines_->SetLines([](int id) { return StockCheckLinesStatement(id); });
+  else
+    lines_->SetLines([](int id) { return GoodsMoveLinesStatement(id); });
+  lines_->FollowCurrentOf(list_);
+
+  auto* linesBox = new QWidget(this);
+  auto* linesLayout = new QVBoxLayout(linesBox);
+  linesLayout->setContentsMargins(0, 0, 0, 0);
+  linesLayout->addWidget(new QLabel(Utf8(windows.linesCaption), linesBox));
+  linesLayout->addWidget(lineGrid, 1);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(grid);
+  split->addWidget(linesBox);
+  auto* statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar->showMessage(status);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(split, 1);
+  layout->addWidget(statusBar);
+
+  list_->RequeryOnChanges(ChangeKind::Bills);
+  list_->RequeryOnChanges(ChangeKind::Stock);
+  list_->SetReload([this] { RefreshList(); });
+  connect(list_, &ListWindow::FirstShown, this, [this] { UpdateCommands(); });
+  RefreshList();
+}
+
+void TStockDocumentList::RefreshList() { list_->SetQuery(IsCount(type_) ? StockCheckListSql() : GoodsMoveListSql()); }
+
+void TStockDocumentList::CurrentChanged() {
+  lines_->ShowLinesOf(list_->CurrentKey());
+  UpdateCommands();
+}
+
+void TStockDocumentList::AddDocument() {
+  if (const auto add = ShowProcedureOf(WindowsOf(type_).add)) add();
+  list_->FlushRequery();
+}
+
+void TStockDocumentList::EditDocument() {
+  const int id = list_->CurrentKey();
+  if (id <= 0) return;
+  if (const auto edit = ShowProcedureOf(WindowsOf(type_).edit)) edit(id);
+  list_->FlushRequery();
+  CurrentChanged();
+}
+
+void TStockDocumentList::PrintDocument() {
+  const int id = list_->CurrentKey();
+  if (id <= 0) return;
+  if (const auto print = ShowProcedureOf(WindowsOf(type_).print)) print(id);
+}
+
+void TStockDocumentList::Act(const QString& question, const std::function<void(qint64)>& action) {
+  const int id = list_->CurrentKey();
+  if (id <= 0 || !Confirm(question)) return;
+  action(id);
+  list_->FlushRequery();
+  CurrentChanged();
+}
+
+void TStockDocumentList::DeleteDocument(const QString& question) {
+  Act(question, [this](qint64 id) { RunGuarded([&] { DM_Main->StockDocuments()->Delete(type_, id); }); });
+}
+
+void TStockDocumentList::PostDocument(const QString& question) {
+  Act(question, [this](qint64 id) { RunGuarded([&] { DM_Main->StockDocuments()->Post(type_, id); }); });
+}
+
+void TStockDocumentList::TakeBackDocument(const QString& question, const QString& done) {
+  Act(question, [&](qint64 id) {
+    if (RunGuarded([&] { DM_Main->StockDocuments()->TakeBack(type_, id); })) ShowInfo(done);
+  });
+}
+
+// ---- The editor ----
+
+TStockDocumentBill::TStockDocumentBill(TStockDocumentType type, int id, QWidget* parent)
+    : QDialog(parent), document_(type, DM_Main->StockDocuments()) {
+  const DocumentWindows& windows = WindowsOf(type);
+  setObjectName(Latin(windows.billName));
+  setWindowTitle(Utf8(windows.title));
+  resize(980, 620);
+  if (id > 0)
+    document_.Open(id);
+  else
+    document_.StartNew(IsCount(type) ? NewStockCheckCode() : NewGoodsMoveCode());
+  fields_ = LineFields(type);
+  lines_ = new MemoryGridModel(fields_, this);
   lines_->SetRowNumberField(QStringLiteral("RecId"));
   grid_ = new DataGrid(this);
   grid_->setObjectName(QStringLiteral("dxDBGrid1"));
@@ -123,120 +265,256 @@ TStockDocumentBill::TStockDocumentBill(const TStockDocumentKind& kind, EditRecor
           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             RunGuarded([&] { LinesDataChanged(topLeft, bottomRight); });
           });
+  headerPanel_ = new QWidget(this);
+  headerPanel_->setObjectName(QStringLiteral("Panel1"));
 }
 
 TStockDocumentBill::~TStockDocumentBill() = default;
 
-QPushButton* TStockDocumentBill::MakeButton(const QString& name, const QString& caption) {
-  auto* button = new QPushButton(caption, this);
-  button->setObjectName(name);
+void TStockDocumentBill::PlaceInHeader(int row, int column, const QString& label, QWidget* box) {
+  form_->addWidget(new QLabel(label, box->parentWidget()), row, column * 2);
+  form_->addWidget(box, row, column * 2 + 1);
+  form_->setColumnStretch(column * 2 + 1, 1);
+}
+
+void TStockDocumentBill::MakeHeader(const QString& caption, const HeaderBox& first, const HeaderBox& second) {
+  const bool count = IsCount(document_.Type());
+  form_ = new QGridLayout(headerPanel_);
+  auto* title = new QLabel(caption, headerPanel_);
+  QFont big = title->font();
+  big.setPointSize(big.pointSize() + 6);
+  big.setBold(true);
+  title->setFont(big);
+  title->setAlignment(Qt::AlignCenter);
+  form_->addWidget(title, 0, 0, 1, 6);
+
+  const char* dateColumn = count ? "CheckDate" : "MoveDate";
+  const char* codeColumn = count ? "CheckCode" : "MoveCode";
+  auto* date = new TMyDBDateTimeEdit(headerPanel_);
+  date->setObjectName(QStringLiteral("Edt_") + Latin(dateColumn));
+  TKtEdit* code = TextBox(headerPanel_, count ? "Edt_CheckCode" : "Edt_MoveCode", 50);
+  code->setReadOnly(true);
+  TKtEdit* paper = TextBox(headerPanel_, "Edt_PaperCode", 50);
+  TKtEdit* manager = TextBox(headerPanel_, "Edt_Manager", 50);
+  TKtEdit* remark = TextBox(headerPanel_, "Edt_Remark", 250);
+  auto* user = new QLabel(UserNameOf(document_.Header().Value(QStringLiteral("UserID"))), headerPanel_);
+  user->setObjectName(QStringLiteral("Lbl_UserName"));
+  const QList<HeaderBox> boxes{first,
+                               second,
+                               {count ? "盘点日期" : "调拨日期", date, dateColumn, FieldKind::Date},
+                               {count ? "盘点单号" : "调拨单号", code, codeColumn, FieldKind::Text},
+                               {"原始单号", paper, "PaperCode", FieldKind::Text},
+                               {"经办人", manager, "Manager", FieldKind::Text},
+                               {"备注", remark, "Remark", FieldKind::Text}};
+  for (int i = 0; i < boxes.size(); ++i) PlaceInHeader(1 + i / 3, i % 3, Utf8(boxes[i].label), boxes[i].box);
+  PlaceInHeader(3, 1, QStringLiteral("制单人"), user);
+  for (const HeaderBox& box : boxes) binder_.Bind(Latin(box.column), box.kind, box.box, Utf8(box.label));
+}
+
+QPushButton* TStockDocumentBill::MakeButton(const Command& command) {
+  auto* button = new QPushButton(Utf8(command.caption), this);
+  button->setObjectName(Latin(command.name));
   button->setAutoDefault(false);
+  if (command.run)
+    connect(button, &QPushButton::clicked, this, [run = command.run] { RunGuarded(run); });
+  else
+    connect(button, &QPushButton::clicked, this, &QDialog::reject);
   return button;
 }
 
-void TStockDocumentBill::Arrange(QWidget* headerPanel, const QList<QPushButton*>& sideButtons,
-                                 const QList<QPushButton*>& bottomButtons) {
-  headerPanel_ = headerPanel;
-  auto* side = new QVBoxLayout;
-  for (QPushButton* button : sideButtons) side->addWidget(button);
-  side->addStretch(1);
+void TStockDocumentBill::Arrange(const QList<Command>& ownLineCommands) {
+  const bool count = IsCount(document_.Type());
+  const TStockDocumentKind& kind = document_.Kind();
+  const auto column = [this](const char* field, const char* caption, int width) -> GridColumn& {
+    return grid_->AddColumn(Latin(field), Utf8(caption), width);
+  };
+  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  column("GoodsName", "商品名称", 140);
+  column("GoodCode", "商品编码", 80);
+  column("Spec", "商品规格", 70);
+  column("Model", "商品型号", 70).SetVisible(false);
+  column("GoodsUnitName", "单位", 40);
+  column("ProduceDate", "生产日期", 80);
+  column("PeriodOfValidity", "有效期止", 80);
+  GridColumn& room = column("StorageName", "所在仓库", 70);
+  if (!count) room.SetVisible(false);
+  grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Sum);
+  grid_->AddColumn(kind.quantityColumn, count ? QStringLiteral("盘点数量") : QStringLiteral("调拨数量"), 70,
+                   GridColumnKind::Number)
+      .SetSummary(GridSummaryKind::Sum)
+      .SetEditable(true);
+  grid_->AddColumn(QStringLiteral("Price"), count ? QStringLiteral("进价") : QStringLiteral("单价"), 70,
+                   GridColumnKind::Number);
+  if (count)
+    grid_->AddColumn(QStringLiteral("Balance"), QStringLiteral("盘点盈亏"), 80, GridColumnKind::Number)
+        .SetSummary(GridSummaryKind::Sum);
+  GridColumn& remark = column("Remark", "备注", 120).SetMaxLength(250);
+  if (count) remark.SetEditable(true);
+  grid_->SetModel(lines_);
+  grid_->SetFooterVisible(true);
+  grid_->UseLayoutFile(GridLayoutFileName(Latin(WindowsOf(document_.Type()).billName)));
+  for (int line = 0; line < document_.LineCount(); ++line) lines_->AppendRecord(RowOf(line));
+
+  // Beside the grid: 选择, 删除 and the window's own; below: the posting, 保存, 打印, 关闭.
+  QList<QPushButton*> side{MakeButton({"Btn_Select", "选择(&S)", [this] { PickLots(); }}),
+                           MakeButton({"Btn_Delete", "删除(&D)", [this] { DeleteLine(); }})};
+  for (const Command& command : ownLineCommands) side.append(MakeButton(command));
+  QPushButton* post = count ? MakeButton({"Btn_Update", "更新到库存(&U)", [this] { PostBill(); }})
+                            : MakeButton({"Btn_Exec", "执行(&S)", [this] { PostBill(); }});
+  QPushButton* save = MakeButton({"Btn_Save", "保存(&O)", [this] { SaveBill(true); }});
+  QPushButton* print = MakeButton({"Btn_Print", "打印(&S)", [this] { PrintBill(); }});
+  QPushButton* close = MakeButton({"Btn_Close", "关闭(&C)", nullptr});
+  // A posted count may still be saved (unchanged, nothing is stored).
+  alwaysEnabled_ = {print, close};
+  if (count) alwaysEnabled_.prepend(save);
+
+  auto* sideLayout = new QVBoxLayout;
+  for (QPushButton* button : side) sideLayout->addWidget(button);
+  sideLayout->addStretch(1);
   auto* middle = new QHBoxLayout;
   middle->addWidget(grid_, 1);
-  middle->addLayout(side);
+  middle->addLayout(sideLayout);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
-  for (QPushButton* button : bottomButtons) bottom->addWidget(button);
+  for (QPushButton* button : {post, save, print, close}) bottom->addWidget(button);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(headerPanel);
+  layout->addWidget(headerPanel_);
   layout->addLayout(middle, 1);
   layout->addLayout(bottom);
+
+  ShowHeader();
+  LinesChanged();
+  if (document_.IsPosted()) SetEditable(false);
 }
 
-QVector<qint64> TStockDocumentBill::LinesLots() const {
-  QVector<qint64> lots;
-  for (int row = 0; row < lines_->rowCount(); ++row) {
-    const QVariant lot = lines_->Value(row, QStringLiteral("DetailID"));
-    if (!lot.isNull()) lots.append(lot.toLongLong());
+void TStockDocumentBill::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  SetupGrid(grid_);
+}
+
+QVariantList TStockDocumentBill::RowOf(int line) const {
+  QVariantList row;
+  for (const QString& field : fields_)
+    row.append(field == QLatin1String("LineId") ? QVariant(document_.Lines()[line].id) : document_.LineValue(line, field));
+  return row;
+}
+
+int TStockDocumentBill::LineOfRow(int modelRow) const {
+  return document_.RowOfId(lines_->Value(modelRow, QStringLiteral("LineId")).toLongLong());
+}
+
+void TStockDocumentBill::ShowLineValues() {
+  const int idColumn = lines_->FieldIndex(QStringLiteral("LineId"));
+  QHash<qint64, int> rows;  // line id -> grid row, found again when a value moved a row of a sorted grid
+  const auto findRows = [&] {
+    rows.clear();
+    for (int modelRow = 0; modelRow < lines_->rowCount(); ++modelRow)
+      rows.insert(lines_->Value(modelRow, idColumn).toLongLong(), modelRow);
+  };
+  findRows();
+  writingLines_ = true;
+  for (int line = 0; line < document_.LineCount(); ++line) {
+    const qint64 id = document_.Lines()[line].id;
+    const QVariantList values = RowOf(line);
+    for (int column = 0; column < values.size(); ++column) {
+      int modelRow = rows.value(id, -1);
+      if (modelRow < 0 || lines_->Value(modelRow, column) == values[column]) continue;
+      lines_->SetValue(modelRow, column, values[column]);
+      if (lines_->Value(modelRow, idColumn).toLongLong() != id) findRows();
+    }
   }
-  return lots;
+  writingLines_ = false;
+  LinesChanged();
+}
+
+bool TStockDocumentBill::TakeInput() {
+  if (!binder_.Read(document_.Header())) return false;
+  if (IsAddMode()) {
+    QVector<qint64> ids;
+    for (int modelRow = 0; modelRow < lines_->rowCount(); ++modelRow)
+      ids.append(lines_->Value(modelRow, QStringLiteral("LineId")).toLongLong());
+    document_.OrderLines(ids);
+  }
+  return true;
 }
 
 bool TStockDocumentBill::SaveBill(bool showMessage) {
-  if (!CheckInput()) return false;
-  EditRecord copy = header_;
-  if (!binder_.Read(copy)) return false;
-  CompleteHeader(copy);
-  writingLines_ = true;
-  try {
-    SaveStockDocument(kind_, copy, *lines_);
-  } catch (...) {
-    writingLines_ = false;
-    throw;
-  }
-  writingLines_ = false;
-  header_ = copy;
+  if (!TakeInput()) return false;
+  document_.Save();
+  ShowLineValues();
   ShowHeader();
   if (showMessage) ShowInfo(QStringLiteral("保存成功"));
   return true;
+}
+
+void TStockDocumentBill::PostBill() {
+  if (!editable_ || !TakeInput()) return;
+  try {
+    document_.Post();
+  } catch (...) {
+    // The save before the posting may have been stored.
+    ShowLineValues();
+    ShowHeader();
+    throw;
+  }
+  ShowLineValues();
+  ShowHeader();
+  SetEditable(false);
+  if (IsCount(document_.Type())) ShowInfo(QStringLiteral("更新成功!"));
 }
 
 void TStockDocumentBill::DeleteLine() {
   const int row = grid_->CurrentRecord();
   if (!editable_ || lines_->rowCount() == 0 || row < 0) return;
   if (!Confirm(QStringLiteral("您确认删除吗?"))) return;
-  const QVariant key = lines_->Value(row, kind_.lineKey);
-  if (!key.isNull()) DeleteStockDocumentLine(kind_, key.toLongLong());
+  document_.DeleteLine(LineOfRow(row));
   lines_->RemoveRecord(row);
+  LinesChanged();
 }
 
-void TStockDocumentBill::AddLines(const QList<QVariantList>& records) {
-  if (records.isEmpty()) return;
+void TStockDocumentBill::AddLines(const GridDataModel& lots, const QList<int>& rows) {
+  const int first = document_.LineCount();
+  document_.AppendLots(lots, rows);
   writingLines_ = true;
-  for (const QVariantList& record : records) lines_->AppendRecord(record);
-  // The new lines are those without a key: a sorted grid places them anywhere.
-  QList<int> rows;
-  for (int row = 0; row < lines_->rowCount(); ++row)
-    if (lines_->Value(row, kind_.lineKey).isNull()) rows.append(row);
-  for (const int row : rows) LineChanged(row);
+  for (int line = first; line < document_.LineCount(); ++line) lines_->AppendRecord(RowOf(line));
   writingLines_ = false;
-  if (IsAddMode()) return;
+  LinesChanged();
+}
+
+void TStockDocumentBill::ChangeLine(int modelRow, const QVariant& quantity, const QVariant& remark) {
   try {
-    AppendStockDocumentLines(kind_, header_.Key(), *lines_, rows);
+    document_.UpdateLine(LineOfRow(modelRow), quantity, remark);
   } catch (...) {
-    ReloadLines();
+    ShowLineValues();
     throw;
   }
+  ShowLineValues();
 }
 
 void TStockDocumentBill::LinesDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
   if (writingLines_ || !topLeft.isValid()) return;
-  const int quantity = lines_->FieldIndex(kind_.quantityColumn);
+  const int quantity = lines_->FieldIndex(document_.Kind().quantityColumn);
   const int remark = lines_->FieldIndex(QStringLiteral("Remark"));
   for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-    for (const int column : {quantity, remark}) {
-      if (column < topLeft.column() || column > bottomRight.column()) continue;
-      writingLines_ = true;
-      LineChanged(row);
-      writingLines_ = false;
-      const QVariant key = lines_->Value(row, kind_.lineKey);
-      if (key.isNull()) continue;
-      try {
-        UpdateStockDocumentLine(kind_, key.toLongLong(), lines_->FieldName(column), lines_->Value(row, column));
-      } catch (...) {
-        ReloadLines();
-        throw;
-      }
-    }
+    const bool edited = (quantity >= topLeft.column() && quantity <= bottomRight.column()) ||
+                        (remark >= topLeft.column() && remark <= bottomRight.column());
+    if (edited) ChangeLine(row, lines_->Value(row, quantity), lines_->Value(row, remark));
   }
+}
+
+void TStockDocumentBill::PrintBill() {
+  if (IsAddMode()) return;
+  if (const auto print = ShowProcedureOf(WindowsOf(document_.Type()).print)) print(document_.Id());
 }
 
 void TStockDocumentBill::SetEditable(bool editable) {
   editable_ = editable;
-  if (headerPanel_) {
-    for (QWidget* child : headerPanel_->findChildren<QWidget*>()) child->setEnabled(editable);
-  }
+  for (QWidget* child : headerPanel_->findChildren<QWidget*>()) child->setEnabled(editable);
   for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(editable);
   for (QWidget* widget : alwaysEnabled_) widget->setEnabled(true);
-  for (const QString& field : {kind_.quantityColumn, QStringLiteral("Remark")})
+  for (const QString& field : {document_.Kind().quantityColumn, QStringLiteral("Remark")})
     if (GridColumn* column = grid_->Column(field)) column->SetEditable(editable);
 }

@@ -1,26 +1,26 @@
 #pragma once
-// What the count editor and the transfer editor share: the header bound to its controls, the line
-// grid over the lines in memory (a new document) or stored (written at once from the first save
-// on), picked lines, line edits in the grid, the save, the read-only state of a posted document,
-// and the row of buttons.
+// What the count and transfer windows share. The editors are views over a TStockDocument
+// (core/stock/StockDocument.h): the header bound to its boxes, the lines in a grid (one row per line,
+// the typed quantity and the remark edited in place and handed to the document), picked lines, the
+// save, the posting, the read-only state of a posted document and the rows of buttons. The lists
+// show the documents above and the current one's lines below, and run the document's commands.
 
 #include <QDialog>
 #include <QVector>
+#include <QWidget>
 #include <functional>
 
-#include "core/controls/EditRecord.h"
-#include "core/stock/StockDocuments.h"
+#include "core/stock/StockDocument.h"
 #include "gui/controls/FieldBinder.h"
 
 class DataGrid;
 class GridDataModel;
+class ListWindow;
 class MemoryGridModel;
-class QPushButton;
-class QVBoxLayout;
-
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolBar;
 class TKtComboBox;
 class TKtEdit;
@@ -28,16 +28,8 @@ struct GridRowColors;
 
 // Posted rows (the state field 1) in dark green text.
 GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* stateField);
-// A document list's layout: the tool bar, the documents, a caption and the current one's lines,
-// the status line.
-void StockDocumentListLayout(QWidget* owner, QToolBar* bar, DataGrid* documents, const QString& linesCaption,
-                             DataGrid* lines, const QString& status);
-// The big caption over an editor's header.
-QLabel* DocumentCaption(QWidget* parent, const QString& text);
 // A text box of the header with its component name and width.
 TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength);
-// A label and its control in the header's grid of three columns.
-void PlaceInForm(QGridLayout* form, int row, int column, const QString& label, QWidget* control);
 // The pickers' row: "确定(&O)" (BitBtn1) runs ok inside the command guard, "关闭(&C)" (BitBtn2) closes.
 QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok);
 
@@ -46,57 +38,112 @@ void FillRoomItems(TKtComboBox* box, bool withSeveralRooms);
 // The columns of the lot pickers over LotPickerFields(): the tick 选择 first, editable.
 void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots);
 
+// The list of counts or of transfers: the documents above (the window gives their columns and
+// commands), the current one's lines below, the status line.
+class TStockDocumentList : public QWidget {
+  Q_OBJECT
+ public:
+  ListWindow* List() const { return list_; }
+  ListWindow* LinesList() const { return lines_; }
+
+  void RefreshList();
+
+ protected:
+  TStockDocumentList(TStockDocumentType type, QWidget* parent);
+  // After the window gave the documents' columns and commands: the lines list, the layout, the
+  // requeries on changes and the first listing.
+  void Finish(QToolBar* bar, const QString& status);
+
+  // The commands on the current document: the editor on a new or the current one, the print, and
+  // after the question the delete, the posting and the take-back ("取消执行操作完成!" when done).
+  void AddDocument();
+  void EditDocument();
+  void PrintDocument();
+  void DeleteDocument(const QString& question);
+  void PostDocument(const QString& question);
+  void TakeBackDocument(const QString& question, const QString& done);
+  // The commands as the current document allows them.
+  virtual void UpdateCommands() = 0;
+
+  ListWindow* list_;
+  ListWindow* lines_;
+
+ private:
+  // After an action on the current document: its lines and commands as they now stand.
+  void CurrentChanged();
+  void Act(const QString& question, const std::function<void(qint64)>& action);
+
+  TStockDocumentType type_;
+};
+
 class TStockDocumentBill : public QDialog {
   Q_OBJECT
  public:
   ~TStockDocumentBill() override;
 
+  TStockDocument& Document() { return document_; }
   // "Add" until the first save, then "Edit".
-  bool IsAddMode() const { return header_.IsNew(); }
-  const EditRecord& Header() const { return header_; }
+  bool IsAddMode() const { return !document_.IsStored(); }
+  const EditRecord& Header() const { return document_.Header(); }
   FieldBinder& Binder() { return binder_; }
+  // The grid's rows: one per line, in the grid's order.
   MemoryGridModel* Lines() const { return lines_; }
   DataGrid* Grid() const { return grid_; }
   bool Editable() const { return editable_; }
   // The lots the lines name.
-  QVector<qint64> LinesLots() const;
+  QVector<qint64> LinesLots() const { return document_.Lots(); }
 
-  // "保存(&O)": the input checks, then the header (and, the first time, all lines) in one
-  // transaction; "保存成功" when asked. True when saved.
+  // "保存(&O)": the header read from the boxes, the document's checks and save; "保存成功" when
+  // asked. True when saved.
   bool SaveBill(bool showMessage);
+  // "更新到库存(&U)" / "执行(&S)": saved and posted, then read-only (a count says "更新成功!").
+  void PostBill();
   // "删除(&D)" beside the grid: the current line after "您确认删除吗?".
   void DeleteLine();
-  // Lines made from picked lots: kept in memory, or written at once once the document is stored.
-  void AddLines(const QList<QVariantList>& records);
+  // Lines made from the picked lots (the picker's rows).
+  void AddLines(const GridDataModel& lots, const QList<int>& rows);
+  // The typed quantity and the remark of the line shown in the grid's row.
+  void ChangeLine(int modelRow, const QVariant& quantity, const QVariant& remark);
   // "选择(&S)": the lot picker of the document.
   virtual void PickLots() = 0;
   // "打印(&S)": the stored document, without saving.
-  virtual void PrintBill() = 0;
+  void PrintBill();
   // Enables or disables every control that changes the document.
   virtual void SetEditable(bool editable);
 
  protected:
-  TStockDocumentBill(const TStockDocumentKind& kind, EditRecord header, const QStringList& lineFields,
-                     QWidget* parent);
-  // The checks before a save; false after showing the message.
-  virtual bool CheckInput() = 0;
-  // Copies into the header what the window computes (the count's gain or loss).
-  virtual void CompleteHeader(EditRecord& header) { Q_UNUSED(header); }
-  // A line's typed value changed (the count recomputes its gain or loss).
-  virtual void LineChanged(int row) { Q_UNUSED(row); }
-  // Shows the header after a load or a save.
-  void ShowHeader() { binder_.Show(header_); }
-  // Reads the stored lines again (after a failed line write).
-  virtual void ReloadLines() = 0;
+  // The stored document (id > 0) or a new one under its next number.
+  TStockDocumentBill(TStockDocumentType type, int id, QWidget* parent);
 
-  QPushButton* MakeButton(const QString& name, const QString& caption);
-  // The header panel above, the grid with its side buttons, the bottom row of buttons.
-  void Arrange(QWidget* headerPanel, const QList<QPushButton*>& sideButtons, const QList<QPushButton*>& bottomButtons);
-  // The buttons that stay usable on a read-only document.
-  QList<QWidget*> alwaysEnabled_;
+  // A box of the header: its label, the column it shows and how.
+  struct HeaderBox {
+    const char* label;
+    QWidget* box;
+    const char* column;
+    FieldKind kind;
+  };
+  // The header: the caption, the window's two boxes, then the date, the number (read-only), 原始单号,
+  // 经办人, 备注 and 制单人, three to a row; the window may place one more at (3, 2).
+  void MakeHeader(const QString& caption, const HeaderBox& first, const HeaderBox& second);
+  void PlaceInHeader(int row, int column, const QString& label, QWidget* box);
+  // A button of the window: its component name, caption and what it runs (inside RunGuarded).
+  struct Command {
+    const char* name;
+    const char* caption;
+    std::function<void()> run;
+  };
+  // The line columns, the buttons beside the grid (选择, 删除, then the window's own) and below it
+  // (the posting, 保存, 打印, 关闭), the layout, and the document shown.
+  void Arrange(const QList<Command>& ownLineCommands);
 
-  const TStockDocumentKind& kind_;
-  EditRecord header_;
+  // The lines changed (the count shows its gain or loss).
+  virtual void LinesChanged() {}
+  void ShowHeader() { binder_.Show(document_.Header()); }
+  // The document's line of a grid row.
+  int LineOfRow(int modelRow) const;
+  void showEvent(QShowEvent* event) override;
+
+  TStockDocument document_;
   FieldBinder binder_;
   MemoryGridModel* lines_ = nullptr;
   DataGrid* grid_ = nullptr;
@@ -104,6 +151,19 @@ class TStockDocumentBill : public QDialog {
   bool editable_ = true;
 
  private:
+  QPushButton* MakeButton(const Command& command);
+  // The header read from the boxes; a new document's lines in the grid's order (the first save
+  // stores them so).
+  bool TakeInput();
+  QVariantList RowOf(int line) const;
+  // Puts the document's values of its lines into their rows (keys after the first save, the line
+  // taken back after a refused change).
+  void ShowLineValues();
   void LinesDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+  QStringList fields_;  // of the grid's rows
+  QGridLayout* form_ = nullptr;
+  QList<QWidget*> alwaysEnabled_;  // usable on a read-only document
   bool writingLines_ = false;
+  bool shownOnce_ = false;
 };

@@ -207,19 +207,19 @@ QVector<QPair<int, bool>> ChosenRecords(const ListWindow& list) {
 
 void TFM_StockInit::DeleteRecords() {
   if (!list_->HasRecords() || !Confirm(QStringLiteral("您确信要删除此记录吗"))) return;
-  TStockDocuments docs(*DM_Main->StockEngine());
+  TStockDocuments* docs = DM_Main->StockDocuments();
   for (const auto& [id, posted] : ChosenRecords(*list_))
-    if (!posted && !RunGuarded([&docs, id = id] { docs.DeleteStockInit(id); })) break;
+    if (!posted && !RunGuarded([docs, id = id] { docs->DeleteStockInit(id); })) break;
   list_->FlushRequery();
 }
 
 void TFM_StockInit::PostRecords() {
   if (!list_->HasRecords() || !Confirm(QStringLiteral("您确认要更新到库存吗?记录更新后,将不能再修改或删除"))) return;
-  TStockDocuments docs(*DM_Main->StockEngine());
+  TStockDocuments* docs = DM_Main->StockDocuments();
   int last = 0;
   for (const auto& [id, posted] : ChosenRecords(*list_)) {
     if (posted) continue;
-    if (!RunGuarded([&docs, id = id] { docs.PostStockInit(id); })) break;
+    if (!RunGuarded([docs, id = id] { docs->PostStockInit(id); })) break;
     last = id;
   }
   list_->FlushRequery();
@@ -230,10 +230,10 @@ void TFM_StockInit::CancelRecords() {
   if (!IsUserOne() || !list_->HasRecords() ||
       !Confirm(QStringLiteral("您确认要取消更新吗?记录取消更新后,将会引起库存变化")))
     return;
-  TStockDocuments docs(*DM_Main->StockEngine());
+  TStockDocuments* docs = DM_Main->StockDocuments();
   int last = 0;
   for (const auto& [id, posted] : ChosenRecords(*list_)) {
-    if (!RunGuarded([&docs, id = id] { docs.CancelStockInit(id); })) break;
+    if (!RunGuarded([docs, id = id] { docs->CancelStockInit(id); })) break;
     last = id;
   }
   list_->FlushRequery();
@@ -252,10 +252,13 @@ void TFM_StockInit::Import() {
 // ---- The record editor ----
 
 TFm_StockInitEdit::TFm_StockInitEdit(int initId, QWidget* parent)
-    : QDialog(parent), record_(initId > 0 ? EditRecord(StockInitTable()) : NewStockInitRecord()) {
+    : QDialog(parent), document_(TStockDocumentType::InitialStock, DM_Main->StockDocuments()) {
   setObjectName(QStringLiteral("Fm_StockInitEdit"));
   setWindowTitle(QStringLiteral("库存初始化信息编辑"));
-  if (initId > 0) record_.Load(initId);
+  if (initId > 0)
+    document_.Open(initId);
+  else
+    document_.StartNew();
 
   auto* form = new QGridLayout;
   edtGoodsName_ = TextBox(this, "Edt_GoodsName", 120);
@@ -307,8 +310,8 @@ TFm_StockInitEdit::TFm_StockInitEdit(int initId, QWidget* parent)
   layout->addLayout(OkCancelRow(this, [this] {
     if (Save()) accept();
   }));
-  binder_.Show(record_);
-  ShowGoods(record_.Value(QStringLiteral("GoodsID")).toInt());
+  binder_.Show(document_.Header());
+  ShowGoods(document_.Header().Value(QStringLiteral("GoodsID")).toInt());
 }
 
 void TFm_StockInitEdit::showEvent(QShowEvent* event) {
@@ -338,6 +341,7 @@ void TFm_StockInitEdit::ChooseGoods() {
 }
 
 bool TFm_StockInitEdit::Save() {
+  // The goods and the room are asked for before a number box is read (the record refuses them too).
   if (binder_.Text(QStringLiteral("GoodsID")).isEmpty()) {
     ShowInfo(QStringLiteral("请选择商品!"));
     return false;
@@ -346,10 +350,8 @@ bool TFm_StockInitEdit::Save() {
     ShowInfo(QStringLiteral("请选择库房!"));
     return false;
   }
-  EditRecord copy = record_;
-  if (!binder_.Read(copy)) return false;
-  SaveStockInitRecord(copy);
-  record_ = copy;
-  savedId_ = record_.Key();
+  if (!binder_.Read(document_.Header())) return false;
+  document_.Save();
+  savedId_ = document_.Id();
   return true;
 }

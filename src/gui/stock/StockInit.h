@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "core/controls/EditRecord.h"
+#include "core/stock/StockDocument.h"
 #include "gui/controls/FieldBinder.h"
 #include "gui/stock/StockProcedures.h"
 
@@ -71,7 +71,7 @@ class TFm_StockInitEdit : public QDialog {
  private:
   void ShowGoods(int goodsId);
 
-  EditRecord record_;
+  TStockDocument document_;
   FieldBinder binder_;
   TKtEdit* edtGoodsName_;
   TKtEdit* edtGoodCode_;

@@ -1,16 +1,19 @@
 // Counts, transfers and initial stock as whole actions: their saves, their postings with the state
-// checks and the rebuilds, their take-backs, and the lot pickers' statements. After each posting a
-// full rebuild of stock changes nothing.
+// checks and the rebuilds, their take-backs, and the lot pickers' statements; the document model
+// (lines kept until the first save, then written at once; the save's refusals; a refusal or a
+// failure leaves the document as it was). After each posting a full rebuild of stock changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 
+#include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/shell/DataModule.h"
+#include "core/stock/StockDocument.h"
 #include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
 #include "support/core/StockFixture.h"
@@ -47,24 +50,40 @@ class StockDocuments : public ::testing::Test {
 
   // A count as the editor saves it: the header and lines picked from the lots.
   qint64 SaveCount(qint64 room, const QVector<qint64>& lots, const QList<double>& counted) {
-    EditRecord header = NewStockCheckRecord(QStringLiteral("PD-20240305-000001"));
-    header.SetValue(QStringLiteral("Title"), QStringLiteral("月末盘点"));
-    header.SetValue(QStringLiteral("StorageID"), room);
-    MemoryGridModel lines(StockCheckLineFields());
+    TStockDocument count = NewCount(room, lots);
+    for (int row = 0; row < counted.size(); ++row) count.UpdateLine(row, counted[row], QVariant());
+    count.Save();
+    return count.Id();
+  }
+  // A new count of the room with lines picked from the lots, not saved.
+  TStockDocument NewCount(qint64 room, const QVector<qint64>& lots) {
+    TStockDocument count = New(TStockDocumentType::Count);
+    count.Header().SetValue(QStringLiteral("Title"), QStringLiteral("月末盘点"));
+    count.Header().SetValue(QStringLiteral("StorageID"), room);
+    Pick(count, lots);
+    return count;
+  }
+  TStockDocument New(TStockDocumentType type) {
+    TStockDocument document(type, db.Module()->StockDocuments());
+    document.StartNew(type == TStockDocumentType::Count ? "PD-20240305-000001" : "DB-20240305-000001");
+    return document;
+  }
+  // Lines picked from the lots, as a picker hands them over.
+  void Pick(TStockDocument& document, const QVector<qint64>& lots) {
     MemoryGridModel picked(LotPickerFields());
     LoadPickerLots(StockCheckLotStatement(0, {}, {}, {}), picked);
     QList<int> rows;
     for (const qint64 lot : lots)
       for (int row = 0; row < picked.rowCount(); ++row)
         if (picked.Value(row, QStringLiteral("DetailID")).toLongLong() == lot) rows.append(row);
-    for (const QVariantList& record : CheckLinesFromLots(picked, rows)) lines.AppendRecord(record);
-    for (int row = 0; row < counted.size(); ++row) {
-      lines.SetValue(row, lines.FieldIndex(QStringLiteral("CheckAmount")), counted[row]);
-      UpdateCheckLineBalance(lines, row);
-    }
-    header.SetValue(QStringLiteral("Balance"), CheckBalanceOf(lines));
-    SaveStockDocument(StockCheckKind(), header, lines);
-    return header.Key();
+    document.AppendLots(picked, rows);
+  }
+  TStockDocument NewTransfer(const QVector<qint64>& lots) {
+    TStockDocument move = New(TStockDocumentType::Transfer);
+    move.Header().SetValue("SourceStorageID", roomA);
+    move.Header().SetValue("DestStorageID", roomB);
+    Pick(move, lots);
+    return move;
   }
   qint64 Sale(qint64 room, double amount) {
     const qint64 bill = fx.AddShipmentBill(shkSale, "2024-03-06", {{goods, room, amount, 30}}, 0);
@@ -90,30 +109,23 @@ class StockDocuments : public ::testing::Test {
 
 TEST_F(StockDocuments, TheFirstSaveOfACountWritesHeaderAndLinesOnce) {
   const qint64 lot = fx.AddLot(goods, roomA, 3, 2.5, 8, "2024-03-01");
-  EditRecord header = NewStockCheckRecord(QStringLiteral("PD-20240305-000001"));
-  header.SetValue(QStringLiteral("Title"), QStringLiteral("盘点"));
-  header.SetValue(QStringLiteral("StorageID"), roomA);
-  MemoryGridModel lines(StockCheckLineFields());
-  MemoryGridModel picked(LotPickerFields());
-  LoadPickerLots(StockCheckLotStatement(roomA, {}, {}, {}), picked);
-  for (const QVariantList& record : CheckLinesFromLots(picked, {0})) lines.AppendRecord(record);
+  TStockDocument count = NewCount(roomA, {lot});
 
-  SaveStockDocument(StockCheckKind(), header, lines);
-  header.SetValue(QStringLiteral("Remark"), QStringLiteral("再存一次"));
-  SaveStockDocument(StockCheckKind(), header, lines);
+  count.Save();
+  count.Header().SetValue(QStringLiteral("Remark"), QStringLiteral("再存一次"));
+  count.Save();
 
   EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockCheck").toInt(), 1);
   QSqlQuery line = db.Exec("SELECT CheckID, DetailID, Amount, CheckAmount, Price, AddDate FROM StockCheckDetail");
   ASSERT_TRUE(line.next());
-  EXPECT_EQ(line.value(0).toLongLong(), header.Key());
+  EXPECT_EQ(line.value(0).toLongLong(), count.Id());
   EXPECT_EQ(line.value(1).toLongLong(), lot);
   EXPECT_EQ(line.value(2).toDouble(), 2.5);
   EXPECT_EQ(line.value(3).toDouble(), 2.5);
   EXPECT_EQ(line.value(4).toDouble(), 8);
   EXPECT_EQ(line.value(5).toString(), "2024-03-05");
   EXPECT_FALSE(line.next());
-  EXPECT_EQ(lines.Value(0, QStringLiteral("CheckDetailID")).toLongLong(),
-            db.Scalar("SELECT CheckDetailID FROM StockCheckDetail").toLongLong());
+  EXPECT_EQ(count.Lines()[0].lineKey, db.Scalar("SELECT CheckDetailID FROM StockCheckDetail").toLongLong());
   EXPECT_EQ(db.Scalar("SELECT Remark FROM StockCheck").toString(), "再存一次");
 }
 
@@ -202,15 +214,178 @@ TEST_F(StockDocuments, DeletingACountRemovesItsLinesAndLeavesStockAlone) {
 TEST_F(StockDocuments, StoredLinesOfAnAppliedCountTakeNoChange) {
   const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 5, "2024-03-01");
   const qint64 check = SaveCount(roomA, {lot}, {3});
-  const qint64 line = db.Scalar("SELECT CheckDetailID FROM StockCheckDetail").toLongLong();
-  UpdateStockDocumentLine(StockCheckKind(), line, QStringLiteral("CheckAmount"), 2.5);
+  TStockDocument count(TStockDocumentType::Count, db.Module()->StockDocuments());
+  count.Open(check);
+  count.UpdateLine(0, 2.5, QVariant());
   EXPECT_EQ(db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 2.5);
   ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
 
-  EXPECT_THROW(UpdateStockDocumentLine(StockCheckKind(), line, QStringLiteral("CheckAmount"), 1), VarloError);
-  EXPECT_THROW(DeleteStockDocumentLine(StockCheckKind(), line), VarloError);
-  EXPECT_THROW(UpdateStockDocumentLine(StockCheckKind(), line, QStringLiteral("Price"), 1), VarloError);
+  EXPECT_THROW(count.UpdateLine(0, 1, QVariant()), VarloError);
+  EXPECT_THROW(count.DeleteLine(0), VarloError);
   EXPECT_EQ(db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 2.5);
+}
+
+// ---- The document as its editor holds it ----
+
+TEST_F(StockDocuments, ACountKeepsItsLinesUntilTheFirstSaveThenWritesEachChangeAtOnce) {
+  const qint64 lot = fx.AddReceivedLot(goods, roomA, 2.5, 8.333, "2024-03-01");
+  const qint64 other = fx.AddReceivedLot(goods, roomB, 4, 8, "2024-03-02");
+  TStockDocument count = New(TStockDocumentType::Count);
+  count.Header().SetValue("Title", "月末盘点");
+  Pick(count, {lot, other});
+  ASSERT_EQ(count.LineCount(), 2);
+  EXPECT_EQ(count.Lots(), (QVector<qint64>{lot, other}));
+  EXPECT_EQ(count.LineValue(0, "CheckAmount").toDouble(), 2.5) << "counted as the lot holds";
+  count.UpdateLine(0, 2, QVariant());
+  EXPECT_EQ(count.LineValue(0, "Balance").toDouble(), RoundCurrency(-0.5 * 8.333));
+  EXPECT_EQ(count.Balance(), -4.17);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockCheckDetail").toInt(), 0) << "in memory until saved";
+  EXPECT_TRUE(count.LineValue(0, "CheckDetailID").isNull());
+
+  count.Save();
+
+  ASSERT_TRUE(count.IsStored());
+  EXPECT_EQ(db.Scalar("SELECT Balance FROM StockCheck").toDouble(), -4.17);
+  QSqlQuery line = db.Exec("SELECT CheckDetailID, CheckID, DetailID, Amount, CheckAmount, Price, AddDate "
+                           "FROM StockCheckDetail ORDER BY CheckDetailID");
+  ASSERT_TRUE(line.next());
+  EXPECT_EQ(line.value(0).toLongLong(), count.Lines()[0].lineKey);
+  EXPECT_EQ(line.value(1).toLongLong(), count.Id());
+  EXPECT_EQ(line.value(2).toLongLong(), lot);
+  EXPECT_EQ(line.value(3).toDouble(), 2.5);
+  EXPECT_EQ(line.value(4).toDouble(), 2);
+  EXPECT_EQ(line.value(5).toDouble(), 8.333);
+  EXPECT_EQ(line.value(6).toString(), "2024-03-05");
+  EXPECT_EQ(count.LineValue(1, "CheckID").toLongLong(), count.Id());
+
+  // Stored: each change at once, only what changed.
+  count.UpdateLine(1, 3.5, "破损");
+  EXPECT_EQ(db.Scalar("SELECT CheckAmount || ' ' || Remark FROM StockCheckDetail WHERE DetailID = ?", {other}).toString(),
+            "3.5 破损");
+  count.DeleteLine(0);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM StockCheckDetail").toInt(), 1);
+  EXPECT_EQ(count.Lots(), QVector<qint64>{other});
+
+  // Opened again, the lines are as stored.
+  TStockDocument opened(TStockDocumentType::Count, db.Module()->StockDocuments());
+  opened.Open(count.Id());
+  ASSERT_EQ(opened.LineCount(), 1);
+  EXPECT_EQ(opened.Lines()[0].goodsName, "油漆");
+  EXPECT_EQ(opened.Lines()[0].storageName, "二号库");
+  EXPECT_EQ(opened.LineValue(0, "Balance").toDouble(), -4);
+  EXPECT_EQ(opened.LineValue(0, "Remark").toString(), "破损");
+}
+
+TEST_F(StockDocuments, TheSaveRefusesWhatIsMissingAndStoresNothing) {
+  struct Case {
+    TStockDocumentType type;
+    std::function<void(TStockDocument&)> fill;
+    const char* refusal;
+  };
+  const auto room = [](const char* column, qint64 value) {
+    return [=](TStockDocument& d) { d.Header().SetValue(column, value); };
+  };
+  const std::vector<Case> cases = {
+      {TStockDocumentType::Count, [](TStockDocument&) {}, "请输入盘点标题"},
+      {TStockDocumentType::Count, [](TStockDocument& d) { d.Header().SetValue("Title", "  "); }, "请输入盘点标题"},
+      {TStockDocumentType::Count, [](TStockDocument& d) { d.Header().SetValue("Title", "盘点"); }, "请选择要盘点的商品"},
+      {TStockDocumentType::Transfer, [](TStockDocument&) {}, "请选择源仓库"},
+      {TStockDocumentType::Transfer, room("SourceStorageID", roomA), "请选择目标仓库"},
+      {TStockDocumentType::Transfer,
+       [&](TStockDocument& d) { room("SourceStorageID", roomA)(d), room("DestStorageID", roomA)(d); },
+       "目标仓库与源仓库不能相同!"},
+      {TStockDocumentType::Transfer,
+       [&](TStockDocument& d) { room("SourceStorageID", roomA)(d), room("DestStorageID", roomB)(d); },
+       "请选择要调拨的商品"},
+      {TStockDocumentType::InitialStock, room("StorageID", roomA), "请选择商品!"},
+      {TStockDocumentType::InitialStock, room("GoodsID", goods), "请选择库房!"},
+  };
+  for (const Case& c : cases) {
+    TStockDocument document = New(c.type);
+    c.fill(document);
+    try {
+      document.Save();
+      ADD_FAILURE() << c.refusal;
+    } catch (const VarloError& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_FALSE(document.IsStored()) << c.refusal;
+  }
+  EXPECT_EQ(db.Scalar("SELECT (SELECT count(*) FROM StockCheck) + (SELECT count(*) FROM GoodsMove) + "
+                      "(SELECT count(*) FROM StockInit)")
+                .toInt(),
+            0);
+}
+
+TEST_F(StockDocuments, AFailedFirstSaveLeavesTheDocumentNewWithItsLines) {
+  const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 5, "2024-03-01");
+  TStockDocument move = NewTransfer({lot});
+  FailOn("BEFORE INSERT ON GoodsMoveDetail");
+
+  EXPECT_ANY_THROW(move.Save());
+
+  EXPECT_FALSE(move.IsStored());
+  ASSERT_EQ(move.LineCount(), 1);
+  EXPECT_EQ(move.Lines()[0].lineKey, 0);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM GoodsMove").toInt(), 0);
+  db.Exec("DROP TRIGGER FailHere");
+  move.Save();
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM GoodsMoveDetail").toInt(), 1);
+}
+
+TEST_F(StockDocuments, APostedTransferTakesNoLineChangeAndUserOneTakesItBack) {
+  const qint64 lot = fx.AddReceivedLot(goods, roomA, 4, 10, "2024-02-20");
+  db.Module()->StockEngine()->EnsureGoodsStockRows(goods);
+  db.Module()->StockEngine()->RecalcAllStock();
+  TStockDocument move = NewTransfer({lot});
+  move.UpdateLine(0, 2.5, "补货");
+
+  move.Post();
+
+  EXPECT_TRUE(move.IsPosted());
+  EXPECT_EQ(fx.OnHand(goods, roomB), 2.5);
+  const QString stored = fx.Dump({"GoodsMoveDetail"});
+  EXPECT_THROW(move.UpdateLine(0, 1, "补货"), VarloError);
+  EXPECT_THROW(move.DeleteLine(0), VarloError);
+  MemoryGridModel picked(LotPickerFields());
+  LoadPickerLots(GoodsMoveLotStatement(roomA, {}), picked);
+  EXPECT_THROW(move.AppendLots(picked, {0}), VarloError);
+  EXPECT_EQ(fx.Dump({"GoodsMoveDetail"}), stored);
+  ASSERT_EQ(move.LineCount(), 1) << "the document as it was";
+  EXPECT_EQ(move.Lines()[0].quantity.toDouble(), 2.5);
+
+  move.TakeBack();
+
+  EXPECT_FALSE(move.IsPosted());
+  EXPECT_EQ(fx.OnHand(goods, roomB), 0);
+  EXPECT_EQ(fx.OnHand(goods, roomA), 4);
+}
+
+TEST_F(StockDocuments, AnInitialStockRecordIsSavedPostedAndTakenBack) {
+  TStockDocument record = New(TStockDocumentType::InitialStock);
+  EXPECT_EQ(record.Header().Value("InitDate").toDate(), QDate(2024, 3, 5));
+  record.Header().SetValue("GoodsID", goods);
+  record.Header().SetValue("StorageID", roomA);
+  record.Header().SetValue("Amount", 10);
+  record.Header().SetValue("Price", 5);
+
+  record.Post();
+
+  EXPECT_TRUE(record.IsPosted());
+  EXPECT_EQ(fx.OnHand(goods, roomA), 10);
+  record.Header().SetValue("Amount", 12);
+  try {
+    record.Save();
+    ADD_FAILURE() << "a posted record was saved";
+  } catch (const VarloError& e) {
+    EXPECT_EQ(e.Message(), "已更新记录,不能再修改!");
+  }
+  EXPECT_EQ(db.Scalar("SELECT Amount FROM StockInit").toDouble(), 10);
+
+  record.TakeBack();
+
+  EXPECT_FALSE(record.IsPosted());
+  EXPECT_EQ(fx.OnHand(goods, roomA), 0);
 }
 
 // ---- Lot pickers ----
@@ -252,11 +427,11 @@ TEST_F(StockDocuments, TheTransferPickerListsTheSourceRoomsLotsWithSomethingLeft
   LoadPickerLots(GoodsMoveLotStatement(roomA, QStringLiteral("q-1")), lots);
   EXPECT_EQ(lots.rowCount(), 1);
 
-  const QList<QVariantList> lines = MoveLinesFromLots(lots, {0});
-  const QStringList fields = GoodsMoveLineFields();
-  EXPECT_EQ(lines[0][fields.indexOf("MoveAmount")].toDouble(), 1);
-  EXPECT_EQ(lines[0][fields.indexOf("StockDate")].toString(), "2024-03-02");
-  EXPECT_EQ(lines[0][fields.indexOf("StockPrice")].toDouble(), 5);
+  TStockDocument move = New(TStockDocumentType::Transfer);
+  move.AppendLots(lots, {0});
+  EXPECT_EQ(move.LineValue(0, "MoveAmount").toDouble(), 1);
+  EXPECT_EQ(move.LineValue(0, "StockDate").toString(), "2024-03-02");
+  EXPECT_EQ(move.LineValue(0, "StockPrice").toDouble(), 5);
 }
 
 // ---- Transfers ----

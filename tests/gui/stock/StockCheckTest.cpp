@@ -219,6 +219,26 @@ TEST(StockCheckWindow, PickingSavingAndApplyingFromTheEditor) {
   EXPECT_FALSE(bill.Grid()->Column("CheckAmount")->Editable());
 }
 
+// The gain or loss shown under the header follows every change of the lines, a deleted line too.
+TEST(StockCheckWindow, TheBalanceFollowsADeletedLine) {
+  EditorFixture f;
+  TFm_StockCheckBill bill(0);
+  bill.TitleEdit()->setText("三月盘点");
+  ChooseRoom(bill, -99);
+  PickLots(bill, {f.data.paintLot, f.data.roomBLot});
+  SetCounted(bill, 0, 2);
+  SetCounted(bill, 1, 3.5);
+  EXPECT_EQ(bill.Binder().Text("Balance").toDouble(), RoundCurrency(-4.17 - 0.5 * 8));
+  ASSERT_TRUE(bill.SaveBill(false));
+  bill.Grid()->SetCurrentRecord(1);
+
+  bill.findChild<QPushButton*>("Btn_Delete")->click();
+
+  EXPECT_EQ(bill.Lines()->rowCount(), 1);
+  EXPECT_EQ(f.db.Scalar("SELECT count(*) FROM StockCheckDetail").toInt(), 1);
+  EXPECT_EQ(bill.Binder().Text("Balance").toDouble(), -4.17);
+}
+
 TEST(StockCheckWindow, ThePrintShowsTheHeaderLinesAndSums) {
   EditorFixture f;
   TFm_StockCheckBill bill(0);
