@@ -29,41 +29,26 @@
 
 // ---- Show procedures ----
 
-void AddGoodsMoveBill() {
-  TFm_GoodsMoveBill editor(0, QApplication::activeWindow());
-  editor.exec();
-}
+void AddGoodsMoveBill() { RunStockDocumentEditor<TFm_GoodsMoveBill>(0); }
 
-void EditGoodsMoveBill(int moveId) {
-  TFm_GoodsMoveBill editor(moveId, QApplication::activeWindow());
-  editor.exec();
-}
-
-void ShowSelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId) {
-  TFm_SelectMoveRecord picker(bill, storageId, &bill);
-  picker.exec();
-}
+void EditGoodsMoveBill(int moveId) { RunStockDocumentEditor<TFm_GoodsMoveBill>(moveId); }
 
 // ---- The list ----
 
 TFm_GoodsMove::TFm_GoodsMove(QWidget* parent) : TStockDocumentList(TStockDocumentType::Transfer, parent) {
   setObjectName(QStringLiteral("Fm_GoodsMove"));
   setWindowTitle(QStringLiteral("库存调拨"));
-  list_->AddCommand(QStringLiteral("TB_Add"), QStringLiteral(" 添加(&A) "), [this] { AddMove(); });
-  list_->AddCommand(QStringLiteral("TB_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteMove(); });
-  list_->AddCommand(QStringLiteral("TB_Edit"), QStringLiteral("修改(&E)"), [this] { EditMove(); });
-  list_->AddCommand(QStringLiteral("TB_Exec"), QStringLiteral("执行(&E)"), [this] { ExecuteMove(); });
-  list_->AddCommand(QStringLiteral("TB_Print"), QStringLiteral("打印(&P)"), [this] { PrintMove(); });
-  list_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
-  list_->AddCommand(QStringLiteral("N_Add"), QStringLiteral("添加(&A)"), [this] { AddMove(); });
-  list_->AddCommand(QStringLiteral("N_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteMove(); });
-  list_->AddCommand(QStringLiteral("N_Edit"), QStringLiteral("修改(&E)"), [this] { EditMove(); });
-  list_->AddCommand(QStringLiteral("N_Exec"), QStringLiteral("执行(&F)"), [this] { ExecuteMove(); });
-  list_->AddCommand(QStringLiteral("N_CancelExec"), QStringLiteral("取消执行"), [this] { CancelMove(); });
-  for (const char* add : {"TB_Add", "N_Add"}) list_->NeedsProcedure(QString::fromLatin1(add), AddGoodsMoveBillProcedure.name);
-  for (const char* edit : {"TB_Edit", "N_Edit"})
-    list_->NeedsProcedure(QString::fromLatin1(edit), EditGoodsMoveBillProcedure.name);
-  list_->NeedsProcedure(QStringLiteral("TB_Print"), PrintGoodsMoveProcedure.name);
+  AddCommands({{"TB_Add", " 添加(&A) ", Action::Add},
+               {"TB_Delete", "删除(&D)", Action::Delete},
+               {"TB_Edit", "修改(&E)", Action::Edit},
+               {"TB_Exec", "执行(&E)", Action::Post},
+               {"TB_Print", "打印(&P)", Action::Print},
+               {"TB_Exit", "退出(&X)", Action::Exit},
+               {"N_Add", "添加(&A)", Action::Add},
+               {"N_Delete", "删除(&D)", Action::Delete},
+               {"N_Edit", "修改(&E)", Action::Edit},
+               {"N_Exec", "执行(&F)", Action::Post},
+               {"N_CancelExec", "取消执行", Action::TakeBack}});
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"),
                                      {"TB_Add", "TB_Delete", "TB_Edit", "-", "TB_Exec", "TB_Print", "-", "TB_Exit"});
 
@@ -80,7 +65,7 @@ TFm_GoodsMove::TFm_GoodsMove(QWidget* parent) : TStockDocumentList(TStockDocumen
   grid->AddColumn(QStringLiteral("MoveID"), QStringLiteral("MoveID")).SetVisible(false);
   QMenu* menu = list_->MakeMenu(QStringLiteral("PopupMenu1"), {"N_Add", "N_Delete", "N_Edit", "-", "N_Exec", "N_CancelExec"});
   grid->SetUserPopupMenu(menu);
-  Finish(bar, QStringLiteral("调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改"));
+  Finish(bar);
   connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 }
 
@@ -89,14 +74,6 @@ void TFm_GoodsMove::UpdateCommands() {
   const bool executed = IsOne(list_->Grid()->CurrentValue(QStringLiteral("IsExec")));
   list_->EnableCommands({"TB_Delete", "TB_Exec", "N_Delete", "N_Exec"}, id > 0 && !executed);
   list_->EnableCommands({"N_CancelExec"}, id > 0 && executed && IsUserOne());
-}
-
-void TFm_GoodsMove::DeleteMove() { DeleteDocument(QStringLiteral("您确信要删除此入库单吗")); }
-
-void TFm_GoodsMove::ExecuteMove() { PostDocument(QStringLiteral("您确信要执行吗?数据执行后将不能再修改")); }
-
-void TFm_GoodsMove::CancelMove() {
-  TakeBackDocument(QStringLiteral("您确信取消执行吗?"), QStringLiteral("取消执行操作完成!"));
 }
 
 // ---- The editor ----
@@ -129,14 +106,9 @@ void TFm_GoodsMoveBill::SourceChanged() {
   shownSource_ = chosen.isEmpty() ? QVariant() : QVariant(chosen.toLongLong());
 }
 
-void TFm_GoodsMoveBill::PickLots() {
-  if (!editable_) return;
-  const QString source = binder_.Text(QStringLiteral("SourceStorageID"));
-  if (source.isEmpty()) {
-    ShowInfo(QStringLiteral("请先选择源仓库"));
-    return;
-  }
-  ShowSelectMoveRecord(*this, source.toInt());
+void TFm_GoodsMoveBill::ShowLotPicker(int room) {
+  TFm_SelectMoveRecord picker(*this, room, this);
+  picker.exec();
 }
 
 void TFm_GoodsMoveBill::EditLine() {
@@ -149,47 +121,23 @@ void TFm_GoodsMoveBill::EditLine() {
 // ---- The lot picker ----
 
 TFm_SelectMoveRecord::TFm_SelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId, QWidget* parent)
-    : QDialog(parent), bill_(bill), storageId_(storageId) {
-  setObjectName(QStringLiteral("Fm_SelectMoveRecord"));
-  setWindowTitle(QStringLiteral("选择要调拨的记录"));
-  resize(960, 560);
+    : TLotPicker(bill, "Fm_SelectMoveRecord", "选择要调拨的记录", parent), storageId_(storageId) {
   edtSearch_ = new TKtEdit(this);
   edtSearch_->setObjectName(QStringLiteral("Edt_Search"));
   edtSearch_->SetMaxLength(MaxSearchLength);
   connect(edtSearch_, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { Query(); }); });
-  auto* query = new QPushButton(QStringLiteral("查询(&F)"), this);
-  query->setObjectName(QStringLiteral("Btn_Query"));
-  query->setAutoDefault(false);
-  connect(query, &QPushButton::clicked, this, [this] { RunGuarded([this] { Query(); }); });
+  QPushButton* query = MakeQueryButton();
   auto* filters = new QHBoxLayout;
   filters->addWidget(new QLabel(QStringLiteral("商品名称或编码"), this));
   filters->addWidget(edtSearch_, 1);
   filters->addWidget(query);
-
-  lots_ = new MemoryGridModel(LotPickerFields(), this);
-  grid_ = new DataGrid(this);
-  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  AddLotPickerColumns(grid_, lots_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(filters);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(PickerButtons(this, [this] { HandOver(); }));
-  Query();
+  Arrange(filters);
 }
 
 void TFm_SelectMoveRecord::Query() {
   const QString text = SearchText(edtSearch_->Text()).trimmed();
-  const QString tooMuch = SearchLimitMessage(text);
-  if (!tooMuch.isEmpty()) {
-    ShowWarning(tooMuch);
-    return;
-  }
+  if (!WordsFit({text})) return;
   LoadPickerLots(GoodsMoveLotStatement(storageId_, text), *lots_);
-}
-
-void TFm_SelectMoveRecord::HandOver() {
-  bill_.AddLines(*lots_, PickedLotRows(*lots_));
-  accept();
 }
 
 // ---- The line dialog ----

@@ -24,13 +24,6 @@ class TFm_GoodsMove : public TStockDocumentList {
  public:
   explicit TFm_GoodsMove(QWidget* parent = nullptr);
 
-  void AddMove() { AddDocument(); }     // " 添加(&A) "
-  void EditMove() { EditDocument(); }   // "修改(&E)", double click
-  void DeleteMove();                    // "删除(&D)"
-  void ExecuteMove();                   // "执行(&E)", "执行(&F)"
-  void CancelMove();                    // "取消执行" (user 1)
-  void PrintMove() { PrintDocument(); }  // "打印(&P)"
-
  protected:
   void UpdateCommands() override;
 };
@@ -45,10 +38,12 @@ class TFm_GoodsMoveBill : public TStockDocumentBill {
   void Execute() { PostBill(); }
   // "修改(&E)", double click on a line: the line dialog.
   void EditLine();
-  void PickLots() override;
 
   TKtComboBox* SourceBox() const { return cbxSource_; }
   TKtComboBox* DestBox() const { return cbxDest_; }
+
+ protected:
+  void ShowLotPicker(int room) override;
 
  private:
   // A transfer with lines keeps its source room.
@@ -60,22 +55,17 @@ class TFm_GoodsMoveBill : public TStockDocumentBill {
 };
 
 // The lot picker of a transfer: the lots of the source room with something left, by name or code.
-class TFm_SelectMoveRecord : public QDialog {
+class TFm_SelectMoveRecord : public TLotPicker {
   Q_OBJECT
  public:
   TFm_SelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId, QWidget* parent = nullptr);
 
-  void Query();     // "查询(&F)", Enter in the search box
-  void HandOver();  // "确定(&O)"
+  void Query() override;  // "查询(&F)", Enter in the search box
 
-  MemoryGridModel* Lots() const { return lots_; }
   TKtEdit* SearchEdit() const { return edtSearch_; }
 
  private:
-  TFm_GoodsMoveBill& bill_;
   int storageId_;
-  MemoryGridModel* lots_;
-  DataGrid* grid_;
   TKtEdit* edtSearch_;
 };
 
@@ -98,4 +88,3 @@ class TFm_GoodMoveDetailEdit : public QDialog {
   TMemoEdit* edtRemark_;
 };
 
-void ShowSelectMoveRecord(TFm_GoodsMoveBill& bill, int storageId);

@@ -29,35 +29,21 @@
 
 // ---- Show procedures ----
 
-void AddStockCheckBill() {
-  TFm_StockCheckBill editor(0, QApplication::activeWindow());
-  editor.exec();
-}
+void AddStockCheckBill() { RunStockDocumentEditor<TFm_StockCheckBill>(0); }
 
-void EditStockCheckBill(int checkId) {
-  TFm_StockCheckBill editor(checkId, QApplication::activeWindow());
-  editor.exec();
-}
-
-void ShowSelectStockRecord(TFm_StockCheckBill& bill, int storageId) {
-  TFm_SelectStockRecord picker(bill, storageId, &bill);
-  picker.exec();
-}
+void EditStockCheckBill(int checkId) { RunStockDocumentEditor<TFm_StockCheckBill>(checkId); }
 
 // ---- The list ----
 
 TFm_StockCheck::TFm_StockCheck(QWidget* parent) : TStockDocumentList(TStockDocumentType::Count, parent) {
   setObjectName(QStringLiteral("Fm_StockCheck"));
   setWindowTitle(QStringLiteral("库存盘点"));
-  list_->AddCommand(QStringLiteral("TB_Add"), QStringLiteral("添加(&A)"), [this] { AddCheck(); });
-  list_->AddCommand(QStringLiteral("TB_Edit"), QStringLiteral("修改(&E)"), [this] { EditCheck(); });
-  list_->AddCommand(QStringLiteral("TB_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteCheck(); });
-  list_->AddCommand(QStringLiteral("TB_Update"), QStringLiteral("更新库存"), [this] { ApplyCheck(); });
-  list_->AddCommand(QStringLiteral("TB_Print"), QStringLiteral("打印(&P)"), [this] { PrintCheck(); });
-  list_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
-  list_->NeedsProcedure(QStringLiteral("TB_Add"), AddStockCheckBillProcedure.name);
-  list_->NeedsProcedure(QStringLiteral("TB_Edit"), EditStockCheckBillProcedure.name);
-  list_->NeedsProcedure(QStringLiteral("TB_Print"), PrintStockCheckProcedure.name);
+  AddCommands({{"TB_Add", "添加(&A)", Action::Add},
+               {"TB_Edit", "修改(&E)", Action::Edit},
+               {"TB_Delete", "删除(&D)", Action::Delete},
+               {"TB_Update", "更新库存", Action::Post},
+               {"TB_Print", "打印(&P)", Action::Print},
+               {"TB_Exit", "退出(&X)", Action::Exit}});
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Add", "TB_Edit", "TB_Delete", "-", "TB_Update",
                                                                   "TB_Print", "-", "TB_Exit"});
 
@@ -75,7 +61,7 @@ TFm_StockCheck::TFm_StockCheck(QWidget* parent) : TStockDocumentList(TStockDocum
   grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 120);
   grid->AddColumn(QStringLiteral("CheckID"), QStringLiteral("CheckID")).SetVisible(false);
   grid->SetUserPopupMenu(list_->MakeMenu(QStringLiteral("PopupMenu1"), {"TB_Add", "TB_Edit", "TB_Delete", "TB_Update"}));
-  Finish(bar, QStringLiteral("入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"));
+  Finish(bar);
 }
 
 void TFm_StockCheck::UpdateCommands() {
@@ -83,10 +69,6 @@ void TFm_StockCheck::UpdateCommands() {
   const bool open = id > 0 && !IsOne(list_->Grid()->CurrentValue(QStringLiteral("IsUpdate")));
   list_->EnableCommands({"TB_Delete", "TB_Update"}, open);
 }
-
-void TFm_StockCheck::DeleteCheck() { DeleteDocument(QStringLiteral("您确信要删除此盘点单吗?")); }
-
-void TFm_StockCheck::ApplyCheck() { PostDocument(QStringLiteral("您确信要更新库存吗?数据更新后将不能再修改")); }
 
 // ---- The editor ----
 
@@ -108,25 +90,15 @@ TFm_StockCheckBill::TFm_StockCheckBill(int checkId, QWidget* parent)
 
 void TFm_StockCheckBill::LinesChanged() { binder_.ShowValue(QStringLiteral("Balance"), document_.Balance()); }
 
-void TFm_StockCheckBill::PickLots() {
-  if (!editable_) return;
-  const QString room = binder_.Text(QStringLiteral("StorageID"));
-  if (room.isEmpty()) {
-    ShowInfo(QStringLiteral("请先选择盘点仓库!"));
-    return;
-  }
-  ShowSelectStockRecord(*this, room.toInt());
-  LinesChanged();
+void TFm_StockCheckBill::ShowLotPicker(int room) {
+  TFm_SelectStockRecord picker(*this, room, this);
+  picker.exec();
 }
 
 // ---- The lot picker ----
 
 TFm_SelectStockRecord::TFm_SelectStockRecord(TFm_StockCheckBill& bill, int storageId, QWidget* parent)
-    : QDialog(parent), bill_(bill) {
-  setObjectName(QStringLiteral("Fm_SelectStockRecord"));
-  setWindowTitle(QStringLiteral("选择库存记录"));
-  resize(960, 560);
-
+    : TLotPicker(bill, "Fm_SelectStockRecord", "选择库存记录", parent) {
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
   cbxStorage_->setMinimumWidth(120);
@@ -141,10 +113,7 @@ TFm_SelectStockRecord::TFm_SelectStockRecord(TFm_StockCheckBill& bill, int stora
   edtCode_ = new TKtEdit(this);
   edtCode_->setObjectName(QStringLiteral("Edt_GoodCode"));
   edtCode_->SetMaxLength(MaxSearchLength);
-  auto* query = new QPushButton(QStringLiteral("查询(&F)"), this);
-  query->setObjectName(QStringLiteral("Btn_Query"));
-  query->setAutoDefault(false);
-  connect(query, &QPushButton::clicked, this, [this] { RunGuarded([this] { Query(); }); });
+  QPushButton* query = MakeQueryButton();
   auto* filters = new QHBoxLayout;
   filters->addWidget(new QLabel(QStringLiteral("仓库"), this));
   filters->addWidget(cbxStorage_);
@@ -153,35 +122,14 @@ TFm_SelectStockRecord::TFm_SelectStockRecord(TFm_StockCheckBill& bill, int stora
   filters->addWidget(new QLabel(QStringLiteral("商品编码"), this));
   filters->addWidget(edtCode_, 1);
   filters->addWidget(query);
-
-  lots_ = new MemoryGridModel(LotPickerFields(), this);
-  grid_ = new DataGrid(this);
-  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
-  AddLotPickerColumns(grid_, lots_);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(filters);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(PickerButtons(this, [this] { HandOver(); }));
-  Query();
+  Arrange(filters);
 }
 
 void TFm_SelectStockRecord::Query() {
   const QString name = SearchText(edtName_->Text()).trimmed();
   const QString code = SearchText(edtCode_->Text()).trimmed();
-  for (const QString& text : {name, code}) {
-    const QString tooMuch = SearchLimitMessage(text);
-    if (!tooMuch.isEmpty()) {
-      ShowWarning(tooMuch);
-      return;
-    }
-  }
+  if (!WordsFit({name, code})) return;
   // No room chosen (or the blank first item): every room.
   const qint64 room = cbxStorage_->currentIndex() < 0 ? 0 : cbxStorage_->currentData().toLongLong();
   LoadPickerLots(StockCheckLotStatement(room > 0 ? room : 0, name, code, bill_.LinesLots()), *lots_);
-}
-
-void TFm_SelectStockRecord::HandOver() {
-  bill_.AddLines(*lots_, PickedLotRows(*lots_));
-  accept();
 }

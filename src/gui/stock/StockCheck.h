@@ -23,12 +23,6 @@ class TFm_StockCheck : public TStockDocumentList {
  public:
   explicit TFm_StockCheck(QWidget* parent = nullptr);
 
-  void AddCheck() { AddDocument(); }    // "添加(&A)"
-  void EditCheck() { EditDocument(); }  // "修改(&E)", double click
-  void DeleteCheck();                   // "删除(&D)"
-  void ApplyCheck();                    // "更新库存"
-  void PrintCheck() { PrintDocument(); }  // "打印(&P)"
-
  protected:
   void UpdateCommands() override;
 };
@@ -41,12 +35,12 @@ class TFm_StockCheckBill : public TStockDocumentBill {
 
   // "更新到库存(&U)": save, apply, read-only, "更新成功!".
   void ApplyToStock() { PostBill(); }
-  void PickLots() override;
 
   TKtEdit* TitleEdit() const { return edtTitle_; }
   TKtComboBox* StorageBox() const { return cbxStorage_; }
 
  protected:
+  void ShowLotPicker(int room) override;
   void LinesChanged() override;
 
  private:
@@ -57,28 +51,20 @@ class TFm_StockCheckBill : public TStockDocumentBill {
 
 // The lot picker of a count: every lot of the room (all rooms for "多个仓库"), searched by name and
 // code; the ticked lots become lines of the editor.
-class TFm_SelectStockRecord : public QDialog {
+class TFm_SelectStockRecord : public TLotPicker {
   Q_OBJECT
  public:
   TFm_SelectStockRecord(TFm_StockCheckBill& bill, int storageId, QWidget* parent = nullptr);
 
-  void Query();     // "查询(&F)"
-  void HandOver();  // "确定(&O)"
+  void Query() override;  // "查询(&F)"
 
-  MemoryGridModel* Lots() const { return lots_; }
-  DataGrid* Grid() const { return grid_; }
   QComboBox* StorageBox() const { return cbxStorage_; }
   TKtEdit* NameEdit() const { return edtName_; }
   TKtEdit* CodeEdit() const { return edtCode_; }
 
  private:
-  TFm_StockCheckBill& bill_;
-  MemoryGridModel* lots_;
-  DataGrid* grid_;
   QComboBox* cbxStorage_;
   TKtEdit* edtName_;
   TKtEdit* edtCode_;
 };
 
-// The editor's "选择(&S)": the picker for the count's room (-99 all rooms).
-void ShowSelectStockRecord(TFm_StockCheckBill& bill, int storageId);

@@ -38,47 +38,10 @@ TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
   return edit;
 }
 
-QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok) {
-  auto* okButton = new QPushButton(QStringLiteral("确定(&O)"), dialog);
-  okButton->setObjectName(QStringLiteral("BitBtn1"));
-  okButton->setAutoDefault(false);
-  QObject::connect(okButton, &QPushButton::clicked, dialog, [ok = std::move(ok)] { RunGuarded(ok); });
-  auto* close = new QPushButton(QStringLiteral("关闭(&C)"), dialog);
-  close->setObjectName(QStringLiteral("BitBtn2"));
-  close->setAutoDefault(false);
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(okButton);
-  row->addWidget(close);
-  return row;
-}
-
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms) {
   box->ClearItems();
   for (const KeyName& room : StorageRooms()) box->AddItem(room.name, room.key);
   if (withSeveralRooms) box->AddItem(QStringLiteral("多个仓库"), -99);
-}
-
-void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots) {
-  grid->AddColumn(QStringLiteral("IsSel"), QStringLiteral("选择"), 40, GridColumnKind::Check).SetEditable(true);
-  grid->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
-  grid->AddColumn(QStringLiteral("StockTypeName"), QStringLiteral("入库方式"), 70);
-  grid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 70);
-  grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("入库数量"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("RetainAmount"), QStringLiteral("剩余数量"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Price"), QStringLiteral("进价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
-  grid->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 80);
-  grid->AddColumn(QStringLiteral("AddDate"), QStringLiteral("入库日期"), 80);
-  lots->SetRowNumberField(QStringLiteral("RecId"));
-  grid->SetModel(lots);
-  SetupGrid(grid);
 }
 
 namespace {
@@ -91,17 +54,40 @@ struct DocumentWindows {
   const char* billName;  // the editor
   const char* title;     // the editor's caption
   const char* linesCaption;
+  const char* status;    // the list's status line
+  const char* deleteQuestion;
+  const char* postQuestion;
+  const char* takeBackQuestion;
+  const char* takenBack;
   ShowProcedureName<void()> add;
   ShowProcedureName<void(int)> edit;
   ShowProcedureName<void(int)> print;
 };
 
 const DocumentWindows& WindowsOf(TStockDocumentType type) {
-  static const DocumentWindows count{"Fm_StockCheck",      "Fm_StockCheckBill",         "库存盘点单",
-                                     "盘点明细",           AddStockCheckBillProcedure, EditStockCheckBillProcedure,
+  static const DocumentWindows count{"Fm_StockCheck",
+                                     "Fm_StockCheckBill",
+                                     "库存盘点单",
+                                     "盘点明细",
+                                     "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改",
+                                     "您确信要删除此盘点单吗?",
+                                     "您确信要更新库存吗?数据更新后将不能再修改",
+                                     "",
+                                     "",
+                                     AddStockCheckBillProcedure,
+                                     EditStockCheckBillProcedure,
                                      PrintStockCheckProcedure};
-  static const DocumentWindows transfer{"Fm_GoodsMove",      "Fm_GoodsMoveBill",         "仓库调拨",
-                                        "调拨明细",          AddGoodsMoveBillProcedure, EditGoodsMoveBillProcedure,
+  static const DocumentWindows transfer{"Fm_GoodsMove",
+                                        "Fm_GoodsMoveBill",
+                                        "仓库调拨",
+                                        "调拨明细",
+                                        "调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改",
+                                        "您确信要删除此入库单吗",
+                                        "您确信要执行吗?数据执行后将不能再修改",
+                                        "您确信取消执行吗?",
+                                        "取消执行操作完成!",
+                                        AddGoodsMoveBillProcedure,
+                                        EditGoodsMoveBillProcedure,
                                         PrintGoodsMoveProcedure};
   return IsCount(type) ? count : transfer;
 }
@@ -129,7 +115,18 @@ TStockDocumentList::TStockDocumentList(TStockDocumentType type, QWidget* parent)
   list_ = new ListWindow(this, StockDocumentKindOf(type).header.keyColumn);
 }
 
-void TStockDocumentList::Finish(QToolBar* bar, const QString& status) {
+void TStockDocumentList::AddCommands(const QList<Command>& commands) {
+  const DocumentWindows& windows = WindowsOf(type_);
+  for (const Command& command : commands) {
+    const QString name = Latin(command.name);
+    list_->AddCommand(name, Utf8(command.caption), [this, action = command.action] { Run(action); });
+    if (command.action == Action::Add) list_->NeedsProcedure(name, windows.add.name);
+    if (command.action == Action::Edit) list_->NeedsProcedure(name, windows.edit.name);
+    if (command.action == Action::Print) list_->NeedsProcedure(name, windows.print.name);
+  }
+}
+
+void TStockDocumentList::Finish(QToolBar* bar) {
   const DocumentWindows& windows = WindowsOf(type_);
   const TStockDocumentKind& kind = StockDocumentKindOf(type_);
   DataGrid* grid = list_->Grid();
@@ -138,7 +135,7 @@ void TStockDocumentList::Finish(QToolBar* bar, const QString& status) {
     return PostedRowColors(model, row, state.constData());
   });
   list_->UseLayoutFile(Latin(windows.listName));
-  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditDocument(); }); });
+  connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { Run(Action::Edit); }); });
   connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
 
   const bool count = IsCount(type_);
@@ -181,7 +178,7 @@ void TStockDocumentList::Finish(QToolBar* bar, const QString& status) {
   split->addWidget(linesBox);
   auto* statusBar = new QStatusBar(this);
   statusBar->setObjectName(QStringLiteral("StatusBar1"));
-  statusBar->showMessage(status);
+  statusBar->showMessage(Utf8(windows.status));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -203,45 +200,36 @@ void TStockDocumentList::CurrentChanged() {
   UpdateCommands();
 }
 
-void TStockDocumentList::AddDocument() {
-  if (const auto add = ShowProcedureOf(WindowsOf(type_).add)) add();
-  list_->FlushRequery();
-}
-
-void TStockDocumentList::EditDocument() {
+void TStockDocumentList::Run(Action action) {
+  const DocumentWindows& windows = WindowsOf(type_);
+  if (action == Action::Exit) return list_->CloseOwner();
+  if (action == Action::Add) {
+    if (const auto add = ShowProcedureOf(windows.add)) add();
+    return list_->FlushRequery();
+  }
   const int id = list_->CurrentKey();
   if (id <= 0) return;
-  if (const auto edit = ShowProcedureOf(WindowsOf(type_).edit)) edit(id);
+  if (action == Action::Print) {
+    if (const auto print = ShowProcedureOf(windows.print)) print(id);
+    return;
+  }
+  if (action == Action::Edit) {
+    if (const auto edit = ShowProcedureOf(windows.edit)) edit(id);
+  } else {
+    const char* question = action == Action::Delete ? windows.deleteQuestion
+                           : action == Action::Post ? windows.postQuestion
+                                                    : windows.takeBackQuestion;
+    if (!Confirm(Utf8(question))) return;
+    TStockDocuments* documents = DM_Main->StockDocuments();
+    const bool done = RunGuarded([&] {
+      if (action == Action::Delete) documents->Delete(type_, id);
+      if (action == Action::Post) documents->Post(type_, id);
+      if (action == Action::TakeBack) documents->TakeBack(type_, id);
+    });
+    if (done && action == Action::TakeBack) ShowInfo(Utf8(windows.takenBack));
+  }
   list_->FlushRequery();
   CurrentChanged();
-}
-
-void TStockDocumentList::PrintDocument() {
-  const int id = list_->CurrentKey();
-  if (id <= 0) return;
-  if (const auto print = ShowProcedureOf(WindowsOf(type_).print)) print(id);
-}
-
-void TStockDocumentList::Act(const QString& question, const std::function<void(qint64)>& action) {
-  const int id = list_->CurrentKey();
-  if (id <= 0 || !Confirm(question)) return;
-  action(id);
-  list_->FlushRequery();
-  CurrentChanged();
-}
-
-void TStockDocumentList::DeleteDocument(const QString& question) {
-  Act(question, [this](qint64 id) { RunGuarded([&] { DM_Main->StockDocuments()->Delete(type_, id); }); });
-}
-
-void TStockDocumentList::PostDocument(const QString& question) {
-  Act(question, [this](qint64 id) { RunGuarded([&] { DM_Main->StockDocuments()->Post(type_, id); }); });
-}
-
-void TStockDocumentList::TakeBackDocument(const QString& question, const QString& done) {
-  Act(question, [&](qint64 id) {
-    if (RunGuarded([&] { DM_Main->StockDocuments()->TakeBack(type_, id); })) ShowInfo(done);
-  });
 }
 
 // ---- The editor ----
@@ -505,6 +493,18 @@ void TStockDocumentBill::LinesDataChanged(const QModelIndex& topLeft, const QMod
   }
 }
 
+void TStockDocumentBill::PickLots() {
+  if (!editable_) return;
+  const bool count = IsCount(document_.Type());
+  const QString room = binder_.Text(count ? QStringLiteral("StorageID") : QStringLiteral("SourceStorageID"));
+  if (room.isEmpty()) {
+    ShowInfo(count ? QStringLiteral("请先选择盘点仓库!") : QStringLiteral("请先选择源仓库"));
+    return;
+  }
+  ShowLotPicker(room.toInt());
+  LinesChanged();
+}
+
 void TStockDocumentBill::PrintBill() {
   if (IsAddMode()) return;
   if (const auto print = ShowProcedureOf(WindowsOf(document_.Type()).print)) print(document_.Id());
@@ -517,4 +517,79 @@ void TStockDocumentBill::SetEditable(bool editable) {
   for (QWidget* widget : alwaysEnabled_) widget->setEnabled(true);
   for (const QString& field : {document_.Kind().quantityColumn, QStringLiteral("Remark")})
     if (GridColumn* column = grid_->Column(field)) column->SetEditable(editable);
+}
+
+// ---- The lot pickers ----
+
+TLotPicker::TLotPicker(TStockDocumentBill& bill, const char* name, const char* title, QWidget* parent)
+    : QDialog(parent), bill_(bill) {
+  setObjectName(Latin(name));
+  setWindowTitle(Utf8(title));
+  resize(960, 560);
+  lots_ = new MemoryGridModel(LotPickerFields(), this);
+}
+
+QPushButton* TLotPicker::MakeQueryButton() {
+  auto* query = new QPushButton(QStringLiteral("查询(&F)"), this);
+  query->setObjectName(QStringLiteral("Btn_Query"));
+  query->setAutoDefault(false);
+  connect(query, &QPushButton::clicked, this, [this] { RunGuarded([this] { Query(); }); });
+  return query;
+}
+
+void TLotPicker::Arrange(QHBoxLayout* filters) {
+  grid_ = new DataGrid(this);
+  grid_->setObjectName(QStringLiteral("dxDBGrid1"));
+  grid_->AddColumn(QStringLiteral("IsSel"), QStringLiteral("选择"), 40, GridColumnKind::Check).SetEditable(true);
+  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130);
+  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
+  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
+  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
+  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  grid_->AddColumn(QStringLiteral("StockTypeName"), QStringLiteral("入库方式"), 70);
+  grid_->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 70);
+  grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("入库数量"), 70, GridColumnKind::Number);
+  grid_->AddColumn(QStringLiteral("RetainAmount"), QStringLiteral("剩余数量"), 70, GridColumnKind::Number);
+  grid_->AddColumn(QStringLiteral("Price"), QStringLiteral("进价"), 70, GridColumnKind::Number);
+  grid_->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
+  grid_->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 80);
+  grid_->AddColumn(QStringLiteral("AddDate"), QStringLiteral("入库日期"), 80);
+  lots_->SetRowNumberField(QStringLiteral("RecId"));
+  grid_->SetModel(lots_);
+  SetupGrid(grid_);
+
+  auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+  ok->setObjectName(QStringLiteral("BitBtn1"));
+  ok->setAutoDefault(false);
+  connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { HandOver(); }); });
+  auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+  close->setObjectName(QStringLiteral("BitBtn2"));
+  close->setAutoDefault(false);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filters);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(buttons);
+  Query();
+}
+
+bool TLotPicker::WordsFit(const QStringList& words) {
+  for (const QString& text : words) {
+    const QString tooMuch = SearchLimitMessage(text);
+    if (!tooMuch.isEmpty()) {
+      ShowWarning(tooMuch);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TLotPicker::HandOver() {
+  bill_.AddLines(*lots_, PickedLotRows(*lots_));
+  accept();
 }

@@ -5,6 +5,7 @@
 // save, the posting, the read-only state of a posted document and the rows of buttons. The lists
 // show the documents above and the current one's lines below, and run the document's commands.
 
+#include <QApplication>
 #include <QDialog>
 #include <QVector>
 #include <QWidget>
@@ -30,13 +31,9 @@ struct GridRowColors;
 GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* stateField);
 // A text box of the header with its component name and width.
 TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength);
-// The pickers' row: "确定(&O)" (BitBtn1) runs ok inside the command guard, "关闭(&C)" (BitBtn2) closes.
-QHBoxLayout* PickerButtons(QDialog* dialog, std::function<void()> ok);
 
 // The rooms as items of a header box (their keys as values); "多个仓库" (-99) after them when asked.
 void FillRoomItems(TKtComboBox* box, bool withSeveralRooms);
-// The columns of the lot pickers over LotPickerFields(): the tick 选择 first, editable.
-void AddLotPickerColumns(DataGrid* grid, MemoryGridModel* lots);
 
 // The list of counts or of transfers: the documents above (the window gives their columns and
 // commands), the current one's lines below, the status line.
@@ -50,18 +47,22 @@ class TStockDocumentList : public QWidget {
 
  protected:
   TStockDocumentList(TStockDocumentType type, QWidget* parent);
-  // After the window gave the documents' columns and commands: the lines list, the layout, the
-  // requeries on changes and the first listing.
-  void Finish(QToolBar* bar, const QString& status);
 
-  // The commands on the current document: the editor on a new or the current one, the print, and
-  // after the question the delete, the posting and the take-back ("取消执行操作完成!" when done).
-  void AddDocument();
-  void EditDocument();
-  void PrintDocument();
-  void DeleteDocument(const QString& question);
-  void PostDocument(const QString& question);
-  void TakeBackDocument(const QString& question, const QString& done);
+  // What a command of the list does with the current document: the editor on a new or on the
+  // current one, the print, the delete, the posting and the take-back after their questions, and
+  // closing the window.
+  enum class Action { Add, Edit, Delete, Post, TakeBack, Print, Exit };
+  struct Command {
+    const char* name;
+    const char* caption;
+    Action action;
+  };
+  // The window's commands in order; those opening the editor or the print wait for their procedure.
+  void AddCommands(const QList<Command>& commands);
+  // After the window gave the documents' columns, tool bar and menu: the lines list, the layout, the
+  // requeries on changes and the first listing.
+  void Finish(QToolBar* bar);
+
   // The commands as the current document allows them.
   virtual void UpdateCommands() = 0;
 
@@ -71,10 +72,17 @@ class TStockDocumentList : public QWidget {
  private:
   // After an action on the current document: its lines and commands as they now stand.
   void CurrentChanged();
-  void Act(const QString& question, const std::function<void(qint64)>& action);
+  void Run(Action action);
 
   TStockDocumentType type_;
 };
+
+// Runs a count's or a transfer's editor on the stored document (id > 0) or on a new one.
+template <class Editor>
+void RunStockDocumentEditor(int id) {
+  Editor editor(id, QApplication::activeWindow());
+  editor.exec();
+}
 
 class TStockDocumentBill : public QDialog {
   Q_OBJECT
@@ -104,8 +112,8 @@ class TStockDocumentBill : public QDialog {
   void AddLines(const GridDataModel& lots, const QList<int>& rows);
   // The typed quantity and the remark of the line shown in the grid's row.
   void ChangeLine(int modelRow, const QVariant& quantity, const QVariant& remark);
-  // "选择(&S)": the lot picker of the document.
-  virtual void PickLots() = 0;
+  // "选择(&S)": the lot picker of the document's room (the count's, the transfer's source).
+  void PickLots();
   // "打印(&S)": the stored document, without saving.
   void PrintBill();
   // Enables or disables every control that changes the document.
@@ -136,6 +144,8 @@ class TStockDocumentBill : public QDialog {
   // (the posting, 保存, 打印, 关闭), the layout, and the document shown.
   void Arrange(const QList<Command>& ownLineCommands);
 
+  // The lot picker of the room (-99 every room).
+  virtual void ShowLotPicker(int room) = 0;
   // The lines changed (the count shows its gain or loss).
   virtual void LinesChanged() {}
   void ShowHeader() { binder_.Show(document_.Header()); }
@@ -166,4 +176,30 @@ class TStockDocumentBill : public QDialog {
   QList<QWidget*> alwaysEnabled_;  // usable on a read-only document
   bool writingLines_ = false;
   bool shownOnce_ = false;
+};
+
+// What the count's and the transfer's lot pickers share: the lots in a grid with a tick each
+// (LotPickerFields(), the tick 选择 first), the search words' length checked, and "确定(&O)"
+// (BitBtn1) handing the ticked lots to the editor; "关闭(&C)" (BitBtn2) closes.
+class TLotPicker : public QDialog {
+  Q_OBJECT
+ public:
+  virtual void Query() = 0;  // "查询(&F)"
+  void HandOver();           // "确定(&O)"
+
+  MemoryGridModel* Lots() const { return lots_; }
+  DataGrid* Grid() const { return grid_; }
+
+ protected:
+  TLotPicker(TStockDocumentBill& bill, const char* name, const char* title, QWidget* parent);
+  // "查询(&F)" (Btn_Query), made after the window's search boxes.
+  QPushButton* MakeQueryButton();
+  // The search row above, the grid, the buttons below; then the first query.
+  void Arrange(QHBoxLayout* filters);
+  // False after the warning when a word is longer than a search takes.
+  static bool WordsFit(const QStringList& words);
+
+  TStockDocumentBill& bill_;
+  MemoryGridModel* lots_;
+  DataGrid* grid_ = nullptr;
 };
