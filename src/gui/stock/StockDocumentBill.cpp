@@ -394,7 +394,7 @@ int TStockDocumentBill::LineOfRow(int modelRow) const {
   return document_.RowOfId(lines_->Value(modelRow, QStringLiteral("LineId")).toLongLong());
 }
 
-void TStockDocumentBill::ShowLineValues() {
+void TStockDocumentBill::ShowLineValues(int onlyLine) {
   const int idColumn = lines_->FieldIndex(QStringLiteral("LineId"));
   QHash<qint64, int> rows;  // line id -> grid row, found again when a value moved a row of a sorted grid
   const auto findRows = [&] {
@@ -405,6 +405,7 @@ void TStockDocumentBill::ShowLineValues() {
   findRows();
   writingLines_ = true;
   for (int line = 0; line < document_.LineCount(); ++line) {
+    if (onlyLine >= 0 && line != onlyLine) continue;
     const qint64 id = document_.Lines()[line].id;
     const QVariantList values = RowOf(line);
     for (int column = 0; column < values.size(); ++column) {
@@ -473,13 +474,14 @@ void TStockDocumentBill::AddLines(const GridDataModel& lots, const QList<int>& r
 }
 
 void TStockDocumentBill::ChangeLine(int modelRow, const QVariant& quantity, const QVariant& remark) {
+  const int line = LineOfRow(modelRow);
   try {
-    document_.UpdateLine(LineOfRow(modelRow), quantity, remark);
+    document_.UpdateLine(line, quantity, remark);
   } catch (...) {
-    ShowLineValues();
+    ShowLineValues(line);
     throw;
   }
-  ShowLineValues();
+  ShowLineValues(line);
 }
 
 void TStockDocumentBill::LinesDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {

@@ -166,9 +166,9 @@ class TStockDocumentBill : public QDialog {
   // stores them so).
   bool TakeInput();
   QVariantList RowOf(int line) const;
-  // Puts the document's values of its lines into their rows (keys after the first save, the line
-  // taken back after a refused change).
-  void ShowLineValues();
+  // Puts the document's values of its lines (or of the one line) into their rows: keys after the
+  // first save, a count line's gain or loss, the line taken back after a refused change.
+  void ShowLineValues(int onlyLine = -1);
   void LinesDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
   QStringList fields_;  // of the grid's rows

@@ -13,6 +13,7 @@
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/shell/DataModule.h"
 #include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
 #include "gui/controls/DataGrid.h"
@@ -237,6 +238,25 @@ TEST(StockCheckWindow, TheBalanceFollowsADeletedLine) {
   EXPECT_EQ(bill.Lines()->rowCount(), 1);
   EXPECT_EQ(f.db.Scalar("SELECT count(*) FROM StockCheckDetail").toInt(), 1);
   EXPECT_EQ(bill.Binder().Text("Balance").toDouble(), -4.17);
+}
+
+// A stored count applied meanwhile from the list refuses a line edit; the cell shows the line again.
+TEST(StockCheckWindow, ARefusedLineEditPutsTheLineBack) {
+  EditorFixture f;
+  TFm_StockCheckBill bill(0);
+  bill.TitleEdit()->setText("三月盘点");
+  ChooseRoom(bill, f.data.roomA);
+  PickLots(bill, {f.data.paintLot});
+  ASSERT_TRUE(bill.SaveBill(false));
+  f.db.Module()->StockDocuments()->ApplyStockCheck(bill.Header().Key());
+  f.messages.Clear();
+
+  SetCounted(bill, 0, 1);
+
+  EXPECT_EQ(f.messages.Texts(MsgKind::Error), QStringList{"该盘点单已经更新库存,不能再修改!"});
+  EXPECT_EQ(bill.Lines()->Value(0, "CheckAmount").toDouble(), 2.5);
+  EXPECT_EQ(bill.Lines()->Value(0, "Balance").toDouble(), 0);
+  EXPECT_EQ(f.db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 2.5);
 }
 
 TEST(StockCheckWindow, ThePrintShowsTheHeaderLinesAndSums) {
