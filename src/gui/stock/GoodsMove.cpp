@@ -27,17 +27,9 @@
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/StyleEdit.h"
 
-// ---- Show procedures ----
-
-void AddGoodsMoveBill() { RunStockDocumentEditor<TFm_GoodsMoveBill>(0); }
-
-void EditGoodsMoveBill(int moveId) { RunStockDocumentEditor<TFm_GoodsMoveBill>(moveId); }
-
 // ---- The list ----
 
 TFm_GoodsMove::TFm_GoodsMove(QWidget* parent) : TStockDocumentList(TStockDocumentType::Transfer, parent) {
-  setObjectName(QStringLiteral("Fm_GoodsMove"));
-  setWindowTitle(QStringLiteral("库存调拨"));
   AddCommands({{"TB_Add", " 添加(&A) ", Action::Add},
                {"TB_Delete", "删除(&D)", Action::Delete},
                {"TB_Edit", "修改(&E)", Action::Edit},

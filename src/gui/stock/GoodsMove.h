@@ -2,7 +2,7 @@
 // Transfers between storage rooms: the list TFm_GoodsMove "库存调拨" (transfers newest first, the
 // current transfer's lines below, executed ones in dark green; "取消执行" for user 1), the editor
 // TFm_GoodsMoveBill "仓库调拨", its lot picker TFm_SelectMoveRecord and the line dialog
-// TFm_GoodMoveDetailEdit. The work without widgets is core/stock/StockDocuments.h.
+// TFm_GoodMoveDetailEdit. The document without widgets is core/stock/StockDocument.h.
 
 #include <QDialog>
 
@@ -15,9 +15,6 @@ class TKtComboBox;
 class TKtEdit;
 class TMemoEdit;
 class TStyleEdit;
-
-void AddGoodsMoveBill();
-void EditGoodsMoveBill(int moveId);
 
 class TFm_GoodsMove : public TStockDocumentList {
   Q_OBJECT

@@ -26,12 +26,12 @@ void RegisterStockWindows() {
   RegisterChildWindow<TFm_TermStockChangeCol>();
   RegisterShowProcedure(StockPlanProcedure, [](const std::vector<TForeWarnGoods>& goods) { ShowStockPlan(goods); });
   RegisterChildWindow<TFm_StockCheck>();
-  RegisterShowProcedure(AddStockCheckBillProcedure, [] { AddStockCheckBill(); });
-  RegisterShowProcedure(EditStockCheckBillProcedure, [](int checkId) { EditStockCheckBill(checkId); });
+  RegisterShowProcedure(AddStockCheckBillProcedure, [] { RunStockDocumentEditor<TFm_StockCheckBill>(0); });
+  RegisterShowProcedure(EditStockCheckBillProcedure, [](int checkId) { RunStockDocumentEditor<TFm_StockCheckBill>(checkId); });
   RegisterShowProcedure(PrintStockCheckProcedure, [](int checkId) { PrintStockCheck(checkId); });
   RegisterChildWindow<TFm_GoodsMove>();
-  RegisterShowProcedure(AddGoodsMoveBillProcedure, [] { AddGoodsMoveBill(); });
-  RegisterShowProcedure(EditGoodsMoveBillProcedure, [](int moveId) { EditGoodsMoveBill(moveId); });
+  RegisterShowProcedure(AddGoodsMoveBillProcedure, [] { RunStockDocumentEditor<TFm_GoodsMoveBill>(0); });
+  RegisterShowProcedure(EditGoodsMoveBillProcedure, [](int moveId) { RunStockDocumentEditor<TFm_GoodsMoveBill>(moveId); });
   RegisterShowProcedure(PrintGoodsMoveProcedure, [](int moveId) { PrintGoodsMove(moveId); });
   RegisterChildWindow<TFM_StockInit>();
   RegisterShowProcedure(AddStockInitProcedure, [] { return AddStockInit(); });

@@ -27,17 +27,9 @@
 #include "gui/shell/DataCombos.h"
 
 
-// ---- Show procedures ----
-
-void AddStockCheckBill() { RunStockDocumentEditor<TFm_StockCheckBill>(0); }
-
-void EditStockCheckBill(int checkId) { RunStockDocumentEditor<TFm_StockCheckBill>(checkId); }
-
 // ---- The list ----
 
 TFm_StockCheck::TFm_StockCheck(QWidget* parent) : TStockDocumentList(TStockDocumentType::Count, parent) {
-  setObjectName(QStringLiteral("Fm_StockCheck"));
-  setWindowTitle(QStringLiteral("库存盘点"));
   AddCommands({{"TB_Add", "添加(&A)", Action::Add},
                {"TB_Edit", "修改(&E)", Action::Edit},
                {"TB_Delete", "删除(&D)", Action::Delete},

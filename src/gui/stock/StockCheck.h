@@ -1,7 +1,7 @@
 #pragma once
 // Stock counts: the list TFm_StockCheck "库存盘点" (counts above, the current count's lines below,
 // applied counts in dark green), the editor TFm_StockCheckBill "库存盘点单" and its lot picker
-// TFm_SelectStockRecord "选择库存记录". The work without widgets is core/stock/StockDocuments.h.
+// TFm_SelectStockRecord "选择库存记录". The document without widgets is core/stock/StockDocument.h.
 
 #include <QDialog>
 
@@ -14,9 +14,6 @@ class QComboBox;
 class TKtComboBox;
 class TKtEdit;
 class TStyleEdit;
-
-void AddStockCheckBill();
-void EditStockCheckBill(int checkId);
 
 class TFm_StockCheck : public TStockDocumentList {
   Q_OBJECT

@@ -51,6 +51,7 @@ bool IsCount(TStockDocumentType type) { return type == TStockDocumentType::Count
 // What differs between the count's windows and the transfer's.
 struct DocumentWindows {
   const char* listName;  // the list window (its layout files)
+  const char* listTitle;
   const char* billName;  // the editor
   const char* title;     // the editor's caption
   const char* linesCaption;
@@ -66,6 +67,7 @@ struct DocumentWindows {
 
 const DocumentWindows& WindowsOf(TStockDocumentType type) {
   static const DocumentWindows count{"Fm_StockCheck",
+                                     "库存盘点",
                                      "Fm_StockCheckBill",
                                      "库存盘点单",
                                      "盘点明细",
@@ -78,6 +80,7 @@ const DocumentWindows& WindowsOf(TStockDocumentType type) {
                                      EditStockCheckBillProcedure,
                                      PrintStockCheckProcedure};
   static const DocumentWindows transfer{"Fm_GoodsMove",
+                                        "库存调拨",
                                         "Fm_GoodsMoveBill",
                                         "仓库调拨",
                                         "调拨明细",
@@ -112,6 +115,8 @@ QStringList LineFields(TStockDocumentType type) {
 // ---- The list ----
 
 TStockDocumentList::TStockDocumentList(TStockDocumentType type, QWidget* parent) : QWidget(parent), type_(type) {
+  setObjectName(Latin(WindowsOf(type).listName));
+  setWindowTitle(Utf8(WindowsOf(type).listTitle));
   list_ = new ListWindow(this, StockDocumentKindOf(type).header.keyColumn);
 }
 

@@ -2,7 +2,7 @@
 // Initial stock: the list TFM_StockInit "库存初始化" (records with their room and goods filters,
 // several rows selected at once, posted rows in dark green; "取消更新" for user 1) and the record
 // editor TFm_StockInitEdit "库存初始化信息编辑", which chooses its goods with the single-goods
-// picker. The work without widgets is core/stock/StockDocuments.h.
+// picker. The document without widgets is core/stock/StockDocument.h.
 
 #include <QDialog>
 #include <QWidget>
