@@ -113,6 +113,10 @@ void RegisterAllWindows() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterEverySubsystem();
+}
+
+void RegisterEverySubsystem() {
   RegisterShellWindows();
   RegisterControlsWindows();
   RegisterMasterDataWindows();

@@ -118,6 +118,8 @@ std::function<Signature> ShowProcedureOf(ShowProcedureName<Signature> name) {
 
 // Registers the windows of every subsystem; called once at start before the main window exists.
 void RegisterAllWindows();
+// The same each time it is called (a test's registry, emptied between tests).
+void RegisterEverySubsystem();
 
 // One function per subsystem, each in gui/<subsystem>/RegisterWindows.cpp; a subsystem registers
 // its windows (and fills the shell's call sites, core/shell/ShellHooks.h) there.

@@ -35,14 +35,7 @@ QSet<QString> DeclaredInTheSources() {
 TEST(ShowRegistry, EveryDeclaredProcedureIsRegisteredWithTheSignatureItsCallersUse) {
   TestDatabase db;
   ShowRegistryScope registry;
-  RegisterShellWindows();
-  RegisterControlsWindows();
-  RegisterMasterDataWindows();
-  RegisterMoneyWindows();
-  RegisterStockWindows();
-  RegisterBillsWindows();
-  RegisterReportsWindows();
-  RegisterMaintenanceWindows();
+  RegisterEverySubsystem();
 
   const QSet<QString> inTheSources = DeclaredInTheSources();
   EXPECT_GT(inTheSources.size(), 50);
