@@ -3,6 +3,9 @@
 
 #include "core/reports/ReportColumns.h"
 
+// The goods' columns of the reports that export and print them: 商品名称, 商品编码, 商品规格 (printed
+// as 规格), 商品型号 (exported only), the goods type read but not shown, 单位.
+QVector<ReportColumn> ExportedGoodsColumns();
 // Posted stock-out lines of one goods (销售汇总表, 生产领用汇总表).
 const ReportColumns& ShipmentLineColumns();
 // Posted stock-in lines (采购汇总表 and 生产汇总表 below, 生产明细表 as its list, which exports
