@@ -220,6 +220,8 @@ TEST(CustomerInfo, GroupCommandsAndDrops) {
   window.GroupTree()->Select(head);
   window.Command("TB_DeleteGroup")->trigger();
   EXPECT_EQ(messages.Texts(), (QStringList{"您确定要删除当前节点吗?", "该分组下还有子分组，该分组不能被删除！"}));
+  EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"该分组下还有子分组，该分组不能被删除！"});
+  EXPECT_EQ(window.CurrentGroupID(), head);
 
   // Drops: on a descendant refused, on itself to the root, and the move to the root.
   window.DropGroup(head, branch);
@@ -249,6 +251,7 @@ TEST(CustomerInfo, GroupCommandsAndDrops) {
   messages.Clear();
   window.Command("N_DeleteGroup")->trigger();
   EXPECT_EQ(messages.Texts().last(), "该分组下有数据，该分组不能被删除！");
+  EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"该分组下有数据，该分组不能被删除！"});
   // A group without anything goes.
   messages.Clear();
   window.GroupTree()->Select(empty);

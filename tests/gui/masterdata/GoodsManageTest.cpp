@@ -373,6 +373,8 @@ TEST(GoodsManage, TypeTreeCommands) {
   w.DeleteType();
   EXPECT_EQ(answers.Texts(), (QStringList{"您确定要删除当前类别吗?", "该类别不为空，不能删除！", "您确定要删除当前类别吗?",
                                           "该类别下有下级分类，不能删除！"}));
+  EXPECT_EQ(answers.Texts(MsgKind::Information), (QStringList{"该类别不为空，不能删除！", "该类别下有下级分类，不能删除！"}));
+  EXPECT_EQ(w.TypeTree()->currentIndex().data().toString(), "Tea");
   answers.Clear();
   answers.QueueAnswer(MsgAnswer::No);
   SelectType(w, "苹果");

@@ -171,11 +171,13 @@ TEST(MemberManage, TheEditorRefusesASecondMemberAndFillsTheContact) {
       editor->ChooseCustomer(1);
       editor->Ok();
       stayed = editor->isVisible();
+      EXPECT_EQ(editor->focusWidget(), editor->CustomerBox());
       editor->reject();
     });
     window.List()->Command(command)->trigger();
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(messages.Texts(), QStringList{MemberExistsMessage});
+    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{MemberExistsMessage});
+    EXPECT_EQ(messages.Texts().size(), 1);
   }
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM MemberInfo WHERE CustomerID = 1").toInt(), 1);
 
@@ -214,10 +216,16 @@ TEST(ScoreWindows, ConsumptionAndManualAdditionFromTheMemberList) {
       Type(dialog, "Edt_ConsumeScore", c.typed);
       Type(dialog, "Edt_Aword", "毛巾");
       dialog->Ok();
+      if (!c.message.isEmpty()) {
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_EQ(dialog->focusWidget()->objectName(), "Edt_ConsumeScore");
+      }
       if (dialog->isVisible()) dialog->reject();
     });
     window.List()->Command("TB_Consume")->trigger();
-    EXPECT_EQ(messages.Texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+    EXPECT_EQ(messages.Texts(MsgKind::Information), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+    EXPECT_EQ(messages.Texts().size(), c.message.isEmpty() ? 0 : 1);
     EXPECT_EQ(window.Grid()->CurrentValue("ScoreSum").toInt(), c.sum);
   }
 
@@ -233,6 +241,22 @@ TEST(ScoreWindows, ConsumptionAndManualAdditionFromTheMemberList) {
       static_cast<QDialog*>(add)->reject();
     });
     history->List()->Command("TB_AddScore")->trigger();
+    EXPECT_EQ(db.Count("ScoreHistory"), before);
+    // Not a whole number: information, the dialog stays with the focus on the score.
+    messages.Clear();
+    WhenModalShown([&](QWidget* add) {
+      auto* dialog = qobject_cast<TFm_AddScore*>(add);
+      ASSERT_NE(dialog, nullptr);
+      Type(add, "Edt_Score", "2.5");
+      dialog->Ok();
+      EXPECT_TRUE(dialog->isVisible());
+      ASSERT_NE(dialog->focusWidget(), nullptr);
+      EXPECT_EQ(dialog->focusWidget()->objectName(), "Edt_Score");
+      dialog->reject();
+    });
+    history->List()->Command("TB_AddScore")->trigger();
+    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{AddScoreNotWholeMessage});
+    EXPECT_EQ(messages.Texts().size(), 1);
     EXPECT_EQ(db.Count("ScoreHistory"), before);
     WhenModalShown([&](QWidget* add) {
       auto* dialog = qobject_cast<TFm_AddScore*>(add);

@@ -70,7 +70,9 @@ TEST(QuickAddGoodsDialog, AddsAValidGoodsOfThePickersTypeAndRefusesAnEmptyName) 
 
     Child<QPushButton>(&dialog, "BitBtn1")->click();
     EXPECT_EQ(messages.Texts(), QStringList({"商品名称不能为空,请输入!"}));
+    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList({"商品名称不能为空,请输入!"}));
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), Child<TKtEdit>(&dialog, "Edt_GoodsName"));
     Child<TKtEdit>(&dialog, "Edt_GoodsName")->SetText("自攻螺丝");
     Child<TKtComboBox>(&dialog, "DBCbxUnit")->SetItemIndex(1);
     Child<QPushButton>(&dialog, "BitBtn1")->click();

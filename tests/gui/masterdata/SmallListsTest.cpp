@@ -189,6 +189,8 @@ TEST(SmallLists, AddRenameAndDeleteThroughTheList) {
   db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount) VALUES (1, ?, 5, 5)", {used});
   list.Command("TB_Delete")->trigger();
   EXPECT_EQ(messages.Texts(), QStringList({"您确信要删除当前记录吗?", "该记录正在使用中，不能被删除！"}));
+  EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList({"该记录正在使用中，不能被删除！"}));
+  EXPECT_EQ(list.Grid()->CurrentRecord(), 0);
   messages.Clear();
   list.Grid()->SetCurrentRecord(1);
   messages.QueueAnswer(MsgAnswer::No);

@@ -85,7 +85,8 @@ TEST_F(ShellDialogs, ChangingTheOwnPassword) {
       Click(&d, "BtnOK");
       EXPECT_EQ(d.isVisible(), !s.closes) << s.message;
     }));
-    EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(s.message)});
+    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{QString::fromUtf8(s.message)});
+    EXPECT_EQ(messages.Texts().size(), 1);
   }
   EXPECT_TRUE(VerifyPassword("new", StoredPassword(7)));
   EXPECT_FALSE(VerifyPassword("old", StoredPassword(7)));
@@ -100,7 +101,8 @@ TEST_F(ShellDialogs, ChangingTheOwnPassword) {
     d.Edt_NewPass2()->SetText("x");
     Click(&d, "BtnOK");
   }));
-  EXPECT_EQ(messages.Texts(), QStringList{"用户不存在或已被删除!"});
+  EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"用户不存在或已被删除!"});
+  EXPECT_EQ(messages.Texts().size(), 1);
   EXPECT_EQ(StoredPassword(7), before);
 }
 

@@ -165,7 +165,8 @@ TEST_F(UsersAndRoles, AddingEditingAndDeletingEmployees) {
     EXPECT_EQ(f.Db().Scalar("SELECT UserName FROM UserInfo WHERE UserID = 1").toString(), "老板");
     messages.Clear();
     list.Command("TB_Delete")->trigger();
-    EXPECT_EQ(messages.Texts(), QStringList{"系统管理员记录不能被删除!"});
+    EXPECT_EQ(messages.Texts(MsgKind::Information), QStringList{"系统管理员记录不能被删除!"});
+    EXPECT_EQ(messages.Texts().size(), 1);
     EXPECT_EQ(Column(list.List(), "UserName").size(), 3);
 
     // An ordinary user after Yes: gone from the list, his roles kept.
