@@ -37,6 +37,14 @@ const EditTable& HeaderTable(TStockDocumentType type) {
   return StockInitTable();
 }
 
+// A count's gain or loss of the lines, rounded to MoneyLength as the header stores it.
+double CountBalanceOf(const QVector<TStockDocumentLine>& lines) {
+  double sum = 0;
+  for (const TStockDocumentLine& line : lines) sum += line.Balance();
+  const double scale = std::pow(10.0, MoneyLength);
+  return RoundCurrency(std::round(sum * scale) / scale);
+}
+
 // What the user has yet to fill in, told as information.
 [[noreturn]] void Refuse(const char* message) { throw Refusal(QString::fromUtf8(message)); }
 
@@ -250,6 +258,7 @@ void TStockDocument::AppendLots(const GridDataModel& lots, const QList<int>& row
       TransactionGuard guard;
       if (StockDocumentPosted(Kind(), Id())) throw VarloError(Kind().postedText);
       keys = InsertLines(Id(), added);
+      StoreBalance(lines_ + added);
       AnnounceChange(ChangeKind::Bills);
       guard.CommitOrThrow();
     }
@@ -258,12 +267,21 @@ void TStockDocument::AppendLots(const GridDataModel& lots, const QList<int>& row
   lines_ += added;
 }
 
-void TStockDocument::WriteLine(const QString& sql, const QVariantList& values) const {
+void TStockDocument::WriteLine(const QString& sql, const QVariantList& values,
+                               const QVector<TStockDocumentLine>& linesAfter) const {
   TransactionGuard guard;
   if (StockDocumentPosted(Kind(), Id())) throw VarloError(Kind().postedText);
   ExecSql(sql, values);
+  StoreBalance(linesAfter);
   AnnounceChange(ChangeKind::Bills);
   guard.CommitOrThrow();
+}
+
+void TStockDocument::StoreBalance(const QVector<TStockDocumentLine>& lines) const {
+  // The list shows the stored figure and applying keeps it: it must not wait for another save of
+  // the header, which a user who closes the editor after editing lines never makes.
+  if (type_ == TStockDocumentType::Count)
+    ExecSql(QStringLiteral("UPDATE StockCheck SET Balance = ? WHERE CheckID = ?"), {CountBalanceOf(lines), Id()});
 }
 
 void TStockDocument::UpdateLine(int row, const QVariant& quantity, const QVariant& remark) {
@@ -281,19 +299,24 @@ void TStockDocument::UpdateLine(int row, const QVariant& quantity, const QVarian
   line.quantity = quantity;
   line.remark = remark;
   if (line.lineKey > 0 && !columns.isEmpty()) {
+    QVector<TStockDocumentLine> after = lines_;
+    after[row] = line;
     WriteLine(QStringLiteral("UPDATE ") + Kind().lineTable + QStringLiteral(" SET ") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(" WHERE ") + Kind().lineKey + QStringLiteral(" = ?"),
-              values << line.lineKey);
+              values << line.lineKey, after);
   }
   lines_[row] = line;
 }
 
 void TStockDocument::DeleteLine(int row) {
   const qint64 key = lines_.at(row).lineKey;
-  if (key > 0)
+  if (key > 0) {
+    QVector<TStockDocumentLine> after = lines_;
+    after.remove(row);
     WriteLine(QStringLiteral("DELETE FROM ") + Kind().lineTable + QStringLiteral(" WHERE ") + Kind().lineKey +
                   QStringLiteral(" = ?"),
-              {key});
+              {key}, after);
+  }
   lines_.remove(row);
 }
 
@@ -308,12 +331,7 @@ void TStockDocument::OrderLines(const QVector<qint64>& ids) {
   lines_ = ordered;
 }
 
-double TStockDocument::Balance() const {
-  double sum = 0;
-  for (const TStockDocumentLine& line : lines_) sum += line.Balance();
-  const double scale = std::pow(10.0, MoneyLength);
-  return RoundCurrency(std::round(sum * scale) / scale);
-}
+double TStockDocument::Balance() const { return CountBalanceOf(lines_); }
 
 // ---- Save, post, take back ----
 

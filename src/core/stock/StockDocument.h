@@ -7,10 +7,11 @@
 //
 // A new count or transfer keeps its lines here until the first save, which writes the header and
 // every line in one transaction. From then on a line picked, changed or deleted is written at once,
-// one transaction each, and refused on a posted document; other header edits wait for the next
-// save. Keys, lines and the header change only after a commit, so a refusal or a failure leaves the
-// document as it was. Every operation raises (VarloError with the refusal or the failure, DbError)
-// and shows nothing: the window's command shows it.
+// one transaction each, and refused on a posted document; a count's gain or loss (the header's
+// Balance) is written with it, other header edits wait for the next save. Keys, lines and the
+// header change only after a commit, so a refusal or a failure leaves the document as it was.
+// Every operation raises (VarloError with the refusal or the failure, DbError) and shows nothing:
+// the window's command shows it.
 //
 //   TStockDocument count(TStockDocumentType::Count, DM_Main->StockDocuments());
 //   count.StartNew(NewStockCheckCode());         // dated today, the signed-in user, not applied
@@ -127,8 +128,11 @@ class TStockDocument {
   void LoadLines();
   QVector<qint64> InsertLines(qint64 id, const QVector<TStockDocumentLine>& lines) const;
   void CheckHeader() const;
-  // Writes the statement on one stored line inside a transaction, refused on a posted document.
-  void WriteLine(const QString& sql, const QVariantList& values) const;
+  // Writes the statement on one stored line inside a transaction, refused on a posted document;
+  // a count's header takes the gain or loss of the lines as they are after it.
+  void WriteLine(const QString& sql, const QVariantList& values, const QVector<TStockDocumentLine>& linesAfter) const;
+  // A stored count's Balance from the lines, inside the caller's transaction (nothing for others).
+  void StoreBalance(const QVector<TStockDocumentLine>& lines) const;
   TStockDocumentLine LineFromLot(const GridDataModel& lots, int row);
 
   TStockDocumentType type_;

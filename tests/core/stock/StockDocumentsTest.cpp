@@ -276,6 +276,31 @@ TEST_F(StockDocuments, ACountKeepsItsLinesUntilTheFirstSaveThenWritesEachChangeA
   EXPECT_EQ(opened.LineValue(0, "Remark").toString(), "破损");
 }
 
+// The count list shows the stored gain or loss: a stored count's lines written at once carry it
+// along, so a count edited and closed without another save, and then applied, keeps what its lines say.
+TEST_F(StockDocuments, AStoredCountsGainOrLossFollowsEachLineWrittenAtOnce) {
+  const qint64 lot = fx.AddReceivedLot(goods, roomA, 2.5, 8.333, "2024-03-01");
+  const qint64 other = fx.AddReceivedLot(goods, roomB, 4, 8, "2024-03-02");
+  const qint64 third = fx.AddReceivedLot(goods, roomB, 1, 3, "2024-03-03");
+  const qint64 check = SaveCount(0, {lot, other}, {2, 4});
+  const auto stored = [&] { return db.Scalar("SELECT Balance FROM StockCheck WHERE CheckID = ?", {check}).toDouble(); };
+  ASSERT_EQ(stored(), -4.17);
+  TStockDocument count(TStockDocumentType::Count, db.Module()->StockDocuments());
+  count.Open(check);
+
+  count.UpdateLine(1, 3.5, QVariant());
+  EXPECT_EQ(stored(), -8.17);
+  Pick(count, {third});
+  count.UpdateLine(2, 3, QVariant());
+  EXPECT_EQ(stored(), -2.17);
+  count.DeleteLine(0);
+  EXPECT_EQ(stored(), 2);
+  EXPECT_EQ(stored(), count.Balance());
+
+  ASSERT_NO_THROW(Docs().ApplyStockCheck(check));
+  EXPECT_EQ(stored(), 2);
+}
+
 TEST_F(StockDocuments, TheSaveRefusesWhatIsMissingAndStoresNothing) {
   struct Case {
     TStockDocumentType type;

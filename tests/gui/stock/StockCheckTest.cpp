@@ -238,6 +238,8 @@ TEST(StockCheckWindow, TheBalanceFollowsADeletedLine) {
   EXPECT_EQ(bill.Lines()->rowCount(), 1);
   EXPECT_EQ(f.db.Scalar("SELECT count(*) FROM StockCheckDetail").toInt(), 1);
   EXPECT_EQ(bill.Binder().Text("Balance").toDouble(), -4.17);
+  // Closed without another save, the list shows the same.
+  EXPECT_EQ(f.db.Scalar("SELECT Balance FROM StockCheck").toDouble(), -4.17);
 }
 
 // A stored count applied meanwhile from the list refuses a line edit; the cell shows the line again.
