@@ -356,6 +356,8 @@ void TStockDocumentBill::Arrange(const QList<Command>& ownLineCommands) {
   QPushButton* post = count ? MakeButton({"Btn_Update", "更新到库存(&U)", [this] { PostBill(); }})
                             : MakeButton({"Btn_Exec", "执行(&S)", [this] { PostBill(); }});
   QPushButton* save = MakeButton({"Btn_Save", "保存(&O)", [this] { SaveBill(true); }});
+  saveButton_ = save;
+  postButton_ = post;
   QPushButton* print = MakeButton({"Btn_Print", "打印(&S)", [this] { PrintBill(); }});
   QPushButton* close = MakeButton({"Btn_Close", "关闭(&C)", nullptr});
   // A posted count may still be saved (unchanged, nothing is stored).
@@ -436,6 +438,9 @@ bool TStockDocumentBill::TakeInput() {
 }
 
 bool TStockDocumentBill::SaveBill(bool showMessage) {
+  // The focus moves on, so that a number still being typed in a cell is taken over: the button's
+  // shortcut leaves the focus in the cell.
+  saveButton_->setFocus();
   if (!TakeInput()) return false;
   document_.Save();
   ShowLineValues();
@@ -445,6 +450,7 @@ bool TStockDocumentBill::SaveBill(bool showMessage) {
 }
 
 void TStockDocumentBill::PostBill() {
+  postButton_->setFocus();  // as in SaveBill
   if (!editable_ || !TakeInput()) return;
   try {
     document_.Post();

@@ -174,6 +174,8 @@ class TStockDocumentBill : public QDialog {
   QStringList fields_;  // of the grid's rows
   QGridLayout* form_ = nullptr;
   QList<QWidget*> alwaysEnabled_;  // usable on a read-only document
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* postButton_ = nullptr;
   bool writingLines_ = false;
   bool shownOnce_ = false;
 };

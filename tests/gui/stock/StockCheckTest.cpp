@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"
@@ -259,6 +261,46 @@ TEST(StockCheckWindow, ARefusedLineEditPutsTheLineBack) {
   EXPECT_EQ(bill.Lines()->Value(0, "CheckAmount").toDouble(), 2.5);
   EXPECT_EQ(bill.Lines()->Value(0, "Balance").toDouble(), 0);
   EXPECT_EQ(f.db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 2.5);
+}
+
+// "保存(&O)" and "更新到库存(&U)" reached by their shortcut leave the focus in a cell being edited: the
+// number typed there is stored and counted, not lost.
+TEST(StockCheckWindow, ANumberTypedInACellIsTakenOverBySaveAndApply) {
+  for (const char* button : {"Btn_Save", "Btn_Update"}) {
+    SCOPED_TRACE(button);
+    EditorFixture f;
+    TFm_StockCheckBill bill(0);
+    bill.resize(1000, 560);
+    bill.show();
+    bill.TitleEdit()->setText("三月盘点");
+    ChooseRoom(bill, f.data.roomA);
+    PickLots(bill, {f.data.paintLot});
+    ASSERT_TRUE(bill.SaveBill(false));
+    bill.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bill));
+    QTreeView* view = bill.Grid()->View();
+    int column = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+      if (view->model()->headerData(c, Qt::Horizontal).toString() == "盘点数量") column = c;
+    const QModelIndex cell = view->model()->index(0, column);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "1");
+
+    bill.findChild<QPushButton*>(button)->click();  // as its shortcut: the focus stays
+
+    EXPECT_EQ(f.db.Scalar("SELECT CheckAmount FROM StockCheckDetail").toDouble(), 1);
+    EXPECT_EQ(f.db.Scalar("SELECT Balance FROM StockCheck").toDouble(), -12.5);
+    EXPECT_EQ(bill.Binder().Text("Balance").toDouble(), -12.5);
+    if (QString(button) == "Btn_Update") {
+      EXPECT_EQ(f.db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {f.data.paintLot}).toDouble(), 1);
+    }
+  }
 }
 
 TEST(StockCheckWindow, ThePrintShowsTheHeaderLinesAndSums) {
