@@ -30,6 +30,7 @@
 #include "core/reports/ReportSource.h"
 #include "core/reports/ReportTemplates.h"
 #include "core/shell/DataModule.h"
+#include "core/shell/GoodFieldCaptions.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KitProcedures.h"
 #include "gui/controls/KtEdit.h"
@@ -128,6 +129,10 @@ TReportWindow::TReportWindow(const QString& name, const QString& caption, std::o
     }
     RunGuarded([this] { FirstShow(); });
   });
+  // A rename of the goods fields sets the grid up again (the list connected first); the report's
+  // own formats stay.
+  connect(DM_Main->GoodFieldCustom(), &TGoodFieldCaptions::Changed, this,
+          [this] { KeepReportFormats(list_->Grid(), columns_); });
   // Records live in memory: nothing to drop when the connection closes; search again after it reopened.
   connect(DM_Main, &TDM_Main::ConnectionReopened, this, [this] { RunGuarded([this] { Reopened(); }); });
 }

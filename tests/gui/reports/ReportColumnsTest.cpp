@@ -23,6 +23,7 @@
 #include "core/reports/RequisitionReports.h"
 #include "core/reports/SalesReports.h"
 #include "core/reports/SummaryReports.h"
+#include "core/shell/DataModule.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/money/BalanceAnalyse.h"
 #include "gui/money/BalanceTypeStat.h"
@@ -247,4 +248,33 @@ TEST(ReportColumns, AReportWindowOpensWideEnoughForItsColumnsWithinTheWorkspace)
   QCoreApplication::processEvents();
   EXPECT_LE(wide->width(), area.viewport()->width());
   EXPECT_GT(wide->Grid()->View()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(ReportColumns, AReportKeepsItsOwnFormatsWhenTheGoodsFieldsAreRenamed) {
+  // Renaming the goods fields sets every open grid up again; the figures a report formats its own
+  // way (财务分析's and the due summaries' "0.00") took the general format with thousands separators.
+  TestDatabase db;
+  for (const ReportCase& c : EveryReport()) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QWidget> window(c.make());
+    TReportWindow* report = ReportOf(window.get());
+    ASSERT_NE(report, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    QHash<QString, QString> formats;
+    for (const GridColumn* column : report->Grid()->Columns())
+      formats.insert(column->FieldName(), column->DisplayFormatText() + "|" + column->SummaryFormatText());
+
+    db.Exec("UPDATE GoodFieldCustom SET Spec = '规格型号'");
+    DM_Main->ReopenGoodFieldCustom();
+    QCoreApplication::processEvents();
+    for (const GridColumn* column : report->Grid()->Columns())
+      EXPECT_EQ(column->DisplayFormatText() + "|" + column->SummaryFormatText(), formats.value(column->FieldName()))
+          << column->FieldName().toStdString();
+    if (const GridColumn* spec = report->Grid()->Column(QStringLiteral("Spec"))) {
+      EXPECT_EQ(spec->Caption(), "规格型号");
+    }
+    db.Exec("UPDATE GoodFieldCustom SET Spec = '商品规格'");
+    DM_Main->ReopenGoodFieldCustom();
+  }
 }
