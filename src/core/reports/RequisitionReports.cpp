@@ -138,8 +138,8 @@ ReportTable ClaimingTopByDeptRows(const QDate& from, const QDate& to) {
 
 namespace {
 
-// 领用日报 and 领用月报表: the same goods and quantity (the print names the model after the
-// specification); the day's prices are hidden, the month shows and exports them before the brand.
+// 领用日报 and 领用月报表: the same goods and quantity (the print puts the model after 规格); the
+// day's prices are hidden, the month shows and exports them before the brand.
 ReportColumns ClaimingDayOrMonth(bool month) {
   QVector<ReportColumn> columns{
       Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
@@ -179,8 +179,8 @@ const ReportColumns& ClaimingReportColumns(ClaimingReport report) {
       DataField("SalePrice"),
       Col("TotalPrice", "总金额", 100).Number().Export(),
       Col("Brand", "品牌", 80)};
-  // The export writes the quantity and price under the summary's captions; the print names the
-  // model after the specification and the price before the quantity.
+  // The export writes the quantity and price under the summary's captions; the print puts the
+  // model after 规格 and the price before the quantity.
   static const ReportColumns detail{
       Col("RecID", "序号", 40).Number().Export().Print(8).PrintAt(1),
       Col("GoodsName", "商品名称", 150).Export().Print(30).PrintAt(2),
