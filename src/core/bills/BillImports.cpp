@@ -8,6 +8,7 @@
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillNumbers.h"
+#include "core/bills/StockImports.h"
 
 namespace {
 
@@ -50,13 +51,9 @@ bool IsBlankImportText(const QString& text) {
 
 QList<TImportField> TBillLineImporter::Fields() const {
   const TBillSide side = bill_.Side();
-  // Widths are those the goods, room and partner editors take, in characters.
-  return {
-      {GoodsName, QStringLiteral("GoodsName"), QStringLiteral("商品名称"), Kind::Text, 120},
-      {GoodCode, QStringLiteral("GoodCode"), QStringLiteral("商品编码"), Kind::Text, 50},
-      {Spec, QStringLiteral("Spec"), QStringLiteral("商品规格"), Kind::Text, 120},
-      {Model, QStringLiteral("Model"), QStringLiteral("商品型号"), Kind::Text, 120},
-      {UnitName, QStringLiteral("UnitName"), QStringLiteral("单位"), Kind::Text, 50},
+  // The goods fields 1 to 5 are those of the stock imports.
+  static_assert(int(GoodsName) == int(TGoodsRowImporter::GoodsName) && int(UnitName) == int(TGoodsRowImporter::UnitName));
+  return TGoodsRowImporter::GoodsFields() << QList<TImportField>{
       {Amount, QStringLiteral("Amount"), SideText(side, "出库数量", "数量"), Kind::Number, 0},
       {Price, QStringLiteral("Price"), QStringLiteral("单价"), Kind::Money, 0},
       {StorageName, QStringLiteral("StorageName"), SideText(side, "出货仓库", "收入仓库"), Kind::Text, 120},

@@ -29,9 +29,10 @@ class TGoodsRowImporter : public TExcelImporter {
   void RowEnded(bool committed) override;
   void EndImport(int imported) override;
 
- protected:
-  // The five goods fields, as every import that names goods offers them.
+  // The five goods fields, as every import that names goods offers them (the bill lines' too).
   static QList<TImportField> GoodsFields();
+
+ protected:
   // The goods the row names (its unit found or made first); a new one placed as given.
   int RowGoodsID(const TImportRow& row, const TNewGoodsPlacement& placement);
   // Raises VarloError with the refusal unless the right test passes.
