@@ -15,6 +15,10 @@ struct KeyName {
 // Every storage room (StorageInfo), ordered by key.
 QList<KeyName> StorageRooms();
 
+// The header room "多个仓库" of a stock-in bill or a count whose lines each name their own room.
+inline constexpr int SeveralRoomsKey = -99;
+inline constexpr const char* SeveralRoomsName = "多个仓库";
+
 // The user's name (UserInfo); empty for an empty key and for a user that is gone.
 QString UserNameOf(const QVariant& userId);
 

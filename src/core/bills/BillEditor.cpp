@@ -10,6 +10,7 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/base/WaitCursor.h"
@@ -19,9 +20,6 @@
 #include "core/bills/LineRules.h"
 
 namespace {
-
-// The header room of a stock-in bill whose lines each name their own room.
-constexpr int SeveralRooms = -99;
 
 bool IsStockOut(const TBillSideInfo& side) { return side.side == TBillSide::StockOut; }
 
@@ -575,7 +573,7 @@ bool TBillEditor::Check() {
   const double due = header_.Value(side_->dueColumn).toDouble();
   const double paid = header_.Value(side_->paidColumn).toDouble();
   if (due < paid && !IsZeroAmount(paid - due) && !Confirm(side_->overpaidQuestion)) return false;
-  if (!out && header_.Value(QStringLiteral("StorageID")).toInt() == SeveralRooms)
+  if (!out && header_.Value(QStringLiteral("StorageID")).toInt() == SeveralRoomsKey)
     for (const TBillEditLine& line : lines_)
       if (line.storageId <= 0) {
         ShowInfo(QStringLiteral("有商品没有选择收入仓库,请选择!"));

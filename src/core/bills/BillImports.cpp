@@ -5,6 +5,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillNumbers.h"
@@ -290,7 +291,7 @@ void TBillsImporter::EndUnit() {
   ExecQuery(total_);
   if (!IsOut()) {
     // The room the lines share, else "多个仓库", so that saving it in the editor keeps each line's.
-    room_.bindValue(0, billRooms_.size() == 1 ? *billRooms_.constBegin() : -99);
+    room_.bindValue(0, billRooms_.size() == 1 ? *billRooms_.constBegin() : SeveralRoomsKey);
     room_.bindValue(1, billId_);
     ExecQuery(room_);
   }

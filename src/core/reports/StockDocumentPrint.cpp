@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Common.h"
+#include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "core/reports/ReportPrint.h"
 #include "platform/report/ListReport.h"
@@ -73,7 +74,8 @@ Report StockCheckReport(int checkId) {
                      "A.StorageID FROM StockCheck A LEFT JOIN UserInfo B ON A.UserID = B.UserID "
                      "LEFT JOIN StorageInfo C ON A.StorageID = C.StorageID WHERE A.CheckID = ?"),
       {checkId}, QStringLiteral("该盘点单已不存在!"));
-  const QString room = header.value(7).toInt() == -99 ? QStringLiteral("多个仓库") : header.value(3).toString();
+  const QString room =
+      header.value(7).toInt() == SeveralRoomsKey ? QString::fromUtf8(SeveralRoomsName) : header.value(3).toString();
   const QList<QPair<QString, QString>> values{{QStringLiteral("盘点单号:"), header.value(0).toString()},
                                               {QStringLiteral("原始单号:"), header.value(1).toString()},
                                               {QStringLiteral("盘点标题:"), header.value(2).toString()},

@@ -26,6 +26,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/PreviewExcelStyle.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/shell/DataCombos.h"
 
 namespace {
 
@@ -208,12 +209,7 @@ void TFm_DepostingBill::CellEdited(int modelRow, int column) {
 
 void TFm_DepostingBill::LoadLists() {
   QList<GridPickItem> rooms;
-  cbxStorage_->ClearItems();
-  for (const KeyName& room : StorageRooms()) {
-    cbxStorage_->AddItem(room.name, room.key);
-    rooms.append({room.name, room.key});
-  }
-  cbxStorage_->AddItem(QStringLiteral("多个仓库"), SeveralRooms);
+  for (const KeyName& room : FillRoomItems(cbxStorage_, true)) rooms.append({room.name, room.key});
   grid_->Column(QStringLiteral("StorageID"))->SetPickList(rooms);
   cbxAccount_->ClearItems();
   for (const AccountChoice& account : ActiveAccounts()) cbxAccount_->AddItem(account.name, account.accountId);
@@ -233,7 +229,7 @@ void TFm_DepostingBill::HeaderShown() {
 
 void TFm_DepostingBill::ShowRoomColumn() {
   const int index = cbxStorage_->ItemIndex();
-  const bool several = index >= 0 && cbxStorage_->ItemData(index).toInt() == SeveralRooms;
+  const bool several = index >= 0 && cbxStorage_->ItemData(index).toInt() == SeveralRoomsKey;
   grid_->Column(QStringLiteral("StorageID"))->SetVisible(several);
 }
 

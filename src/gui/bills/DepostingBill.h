@@ -19,9 +19,6 @@ void ShowEditStockBill(int kind, int stockBillId);
 class TFm_DepostingBill : public TBillEditorBase {
   Q_OBJECT
  public:
-  // The header room of a bill whose lines each name their own room.
-  static constexpr int SeveralRooms = -99;
-
   // billId 0: a new bill of the kind.
   TFm_DepostingBill(int kind, int billId, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include <QStandardItemModel>
 
 #include "core/shell/DataModule.h"
+#include "gui/controls/KtComboBox.h"
 #include "gui/shell/GuiServices.h"
 
 namespace {
@@ -42,3 +43,11 @@ void FillComboFromTable(QComboBox* combo, const QString& tableName, const QStrin
 }
 
 void ClearComboObjects(QComboBox*) {}
+
+QList<KeyName> FillRoomItems(TKtComboBox* box, bool withSeveralRooms) {
+  const QList<KeyName> rooms = StorageRooms();
+  box->ClearItems();
+  for (const KeyName& room : rooms) box->AddItem(room.name, room.key);
+  if (withSeveralRooms) box->AddItem(QString::fromUtf8(SeveralRoomsName), SeveralRoomsKey);
+  return rooms;
+}

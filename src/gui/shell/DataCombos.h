@@ -2,9 +2,13 @@
 // Filter combo boxes filled from a table of the database: a first item "   " meaning "all" (key
 // "-99"), then one item per row with the row's key attached as text (itemData).
 
+#include <QList>
 #include <QString>
 
+#include "core/base/Lookups.h"
+
 class QComboBox;
+class TKtComboBox;
 
 // Appends the "all" item and the rows of the table (see TDM_Main::ComboRowsFromTable for the tables,
 // columns and conditions accepted) to the items already in the combo, then widens its drop-down
@@ -14,3 +18,7 @@ void FillComboFromTable(QComboBox* combo, const QString& tableName, const QStrin
 // The keys are values held by the items themselves: nothing to free. Kept so windows can call it
 // where they always have.
 void ClearComboObjects(QComboBox* combo);
+
+// The rooms as the only items of a header box (their keys as values), "多个仓库" after them when
+// asked. Gives the rooms listed.
+QList<KeyName> FillRoomItems(TKtComboBox* box, bool withSeveralRooms);

@@ -26,6 +26,7 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/shell/DataCombos.h"
 
 // ---- The list ----
 

@@ -38,12 +38,6 @@ TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
   return edit;
 }
 
-void FillRoomItems(TKtComboBox* box, bool withSeveralRooms) {
-  box->ClearItems();
-  for (const KeyName& room : StorageRooms()) box->AddItem(room.name, room.key);
-  if (withSeveralRooms) box->AddItem(QStringLiteral("多个仓库"), -99);
-}
-
 namespace {
 
 bool IsCount(TStockDocumentType type) { return type == TStockDocumentType::Count; }

@@ -32,9 +32,6 @@ GridRowColors PostedRowColors(const GridDataModel& model, int row, const char* s
 // A text box of the header with its component name and width.
 TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength);
 
-// The rooms as items of a header box (their keys as values); "多个仓库" (-99) after them when asked.
-void FillRoomItems(TKtComboBox* box, bool withSeveralRooms);
-
 // The list of counts or of transfers: the documents above (the window gives their columns and
 // commands), the current one's lines below, the status line.
 class TStockDocumentList : public QWidget {

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/base/Lookups.h"
 #include "core/base/Clock.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
@@ -183,7 +184,7 @@ TEST(DepostingBill, TheChecksRefuseWithTheirMessages) {
        [](TFm_DepostingBill& e, const World& w) {
          FillBill(e, w);
          e.Bill().AppendLines({Line(w.bolt, 1, 1, static_cast<int>(w.room2))});
-         ChooseRoom(e, TFm_DepostingBill::SeveralRooms);
+         ChooseRoom(e, SeveralRoomsKey);
        },
        {"有商品没有选择收入仓库,请选择!"}, false},
   };
@@ -208,13 +209,13 @@ TEST(DepostingBill, TheHeaderRoomGivesTheLinesTheirRooms) {
   // 收入仓库 shows only while the header room is -99.
   const auto roomColumnShown = [&] { return editor.LineGrid()->Column("StorageID")->Visible(); };
   EXPECT_FALSE(roomColumnShown());
-  ChooseRoom(editor, TFm_DepostingBill::SeveralRooms);
+  ChooseRoom(editor, SeveralRoomsKey);
   EXPECT_TRUE(roomColumnShown());
   ChooseRoom(editor, static_cast<int>(w.room2));
   EXPECT_FALSE(roomColumnShown());
 
   // Several rooms: each line keeps its own, chosen in the grid.
-  ChooseRoom(editor, TFm_DepostingBill::SeveralRooms);
+  ChooseRoom(editor, SeveralRoomsKey);
   editor.Bill().AppendLines({Line(w.bolt, 2, 5, static_cast<int>(w.room2))});
   // The washers' line got no room: refused until it has one.
   EXPECT_FALSE(editor.SaveBill(false));

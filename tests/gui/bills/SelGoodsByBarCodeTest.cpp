@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/Lookups.h"
 #include "core/base/BillKinds.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/shell/DataModule.h"
@@ -285,7 +286,7 @@ TEST(SelGoodsByBarCodeTest, StockInProposesTheHeaderRoomOrNoneForSeveralRooms) {
   EXPECT_EQ(GridLines(editor), QStringList{QStringLiteral("电缆/%1 1@12").arg(s.room2)});
 
   // "多个仓库": no room proposed, and "确定(&O)" refused until one is chosen.
-  chooseHeaderRoom(TFm_DepostingBill::SeveralRooms);
+  chooseHeaderRoom(SeveralRoomsKey);
   EXPECT_TRUE(Scan<TFm_SelGoodsByBarCode2>(&editor, "CZ-1", [&](TFm_SelGoodsByBarCode2& d) {
     auto* rooms = Child<QComboBox>(&d, "DBLookup_Storage");
     EXPECT_EQ(rooms->currentIndex(), -1);
