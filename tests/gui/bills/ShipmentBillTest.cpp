@@ -264,6 +264,13 @@ TEST(ShipmentBill, AFailedPostKeepsTheWindowEditableAndStartsNoNewBill) {
   EXPECT_TRUE(Child<TKtEdit>(&editor, "DBEdt_ShipmentBillCode")->Text().startsWith("CK-02-20240305-"));
 }
 
+// The grid row of a goods' line; -1 when it has none.
+int LineRowOf(const MemoryGridModel& model, qint64 goods) {
+  for (int r = 0; r < model.rowCount(); ++r)
+    if (model.Value(r, "GoodsID").toLongLong() == goods) return r;
+  return -1;
+}
+
 TEST(ShipmentBill, CellEditsAndDeletionsReachTheLinesAndTheTotals) {
   Scene scene;
   [[maybe_unused]] auto& [db, clock, ini, messages, w] = scene;
@@ -273,11 +280,7 @@ TEST(ShipmentBill, CellEditsAndDeletionsReachTheLinesAndTheTotals) {
   AddTwoLines(editor, w);
   MemoryGridModel* model = editor.LineModel();
   ASSERT_EQ(model->rowCount(), 2);
-  auto rowOf = [&](qint64 goods) {
-    for (int r = 0; r < model->rowCount(); ++r)
-      if (model->Value(r, "GoodsID").toLongLong() == goods) return r;
-    return -1;
-  };
+  auto rowOf = [&](qint64 goods) { return LineRowOf(*model, goods); };
   // A new bill takes a cell edit at once: 3 sockets at 8.
   const int socket = rowOf(w.socket);
   model->setData(model->index(socket, model->FieldIndex("Amount")), 3.0);
@@ -307,11 +310,7 @@ TEST(ShipmentBill, AnEditInTheColumnTheLinesAreSortedByReachesTheLineAndTheTotal
   Child<TKtEdit>(&editor, "DBEdt_CustomerName")->SetText("客户");
   AddTwoLines(editor, w);
   MemoryGridModel* model = editor.LineModel();
-  auto rowOf = [&](qint64 goods) {
-    for (int r = 0; r < model->rowCount(); ++r)
-      if (model->Value(r, "GoodsID").toLongLong() == goods) return r;
-    return -1;
-  };
+  auto rowOf = [&](qint64 goods) { return LineRowOf(*model, goods); };
   const int price = model->FieldIndex("UnitPrice");
   const auto shouldReceive = [&] { return Child<TStyleEdit>(&editor, "DBEdt_ShouldReceive")->text().toDouble(); };
   editor.LineGrid()->SortBy("UnitPrice", Qt::AscendingOrder);
