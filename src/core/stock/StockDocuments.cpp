@@ -316,28 +316,35 @@ void TStockDocuments::DeleteGoodsMove(qint64 moveId) {
 void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amount, double price) {
   amount = RoundCurrency(amount);
   price = RoundCurrency(price);
-  // What the room received so far, with its average cost; nothing received reads as 0.
-  QSqlQuery received = ExecSql(QStringLiteral("SELECT IFNULL(SUM(Amount), 0), IFNULL(SUM(Amount * Price), 0) "
-                                              "FROM GoodsStockDetail WHERE Amount <> 0 AND GoodsID = ? AND StorageID = ?"),
+  // What the room received so far, with its average cost (nothing received reads as 0), and what
+  // it holds.
+  QSqlQuery received = ExecSql(QStringLiteral("SELECT IFNULL(SUM(iif(Amount <> 0, Amount, 0)), 0), "
+                                              "IFNULL(SUM(iif(Amount <> 0, Amount * Price, 0)), 0), "
+                                              "IFNULL(SUM(RetainAmount), 0) FROM GoodsStockDetail "
+                                              "WHERE GoodsID = ? AND StorageID = ?"),
                                {goodsId, storageId});
   received.next();
   const double q0 = RoundCurrency(received.value(0).toDouble());
   const double value0 = received.value(1).toDouble();
+  const double onHand = received.value(2).toDouble();
   received.finish();
   const double p0 = IsZeroAmount(q0) ? 0.0 : value0 / q0;
 
+  // The row holds the room's stock on hand after the lot, as after every posting, so that a later
+  // posting that moves only its own rooms leaves every row right; the average weighs what was received.
+  const double stock = RoundCurrency(onHand + amount);
   const QVariant row = ScalarSql(QStringLiteral("SELECT rowid FROM GoodsStock WHERE GoodsID = ? AND StorageID = ? LIMIT 1"),
                                  {goodsId, storageId});
   if (!row.isNull()) {
     const double total = RoundCurrency(amount + q0);
     if (std::fabs(total) > 0.001)
       ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE rowid = ?"),
-              {total, RoundCurrency((price * amount + p0 * q0) / total), row});
+              {stock, RoundCurrency((price * amount + p0 * q0) / total), row});
     else
-      ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ? WHERE rowid = ?"), {total, row});
+      ExecSql(QStringLiteral("UPDATE GoodsStock SET Amount = ? WHERE rowid = ?"), {stock, row});
   } else {
     ExecSql(QStringLiteral("INSERT INTO GoodsStock (GoodsID, StorageID, Amount, AvePrice, AddDate) VALUES (?, ?, ?, ?, ?)"),
-            {goodsId, storageId, amount, price, DateToDb(Clock::Today())});
+            {goodsId, storageId, stock, price, DateToDb(Clock::Today())});
   }
   ExecSql(QStringLiteral("INSERT INTO GoodsStockDetail (GoodsID, AddDate, StorageID, Amount, RetainAmount, Price, "
                          "StockBillID, StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

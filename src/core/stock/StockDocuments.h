@@ -124,6 +124,7 @@ class TStockDocuments {
 };
 
 // Writes the stock of one initial-stock record inside the caller's transaction: the GoodsStock row
-// of the pair (Amount := the received quantities of its lots + amount, AvePrice their weighted
-// average; a new row takes the record's values) and the lot (StockBillID -initId, dated today).
+// of the pair (Amount := the room's stock on hand after the lot, AvePrice the average over the
+// received quantities of its lots and the record; a new row takes the record's price) and the lot
+// (StockBillID -initId, dated today).
 void PostInitToStock(qint64 goodsId, qint64 storageId, qint64 initId, double amount, double price);

@@ -1,7 +1,9 @@
-// Postings move the stock rows of the goods and rooms they touch by what they take or add. Random
-// bills (receipts, sales with shortages and returns, several lines on one room, cancellations and
-// postings again) are posted through the bill service; after every bill the moved rows equal the
-// rows a full rebuild gives.
+// Every posting and take-back leaves the stock rows it touches at the room's stock on hand, so a
+// posting that moves only its own rooms leaves every row right. Random bills (receipts, sales with
+// shortages and returns, several lines on one room, cancellations and postings again) and, in some
+// sequences, initial stock, counts and transfers with their take-backs are posted through the
+// services; after every one each stock row equals the sum of its lots and a full rebuild changes
+// no row.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
+#include "core/stock/StockDocuments.h"
 #include "core/stock/StockEngine.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
@@ -29,6 +32,7 @@ struct RowsCase {
   double maxReceipt;  // largest quantities of a line: small sales after small receipts leave many
   double maxSale;     // open lots in a room
   int openLotsReached;  // the most open lots of one room the sequence must reach (0: no check)
+  bool documents = false;  // initial stock, counts, transfers and take-backs of stock-in bills too
 };
 void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -39,16 +43,35 @@ std::map<TGoodsRoom, double> StockRows(const TestDatabase& db) {
   return rows;
 }
 
+// Each stock row beside the sum of its pair's lots.
+std::map<TGoodsRoom, std::pair<double, double>> RowsAndLots(const TestDatabase& db) {
+  std::map<TGoodsRoom, std::pair<double, double>> rows;
+  QSqlQuery q = db.Exec("SELECT S.GoodsID, S.StorageID, S.Amount, ROUND(IFNULL((SELECT SUM(L.RetainAmount) FROM "
+                        "GoodsStockDetail L WHERE L.GoodsID = S.GoodsID AND L.StorageID = S.StorageID), 0), 4) "
+                        "FROM GoodsStock S");
+  while (q.next()) rows[{q.value(0).toLongLong(), q.value(1).toLongLong()}] = {q.value(2).toDouble(), q.value(3).toDouble()};
+  return rows;
+}
+
+std::vector<qint64> Keys(const TestDatabase& db, const char* sql) {
+  std::vector<qint64> keys;
+  QSqlQuery q = db.Exec(sql);
+  while (q.next()) keys.push_back(q.value(0).toLongLong());
+  return keys;
+}
+
 class PostingStockRows : public ::testing::TestWithParam<RowsCase> {};
 
-TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
+TEST_P(PostingStockRows, RowsStayAtStockOnHand) {
   const RowsCase& c = GetParam();
   RandomStockScene scene(c.seed);
   const TestDatabase& db = scene.db;
   StockFixture& fx = scene.fx;
   TBillService& bills = *db.Module()->Bills();
   TStockEngine& engine = *db.Module()->StockEngine();
+  TStockDocuments& documents = *db.Module()->StockDocuments();
   auto pick = [&scene](int low, int high) { return scene.Pick(low, high); };
+  auto anyOf = [&pick](const std::vector<qint64>& keys) { return keys[size_t(pick(0, int(keys.size()) - 1))]; };
 
   std::vector<qint64> goods;
   std::vector<qint64> rooms;
@@ -71,7 +94,7 @@ TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
     scene.now = scene.now.addSecs(3600 * pick(0, 30));
     scene.clock.Set(scene.now);
     const QString day = scene.now.date().addDays(-pick(0, 5)).toString(Qt::ISODate);
-    const int op = pick(0, 9);
+    const int op = pick(0, c.documents ? 17 : 9);
     QString what;
     if (op < 4) {
       // Receipts, a return to the supplier now and then.
@@ -84,15 +107,66 @@ TEST_P(PostingStockRows, MovedRowsEqualARebuild) {
       what = QStringLiteral("sale %1").arg(bill);
       ASSERT_NO_THROW(bills.PostStockOut(bill));
       sales.push_back(bill);
-    } else {
+    } else if (op == 9) {
       if (sales.empty()) continue;
       const qint64 bill = sales[size_t(pick(0, int(sales.size()) - 1))];
       const bool posted = bills.ShipmentBillState(bill) == TBillState::Posted;
       what = QStringLiteral("%1 %2").arg(posted ? "cancel" : "repost").arg(bill);
       ASSERT_NO_THROW(posted ? bills.CancelStockOut(bill) : bills.PostStockOut(bill));
+    } else if (op == 10) {
+      const std::vector<qint64> receipts = Keys(db, "SELECT StockBillID FROM StockBill");
+      if (receipts.empty()) continue;
+      const qint64 bill = anyOf(receipts);
+      const bool posted = bills.StockBillState(bill) == TBillState::Posted;
+      what = QStringLiteral("%1 receipt %2").arg(posted ? "cancel" : "repost").arg(bill);
+      ASSERT_NO_THROW(posted ? bills.CancelStockIn(bill) : bills.PostStockIn(bill));
+    } else if (op == 11) {
+      const TestLine l = lines(0.25, c.maxReceipt).front();
+      const qint64 init = fx.AddInitialStock(l.goods, l.room, l.amount, l.price, day, 0);
+      what = QStringLiteral("initial stock %1").arg(init);
+      ASSERT_NO_THROW(documents.PostStockInit(init));
+    } else if (op == 12) {
+      // A record whose lot a transfer moved is refused; the others are taken back.
+      const std::vector<qint64> inits = Keys(db, "SELECT InitID FROM StockInit WHERE IsImport = 1 AND NOT EXISTS "
+                                                 "(SELECT 1 FROM GoodsStockDetail WHERE StockBillID = -InitID AND MoveID IS NOT NULL)");
+      if (inits.empty()) continue;
+      const qint64 init = anyOf(inits);
+      what = QStringLiteral("take back initial stock %1").arg(init);
+      ASSERT_NO_THROW(documents.CancelStockInit(init));
+    } else if (op < 15) {
+      const std::vector<qint64> lots = Keys(db, "SELECT DetailID FROM GoodsStockDetail");
+      if (lots.empty()) continue;
+      const qint64 lot = anyOf(lots);
+      QSqlQuery row = db.Exec("SELECT GoodsID, StorageID, RetainAmount, Price FROM GoodsStockDetail WHERE DetailID = ?", {lot});
+      row.next();
+      const qint64 check = fx.AddCount(day, row.value(1).toLongLong(), 0);
+      fx.AddCountLine(check, lot, row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toDouble(),
+                      row.value(2).toDouble() + pick(-8, 8) / 4.0, row.value(3).toDouble());
+      what = QStringLiteral("count %1 of lot %2").arg(check).arg(lot);
+      ASSERT_NO_THROW(documents.ApplyStockCheck(check));
+    } else if (op < 17) {
+      const std::vector<qint64> lots = Keys(db, "SELECT DetailID FROM GoodsStockDetail WHERE RetainAmount > 0");
+      if (lots.empty() || rooms.size() < 2) continue;
+      const qint64 lot = anyOf(lots);
+      const qint64 from = db.Scalar("SELECT StorageID FROM GoodsStockDetail WHERE DetailID = ?", {lot}).toLongLong();
+      qint64 to = from;
+      while (to == from) to = anyOf(rooms);
+      const double retain = db.Scalar("SELECT RetainAmount FROM GoodsStockDetail WHERE DetailID = ?", {lot}).toDouble();
+      const qint64 move = fx.AddMove(day, from, to, 0);
+      fx.AddMoveLine(move, lot, std::min(retain, pick(1, 16) / 4.0));
+      what = QStringLiteral("transfer %1 of lot %2").arg(move).arg(lot);
+      ASSERT_NO_THROW(documents.ExecuteGoodsMove(move));
+    } else {
+      const std::vector<qint64> moves = Keys(db, "SELECT MoveID FROM GoodsMove WHERE IsExec = 1");
+      if (moves.empty()) continue;
+      const qint64 move = anyOf(moves);
+      what = QStringLiteral("take back transfer %1").arg(move);
+      ASSERT_NO_THROW(documents.CancelGoodsMove(move));
     }
     SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(what).toStdString());
 
+    for (const auto& [pair, row] : RowsAndLots(db))
+      ASSERT_NEAR(row.first, row.second, 1e-9) << "row " << pair.first << "/" << pair.second << " beside its lots";
     const std::map<TGoodsRoom, double> moved = StockRows(db);
     std::map<TGoodsRoom, double> rebuilt;
     {
@@ -119,7 +193,33 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PostingStockRows,
                          ::testing::Values(RowsCase{"FewLines", 5, 150, 2, 3, 2, 10, 12, 0},
                                            RowsCase{"ManyLines", 17, 150, 6, 3, 2, 10, 12, 0},
                                            // A room with more open lots than a walk reads at once.
-                                           RowsCase{"ManySmallLots", 29, 200, 6, 1, 1, 1, 0.5, 40}),
+                                           RowsCase{"ManySmallLots", 29, 200, 6, 1, 1, 1, 0.5, 40},
+                                           RowsCase{"Documents", 7, 300, 3, 3, 3, 10, 12, 0, true},
+                                           RowsCase{"DocumentsFewGoods", 41, 300, 2, 1, 2, 6, 8, 0, true},
+                                           RowsCase{"DocumentsManyRooms", 53, 300, 4, 2, 4, 10, 10, 0, true}),
                          [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
+
+// Initial stock posted into a room with a shortage lot leaves its row at what the room holds, so a
+// sale from another room, which moves only its own row, leaves the first one right.
+TEST(PostingStockRowsCase, InitialStockOverAShortageThenASaleElsewhere) {
+  RandomStockScene scene(1);
+  StockFixture& fx = scene.fx;
+  TBillService& bills = *scene.db.Module()->Bills();
+  const qint64 goods = fx.AddGoods(QStringLiteral("钢管"));
+  const qint64 room1 = fx.AddRoom(QStringLiteral("一号库"));
+  const qint64 room2 = fx.AddRoom(QStringLiteral("二号库"));
+
+  ASSERT_NO_THROW(bills.PostStockOut(fx.AddShipmentBill(1, "2024-01-01", {{goods, room1, 1, 9}})));
+  const qint64 init = fx.AddInitialStock(goods, room1, 5, 5, "2024-01-01", 0);
+  ASSERT_NO_THROW(scene.db.Module()->StockDocuments()->PostStockInit(init));
+  EXPECT_DOUBLE_EQ(fx.StockRowAmount(goods, room1).toDouble(), 4);
+  EXPECT_DOUBLE_EQ(fx.StockRowPrice(goods, room1).toDouble(), 5);
+  ASSERT_NO_THROW(bills.PostStockOut(fx.AddShipmentBill(1, "2024-01-01", {{goods, room2, 1, 9}})));
+
+  EXPECT_DOUBLE_EQ(fx.OnHand(goods, room1), 4);
+  EXPECT_DOUBLE_EQ(fx.StockRowAmount(goods, room1).toDouble(), 4);
+  scene.db.Module()->StockEngine()->RecalcAllStock();
+  EXPECT_DOUBLE_EQ(fx.StockRowAmount(goods, room1).toDouble(), 4);
+}
 
 }  // namespace

@@ -570,13 +570,14 @@ TEST_F(InitialStock, TwoPostingsAverageTheReceivedCost) {
   ExpectRebuildKeeps();
 }
 
-// Received quantities that add up to nothing give no average (it reads 0, not a division by zero).
+// Received quantities that add up to nothing give no average (it reads 0, not a division by zero);
+// the row holds what the room's lots hold.
 TEST_F(InitialStock, ReceivedQuantitiesSummingToNothingReadAsNoAverage) {
   fx.AddLot(goods, roomA, 3, 3, 9, "2024-03-01");
   fx.AddLot(goods, roomA, -3, 0, 9, "2024-03-01");
   fx.AddStockRow(goods, roomA, 0, 9);
   ASSERT_NO_THROW(Docs().PostStockInit(Record(4, 5)));
-  EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 4);
+  EXPECT_EQ(fx.StockRowAmount(goods, roomA).toDouble(), 7);
   EXPECT_EQ(fx.StockRowPrice(goods, roomA).toDouble(), 5);
 }
 
