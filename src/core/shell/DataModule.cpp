@@ -187,12 +187,7 @@ bool TDM_Main::UpgradeDatabase() {
   services.recalcStockPairs = [stock](const std::vector<std::pair<int, int>>& pairs, const std::function<void()>& pump) {
     stock->RecalcStockOfPairs(std::vector<TGoodsRoom>(pairs.begin(), pairs.end()), pump);
   };
-  services.pairsDroppingLots = [stock](const std::vector<qint64>& lotIds) {
-    std::vector<std::pair<int, int>> pairs;
-    for (const TGoodsRoom& pair : stock->PairsDroppingLots(lotIds))
-      pairs.emplace_back(static_cast<int>(pair.first), static_cast<int>(pair.second));
-    return pairs;
-  };
+  services.idleLots = [stock](const std::vector<qint64>& lotIds) { return stock->IdleLots(lotIds); };
   services.rebuildMoveInLots = [stock] { stock->RebuildMoveInLots(); };
   services.addMissingMoveInLots = [stock] { stock->AddMissingMoveInLots(); };
   RunSchemaUpgrade(kMainConnection, services);

@@ -45,9 +45,9 @@ struct UpgradeServices {
   // when set. `pump` is to be called now and then.
   std::function<void(const std::vector<std::pair<int, int>>& pairs, const std::function<void()>& pump)>
       recalcStockPairs;
-  // The pairs whose rebuild would delete one of the lots; reads only. The connect's clean-up of
-  // empty lots rebuilds those pairs (recalcStockPairs) and, while this is empty, deletes none.
-  std::function<std::vector<std::pair<int, int>>(const std::vector<qint64>& lotIds)> pairsDroppingLots;
+  // Of the lots, those the rebuild deletes without walking them (TStockEngine::IdleLots); reads
+  // only. The connect's clean-up of empty lots deletes those and, while this is empty, none.
+  std::function<std::vector<qint64>(const std::vector<qint64>& lotIds)> idleLots;
   std::function<void()> rebuildMoveInLots;
   std::function<void()> addMissingMoveInLots;
 };

@@ -4,6 +4,8 @@
 // The recalculations themselves belong to the stock engine and reach the steps through
 // UpgradeServices.
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <utility>
 #include <vector>
@@ -134,21 +136,25 @@ void Step03TransferLinks(UpgradeContext& ctx) {
 void Step09ShipmentLineRooms(UpgradeContext& ctx) { RepairStorage(ctx, "ShipmentDetail"); }
 
 void Step10EmptyReceipts(UpgradeContext& ctx) {
-  // Empty lots without an origin are the rebuild's to delete, by its keep rule: one that an
-  // applied count or executed transfer uses (also as the fallback for a lot that is gone) stays,
-  // and deleting it would move that line to another lot and change the cost of posted lines. So
-  // only the pairs whose rebuild drops one of them are rebuilt; nothing is written otherwise.
+  // Of the empty lots without an origin only the idle ones go, those the rebuild deletes without
+  // walking them: one that a count or transfer uses, or that a shortage or return ran through,
+  // stays for the rebuild, since without it the costs of posted lines would come out otherwise.
+  // Nothing is rebuilt here: a start changes no posted figure.
   const UpgradeServices& services = ctx.Services();
-  if (services.pairsDroppingLots && services.recalcStockPairs) {
+  if (services.idleLots) {
     std::vector<qint64> lots;
     {
       QSqlQuery query = ctx.Exec(QStringLiteral(
           "SELECT DetailID FROM GoodsStockDetail WHERE StockBillID = 0 AND Amount = 0 AND RetainAmount = 0"));
       while (query.next()) lots.push_back(query.value(0).toLongLong());
     }
-    const std::vector<std::pair<int, int>> pairs = lots.empty() ? std::vector<std::pair<int, int>>{}
-                                                                 : services.pairsDroppingLots(lots);
-    if (!pairs.empty()) services.recalcStockPairs(pairs, [&ctx] { ctx.Pump(); });
+    const std::vector<qint64> idle = lots.empty() ? std::vector<qint64>{} : services.idleLots(lots);
+    if (!idle.empty()) {
+      QJsonArray list;
+      for (qint64 id : idle) list.append(id);
+      ctx.Exec(QStringLiteral("DELETE FROM GoodsStockDetail WHERE DetailID IN (SELECT value FROM json_each(?))"),
+               {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    }
   }
   ctx.DeleteWhere(QStringLiteral("GoodsStockDetail"), QStringLiteral("GoodsID IS NULL"));
 }

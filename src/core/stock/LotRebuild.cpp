@@ -17,6 +17,8 @@ bool RebuildKeepsLot(const TRebuildLot& lot) {
   return lot.amountNull || !IsZeroAmount(lot.amount) || !IsZeroAmount(lot.retain) || lot.used;
 }
 
+bool RebuildIgnoresLot(const TRebuildLot& lot) { return !RebuildKeepsLot(lot) && !lot.touched; }
+
 TLotRebuild::TLotRebuild(TPairDocuments& documents, const QDate& today, bool withCosts)
     : docs_(documents), lots_(documents.lots), today_(today), withCosts_(withCosts) {
   byId_.reserve(lots_.size());
@@ -27,6 +29,7 @@ TPairRebuildResult TLotRebuild::Run() {
   for (TRebuildLot& lot : lots_) {
     lot.retain = RoundCurrency(lot.amount);
     lot.used = false;
+    lot.touched = false;
   }
   firstOpen_ = 0;
   ApplyCounts();
@@ -42,6 +45,7 @@ TPairRebuildResult TLotRebuild::Run() {
       if (!empty) result_.newLots.push_back(lot);
     } else if (empty) {
       result_.deletedLots.push_back(lot.id);
+      if (RebuildIgnoresLot(lot)) result_.idleLots.push_back(lot.id);
     } else if (lot.storedRetain.isNull() || lot.storedRetain.toDouble() != lot.retain) {
       result_.retainChanges.emplace_back(lot.id, lot.retain);
     }
@@ -75,7 +79,7 @@ void TLotRebuild::ApplyCounts() {
     if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, count.date)) : 0;
     TRebuildLot& lot = lots_[static_cast<size_t>(index)];
     lot.retain = RoundCurrency(lot.retain + count.difference);
-    lot.used = true;
+    lot.used = lot.touched = true;
   }
 }
 
@@ -94,7 +98,7 @@ void TLotRebuild::ApplyTransfersOut() {
     if (index < 0) index = lots_.empty() ? static_cast<long>(AppendLot(0, line.date)) : 0;
     TRebuildLot& lot = lots_[static_cast<size_t>(index)];
     lot.retain = RoundCurrency(lot.retain - line.moveAmount);
-    lot.used = true;
+    lot.used = lot.touched = true;
   }
 }
 
@@ -102,6 +106,7 @@ void TLotRebuild::ConsumeBatchLot(const TRebuildShipmentLine& line) {
   for (size_t i = 0; i < lots_.size(); ++i) {
     if (lots_[i].batchNo.isEmpty() || lots_[i].batchNo.compare(line.batchNo, Qt::CaseInsensitive) != 0) continue;
     lots_[i].retain = RoundCurrency(lots_[i].retain - line.amount);
+    lots_[i].touched = true;
     Reopen(i);
     return;
   }
@@ -127,6 +132,7 @@ void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
   for (; i < lots_.size(); ++i) {
     TRebuildLot& lot = lots_[i];
     if (IsZeroAmount(lot.retain)) continue;
+    lot.touched = true;
     done = TakeFromLot(lot.retain, lot.price, remaining, cost);
     if (done) break;
   }
@@ -136,6 +142,7 @@ void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
   } else if (!done && remaining > 0) {
     // A shortage: the last lot in order carries it.
     lots_.back().retain = RoundCurrency(lots_.back().retain - remaining);
+    lots_.back().touched = true;
     Reopen(lots_.size() - 1);
   } else if (!done && remaining < 0) {
     // A return into a room whose lots are all at 0: the first lot that received something
@@ -147,6 +154,7 @@ void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
         break;
       }
     lots_[target].retain = RoundCurrency(lots_[target].retain - remaining);
+    lots_[target].touched = true;
     cost.Add(remaining, lots_[target].price);
     Reopen(target);
   }

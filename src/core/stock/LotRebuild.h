@@ -16,9 +16,10 @@
 // room has none, so that the stock on hand always equals what the documents give.
 //
 // RebuildKeepsLot is the one rule for which lots stay. The clean-ups of empty lots (on connect,
-// when the lots window opens) delete nothing themselves: they rebuild the pairs whose rebuild
-// drops one of their lots (TStockEngine::PairsDroppingLots), so they never delete a lot that a
-// later rebuild would keep, or make again as a new lot with another date and cost.
+// when the lots window opens) rebuild nothing: they delete only idle lots (RebuildIgnoresLot),
+// those the rebuild deletes without walking them. Without such a lot the rebuild of its pair comes
+// out the same, so a clean-up never changes a posted cost, and a clean-up followed by a rebuild
+// ends where the rebuild alone ends.
 
 #include <QDate>
 #include <QString>
@@ -40,6 +41,7 @@ struct TRebuildLot {
   double retain = 0;
   QDate addDate;               // of an appended lot
   bool used = false;           // a count or transfer line was applied to it
+  bool touched = false;        // the walk changed it or applied a document to it
 };
 
 // An applied count line: CheckAmount - Amount of the counted lot.
@@ -81,6 +83,7 @@ struct TPairDocuments {
 struct TPairRebuildResult {
   std::vector<std::pair<qint64, double>> retainChanges;  // existing lots whose RetainAmount changes
   std::vector<qint64> deletedLots;
+  std::vector<qint64> idleLots;                          // the deleted lots the walk never touched
   std::vector<TRebuildLot> newLots;                      // lots to append (retain, addDate)
   std::vector<std::pair<qint64, double>> costChanges;    // StockPrice2 of stock-out lines
 };
@@ -90,6 +93,10 @@ struct TPairRebuildResult {
 // gone (without it the next rebuild would move that line to another lot and change the cost of
 // posted lines). A lot whose Amount is empty is never deleted.
 bool RebuildKeepsLot(const TRebuildLot& lot);
+// After the walk: the lot goes and the walk never touched it. Such a lot only ever held 0 and was
+// never the last lot of a shortage, the lot of a return or the fallback of a gone lot, so the
+// rebuild of its pair without it changes every other lot and cost alike.
+bool RebuildIgnoresLot(const TRebuildLot& lot);
 
 class TLotRebuild {
  public:

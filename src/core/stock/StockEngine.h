@@ -101,23 +101,22 @@ class TStockEngine : public QObject {
   void RecalcAllStock(const std::function<void()>& pump = {});
   // The missing GoodsStock rows of the goods, then both for every room in which it has lots.
   void RecalcStockAllStorages(qint64 goodsId);
-  // The lots that rebuilding the pairs would delete (RebuildKeepsLot, core/stock/LotRebuild.h),
-  // without writing anything.
-  std::vector<qint64> LotsTheRebuildDeletes(std::vector<TGoodsRoom> pairs);
+  // The idle lots of the pairs (RebuildIgnoresLot, core/stock/LotRebuild.h): those their rebuild
+  // deletes without walking them. Writes nothing.
+  std::vector<qint64> IdleLotsOfPairs(std::vector<TGoodsRoom> pairs);
   // Both for every goods and room of a bill's lines (a bill posted again after a cancellation:
   // its caller has marked it posted, and records its money afterwards).
   void RecalcStockOfStockInBill(qint64 stockBillId);
   void RecalcStockOfShipmentBill(qint64 shipmentBillId);
 
   // ---- Clean-ups of lots (core/stock/LotCleanup.cpp) ----
-  // Only the rebuild deletes lots, by its one keep rule: a clean-up (the connect's, the lots
-  // window's) names the lots it would remove, and the pairs whose rebuild drops one of them are
-  // rebuilt. So no clean-up removes a lot that a later rebuild keeps or makes again, and a
-  // clean-up followed by a rebuild ends where the rebuild alone ends.
-  // The goods and rooms of the lots whose rebuild would delete at least one of them; reads only.
-  std::vector<TGoodsRoom> PairsDroppingLots(const std::vector<qint64>& lotIds);
-  // Rebuilds the pairs of PairsDroppingLots (RecalcStockOfPairs, one transaction); returns how
-  // many of the lots are gone afterwards. Nothing is written when the rebuild keeps them all.
+  // A clean-up (the connect's, the lots window's) deletes of the lots it names only the idle ones:
+  // the rebuild deletes them too and comes out the same without them. It rebuilds nothing, so it
+  // changes no other lot, no stock row and no cost of a posted line, and a clean-up followed by a
+  // rebuild ends where the rebuild alone ends. The others are the rebuild's to delete or keep.
+  // Of the lots, the idle ones; reads only.
+  std::vector<qint64> IdleLots(const std::vector<qint64>& lotIds);
+  // Deletes the idle ones of the lots (one transaction); returns how many went.
   int DropLots(const std::vector<qint64>& lotIds);
 
   // ---- Repairs of transfer lots (core/stock/MoveInLots.cpp), run once by the schema upgrade ----

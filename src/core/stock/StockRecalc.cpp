@@ -63,6 +63,25 @@ bool ColumnExists(const char* table, const char* column) {
 
 double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
 
+// The lots of stock-in bills and initial-stock records that no longer exist, transfer lots
+// excepted: their DetailID. Orphan lots can only point into the gaps between existing keys: the
+// keys are walked once (the bills, not the lots) and each gap is one range look-up in the lots'
+// origin index ("+" keeps the planner off the index of transfer lines, which every other lot shares).
+const QString& OrphanLotsSql() {
+  static const QString sql = QStringLiteral(
+      "SELECT L.DetailID FROM (SELECT MAX(StockBillID + 1, 1) AS Lo, "
+      "IFNULL(LEAD(StockBillID) OVER (ORDER BY StockBillID) - 1, 9223372036854775807) AS Hi FROM StockBill "
+      "UNION ALL SELECT 1, IFNULL((SELECT MIN(StockBillID) FROM StockBill) - 1, 9223372036854775807)) G "
+      "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
+      "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL "
+      "UNION ALL SELECT L.DetailID FROM (SELECT -IFNULL(LEAD(InitID) OVER (ORDER BY InitID) - 1, 9223372036854775807) AS Lo, "
+      "-MAX(InitID + 1, 1) AS Hi FROM StockInit "
+      "UNION ALL SELECT -IFNULL((SELECT MIN(InitID) FROM StockInit) - 1, 9223372036854775807), -1) G "
+      "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
+      "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL");
+  return sql;
+}
+
 // A statement whose first two columns are goods and room, read in that order: the rows of one
 // pair are taken together, rows of pairs nobody asks for are passed over.
 class TPairStream {
@@ -111,24 +130,10 @@ class TStockRebuilder {
   // Deletes the lots of stock-in bills and initial-stock records that no longer exist (transfer
   // lots stay); returns the pairs that lost lots.
   std::vector<TGoodsRoom> DeleteOrphanLots() {
-    // Orphan lots can only point into the gaps between existing keys: the keys are walked once
-    // (the bills, not the lots) and each gap is one range look-up in the lots' origin index
-    // ("+" keeps the planner off the index of transfer lines, which every other lot shares).
-    static const QString orphanLots = QStringLiteral(
-        "SELECT L.DetailID FROM (SELECT MAX(StockBillID + 1, 1) AS Lo, "
-        "IFNULL(LEAD(StockBillID) OVER (ORDER BY StockBillID) - 1, 9223372036854775807) AS Hi FROM StockBill "
-        "UNION ALL SELECT 1, IFNULL((SELECT MIN(StockBillID) FROM StockBill) - 1, 9223372036854775807)) G "
-        "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
-        "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL "
-        "UNION ALL SELECT L.DetailID FROM (SELECT -IFNULL(LEAD(InitID) OVER (ORDER BY InitID) - 1, 9223372036854775807) AS Lo, "
-        "-MAX(InitID + 1, 1) AS Hi FROM StockInit "
-        "UNION ALL SELECT -IFNULL((SELECT MIN(InitID) FROM StockInit) - 1, 9223372036854775807), -1) G "
-        "INNER JOIN GoodsStockDetail L ON L.StockBillID BETWEEN G.Lo AND G.Hi "
-        "WHERE G.Lo <= G.Hi AND +L.MoveDetailID IS NULL");
     std::vector<TGoodsRoom> pairs;
     QSqlQuery q = ExecSql(QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail "
                                          "WHERE DetailID IN (%1)")
-                              .arg(orphanLots));
+                              .arg(OrphanLotsSql()));
     bool any = false;
     while (q.next()) {
       any = true;
@@ -137,7 +142,7 @@ class TStockRebuilder {
     }
     q.finish();
     if (any)
-      ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE DetailID IN (%1)").arg(orphanLots));
+      ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE DetailID IN (%1)").arg(OrphanLotsSql()));
     return pairs;
   }
 
@@ -168,14 +173,22 @@ class TStockRebuilder {
     }
   }
 
-  // The lots the rebuild of the pairs would delete; writes nothing. The orphan check does not run
-  // first, so where a pair holds orphan lots the answer may differ from the real rebuild.
-  std::vector<qint64> LotsItWouldDelete(std::vector<TGoodsRoom> pairs) {
-    std::vector<qint64> deleted;
-    wouldDelete_ = &deleted;
+  // The idle lots of the pairs (RebuildIgnoresLot): those their rebuild would delete without
+  // walking them. Writes nothing; the orphan lots, which the rebuild deletes before it walks, are
+  // left out of the walk here as well.
+  std::vector<qint64> IdleLots(std::vector<TGoodsRoom> pairs) {
+    std::unordered_set<qint64> orphans;
+    {
+      DirectQuery q(QStringLiteral("SELECT DetailID FROM (%1)").arg(OrphanLotsSql()));
+      while (q.Next()) orphans.insert(q.Int(0));
+    }
+    std::vector<qint64> idle;
+    idle_ = &idle;
+    skippedLots_ = &orphans;
     Run(std::move(pairs), false, true);
-    wouldDelete_ = nullptr;
-    return deleted;
+    idle_ = nullptr;
+    skippedLots_ = nullptr;
+    return idle;
   }
 
   // Both, for every goods and room that has lots and for the extra pairs (those that lost lots),
@@ -350,6 +363,10 @@ class TStockRebuilder {
     if (s.lots) {
       while (s.lots->At(pair)) {
         const DirectQuery& q = s.lots->Row();
+        if (skippedLots_ && skippedLots_->count(q.Int(2))) {
+          s.lots->Next();
+          continue;
+        }
         TRebuildLot lot;
         lot.id = q.Int(2);
         lot.amountNull = q.IsNull(3);
@@ -384,8 +401,8 @@ class TStockRebuilder {
     std::unordered_map<qint64, double> newCosts;
     if (lots) {
       const TPairRebuildResult result = TLotRebuild(docs, today_, lineCosts_).Run();
-      if (wouldDelete_) {
-        wouldDelete_->insert(wouldDelete_->end(), result.deletedLots.begin(), result.deletedLots.end());
+      if (idle_) {
+        idle_->insert(idle_->end(), result.idleLots.begin(), result.idleLots.end());
         return;
       }
       WriteLots(pair, result);
@@ -468,7 +485,8 @@ class TStockRebuilder {
   QDate today_;
   std::unique_ptr<DirectQuery> queries_[qkKinds][3];
   std::unique_ptr<DirectQuery> updateRow_, setRetain_, deleteLot_, setCost_;
-  std::vector<qint64>* wouldDelete_ = nullptr;  // set while rebuilding without writing
+  std::vector<qint64>* idle_ = nullptr;                  // set while rebuilding without writing
+  const std::unordered_set<qint64>* skippedLots_ = nullptr;  // lots left out of the walk
 };
 
 }  // namespace
@@ -520,8 +538,8 @@ void TStockEngine::RecalcAllStock(const std::function<void()>& pump) {
   guard.CommitOrThrow();
 }
 
-std::vector<qint64> TStockEngine::LotsTheRebuildDeletes(std::vector<TGoodsRoom> pairs) {
-  return TStockRebuilder().LotsItWouldDelete(std::move(pairs));
+std::vector<qint64> TStockEngine::IdleLotsOfPairs(std::vector<TGoodsRoom> pairs) {
+  return TStockRebuilder().IdleLots(std::move(pairs));
 }
 
 void TStockEngine::RecalcStockAllStorages(qint64 goodsId) {

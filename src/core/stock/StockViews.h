@@ -36,7 +36,7 @@ TStockViewStatement StockLotsStatement(const TStockViewFilter& filter);
 
 // The lots window's cleanups when it opens: lots without goods and quantity, then the lots
 // without an origin (StockBillID 0) of goods that no stock-out line names, of which only those the
-// rebuild drops go (TStockEngine::DropLots). Return the rows deleted.
+// rebuild deletes without walking them go (TStockEngine::DropLots). Return the rows deleted.
 int DeleteEmptyLots();
 int DeleteUnusedNegativeLots(TStockEngine& engine);
 

@@ -1,12 +1,14 @@
-// The clean-ups of empty lots, on connect and when the lots window opens, delete only what the
-// rebuild deletes: a clean-up followed by a rebuild ends, row by row (lots, stock rows, line
-// costs), where the rebuild alone ends, and a clean-up of a rebuilt set changes nothing.
+// The clean-ups of empty lots, on connect and when the lots window opens, delete only lots the
+// rebuild deletes without walking them and rebuild nothing: alone they change no kept lot, stock
+// row or line cost; followed by a rebuild they end, row by row, where the rebuild alone ends; and
+// a clean-up of a rebuilt set changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <random>
 
@@ -93,6 +95,27 @@ class Books {
     }
     return out.join(QLatin1Char('\n'));
   }
+  // The lots by key, and the stock rows with the line costs: what a clean-up may not change
+  // beyond deleting lots.
+  struct Snapshot {
+    std::map<qint64, QString> lots;
+    QString rowsAndCosts;
+  };
+  Snapshot Snap() const {
+    Snapshot snapshot;
+    const QStringList lines = Stock().split(QLatin1Char('\n'));
+    bool inLots = false;
+    QStringList rest;
+    for (const QString& line : lines) {
+      if (line.startsWith(QLatin1String("SELECT"))) inLots = line.contains(QLatin1String("GoodsStockDetail"));
+      if (inLots && !line.startsWith(QLatin1String("SELECT")))
+        snapshot.lots[line.section(QLatin1Char('|'), 0, 0).toLongLong()] = line;
+      else
+        rest << line;
+    }
+    snapshot.rowsAndCosts = rest.join(QLatin1Char('\n'));
+    return snapshot;
+  }
   // The stock after a full rebuild, with nothing kept.
   QString Rebuilt() {
     TransactionGuard probe;
@@ -119,6 +142,15 @@ class Books {
   qint64 room1 = 0;
   qint64 room2 = 0;
 };
+
+// A clean-up alone: some lots gone, every other lot, stock row and line cost as it was.
+void ExpectOnlyLotsGone(const Books::Snapshot& before, const Books::Snapshot& after) {
+  EXPECT_EQ(after.rowsAndCosts, before.rowsAndCosts);
+  for (const auto& [id, line] : after.lots) {
+    ASSERT_TRUE(before.lots.count(id)) << "lot " << id << " made by a clean-up";
+    EXPECT_EQ(line, before.lots.at(id));
+  }
+}
 
 // ---- The cases found: what the rebuild keeps survives both clean-ups ----
 
@@ -180,6 +212,40 @@ void ExpectNoLotWithoutOrigin(Books& b) {
   EXPECT_EQ(b.db.Scalar("SELECT COUNT(*) FROM GoodsStockDetail WHERE StockBillID = 0").toInt(), 0);
 }
 
+// A sale from the empty room (cost 0, a lot of -1), a stock-in of 5 at 10, a sale of 1 that sets
+// the shortage lot to 0 and costs 10: a restart deletes the empty lot and leaves the first sale's
+// cost at 0 (only a recalculation gives it 10).
+void SaleBeforeAnyStock(Books& b) {
+  b.Sale(b.room1, 1, 20);
+  b.StockIn(b.room1, 5, 10);
+  b.Sale(b.room1, 1, 20);
+}
+
+void ExpectPostedCostsKept(Books& b) {
+  EXPECT_EQ(b.db.Scalar("SELECT group_concat(StockPrice2) FROM (SELECT StockPrice2 FROM ShipmentDetail ORDER BY DetailID)")
+                .toString(),
+            QStringLiteral("0.0,10.0"));
+  ExpectNoLotWithoutOrigin(b);
+}
+
+// The room's only lot used up on the 5th; on the 6th a sale of 1 leaves a lot of -1 and a return
+// of 1 sets it to 0. The rebuild walks that lot (the sale's shortage, the return at its cost 0):
+// without it the return would cost 10, so the clean-ups leave it to the rebuild.
+void ShortageLotEmptiedByAReturn(Books& b) {
+  b.StockIn(b.room1, 5, 10);
+  b.Sale(b.room1, 5, 20);
+  b.now = b.now.addDays(1);
+  b.clock.Set(b.now);
+  b.Sale(b.room1, 1, 20);
+  b.Sale(b.room1, -1, 20);
+}
+
+void ExpectShortageLotKept(Books& b) {
+  EXPECT_EQ(b.db.Scalar("SELECT COUNT(*) FROM GoodsStockDetail WHERE StockBillID = 0 AND Amount = 0 "
+                        "AND RetainAmount = 0").toInt(), 1);
+  EXPECT_DOUBLE_EQ(b.db.Scalar("SELECT StockPrice2 FROM ShipmentDetail ORDER BY DetailID DESC LIMIT 1").toDouble(), 0);
+}
+
 class LotCleanupCases : public ::testing::TestWithParam<CleanupCase> {};
 
 TEST_P(LotCleanupCases, CleanupEndsWhereTheRebuildEnds) {
@@ -187,8 +253,9 @@ TEST_P(LotCleanupCases, CleanupEndsWhereTheRebuildEnds) {
   Books b;
   c.build(b);
   const QString rebuilt = b.Rebuilt();
+  const Books::Snapshot before = b.Snap();
   b.Clean(c.cleanup);
-  EXPECT_EQ(b.Stock(), rebuilt);
+  ExpectOnlyLotsGone(before, b.Snap());
   c.expect(b);
   b.Engine().RecalcAllStock();
   EXPECT_EQ(b.Stock(), rebuilt);
@@ -205,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanupCase{"DeletedSaleInLotsWindow", Cleanup::LotsWindow, ShortageOfADeletedSale,
                                   ExpectNoLotWithoutOrigin},
                       CleanupCase{"UnusedEmptyLotOnConnect", Cleanup::Connect, EmptyLotNothingUses,
-                                  ExpectNoLotWithoutOrigin}),
+                                  ExpectNoLotWithoutOrigin},
+                      CleanupCase{"RestartKeepsPostedCosts", Cleanup::Connect, SaleBeforeAnyStock, ExpectPostedCostsKept},
+                      CleanupCase{"ShortageLotOfAReturnOnConnect", Cleanup::Connect, ShortageLotEmptiedByAReturn,
+                                  ExpectShortageLotKept}),
     [](const ::testing::TestParamInfo<CleanupCase>& info) { return std::string(info.param.name); });
 
 // ---- Random books ----
@@ -220,14 +290,15 @@ void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 class LotCleanupProperty : public ::testing::TestWithParam<ScriptCase> {};
 
 // Random postings, counts, transfers, initial stock and take-backs over three goods and rooms,
-// mostly on one day. Every few steps: the lots window's clean-up then a rebuild, and a connect
-// then a rebuild, give what the rebuild alone gives; now and then the rebuild is kept, and a
-// connect and the lots window after it change nothing.
+// mostly on one day. Every few steps: the lots window's clean-up and a connect each change nothing
+// but deleting lots, and followed by a rebuild give what the rebuild alone gives; now and then the
+// rebuild is kept, and a connect and the lots window after it change nothing.
 TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
   const ScriptCase& c = GetParam();
   Books b;
   std::mt19937 rng(c.seed);
   auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  size_t lotsDeleted = 0;
   // The third goods is never sold: the lots window looks only at goods without stock-out lines.
   const std::vector<qint64> goods{b.goods, b.fx.AddGoods(QStringLiteral("角钢")), b.fx.AddGoods(QStringLiteral("螺栓"))};
   const std::vector<qint64> sold{goods[0], goods[1]};
@@ -255,9 +326,27 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       what = QStringLiteral("stock-in %1").arg(bill);
       RunGuarded([&] { b.Bills().PostStockIn(bill); });
     } else if (op < 36) {
-      const qint64 bill = b.fx.AddShipmentBill(shkSale, day, {line(sold, 1, 8)});
+      // Now and then a sale empties the room and sells on, which leaves a lot of its own; stock
+      // arrives and a sale runs through that lot: the lot the start-up's clean-up deletes.
+      std::vector<TestLine> lines{line(sold, 1, 8)};
+      const double onHand = b.fx.OnHand(lines[0].goods, lines[0].room);
+      const bool beforeStock = pick(0, 2) == 0 && onHand > 0;
+      if (beforeStock) {
+        lines[0].amount = onHand;
+        lines.push_back(lines[0]);
+        lines[1].amount = pick(1, 4) / 2.0;
+      }
+      const qint64 bill = b.fx.AddShipmentBill(shkSale, day, lines);
       what = QStringLiteral("sale %1").arg(bill);
       RunGuarded([&] { b.Bills().PostStockOut(bill); });
+      if (beforeStock) {
+        const TestLine l = lines[0];
+        const qint64 receipt = b.fx.AddStockBill(sbkPurchase, day, {{l.goods, l.room, double(pick(4, 10)), l.price}});
+        const qint64 sale = b.fx.AddShipmentBill(shkSale, day, {{l.goods, l.room, 1, l.price}});
+        what += QStringLiteral(" before stock-in %1 and sale %2").arg(receipt).arg(sale);
+        RunGuarded([&] { b.Bills().PostStockIn(receipt); });
+        RunGuarded([&] { b.Bills().PostStockOut(sale); });
+      }
     } else if (op < 44) {
       const TestLine l = line(goods, 1, 10);
       const qint64 init = b.fx.AddInitialStock(l.goods, l.room, l.amount, l.price, day, 0);
@@ -308,17 +397,31 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       RunGuarded([&] { b.Docs().CancelGoodsMove(move); });
     }
     SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(what).toStdString());
-    if (step % 25 != 24) continue;
+    if (step % 10 != 9) continue;
 
     const QString rebuilt = b.Rebuilt();
     {
       TransactionGuard probe;
+      const Books::Snapshot before = b.Snap();
       b.Clean(Cleanup::LotsWindow);
+      {
+        SCOPED_TRACE("lots window");
+        const Books::Snapshot after = b.Snap();
+        ExpectOnlyLotsGone(before, after);
+        lotsDeleted += before.lots.size() - after.lots.size();
+      }
       b.Engine().RecalcAllStock();
       ASSERT_EQ(b.Stock(), rebuilt) << "lots window, then rebuild";
       probe.Rollback();
     }
+    const Books::Snapshot before = b.Snap();
     b.Clean(Cleanup::Connect);
+    {
+      SCOPED_TRACE("connect");
+      const Books::Snapshot after = b.Snap();
+      ExpectOnlyLotsGone(before, after);
+      lotsDeleted += before.lots.size() - after.lots.size();
+    }
     ASSERT_EQ(b.Rebuilt(), rebuilt) << "connect, then rebuild";
     if (step % 50 == 49) {
       // The rebuild kept: neither clean-up changes it, and a rebuild after a restart changes nothing.
@@ -331,6 +434,8 @@ TEST_P(LotCleanupProperty, CleanupThenRebuildEqualsRebuild) {
       ASSERT_EQ(b.Stock(), rebuilt) << "rebuild after both";
     }
   }
+  // The sequences give the clean-ups lots to delete.
+  EXPECT_GT(lotsDeleted, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LotCleanupProperty,
