@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -74,7 +76,9 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
   const QDeadlineTimer deadline(qint64(std::max(limits.maxSeconds, 0)) * 1000);
   QByteArray answer;
   for (;;) {
-    const bool finished = process.waitForFinished(whileWaiting ? PollMs : std::max<qint64>(deadline.remainingTime(), 1));
+    // In short steps also without a caller to paint: a helper that floods its output is stopped at
+    // the output limit, not after it filled memory until the deadline.
+    const bool finished = process.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, PollMs)));
     answer += process.readAllStandardOutput();
     // The answer cannot rightly be larger than what the helper may hold.
     if (answer.size() > limits.maxMemoryBytes) {

@@ -91,21 +91,24 @@ TEST_F(WorkbookHelper, AHelperThatHangsCrashesFloodsOrBabblesIsEnded) {
   const QString file = folder_.File("goods.xlsx");
   ASSERT_TRUE(WriteSheetFile(file, {{"名称"}}));
   WorkbookLimits limits;
-  limits.maxSeconds = 1;
   limits.maxMemoryBytes = 64LL * 1024 * 1024;
+  // Only the hanging helper meets the time limit; the others end on their own, also on a loaded
+  // machine, where the flood may take more than a second to pass the output limit.
   const struct {
     const char* what;
     QByteArray body;
+    int maxSeconds;
     QString reason;
   } cases[] = {
-      {"hangs", "exec sleep 60", "读取工作簿超过1秒,已停止（工作簿过大或已损坏）"},
-      {"crashes", "kill -SEGV $$", "工作簿已损坏"},
-      {"fails", "exit 1", "工作簿已损坏"},
-      {"answers without end", "printf 'VWB1\\001'", "工作簿已损坏"},
-      {"floods its output", "exec cat /dev/zero", "工作簿过大"},
+      {"hangs", "exec sleep 60", 1, "读取工作簿超过1秒,已停止（工作簿过大或已损坏）"},
+      {"crashes", "kill -SEGV $$", 8, "工作簿已损坏"},
+      {"fails", "exit 1", 8, "工作簿已损坏"},
+      {"answers without end", "printf 'VWB1\\001'", 8, "工作簿已损坏"},
+      {"floods its output", "exec cat /dev/zero", 8, "工作簿过大"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    limits.maxSeconds = c.maxSeconds;
     SetWorkbookHelperProgram(Script(QStringLiteral("helper.sh"), c.body));
     QElapsedTimer clock;
     clock.start();
