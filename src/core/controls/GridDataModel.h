@@ -66,6 +66,13 @@ class GridDataModel : public QAbstractTableModel {
   // Number of all records and sums of columns over all records, loaded or not.
   virtual int RecordCount() = 0;
   virtual QList<double> Sums(const QList<int>& columns) = 0;
+  // Whether RecordCount and Sums of these columns answer now without reading every record. When
+  // not, the model works them out away from the GUI thread and emits FiguresReady once they do
+  // (a window shows them then); calling RecordCount or Sums meanwhile reads them at once.
+  virtual bool FiguresAtHand(const QList<int>& columns) {
+    Q_UNUSED(columns);
+    return true;
+  }
   // The groups that runs of equal values in the columns form, in the present order (which must
   // begin with these columns). This one loads every record and counts the runs.
   virtual QList<GridGroupCount> GroupCounts(const QList<int>& columns);
@@ -78,6 +85,10 @@ class GridDataModel : public QAbstractTableModel {
   virtual bool VisitRecords(const RecordVisitor& visit);
   // A column's value of a visited record (the row number counts from 1).
   QVariant VisitedValue(int row, const QVariant* values, int column) const;
+
+ signals:
+  // The count and sums asked for through FiguresAtHand are at hand.
+  void FiguresReady();
 
  protected:
   // Fields of the stored columns; the calculated column follows them.

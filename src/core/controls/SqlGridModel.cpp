@@ -8,8 +8,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -59,9 +67,21 @@ QStringList PlanOf(const QSqlDatabase& db, const QString& text, const QVariantLi
 
 int tableCounter = 0;
 
-// The statement's own ORDER BY terms (the text after the last ORDER BY outside brackets, strings
-// and comments, up to a LIMIT); empty when it has none.
-QString OwnOrderTerms(const QString& sql) {
+// The models whose count and sums are being read in the background (GUI thread only).
+QSet<SqlGridModel*>& RunningFigures() {
+  static QSet<SqlGridModel*> models;
+  return models;
+}
+
+// The statement's own ORDER BY (the last one outside brackets, strings and comments): where it
+// starts, its terms up to a LIMIT, and whether a LIMIT follows. No terms when it has none.
+struct OwnOrder {
+  int at = -1;
+  QString terms;
+  bool limited = false;
+};
+
+OwnOrder OwnOrderOf(const QString& sql) {
   int depth = 0;
   int orderAt = -1;
   int limitAt = -1;
@@ -103,20 +123,71 @@ QString OwnOrderTerms(const QString& sql) {
   if (orderAt < 0) return {};
   QString terms = sql.mid(orderAt, limitAt < 0 ? -1 : limitAt - orderAt);
   terms.remove(QRegularExpression(QStringLiteral("^ORDER\\s+BY\\s*"), QRegularExpression::CaseInsensitiveOption));
-  return terms.trimmed();
+  return {orderAt, terms.trimmed(), limitAt >= 0};
+}
+
+// Whether ORDER BY terms are the key field alone, ascending ("A.DetailID").
+bool OrdersByKeyAlone(const QString& terms, const QString& keyField) {
+  if (keyField.isEmpty()) return false;
+  const QRegularExpression byKey(QStringLiteral("^(?:\\w+\\.)?(?:%1|\"%1\"|\\[%1\\])(?:\\s+ASC)?$")
+                                     .arg(QRegularExpression::escape(keyField)),
+                                 QRegularExpression::CaseInsensitiveOption);
+  return byKey.match(terms).hasMatch();
 }
 
 }  // namespace
 
+// ---- Records ----
+
+void SqlGridModel::Cells::Reset(int width) {
+  width_ = width;
+  rows_ = 0;
+  blocks_.clear();
+}
+
+void SqlGridModel::Cells::Truncate(int rows) {
+  if (rows >= rows_) return;
+  rows_ = std::max(rows, 0);
+  const size_t blocks = (static_cast<size_t>(rows_) + BlockRows - 1) / BlockRows;
+  blocks_.resize(blocks);
+  if (!blocks_.empty()) blocks_.back().resize(static_cast<size_t>(rows_ - (int(blocks) - 1) * BlockRows) * width_);
+}
+
+QVariant* SqlGridModel::Cells::Append() {
+  const int inBlock = rows_ % BlockRows;
+  ++rows_;
+  if (width_ == 0) return nullptr;
+  if (inBlock == 0) blocks_.emplace_back().reserve(static_cast<size_t>(BlockRows) * width_);
+  std::vector<QVariant>& block = blocks_.back();
+  // Within the block's reserved room: nothing before it moves.
+  block.resize(block.size() + static_cast<size_t>(width_));
+  return block.data() + block.size() - width_;
+}
+
+const QVariant* SqlGridModel::Cells::Row(int row) const {
+  if (width_ == 0) return nullptr;
+  return blocks_[static_cast<size_t>(row / BlockRows)].data() + static_cast<size_t>(row % BlockRows) * width_;
+}
+
 SqlGridModel::SqlGridModel(QObject* parent) : GridDataModel(parent) {}
 
-SqlGridModel::~SqlGridModel() { DropTable(); }
+SqlGridModel::~SqlGridModel() {
+  StopFigures();
+  DropTable();
+}
 
 QSqlDatabase SqlGridModel::Database() const { return QSqlDatabase::database(connectionName_, false); }
 
 bool SqlGridModel::SetQuery(const QString& sql, const QVariantList& values, const QString& connectionName) {
   DropTable();
   sql_ = TrimStatement(sql);
+  // A statement that orders by its key is read in steps of the key whatever plan the database
+  // chooses. The steps order by the key themselves: without the statement's own ORDER BY their
+  // range of keys reaches the key's table (a subquery with an order of its own would be read
+  // apart, and every step would sort the rest of the list).
+  const OwnOrder own = OwnOrderOf(sql_);
+  ordersByKey_ = !own.limited && OrdersByKeyAlone(own.terms, keyField_);
+  source_ = ordersByKey_ ? sql_.left(own.at).trimmed() : sql_;
   values_ = values;
   connectionName_ = connectionName;
   keyOrderKnown_ = false;
@@ -127,7 +198,10 @@ bool SqlGridModel::Requery() { return Reload(true); }
 
 bool SqlGridModel::Reload(bool runAgain) {
   beginResetModel();
-  cells_.clear();
+  StopFigures();
+  ++listing_;
+  figuresFailed_ = false;
+  cells_.Reset(StoredFieldCount());
   rows_ = 0;
   atEnd_ = true;
   countCache_ = -1;
@@ -158,8 +232,8 @@ bool SqlGridModel::Reload(bool runAgain) {
   if (ok) {
     rows_ = pending_;
   } else {
-    cells_.clear();
     SetStoredFields({});
+    cells_.Reset(0);
     atEnd_ = true;
   }
   pending_ = 0;
@@ -182,7 +256,7 @@ QSqlQuery SqlGridModel::RunStatement(const QString& text, const QVariantList& ex
 }
 
 QString SqlGridModel::Source() const {
-  return table_.isEmpty() ? QLatin1Char('(') + sql_ + QLatin1Char(')') : QStringLiteral("temp.") + Quoted(table_);
+  return table_.isEmpty() ? QLatin1Char('(') + source_ + QLatin1Char(')') : QStringLiteral("temp.") + Quoted(table_);
 }
 
 bool SqlGridModel::ReadFields() {
@@ -207,6 +281,7 @@ void SqlGridModel::TakeFields(const QSqlQuery& query) {
   for (int i = 0; i < record.count(); ++i) fields.append(record.fieldName(i));
   SetStoredFields(fields);
   sortKeys_ = StoredKeys(sortKeys_);
+  cells_.Reset(StoredFieldCount());
 }
 
 bool SqlGridModel::MakeTable() {
@@ -265,15 +340,9 @@ void SqlGridModel::DropTable() {
 bool SqlGridModel::ReadsInKeyOrder() {
   const int key = FieldIndex(keyField_);
   if (key < 0 || key >= StoredFieldCount()) return false;
-  // An order of the statement's own must be the key's, ascending (the plans below do not show a
-  // scan's direction).
-  const QString own = OwnOrderTerms(sql_);
-  if (!own.isEmpty()) {
-    const QRegularExpression byKey(QStringLiteral("^(?:\\w+\\.)?(?:%1|\"%1\"|\\[%1\\])(?:\\s+ASC)?$")
-                                       .arg(QRegularExpression::escape(keyField_)),
-                                   QRegularExpression::CaseInsensitiveOption);
-    if (!byKey.match(own).hasMatch()) return false;
-  }
+  if (ordersByKey_) return true;
+  // Any other order of the statement's own stays its order.
+  if (!OwnOrderOf(sql_).terms.isEmpty()) return false;
   // The list is read in key order only where the database would read it so anyway: the plan with
   // the key's order is the plan without it, apart from ordering records that share a key.
   const QStringList plain = PlanOf(Database(), QStringLiteral("SELECT * FROM ") + Source(), SourceValues());
@@ -288,9 +357,10 @@ bool SqlGridModel::ReadsInKeyOrder() {
 
 void SqlGridModel::Close() {
   beginResetModel();
+  StopFigures();
+  ++listing_;
   DropTable();
-  cells_.clear();
-  cells_.shrink_to_fit();
+  cells_.Reset(StoredFieldCount());
   rows_ = 0;
   atEnd_ = true;
   countCache_ = -1;
@@ -481,17 +551,14 @@ bool SqlGridModel::ReadOn(int maxRows, const std::function<bool(QSqlQuery&)>& ta
 }
 
 bool SqlGridModel::ReadChunk(int maxRows) {
-  if (maxRows >= 0) {
-    // Room for the chunk at once, still growing geometrically over many chunks.
-    const size_t needed = cells_.size() + static_cast<size_t>(maxRows) * StoredFieldCount();
-    if (needed > cells_.capacity()) cells_.reserve(std::max(needed, cells_.capacity() * 2));
-  }
   // Values go straight behind the loaded ones; views learn of them (rows_) only afterwards.
   pending_ = 0;
+  cells_.Truncate(rows_);
   bool more = false;
   const bool ok = ReadOn(maxRows, [this](QSqlQuery& query) {
     const int columns = StoredFieldCount();
-    for (int c = 0; c < columns; ++c) cells_.push_back(query.value(c));
+    QVariant* row = cells_.Append();
+    for (int c = 0; c < columns; ++c) row[c] = query.value(c);
     ++pending_;
     return true;
   }, &more);
@@ -523,9 +590,6 @@ void SqlGridModel::fetchMore(const QModelIndex& parent) {
 
 void SqlGridModel::FetchAll() {
   if (atEnd_) return;
-  // One allocation for what is left, when the count is known.
-  const int total = RecordCount();
-  if (total > rows_) cells_.reserve(static_cast<size_t>(total) * StoredFieldCount());
   FetchRows(-1);
 }
 
@@ -533,14 +597,12 @@ void SqlGridModel::EnsureFetched(int row) {
   if (row >= rows_ && !atEnd_) FetchRows(row - rows_ + ChunkSize);
 }
 
-QVariant SqlGridModel::StoredValue(int row, int column) const {
-  return cells_[static_cast<size_t>(row) * StoredFieldCount() + column];
-}
+QVariant SqlGridModel::StoredValue(int row, int column) const { return cells_.At(row, column); }
 
 bool SqlGridModel::VisitRecords(const RecordVisitor& visit) {
   const int width = StoredFieldCount();
   for (int r = 0; r < rows_; ++r)
-    if (!visit(r, width ? &cells_[static_cast<size_t>(r) * width] : nullptr)) return true;
+    if (!visit(r, cells_.Row(r))) return true;
   if (atEnd_) return lastError_.isEmpty();
   // The rest in one statement. While the model stays small the records read are kept, as
   // scrolling would load them; past that each is handed on and dropped.
@@ -550,12 +612,14 @@ bool SqlGridModel::VisitRecords(const RecordVisitor& visit) {
   bool keeping = true;
   bool stopped = false;
   bool more = false;
+  cells_.Truncate(rows_);
   const bool ok = ReadOn(-1, [&](QSqlQuery& query) {
     keeping = keeping && (qint64(rows_) + kept + 1) * width <= KeptCellsWhileVisiting;
     const QVariant* record = values.data();
     if (keeping) {
-      for (int c = 0; c < width; ++c) cells_.push_back(query.value(c));
-      record = &cells_[static_cast<size_t>(rows_ + kept) * width];
+      QVariant* row = cells_.Append();
+      for (int c = 0; c < width; ++c) row[c] = query.value(c);
+      record = row;
       ++kept;
     } else {
       for (int c = 0; c < width; ++c) values[static_cast<size_t>(c)] = query.value(c);
@@ -584,6 +648,365 @@ int SqlGridModel::RecordCount() {
   if (atEnd_) return rows_;
   if (countCache_ < 0) Sums({});
   return countCache_ < 0 ? rows_ : countCache_;
+}
+
+// ---- Count and sums in the background ----
+
+struct SqlGridFigureResult {
+  bool ok = false;
+  qint64 count = 0;
+  std::vector<double> sums;
+};
+
+struct SqlGridFigureJob {
+  quint64 listing = 0;
+  QList<int> columns;
+  std::atomic<bool> cancelled{false};
+  std::mutex handleLock;
+  sqlite3* handle = nullptr;  // while open, for an interrupt from the GUI thread
+  std::thread thread;
+
+  void Cancel() {
+    cancelled = true;
+    std::lock_guard<std::mutex> lock(handleLock);
+    if (handle) sqlite3_interrupt(handle);
+  }
+};
+
+namespace {
+
+// What the background read needs, copied on the GUI thread.
+struct FigureRequest {
+  QByteArray file;
+  QByteArray steps;    // the key and the summed columns in key order from a key on (keyed)
+  QByteArray first;    // ... from the first record (keyed)
+  QByteArray whole;    // the count and sums in one statement (not keyed)
+  QVariantList values;
+  int sums = 0;
+  int busyMs = 0;
+};
+
+// Binds a value as Qt's SQLite driver binds it.
+void BindFigureValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+  if (value.isNull() || !value.isValid()) {
+    sqlite3_bind_null(stmt, index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+      const QByteArray bytes = value.toByteArray();
+      sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+      sqlite3_bind_int64(stmt, index, value.toLongLong());
+      return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+      sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
+      return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      sqlite3_bind_double(stmt, index, value.toDouble());
+      return;
+    case QMetaType::QDateTime: {
+      const QByteArray text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::QTime: {
+      const QByteArray text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    default: {
+      const QByteArray text = value.toString().toUtf8();
+      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+  }
+}
+
+// A key value read back, compared as the database compares keys of one column.
+struct StepKey {
+  int type = SQLITE_NULL;
+  qint64 number = 0;
+  double real = 0;
+  QByteArray bytes;
+
+  static StepKey Of(sqlite3_stmt* stmt, int column) {
+    StepKey key;
+    key.type = sqlite3_column_type(stmt, column);
+    if (key.type == SQLITE_INTEGER) {
+      key.number = sqlite3_column_int64(stmt, column);
+    } else if (key.type == SQLITE_FLOAT) {
+      key.real = sqlite3_column_double(stmt, column);
+    } else if (key.type != SQLITE_NULL) {
+      const void* data = key.type == SQLITE_BLOB ? sqlite3_column_blob(stmt, column) : sqlite3_column_text(stmt, column);
+      key.bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+    }
+    return key;
+  }
+  bool operator==(const StepKey& other) const {
+    if (type != other.type) return false;
+    if (type == SQLITE_INTEGER) return number == other.number;
+    if (type == SQLITE_FLOAT) return real == other.real;
+    return bytes == other.bytes;
+  }
+  void Bind(sqlite3_stmt* stmt, int index) const {
+    if (type == SQLITE_INTEGER)
+      sqlite3_bind_int64(stmt, index, number);
+    else if (type == SQLITE_FLOAT)
+      sqlite3_bind_double(stmt, index, real);
+    else if (type == SQLITE_TEXT)
+      sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    else if (type == SQLITE_BLOB)
+      sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_null(stmt, index);
+  }
+};
+
+// Waits for another connection's lock in short sleeps, giving up once cancelled or after the
+// program's busy timeout.
+struct BusyWait {
+  const std::atomic<bool>* cancelled;
+  int limitMs;
+};
+
+int WaitWhileBusy(void* data, int attempt) {
+  const auto* wait = static_cast<const BusyWait*>(data);
+  if (*wait->cancelled || attempt * 5 >= wait->limitMs) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return 1;
+}
+
+std::function<void()>& FigureStepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// Rows per step at first; steps then grow or shrink so that each reads for about StepMs.
+constexpr int FirstStepRows = 2048;
+constexpr int MaxStepRows = 1 << 17;
+constexpr qint64 StepMs = 20;
+
+
+// The count and sums in steps of the key: each step reads the next rows in key order and ends
+// (and with it its read of the file) before the next begins, so a write of the program waits at
+// most one step. The rows of the last key of a step are read again by the next one (a key may
+// repeat in a join), and the values are added in the order one statement over the list reads
+// them, so the figures are those of that statement.
+bool ReadFigures(sqlite3* db, const FigureRequest& request, const std::atomic<bool>& cancelled,
+                 SqlGridFigureResult& result) {
+  result.sums.assign(static_cast<size_t>(request.sums), 0.0);
+  const auto prepare = [db](const QByteArray& text) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return static_cast<sqlite3_stmt*>(nullptr);
+    }
+    return stmt;
+  };
+  const int values = int(request.values.size());
+  if (request.steps.isEmpty()) {
+    if (FigureStepHook()) FigureStepHook()();
+    sqlite3_stmt* whole = prepare(request.whole);
+    if (!whole) return false;
+    for (int i = 0; i < values; ++i) BindFigureValue(whole, i + 1, request.values[i]);
+    const bool ok = sqlite3_step(whole) == SQLITE_ROW;
+    if (ok) {
+      result.count = sqlite3_column_int64(whole, 0);
+      for (int c = 0; c < request.sums; ++c) result.sums[size_t(c)] = sqlite3_column_double(whole, c + 1);
+    }
+    sqlite3_finalize(whole);
+    return ok;
+  }
+  sqlite3_stmt* first = prepare(request.first);
+  sqlite3_stmt* next = prepare(request.steps);
+  const auto finish = [&](bool ok) {
+    sqlite3_finalize(first);
+    sqlite3_finalize(next);
+    return ok;
+  };
+  if (!first || !next) return finish(false);
+  std::vector<double> group(static_cast<size_t>(request.sums), 0.0);  // the rows of the last key
+  qint64 groupRows = 0;
+  std::optional<StepKey> from;
+  int limit = FirstStepRows;
+  for (;;) {
+    if (FigureStepHook()) FigureStepHook()();
+    if (cancelled) return finish(false);
+    sqlite3_stmt* stmt = from ? next : first;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (int i = 0; i < values; ++i) BindFigureValue(stmt, i + 1, request.values[i]);
+    if (from) from->Bind(stmt, values + 1);
+    sqlite3_bind_int64(stmt, values + (from ? 2 : 1), limit);
+    QElapsedTimer timer;
+    timer.start();
+    int rows = 0;
+    std::optional<StepKey> last;
+    std::vector<double> sums = result.sums;
+    qint64 count = result.count;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      ++rows;
+      StepKey key = StepKey::Of(stmt, 0);
+      if (!last || !(key == *last)) {
+        // A new key: the rows of the one before are all read.
+        for (size_t c = 0; c < sums.size(); ++c) sums[c] += group[c];
+        count += groupRows;
+        std::fill(group.begin(), group.end(), 0.0);
+        groupRows = 0;
+        last = std::move(key);
+      }
+      // Added as TOTAL() adds: empty values are left out.
+      for (int c = 0; c < request.sums; ++c)
+        if (sqlite3_column_type(stmt, c + 1) != SQLITE_NULL) group[size_t(c)] += sqlite3_column_double(stmt, c + 1);
+      ++groupRows;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) return finish(false);
+    if (rows < limit) {
+      // The end: the last key's rows are whole.
+      for (size_t c = 0; c < sums.size(); ++c) sums[c] += group[c];
+      result.sums = std::move(sums);
+      result.count = count + groupRows;
+      return finish(true);
+    }
+    // Empty keys come first and no step can start after one: read at once instead.
+    if (!last || last->type == SQLITE_NULL) return finish(false);
+    if (from && *last == *from) {
+      // One key fills the whole step: a longer step takes it whole.
+      if (limit >= MaxStepRows * 64) return finish(false);
+      limit *= 2;
+    } else {
+      // The next step starts again at the last key; what came before it is added.
+      result.sums = std::move(sums);
+      result.count = count;
+      from = std::move(last);
+      const qint64 ms = timer.elapsed();
+      if (ms < StepMs / 2 && limit < MaxStepRows) limit *= 2;
+      else if (ms > StepMs * 2 && limit > 256) limit /= 2;
+    }
+    std::fill(group.begin(), group.end(), 0.0);
+    groupRows = 0;
+  }
+}
+
+}  // namespace
+
+bool SqlGridModel::FiguresAtHand(const QList<int>& columns) {
+  if (atEnd_ || figuresFailed_) return true;
+  QList<int> wanted;
+  bool missing = countCache_ < 0;
+  for (int column : columns) {
+    if (column < 0 || column >= StoredFieldCount() || wanted.contains(column)) continue;
+    wanted.append(column);
+    if (!sumCache_.contains(column)) missing = true;
+  }
+  if (!missing) return true;
+  if (figures_) {
+    bool covered = true;
+    for (int column : wanted) covered = covered && figures_->columns.contains(column);
+    if (covered) return false;
+    StopFigures();
+  }
+  return !StartFigures(wanted);
+}
+
+bool SqlGridModel::StartFigures(const QList<int>& columns) {
+  // The aggregate's table is the main connection's own; inside a transaction another connection
+  // would not see what it wrote.
+  if (!table_.isEmpty()) return false;
+  sqlite3* handle = HandleOf(Database());
+  if (!handle || !sqlite3_get_autocommit(handle)) return false;
+  const char* file = sqlite3_db_filename(handle, "main");
+  if (!file || !*file) return false;
+
+  FigureRequest request;
+  request.file = QByteArray(file);
+  request.values = SourceValues();
+  request.sums = int(columns.size());
+  request.busyMs = BusyTimeoutMs();
+  QStringList summed;
+  for (int column : columns) summed.append(QuotedField(column));
+  if (keyOrder_ && FieldIndex(keyField_) >= 0) {
+    const QString key = QuotedField(FieldIndex(keyField_));
+    const QString select = QStringLiteral("SELECT ") + QStringList(QStringList{key} + summed).join(QLatin1String(", ")) +
+                           QStringLiteral(" FROM ") + Source();
+    request.first = (select + QStringLiteral(" ORDER BY 1 LIMIT ?")).toUtf8();
+    request.steps = (select + QStringLiteral(" WHERE ") + key + QStringLiteral(" >= ? ORDER BY 1 LIMIT ?")).toUtf8();
+  } else {
+    QString text = QStringLiteral("SELECT COUNT(*)");
+    for (const QString& column : summed) text += QStringLiteral(", TOTAL(") + column + QLatin1Char(')');
+    request.whole = (text + QStringLiteral(" FROM ") + Source()).toUtf8();
+  }
+
+  auto job = std::make_shared<SqlGridFigureJob>();
+  job->listing = listing_;
+  job->columns = columns;
+  figures_ = job;
+  RunningFigures().insert(this);
+  job->thread = std::thread([this, job, request] {
+    SqlGridFigureResult result;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(request.file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      {
+        std::lock_guard<std::mutex> lock(job->handleLock);
+        job->handle = db;
+      }
+      BusyWait wait{&job->cancelled, request.busyMs};
+      sqlite3_busy_handler(db, WaitWhileBusy, &wait);
+      result.ok = !job->cancelled && ReadFigures(db, request, job->cancelled, result);
+      std::lock_guard<std::mutex> lock(job->handleLock);
+      job->handle = nullptr;
+    }
+    sqlite3_close(db);
+    if (job->cancelled) return;
+    QMetaObject::invokeMethod(this, [this, job, result] { TakeFigures(job, result); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void SqlGridModel::TakeFigures(const std::shared_ptr<SqlGridFigureJob>& job, const SqlGridFigureResult& result) {
+  if (job != figures_) return;
+  figures_->thread.join();
+  figures_.reset();
+  RunningFigures().remove(this);
+  if (job->listing != listing_) return;
+  if (!result.ok) {
+    // Read at once when next asked.
+    figuresFailed_ = true;
+  } else {
+    countCache_ = int(result.count);
+    for (int i = 0; i < job->columns.size(); ++i) sumCache_.insert(job->columns[i], result.sums[size_t(i)]);
+  }
+  emit FiguresReady();
+}
+
+void SqlGridModel::StopFigures() {
+  if (!figures_) return;
+  // The thread notices at once (its statement is interrupted, a wait for a lock ends) and closes
+  // its connection; what it posted is dropped with the job.
+  std::shared_ptr<SqlGridFigureJob> job = std::move(figures_);
+  job->Cancel();
+  if (job->thread.joinable()) job->thread.join();
+  RunningFigures().remove(this);
+}
+
+void SqlGridModel::SetFigureStepHook(std::function<void()> hook) { FigureStepHook() = std::move(hook); }
+
+void SqlGridModel::StopAllFigures() {
+  const QSet<SqlGridModel*> models = RunningFigures();
+  for (SqlGridModel* model : models) model->StopFigures();
 }
 
 QList<double> SqlGridModel::Sums(const QList<int>& columns) {

@@ -5,17 +5,23 @@
 // statement stays open between chunks (each chunk is read by a statement of its own), so an open
 // list never holds SQLite's read lock while the user looks at it. A chunk resumes after the last
 // record loaded (its values in the order's columns), so a chunk far down a long list costs what
-// the first one costs; a list in the database's own order is read that way when it has a key
-// field and the database reads it in key order anyway, else by position.
+// the first one costs; a list whose statement orders by its key field is read in steps of the key
+// (as is one that the database reads in key order anyway), else by position. The records are kept
+// in blocks, so a long list grows without moving what it holds. The footer's count and sums are
+// worked out on a thread of their own over a read connection of their own (FiguresAtHand).
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/controls/GridDataModel.h"
 #include "core/base/Storage.h"
+
+struct SqlGridFigureJob;
+struct SqlGridFigureResult;
 
 class SqlGridModel : public GridDataModel {
   Q_OBJECT
@@ -33,6 +39,12 @@ class SqlGridModel : public GridDataModel {
   bool Requery();
   // Drops the records and the statement; run before the connection closes.
   void Close();
+  // Stops the count and sums being worked out in the background and closes their connection.
+  void StopFigures();
+  // StopFigures of every model: the data module's connection is closing (or compacting).
+  static void StopAllFigures();
+  // Tests: called on the background thread before each read of the count and sums.
+  static void SetFigureStepHook(std::function<void()> hook);
 
   // The field that keys the records (a list's key, "GoodsID"). Set it before SetQuery.
   void SetKeyField(const QString& fieldName) { keyField_ = fieldName; }
@@ -56,6 +68,11 @@ class SqlGridModel : public GridDataModel {
   void EnsureFetched(int row) override;
   int RecordCount() override;
   QList<double> Sums(const QList<int>& columns) override;
+  // Count and sums over a statement of the file are read on a thread with a connection of its own,
+  // in steps of the key where the list is read in key order (each step a short read, so that no
+  // write of the program waits for long); a result that comes after the list was listed again is
+  // dropped. Inside a transaction, over the aggregate's table or in memory they are read at once.
+  bool FiguresAtHand(const QList<int>& columns) override;
   // From one GROUP BY over the statement, nothing loaded.
   QList<GridGroupCount> GroupCounts(const QList<int>& columns) override;
   // The records read are kept while the model holds at most KeptCellsWhileVisiting values; the
@@ -72,6 +89,24 @@ class SqlGridModel : public GridDataModel {
     QString text;
     QVariantList values;
   };
+  // The records read, row after row, in blocks of BlockRows rows: growing never moves a value.
+  class Cells {
+   public:
+    void Reset(int width);
+    int Rows() const { return rows_; }
+    // Forgets the rows from `rows` on.
+    void Truncate(int rows);
+    // Room for one more row's values (width of them), at the end.
+    QVariant* Append();
+    const QVariant* Row(int row) const;
+    const QVariant& At(int row, int column) const { return Row(row)[column]; }
+
+   private:
+    static constexpr int BlockRows = 256;
+    int width_ = 0;
+    int rows_ = 0;
+    std::vector<std::vector<QVariant>> blocks_;
+  };
 
   // Reads the records again; runAgain also runs the aggregate again (a new order keeps its table).
   bool Reload(bool runAgain);
@@ -86,8 +121,12 @@ class SqlGridModel : public GridDataModel {
   // Runs the aggregate into the temporary table; false (nothing made) when it cannot.
   bool MakeTable();
   void DropTable();
-  // Whether the database reads the unordered statement in the order of the key field anyway.
+  // Whether the list is read in the order of the key field: its statement orders by the key, or
+  // the database reads the unordered statement in that order anyway.
   bool ReadsInKeyOrder();
+  // Starts the background count and sums of these columns; false when they cannot run there.
+  bool StartFigures(const QList<int>& columns);
+  void TakeFigures(const std::shared_ptr<SqlGridFigureJob>& job, const SqlGridFigureResult& result);
   // The statements that read the records after the loaded ones, in the present order, at most
   // `limit` rows each (-1: all).
   std::vector<Step> Continuation(qint64 limit) const;
@@ -110,6 +149,10 @@ class SqlGridModel : public GridDataModel {
   QSqlDatabase Database() const;
 
   QString sql_;
+  // sql_ without its own ORDER BY where that orders by the key (the chunks order by it); the FROM
+  // of every statement.
+  QString source_;
+  bool ordersByKey_ = false;
   QVariantList values_;
   QString connectionName_;
   QString lastError_;
@@ -118,11 +161,14 @@ class SqlGridModel : public GridDataModel {
   QString table_;  // the aggregate's temporary table while one is made
   bool keyOrder_ = false;       // an unordered list read in the key's order
   bool keyOrderKnown_ = false;  // keyOrder_ was found for this statement
-  std::vector<QVariant> cells_;  // row after row, StoredFieldCount() values each
+  Cells cells_;  // rows_ records and the chunk being read
   int rows_ = 0;
   int pending_ = 0;  // records read by ReadChunk that rows_ does not count yet
   bool atEnd_ = true;
   bool fieldsFromChunk_ = false;  // the next chunk's statement gives the columns
   int countCache_ = -1;
   QHash<int, double> sumCache_;
+  quint64 listing_ = 0;  // counts the listings: a background result of an earlier one is dropped
+  std::shared_ptr<SqlGridFigureJob> figures_;
+  bool figuresFailed_ = false;  // in the background this listing: read at once
 };

@@ -15,6 +15,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/WaitCursor.h"
 #include "core/bills/PriceRules.h"
+#include "core/controls/SqlGridModel.h"
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/MailPasswordStore.h"
 #include "core/shell/SchemaUpgrade.h"
@@ -59,9 +60,13 @@ TDM_Main::TDM_Main(QObject* parent)
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kMainConnection);
   DM_Main = this;
   SetChangeNotifier(changes_);
+  // The lists' background figures read the file over connections of their own: they end before
+  // the main connection closes or compacts the file.
+  connect(this, &TDM_Main::ConnectionClosing, this, [] { SqlGridModel::StopAllFigures(); });
 }
 
 TDM_Main::~TDM_Main() {
+  SqlGridModel::StopAllFigures();
   if (DM_Main == this) DM_Main = nullptr;
   {
     QSqlDatabase db = ADOC_NSM();

@@ -34,6 +34,11 @@ void AddTextFilters(const TStockViewFilter& filter, bool withSpec, QString& sql,
   }
 }
 
+bool HasTextFilter(const TStockViewFilter& filter, bool withSpec) {
+  return !filter.goodsName.trimmed().isEmpty() || !filter.goodCode.trimmed().isEmpty() ||
+         (withSpec && !filter.spec.trimmed().isEmpty());
+}
+
 QString CustomFieldColumns(const QString& alias) {
   QString columns;
   for (int i = 1; i <= 10; ++i) columns += QStringLiteral(", %1.CustomField%2").arg(alias).arg(i);
@@ -91,19 +96,24 @@ TStockViewStatement StockLotsStatement(const TStockViewFilter& filter) {
               "WHEN A.MoveID > 0 THEN '调拨入库' ELSE '初始化入库' END AS NewStockTypeName, "
               "A.Amount * A.Price AS TotalPrice, A.RetainAmount * A.Price AS TotalPrice2, "
               "B.SubUnitRate * A.Amount AS SubUnitAmount "
-              "FROM GoodsStockDetail A INNER JOIN GoodsInfo B ON A.GoodsID = B.GoodsID AND B.IsValid = 1 "
+              "FROM GoodsStockDetail A %2 GoodsInfo B ON A.GoodsID = B.GoodsID AND B.IsValid = 1 "
               "LEFT JOIN GoodsUnit C ON B.GoodsUnitID = C.GoodsUnitID "
               "LEFT JOIN StockBill D ON A.StockBillID = D.StockBillID "
               "LEFT JOIN StockType E ON D.StockTypeID = E.StockTypeID "
               "LEFT JOIN StorageInfo F ON A.StorageID = F.StorageID "
               "LEFT JOIN GoodsUnit G ON B.SubUnitID = G.GoodsUnitID WHERE 1 = 1")
-              .arg(CustomFieldColumns(QStringLiteral("B")));
+              .arg(CustomFieldColumns(QStringLiteral("B")),
+                   // The list is read in steps of the lot's key: without a goods filter the lots
+                   // are walked in key order whatever the database's statistics say (CROSS JOIN
+                   // keeps them the outer table); a goods filter may start from the goods.
+                   HasTextFilter(filter, true) ? QStringLiteral("INNER JOIN") : QStringLiteral("CROSS JOIN"));
   if (filter.storageId > 0) {
     s.sql += QStringLiteral(" AND A.StorageID = ?");
     s.values << filter.storageId;
   }
   if (!filter.showZero) s.sql += QStringLiteral(" AND ROUND(A.RetainAmount, 4) <> 0");
   AddTextFilters(filter, true, s.sql, s.values);
+  s.sql += QStringLiteral(" ORDER BY A.DetailID");
   return s;
 }
 

@@ -31,7 +31,8 @@ QString SqlNumberOfText(const QString& column);
 // SubUnitPrice (NULL when SubUnitRate is 0), the goods' columns and names. storageName is
 // published as StorageName (the report's header).
 TStockViewStatement GoodsStockStatement(const TStockViewFilter& filter, const QString& storageName = QString());
-// One row per lot of a valid goods, with NewStockTypeName, TotalPrice, TotalPrice2, SubUnitAmount.
+// One row per lot of a valid goods, with NewStockTypeName, TotalPrice, TotalPrice2, SubUnitAmount,
+// in the order of the lots' key (DetailID).
 TStockViewStatement StockLotsStatement(const TStockViewFilter& filter);
 
 // The lots window's cleanups when it opens: lots without goods and quantity, then the lots

@@ -301,7 +301,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
   footerTimer_->setSingleShot(true);
   footerTimer_->setInterval(0);
   connect(footerTimer_, &QTimer::timeout, this, [this]() {
-    ComputeFooter();
+    ComputeFooter(false);
     mainFooter_->update();
     frozenFooter_->update();
   });
@@ -488,7 +488,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 // ---- Data and columns ----
 
 void DataGrid::SetModel(GridDataModel* model) {
+  if (model_) disconnect(model_, &GridDataModel::FiguresReady, this, &DataGrid::InvalidateFooter);
   model_ = model;
+  // Figures worked out in the background show once they are there.
+  if (model_) connect(model_, &GridDataModel::FiguresReady, this, &DataGrid::InvalidateFooter);
   groupModel_->SetSourceModel(model);
   BindColumns();
   PushOrderToModel();
@@ -796,11 +799,28 @@ QString DataGrid::PaintedFooterText(const GridColumn* column) const {
   return footerTexts_.value(column);
 }
 
-void DataGrid::ComputeFooter() {
+void DataGrid::ComputeFooter(bool wait) {
   footerTexts_.clear();
   footerDirty_ = false;
+  footerWaiting_ = false;
   if (!model_) return;
   const QList<GridColumn*> displayed = DisplayedColumns();
+  if (!wait) {
+    // A long list's count and sums are worked out away from the GUI thread: the footer shows
+    // its labels meanwhile and the figures once the model has them (FiguresReady).
+    QList<int> needed;
+    if (!disCount_ || showRecorderSum_)
+      for (GridColumn* column : displayed)
+        if (column->summary_ == GridSummaryKind::Sum && !model_->IsCalculated(column->modelColumn_))
+          needed.append(column->modelColumn_);
+    footerWaiting_ = !model_->FiguresAtHand(needed);
+    if (footerWaiting_) {
+      if (!disCount_ || showRecorderSum_)
+        for (GridColumn* column : displayed)
+          if (!column->footerLabel_.isEmpty()) footerTexts_.insert(column, column->footerLabel_);
+      return;
+    }
+  }
   if (disCount_ && !showRecorderSum_) {
     // Count mode: the number of records under the first column shown, nothing else.
     GridColumn* first = !displayed.isEmpty() ? displayed.first() : (columns_.empty() ? nullptr : columns_.front().get());
@@ -831,7 +851,7 @@ void DataGrid::ComputeFooter() {
 
 QString DataGrid::FooterText(const QString& fieldName) const {
   if (!FooterVisible()) return {};
-  if (footerDirty_) const_cast<DataGrid*>(this)->ComputeFooter();
+  if (footerDirty_ || footerWaiting_) const_cast<DataGrid*>(this)->ComputeFooter(true);
   return footerTexts_.value(Column(fieldName));
 }
 

@@ -269,7 +269,8 @@ class DataGrid : public QWidget {
   QWidget* GroupPanelWidget() const;
   QWidget* FooterWidget() const;
   QWidget* ColumnChooserWidget() const;
-  // The footer text under a column as shown now ("" when none).
+  // The footer text under a column as shown now ("" when none); figures the model still works out
+  // in the background are read at once.
   QString FooterText(const QString& fieldName) const;
   GridGroupModel* GroupModel() const { return groupModel_; }
   // The column bound to a model column; null when none.
@@ -310,7 +311,8 @@ class DataGrid : public QWidget {
   void UpdateTreePositions();
   void UpdateFooterVisibility();
   void InvalidateFooter();
-  void ComputeFooter();
+  // wait: read the figures now, even where the model would work them out in the background.
+  void ComputeFooter(bool wait);
   // What the footer paints under a column: the text when it is worked out; otherwise nothing, and
   // it is worked out once the paint is done.
   QString PaintedFooterText(const GridColumn* column) const;
@@ -361,6 +363,7 @@ class DataGrid : public QWidget {
 
   QHash<const GridColumn*, QString> footerTexts_;
   bool footerDirty_ = true;
+  bool footerWaiting_ = false;  // the model works the figures out in the background
   QTimer* footerTimer_ = nullptr;
 
   QAction* actSortAsc_ = nullptr;

@@ -1,10 +1,16 @@
 // How a list model reads a long statement: each chunk resumes after the last record loaded, in
 // any order the grid gives (empty values, ties, repeated rows, case), and costs what the first
-// chunk costs however far down it is; a summary runs once into a table that keeps the
-// statement's comparisons; an export visits every record keeping only a bounded number.
+// chunk costs however far down it is (a statement ordered by its key is read in steps of the key
+// whatever the plan); a summary runs once into a table that keeps the statement's comparisons; an
+// export visits every record keeping only a bounded number; the footer's count and sums are read
+// in the background, on a connection of their own.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -145,6 +151,104 @@ TEST(SqlGridPaging, AChunkFarDownCostsWhatTheFirstCosts) {
     EXPECT_LT(late, 2 * early + 1000) << early << " " << late;
     EXPECT_EQ(model.Value(model.rowCount() - 1, "id").toInt(), sorted ? 1 : 40 * SqlGridModel::ChunkSize);
   }
+}
+
+// Lines of T, three per record (one then two of each id), and an index from the line to T.
+void FillLines(const GridTestDatabase& db) {
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE TABLE Line (tid INTEGER, x INTEGER)"));
+  ASSERT_TRUE(q.exec("CREATE INDEX IX_Line_tid ON Line (tid)"));
+  ASSERT_TRUE(q.exec("INSERT INTO Line SELECT id, 1 FROM T UNION ALL SELECT id, 2 FROM T UNION ALL SELECT id, 2 FROM T"));
+}
+
+// Runs the event loop until the condition holds, for at most `ms` milliseconds.
+bool PumpUntil(const std::function<bool()>& condition, qint64 ms = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents();
+  return condition();
+}
+
+// A statement that orders by its key is read in steps of the key however the database plans it:
+// here the lines come first (after ANALYZE the filter on them is the cheap start) and every
+// chunk resumes at a key, never by position.
+TEST(SqlGridPaging, AStatementOrderedByItsKeyIsReadInStepsOfTheKeyWhateverThePlan) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 40 * SqlGridModel::ChunkSize);
+  FillLines(db);
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE INDEX IX_Line_x ON Line (x)"));
+  ASSERT_TRUE(q.exec("ANALYZE"));
+  const QString sql = "SELECT T.id, T.a, Line.x FROM Line JOIN T ON T.id = Line.tid WHERE Line.x = 1 ORDER BY T.id";
+  SqlGridModel model;
+  model.SetKeyField("id");
+  StatementLog log(db.ConnectionName());
+  ASSERT_TRUE(model.SetQuery(sql, {}, db.ConnectionName()));
+  model.fetchMore({});
+  const qint64 early = log.Statements().back().vmSteps;
+  EXPECT_EQ(ScrollToTheEnd(model), AllAtOnce(db, sql));
+  for (const LoggedStatement& statement : log.Statements()) EXPECT_FALSE(statement.sql.contains("OFFSET")) << statement.sql.toStdString();
+  model.Requery();
+  while (model.rowCount() < 39 * SqlGridModel::ChunkSize) model.fetchMore({});
+  model.fetchMore({});
+  EXPECT_LT(log.Statements().back().vmSteps, 2 * early + 1000);
+}
+
+// The count and sums a footer asks for are read on a thread over a connection of their own, in
+// steps of the key (a key's lines cross the steps' ends), to the figures of one statement over
+// the list; a result that comes after the list was listed again is dropped.
+TEST(SqlGridPaging, TheFiguresAreReadInTheBackgroundToWhatOneStatementGives) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 3000);
+  FillLines(db);
+  const QString sql = "SELECT T.id, T.c, Line.x FROM T CROSS JOIN Line ON Line.tid = T.id ORDER BY T.id";
+  const QString totals = "SELECT COUNT(*), TOTAL(c), TOTAL(x) FROM (" + sql + ")";
+  SqlGridModel model;
+  model.SetKeyField("id");
+  ASSERT_TRUE(model.SetQuery(sql, {}, db.ConnectionName()));
+  int ready = 0;
+  QObject::connect(&model, &GridDataModel::FiguresReady, [&] { ++ready; });
+  // A read of every line steps far more often than a chunk does.
+  StatementLog log(db.ConnectionName());
+  const QList<int> columns{model.FieldIndex("c"), model.FieldIndex("x")};
+
+  // What one statement over the list gives, to the last bit.
+  const auto oneStatement = [&] {
+    QSqlQuery one(db.Db());
+    EXPECT_TRUE(one.exec(totals) && one.next());
+    return std::make_pair(one.value(0).toInt(), QList<double>{one.value(1).toDouble(), one.value(2).toDouble()});
+  };
+
+  EXPECT_FALSE(model.FiguresAtHand(columns));
+  EXPECT_FALSE(model.FiguresAtHand(columns));  // asked again: the same read goes on
+  ASSERT_TRUE(PumpUntil([&] { return ready > 0; }));
+  EXPECT_EQ(ready, 1);
+  EXPECT_TRUE(model.FiguresAtHand(columns));
+  EXPECT_TRUE(log.Reading("FROM T", 50000).empty());  // nothing of it on the list's connection
+  const auto expected = oneStatement();
+  EXPECT_EQ(expected.first, 9000);
+  EXPECT_EQ(model.RecordCount(), expected.first);
+  EXPECT_EQ(model.Sums(columns), expected.second);
+
+  // Listed again (a line added meanwhile): what was under way is dropped, and the next figures
+  // are the new list's.
+  ASSERT_TRUE(model.Requery());
+  ready = 0;
+  EXPECT_FALSE(model.FiguresAtHand(columns));
+  QSqlQuery add(db.Db());
+  ASSERT_TRUE(add.exec("INSERT INTO Line VALUES (1, 7)"));
+  ASSERT_TRUE(model.Requery());
+  // The read was stopped and joined: whatever it posted is in the queue already.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ready, 0);
+  EXPECT_FALSE(model.FiguresAtHand(columns));
+  ASSERT_TRUE(PumpUntil([&] { return ready > 0; }));
+  const int readsBefore = int(log.Reading("FROM T", 50000).size());
+  const auto changed = oneStatement();
+  EXPECT_EQ(changed.first, 9001);
+  EXPECT_EQ(model.RecordCount(), changed.first);
+  EXPECT_EQ(model.Sums(columns), changed.second);
+  EXPECT_EQ(readsBefore, 1);  // the check above only
 }
 
 TEST(SqlGridPaging, ASummaryRunsOnceIntoATableThatComparesAsTheStatementDoes) {

@@ -1,11 +1,15 @@
 // The stock lists on 100,000 lots, watched through SQLite's own counts of each statement: the lots
-// window paints its records before any statement reads every lot (the footer's sums come after),
-// and the summary sums the lots once however it is scrolled, sorted, grouped and footed.
+// window paints its records before any statement reads every lot (the footer's sums come after,
+// read on a connection of their own while the window takes input), and the summary sums the lots
+// once however it is scrolled, sorted, grouped and footed.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <future>
 #include <QTest>
 #include <QTreeView>
 
@@ -71,6 +75,14 @@ bool PumpUntil(const std::function<bool()>& condition) {
   return condition();
 }
 
+// ... or until `ms` milliseconds passed (for work on another thread).
+bool PumpFor(const std::function<bool()>& condition, qint64 ms = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents();
+  return condition();
+}
+
 // The statements (among the first `count`) that stepped through as many rows as there are lots.
 std::vector<LoggedStatement> EveryLot(const StatementLog& log, int count = -1) {
   return log.Reading(QStringLiteral("GoodsStockDetail"), Lots, count);
@@ -102,14 +114,71 @@ TEST(StockListsAtScale, TheLotsWindowPaintsBeforeAnyStatementReadsEveryLot) {
   for (const LoggedStatement& statement : log.Statements()) EXPECT_FALSE(statement.duringCheck) << statement.sql.toStdString();
   EXPECT_EQ(window.List()->Records()->rowCount(), SqlGridModel::ChunkSize);
 
-  // The footer's sums follow, over every lot, in one statement.
-  ASSERT_TRUE(PumpUntil([&] { return !EveryLot(log).empty(); }));
+  // The footer's sums follow, read over every lot on a connection of their own: the window's
+  // connection never steps through them.
+  bool ready = false;
+  QObject::connect(window.List()->Records(), &GridDataModel::FiguresReady, [&] { ready = true; });
+  ASSERT_TRUE(PumpFor([&] { return ready; }));
   PumpUntil([] { return false; });
-  EXPECT_EQ(EveryLot(log).size(), 1u) << Statements(EveryLot(log)).toStdString();
   EXPECT_EQ(window.Grid()->FooterText("RetainAmount"), "200,000.00");  // 0 to 4 remaining of 4 received
   EXPECT_EQ(window.Grid()->FooterText("Amount"), "400,000.00");
-  EXPECT_EQ(EveryLot(log).size(), 1u);
+  EXPECT_TRUE(EveryLot(log).empty()) << Statements(EveryLot(log)).toStdString();
   KeepScreenshot(&window, "stock-lots-100000.png");
+}
+
+// While the footer's count and sums are still being read (held here before their first read),
+// input reaches the window through the event loop: a key moves the current record. Then the
+// footer shows the figures of every lot.
+TEST(StockListsAtScale, TheLotsWindowTakesInputWhileItsFooterIsWorkedOut) {
+  TestDatabase db;
+  FillLots(db);
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> reads{0};
+  SqlGridModel::SetFigureStepHook([&reads, released] {
+    ++reads;
+    released.wait_for(std::chrono::seconds(30));
+  });
+  struct Cleanup {
+    std::promise<void>& release;
+    bool done = false;
+    ~Cleanup() {
+      if (!done) release.set_value();
+      SqlGridModel::SetFigureStepHook({});
+    }
+  } cleanup{release};
+  StatementLog log;
+  TFm_GoodsStockDetail window;
+  window.resize(1100, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(PumpFor([&] { return reads.load() > 0; }));
+  DataGrid* grid = window.Grid();
+  GridDataModel* records = window.List()->Records();
+  QList<int> summed;
+  for (const char* field : {"Amount", "RetainAmount", "TotalPrice", "TotalPrice2", "SubUnitAmount"})
+    summed << records->FieldIndex(QLatin1String(field));
+  bool ready = false;
+  QObject::connect(records, &GridDataModel::FiguresReady, [&] { ready = true; });
+
+  ASSERT_EQ(grid->CurrentRecord(), 0);
+  QCoreApplication::postEvent(grid->View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->CurrentRecord(), 1);
+  EXPECT_FALSE(ready);
+  EXPECT_FALSE(records->FiguresAtHand(summed));
+
+  cleanup.done = true;
+  release.set_value();
+  ASSERT_TRUE(PumpFor([&] { return ready; }));
+  EXPECT_TRUE(records->FiguresAtHand(summed));
+  PumpUntil([] { return false; });
+  EXPECT_EQ(grid->FooterText("Amount"), "400,000.00");
+  EXPECT_EQ(grid->FooterText("RetainAmount"), "200,000.00");
+  EXPECT_EQ(grid->FooterText("TotalPrice"), "800,000.00");
+  EXPECT_EQ(grid->FooterText("TotalPrice2"), "400,000.00");
+  EXPECT_TRUE(EveryLot(log).empty()) << Statements(EveryLot(log)).toStdString();
+  KeepScreenshot(&window, "stock-lots-footer-100000.png");
 }
 
 TEST(StockListsAtScale, TheSummarySumsTheLotsOnceWhateverTheUserDoes) {
