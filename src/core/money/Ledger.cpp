@@ -158,21 +158,42 @@ void TLedger::RecalcAccountBalance(qint64 accountId, const QDate& fromDate) {
   RecalcAccountFrom(accountId, DateToDb(fromDate));
 }
 
-// One statement rewrites the whole run: a window sum over the rows from the bound in running
-// order, in whole ten-thousandths, on top of the stored total of the last earlier row. Rows
-// whose stored value is already right are not written again. Rows without a date take no part.
+namespace {
+
+// A run of running balances in whole ten-thousandths: read in one pass (a window sum over the rows
+// from the bound in running order, on top of the start value) and written only where the stored
+// value differs, row by row by key. A recalculation that changes nothing costs the read alone.
+// `run` gives the key and the running value of each row whose stored value is not it; `write`
+// stores a value (first placeholder, in units) on a key (second).
+void RewriteRun(const QString& run, const QVariantList& values, const QString& write) {
+  std::vector<std::pair<qint64, qint64>> changed;
+  DirectQuery& read = DirectQuery::Cached(run);
+  read.BindValues(values);
+  while (read.Next()) changed.emplace_back(read.Int(0), read.Int(1));
+  if (changed.empty()) return;
+  TransactionGuard guard;
+  DirectQuery& store = DirectQuery::Cached(write);
+  for (const auto& [id, units] : changed) {
+    store.Bind(0, units).Bind(1, id);
+    store.Exec();
+  }
+  guard.CommitOrThrow();
+}
+
+}  // namespace
+
+// Rows without a date take no part.
 void TLedger::RecalcTotalFrom(const QVariant& bound) {
   if (bound.isNull()) return;
   const qint64 start = ToUnits(ScalarSql(QStringLiteral(
       "SELECT TotalBalance FROM Balance WHERE BalanceDate < ? AND BalanceDate <> '' "
       "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"), {bound}));
-  ExecSql(QStringLiteral(
-      "WITH Run AS (SELECT BalanceID AS RunID, ? + SUM(iif(Type = 1, 1, -1) * "
-      "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
-      "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE BalanceDate >= ?) "
-      "UPDATE Balance SET TotalBalance = Run.Total / 10000.0 FROM Run "
-      "WHERE Balance.BalanceID = Run.RunID AND Balance.TotalBalance IS NOT Run.Total / 10000.0"),
-      {start, bound});
+  RewriteRun(QStringLiteral(
+                 "SELECT BalanceID, Total FROM (SELECT BalanceID, TotalBalance, ? + SUM(iif(Type = 1, 1, -1) * "
+                 "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
+                 "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE BalanceDate >= ?) "
+                 "WHERE TotalBalance IS NOT Total / 10000.0"),
+             {start, bound}, QStringLiteral("UPDATE Balance SET TotalBalance = ? / 10000.0 WHERE BalanceID = ?"));
 }
 
 void TLedger::RecalcAccountFrom(const QVariant& accountId, const QVariant& bound) {
@@ -182,13 +203,12 @@ void TLedger::RecalcAccountFrom(const QVariant& accountId, const QVariant& bound
       "SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
       "AND BalanceDate <> '' ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
       {accountId, bound}));
-  ExecSql(QStringLiteral(
-      "WITH Run AS (SELECT BalanceID AS RunID, ? + SUM(iif(Type = 1, 1, -1) * "
-      "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
-      "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE AccountID = ? AND BalanceDate >= ?) "
-      "UPDATE Balance SET AccountBalance = Run.Total / 10000.0 FROM Run "
-      "WHERE Balance.BalanceID = Run.RunID AND Balance.AccountBalance IS NOT Run.Total / 10000.0"),
-      {start, accountId, bound});
+  RewriteRun(QStringLiteral(
+                 "SELECT BalanceID, Total FROM (SELECT BalanceID, AccountBalance, ? + SUM(iif(Type = 1, 1, -1) * "
+                 "CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) OVER (ORDER BY BalanceDate, BalanceID "
+                 "ROWS UNBOUNDED PRECEDING) AS Total FROM Balance WHERE AccountID = ? AND BalanceDate >= ?) "
+                 "WHERE AccountBalance IS NOT Total / 10000.0"),
+             {start, accountId, bound}, QStringLiteral("UPDATE Balance SET AccountBalance = ? / 10000.0 WHERE BalanceID = ?"));
   // The account's balance is the running value of its last row (the start value when no row
   // lies after the bound, 0 without rows).
   ExecSql(QStringLiteral(
