@@ -8,10 +8,14 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
@@ -19,8 +23,11 @@
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "BenchPair.h"
@@ -106,6 +113,96 @@ inline void ShowUntilPainted(QWidget& window, QWidget* viewport) {
   if (!QTest::qWaitForWindowExposed(&window)) qFatal("window not exposed");
   while (watch.Paints() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+// Input as a user gives it: a thread posts an event to the GUI thread every two milliseconds, and
+// each is answered when the event loop delivers it. The longest wait since Reset is the longest
+// time the GUI thread ignored input.
+class InputProbe : public QObject {
+ public:
+  InputProbe() {
+    clock_.start();
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        QCoreApplication::postEvent(this, new Probe(clock_.nsecsElapsed()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  ~InputProbe() override {
+    stop_ = true;
+    thread_.join();
+  }
+  void Reset() { longestNs_ = 0; }
+  double LongestWaitMs() const { return longestNs_ / 1e6; }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != ProbeType) return QObject::event(event);
+    longestNs_ = std::max(longestNs_, clock_.nsecsElapsed() - static_cast<Probe*>(event)->sent);
+    return true;
+  }
+
+ private:
+  static constexpr QEvent::Type ProbeType = static_cast<QEvent::Type>(QEvent::User + 77);
+  struct Probe : QEvent {
+    explicit Probe(qint64 at) : QEvent(ProbeType), sent(at) {}
+    qint64 sent;
+  };
+  QElapsedTimer clock_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  qint64 longestNs_ = 0;
+};
+
+// The Qt floor of a list window: a plain QTableView over a plain model of rows read through the C
+// API, with a label for the footer's figures under it.
+class FloorModel : public QAbstractTableModel {
+ public:
+  void Fill(const char* sql) {
+    beginResetModel();
+    rows_.clear();
+    columns_ = 0;
+    BareRows(sql, {}, [this](sqlite3_stmt* stmt) {
+      columns_ = sqlite3_column_count(stmt);
+      std::vector<QVariant> row(static_cast<size_t>(columns_));
+      for (int c = 0; c < columns_; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+          case SQLITE_INTEGER: row[size_t(c)] = sqlite3_column_int64(stmt, c); break;
+          case SQLITE_FLOAT: row[size_t(c)] = sqlite3_column_double(stmt, c); break;
+          case SQLITE_NULL: break;
+          default: row[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); break;
+        }
+      }
+      rows_.push_back(std::move(row));
+    });
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return rows_[size_t(index.row())][size_t(index.column())];
+  }
+
+ private:
+  std::vector<std::vector<QVariant>> rows_;
+  int columns_ = 0;
+};
+
+class FloorWindow : public QWidget {
+ public:
+  FloorWindow() {
+    auto* layout = new QVBoxLayout(this);
+    view = new QTableView(this);
+    footer = new QLabel(this);
+    layout->addWidget(view, 1);
+    layout->addWidget(footer);
+    resize(1280, 760);
+  }
+  FloorModel model;
+  QTableView* view;
+  QLabel* footer;
+};
 
 // Times the program's side and the bare side alternately (which goes first alternates too), once
 // each per iteration; the iteration's time is the program's. Counters: the medians in ms and their

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,13 +65,23 @@ void BM_RecalcTotalBalance_Rewrite(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcTotalBalance_Rewrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same run when nothing changed: every row is computed and compared, none is written.
+// The same run when nothing changed: every row is computed and compared, none is written. The bare
+// side steps the window SELECT of the running totals (in ten-thousandths, as the ledger keeps them)
+// over the whole journal through the C API.
 void BM_RecalcTotalBalance_Unchanged(benchmark::State& state) {
   TLedger& ledger = Journal().Ledger();
-  for (auto _ : state) ledger.RecalcTotalBalance(QDate(1999, 1, 1));
+  BenchPairSides sides;
+  sides.program = [&] { ledger.RecalcTotalBalance(QDate(1999, 1, 1)); };
+  sides.bare = [] {
+    BareStatement run(
+        "SELECT BalanceID, SUM(iif(Type = 1, 1, -1) * CAST(ROUND(IFNULL(Money, 0) * 10000) AS INTEGER)) "
+        "OVER (ORDER BY BalanceDate, BalanceID ROWS UNBOUNDED PRECEDING) FROM Balance WHERE BalanceDate >= '1999-01-01'");
+    while (run.Step()) benchmark::DoNotOptimize(run.Int(1));
+  };
+  RunBenchPair(state, sides);
   state.SetItemsProcessed(state.iterations() * JournalRows);
 }
-BENCHMARK(BM_RecalcTotalBalance_Unchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecalcTotalBalance_Unchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // One account (a fifth of the journal) from its first row, every row rewritten.
 void BM_RecalcAccountBalance_Rewrite(benchmark::State& state) {

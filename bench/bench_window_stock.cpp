@@ -3,8 +3,11 @@
 // (or the list model it shows) beside the plainest SQL for the same rows, read through the SQLite
 // C API; both sides run alternately in one process (counters program_ms, bare_ms, ratio).
 //  - the lots window "库存明细" shown until its grid painted;
+//  - the lots window until its footer shows the sums of every lot, beside a Qt floor (a plain
+//    QTableView over a plain model filled through the C API, and the sums read through the C API),
+//    with the longest time either ignored input;
 //  - the stock summary "库存汇总" shown until its grid painted;
-//  - one chunk of a 1,000,000-record list read 900,000 records down;
+//  - the chunks of the lots window's list read 900,000 records down, before and after ANALYZE;
 //  - the lots window's export of every lot to a workbook (peak memory in peak_mb).
 
 #include <benchmark/benchmark.h>
@@ -16,12 +19,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTreeView>
 
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
 #include "core/controls/ExcelExport.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/stock/StockViews.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/stock/GoodsStock.h"
@@ -80,6 +85,87 @@ void BM_LotsWindowFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LotsWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// The first chunk of lots with every column the window's statement gives, in key order (the lots
+// walked first, as the window asks: after ANALYZE a plain join would start from the goods and
+// sort every lot).
+const char* const BareLotsChunk =
+    "SELECT l.*, g.GoodsName, g.GoodCode, g.SubUnitRate, g.Spec, g.Model, g.SalePrice, g.CustomField1, g.CustomField2, "
+    "g.CustomField3, g.CustomField4, g.CustomField5, g.CustomField6, g.CustomField7, g.CustomField8, g.CustomField9, "
+    "g.CustomField10, u.GoodsUnitName, t.StockTypeName, r.StorageName, su.GoodsUnitName, "
+    "CASE WHEN t.StockTypeName IS NOT NULL THEN t.StockTypeName WHEN l.MoveID > 0 THEN '调拨入库' ELSE '初始化入库' END, "
+    "l.Amount * l.Price, l.RetainAmount * l.Price, g.SubUnitRate * l.Amount "
+    "FROM GoodsStockDetail l CROSS JOIN GoodsInfo g ON g.GoodsID = l.GoodsID AND g.IsValid = 1 "
+    "LEFT JOIN GoodsUnit u ON u.GoodsUnitID = g.GoodsUnitID LEFT JOIN StockBill b ON b.StockBillID = l.StockBillID "
+    "LEFT JOIN StockType t ON t.StockTypeID = b.StockTypeID LEFT JOIN StorageInfo r ON r.StorageID = l.StorageID "
+    "LEFT JOIN GoodsUnit su ON su.GoodsUnitID = g.SubUnitID ORDER BY l.DetailID LIMIT 257";
+
+// The footer's figures over every lot, the plainest way.
+const char* const BareLotsFooter =
+    "SELECT COUNT(*), TOTAL(l.Amount), TOTAL(l.RetainAmount), TOTAL(l.Amount * l.Price), TOTAL(l.RetainAmount * l.Price), "
+    "TOTAL(g.SubUnitRate * l.Amount) FROM GoodsStockDetail l JOIN GoodsInfo g ON g.GoodsID = l.GoodsID AND g.IsValid = 1";
+
+// Opening the lots window until its footer shows the sums of every lot: the program's window
+// (figures read in the background) beside the Qt floor (the first chunk's rows in a plain table
+// view, then the sums read through the C API on the GUI thread, shown in a label). Counters:
+// program_ms / bare_ms (the floor) and ratio until the footer shows; paint_ms and floor_paint_ms
+// until the first paint; input_wait_ms and floor_input_wait_ms, the longest time input waited.
+void BM_LotsWindowUntilFooter(benchmark::State& state) {
+  Lots1M();
+  InputProbe probe;
+  std::vector<double> paints, floorPaints, waits, floorWaits;
+  std::unique_ptr<TFm_GoodsStockDetail> window;
+  std::unique_ptr<FloorWindow> floor;
+  RunBenchPair(state, {[&] { probe.Reset(); },
+                       [&] {
+                         QElapsedTimer timer;
+                         timer.start();
+                         window = std::make_unique<TFm_GoodsStockDetail>();
+                         window->resize(1280, 760);
+                         bool ready = false;
+                         QObject::connect(window->List()->Records(), &GridDataModel::FiguresReady, [&] { ready = true; });
+                         PaintWatch footer(window->Grid()->FooterWidget());
+                         ShowUntilPainted(*window, window->Grid()->View()->viewport());
+                         paints.push_back(timer.nsecsElapsed() / 1e6);
+                         while (!ready) QCoreApplication::processEvents(QEventLoop::AllEvents);
+                         const int before = footer.Paints();
+                         while (footer.Paints() == before) QCoreApplication::processEvents(QEventLoop::AllEvents);
+                       },
+                       [&] {
+                         QCoreApplication::processEvents();
+                         waits.push_back(probe.LongestWaitMs());
+                         window.reset();
+                       },
+                       [&] { probe.Reset(); },
+                       [&] {
+                         QElapsedTimer timer;
+                         timer.start();
+                         floor = std::make_unique<FloorWindow>();
+                         floor->model.Fill(BareLotsChunk);
+                         floor->view->setModel(&floor->model);
+                         ShowUntilPainted(*floor, floor->view->viewport());
+                         floorPaints.push_back(timer.nsecsElapsed() / 1e6);
+                         QString figures;
+                         BareRows(BareLotsFooter, {}, [&](sqlite3_stmt* stmt) {
+                           for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                             figures += QString::number(sqlite3_column_double(stmt, c), 'f', 2) + QLatin1Char(' ');
+                         });
+                         PaintWatch footer(floor->footer);
+                         floor->footer->setText(figures);
+                         while (footer.Paints() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
+                       },
+                       [&] {
+                         QCoreApplication::processEvents();
+                         floorWaits.push_back(probe.LongestWaitMs());
+                         floor.reset();
+                       }});
+  state.counters["paint_ms"] = MedianOf(paints);
+  state.counters["floor_paint_ms"] = MedianOf(floorPaints);
+  state.counters["input_wait_ms"] = MedianOf(waits);
+  state.counters["input_wait_max_ms"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+  state.counters["floor_input_wait_ms"] = MedianOf(floorWaits);
+}
+BENCHMARK(BM_LotsWindowUntilFooter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
 // Every goods' stock over all rooms with the columns the summary shows: one aggregate.
 const char* const BareStockSummary =
     "SELECT g.GoodsID, g.GoodsName, g.GoodCode, g.Spec, g.Model, u.GoodsUnitName, s.Amount, s.Cost / s.Received, "
@@ -94,27 +180,42 @@ void BM_StockSummaryFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StockSummaryFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// A list of every lot with its goods' name, loaded 900,000 records down once; each iteration reads
-// the next chunk. The bare side reads the first chunk's rows.
-void BM_ChunkAt900000(benchmark::State& state) {
+// The lots window's list model, loaded 900,000 records down at once (a jump); each iteration reads
+// the next chunk. Counters: the chunks' median and maximum, the first chunk after the jump, the
+// first chunk of the list, and the bare side reading the first chunk's rows. Run before and after
+// ANALYZE (statistics that make the database start from the goods for a plain join).
+void ChunksAt900000(benchmark::State& state) {
   Lots1M();
+  TStockViewFilter all;
+  all.showZero = true;
+  const TStockViewStatement lots = StockLotsStatement(all);
   SqlGridModel model;
   model.SetRowNumberField(QStringLiteral("RecID"));
-  model.SetKeyField(QStringLiteral("DetailID"));  // as a list window gives it
-  model.SetQuery(QStringLiteral("SELECT A.DetailID, B.GoodsName, A.RetainAmount FROM GoodsStockDetail A "
-                                "INNER JOIN GoodsInfo B ON A.GoodsID = B.GoodsID AND B.IsValid = 1"));
+  model.SetKeyField(QStringLiteral("DetailID"));  // as the window's ListWindow gives it
+  QElapsedTimer timer;
+  timer.start();
+  if (!model.SetQuery(lots.sql, lots.values)) qFatal("lots query failed");
+  const double firstOfList = timer.nsecsElapsed() / 1e6;
   model.EnsureFetched(900000 - 1);
   if (model.rowCount() < 900000) qFatal("list too short");
+  std::vector<double> chunks;
   RunPair(state, {{},
-                  [&] { model.fetchMore(QModelIndex()); },
+                  [&] {
+                    QElapsedTimer chunk;
+                    chunk.start();
+                    model.fetchMore(QModelIndex());
+                    chunks.push_back(chunk.nsecsElapsed() / 1e6);
+                  },
                   {},
-                  [] {
-                    benchmark::DoNotOptimize(
-                        BareRows("SELECT l.DetailID, g.GoodsName, l.RetainAmount FROM GoodsStockDetail l "
-                                 "JOIN GoodsInfo g ON g.GoodsID = l.GoodsID AND g.IsValid = 1 LIMIT 257"));
-                  }});
+                  [] { benchmark::DoNotOptimize(BareRows(BareLotsChunk)); }});
+  state.counters["first_of_list_ms"] = firstOfList;
+  state.counters["first_after_jump_ms"] = chunks.empty() ? 0 : chunks.front();
+  state.counters["max_ms"] = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
+  state.counters["max_to_first"] = firstOfList > 0 && !chunks.empty() ? *std::max_element(chunks.begin(), chunks.end()) / firstOfList : 0;
   state.counters["rows_loaded"] = model.rowCount();
 }
+
+void BM_ChunkAt900000(benchmark::State& state) { ChunksAt900000(state); }
 BENCHMARK(BM_ChunkAt900000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The lots window's export columns.
@@ -162,6 +263,19 @@ void BM_ExportAllLots(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
 }
 BENCHMARK(BM_ExportAllLots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The chunks again once the database has statistics (ANALYZE): registered last, since the
+// statistics stay.
+void BM_ChunkAt900000_AfterAnalyze(benchmark::State& state) {
+  Lots1M();
+  static const bool analysed = [] {
+    Exec("ANALYZE");
+    return true;
+  }();
+  benchmark::DoNotOptimize(analysed);
+  ChunksAt900000(state);
+}
+BENCHMARK(BM_ChunkAt900000_AfterAnalyze)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
