@@ -400,6 +400,13 @@ std::vector<int> SqlGridModel::TailTies() const {
   // Values equal as the grid compares them (case ignored) may be equal for the database too; a
   // record kept here that the continuation does not bring again does no harm.
   const int last = rows_ - 1;
+  if (sortKeys_.isEmpty() && keyOrder_) {
+    // In the key's order a chunk reads the last key's records again (whichever of them are
+    // loaded): those loaded with that key.
+    const int key = FieldIndex(keyField_);
+    for (int r = last; r >= 0 && CompareGridValues(StoredValue(r, key), StoredValue(last, key)) == 0; --r) ties.push_back(r);
+    return ties;
+  }
   for (int r = last; r >= 0; --r) {
     bool equal = true;
     for (const GridSortKey& key : order)
@@ -428,6 +435,17 @@ std::vector<SqlGridModel::Step> SqlGridModel::Continuation(qint64 limit) const {
   }
   const QString orderBy = OrderBy();
   if (rows_ == 0) return {{select + orderBy + limitText, {}}};
+  if (sortKeys_.isEmpty() && keyOrder_) {
+    // In the key's order the key's range is all a chunk needs: the records of the last key (those
+    // loaded are skipped: TailTies), then those after it.
+    const int key = FieldIndex(keyField_);
+    const QVariant last = StoredValue(rows_ - 1, key);
+    if (!last.isNull() && last.isValid()) {
+      const QString column = QuotedField(key);
+      return {{select + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?") + orderBy + limitText, {last}},
+              {select + QStringLiteral(" WHERE ") + column + QStringLiteral(" > ?") + orderBy + limitText, {last}}};
+    }
+  }
 
   // After the last record: the records whose order values come after its values, or equal them
   // (the ties: the continuation skips those already loaded). Written flat, one alternative per
