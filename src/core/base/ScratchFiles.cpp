@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/Storage.h"
 
 namespace {
@@ -48,7 +49,8 @@ ScratchFile::ScratchFile(const QString& target, const QString& kind) {
   if (!AppPath.isEmpty() && QDir().mkpath(RecordFolder())) {
     record_ = RecordFolder() + id;
     QFile record(record_);
-    if (record.open(QIODevice::WriteOnly)) record.write(path_.toUtf8());
+    // Relative when inside the data folder: a copy of the folder settles its own files.
+    if (record.open(QIODevice::WriteOnly)) record.write(StoredDataPath(path_).toUtf8());
   }
   if (!CreatePrivateFile(path_, &error_)) {
     if (!record_.isEmpty()) QFile::remove(record_);
@@ -224,9 +226,11 @@ QStringList RemoveStaleScratchFiles() {
   for (const QString& name : records.entryList(QDir::Files | QDir::Hidden)) {
     QFile record(records.filePath(name));
     QString path;
-    if (record.open(QIODevice::ReadOnly)) path = QString::fromUtf8(record.readAll());
+    if (record.open(QIODevice::ReadOnly)) path = ResolvedDataPath(QString::fromUtf8(record.readAll()));
     record.close();
-    Settle(path, &messages);
+    // A record copied along with the folder from another data folder names that folder's files:
+    // its own start settles them (they may belong to a program running there now).
+    if (OtherDataFolderOf(path).isEmpty()) Settle(path, &messages);
     QFile::remove(records.filePath(name));
   }
   // And what a run before the records left in the data folder's own folders.

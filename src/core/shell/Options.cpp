@@ -4,6 +4,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/IniKeys.h"
 #include "core/base/Storage.h"
 #include "core/shell/DataModule.h"
@@ -45,7 +46,7 @@ OptionValues ReadOptions(const OptionAccess& access) {
   v.preAlert = IniReadBool(IniKeys::PreAlert);
   v.programName = IniRead(IniKeys::ProgramName);
   v.autoBackPath = AutoBackPath;
-  v.backGroundFile = IniRead(IniKeys::BackGroundFile);
+  v.backGroundFile = ResolvedDataPath(IniRead(IniKeys::BackGroundFile));
   v.backGroundMode = WallpaperModeOf(IniRead(IniKeys::BackGroundMode));
   if (!access.connected) return v;
   // Read without creating the setting's row: the dialog may be open while nobody is signed in.
@@ -72,7 +73,7 @@ void WriteOptions(const OptionValues& v, const OptionAccess& access) {
     TransactionGuard guard;
     // The setting's row is made when missing; SetSysParam writes only existing rows.
     DM_Main->GetSysParam(AutoBackPathParam);
-    DM_Main->SetSysParam(AutoBackPathParam, v.autoBackPath);
+    DM_Main->SetSysParam(AutoBackPathParam, StoredBackupFolder(v.autoBackPath));
     if (access.ShowGainEditable()) {
       DM_Main->GetSysParam(ShowGainParam);
       DM_Main->SetSysParam(ShowGainParam, v.showGain ? QStringLiteral("1") : QStringLiteral("0"));
@@ -97,13 +98,13 @@ void WriteOptions(const OptionValues& v, const OptionAccess& access) {
   // The backup folder is the set's: while none can be written it is not taken at all (the next
   // sign-in would put the set's own back without a word).
   if (access.DatabaseWritable()) {
-    IniWrite(IniKeys::AutoBackPath, v.autoBackPath);
-    AutoBackPath = v.autoBackPath;
+    IniWrite(IniKeys::AutoBackPath, StoredBackupFolder(v.autoBackPath));
+    AutoBackPath = ResolvedBackupFolder(v.autoBackPath);
   }
   IniWriteBool(IniKeys::AutoBack, v.autoBack);
   IniWriteBool(IniKeys::BackByMail, v.backByMail);
   IniWriteBool(IniKeys::PreAlert, v.preAlert);
-  IniWrite(IniKeys::BackGroundFile, v.backGroundFile);
+  IniWrite(IniKeys::BackGroundFile, StoredDataPath(v.backGroundFile));
   IniWrite(IniKeys::BackGroundMode, QString::number(v.backGroundMode));
 }
 

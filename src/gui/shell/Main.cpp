@@ -25,6 +25,7 @@
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
@@ -558,7 +559,7 @@ void TFm_Main::ShowForeWarnAlert(const QString& text) {
 }
 
 void TFm_Main::LoadWallpaper() {
-  BackGroundFile = IniRead(IniKeys::BackGroundFile);
+  BackGroundFile = ResolvedDataPath(IniRead(IniKeys::BackGroundFile));
   BackGroundMode = IniRead(IniKeys::BackGroundMode).trimmed();
   if (BackGroundFile.isEmpty() || !QFileInfo(BackGroundFile).isFile()) {
     mdiArea_->ClearPicture();
@@ -703,22 +704,17 @@ void TFm_Main::LoadAutoBackPath() {
   if (!DM_Main || !DM_Main->IsConnected()) return;
   RunGuarded([] {
     const QString name = QStringLiteral("AutoBackPath");
-    // An earlier start kept its backups beside the program; they go to the data folder now.
+    // The set keeps its folder as StoredBackupFolder stores it: the default as "Backup/" of the
+    // data folder in use, so a copied data folder backs up into its own Backup/. A folder an
+    // earlier start kept beside the program, or wrote as the default of another data folder, is
+    // stored so once.
     const QString programDir = QCoreApplication::applicationDirPath();
-    AutoBackPath = DM_Main->GetSysParam(name);
-    if (!AutoBackPath.isEmpty()) {
-      const QString moved = PathMovedToDataHome(AutoBackPath, programDir);
-      if (moved != AutoBackPath && DM_Main->SetSysParam(name, moved)) AutoBackPath = moved;
-      return;
-    }
-    const QString fromIni = PathMovedToDataHome(IniRead(IniKeys::AutoBackPath), programDir);
-    if (!fromIni.isEmpty()) {
-      AutoBackPath = fromIni;
-      DM_Main->SetSysParam(name, fromIni);
-    } else {
-      DM_Main->SetSysParam(name, AppPath + QStringLiteral("Backup/"));
-      AutoBackPath = DM_Main->GetSysParam(name);
-    }
+    const QString stored = DM_Main->GetSysParam(name);
+    QString wanted = StoredBackupFolder(PathMovedToDataHome(stored, programDir));
+    if (wanted.isEmpty()) wanted = StoredBackupFolder(PathMovedToDataHome(IniRead(IniKeys::AutoBackPath), programDir));
+    if (wanted.isEmpty()) wanted = QString::fromLatin1(DefaultBackupFolder);
+    if (wanted != stored && !DM_Main->IsReadOnly()) DM_Main->SetSysParam(name, wanted);
+    AutoBackPath = ResolvedBackupFolder(wanted);
   });
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <memory>
 #include <sys/stat.h>
 
 #include "core/base/Common.h"
@@ -81,6 +83,39 @@ TEST(ScratchFiles, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
   for (const QString& path : older) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
   for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
   EXPECT_TRUE(QDir(app.File("Temp/Scratch")).entryList(QDir::Files).isEmpty());
+}
+
+// A data folder copied while a run there had a scratch file open: the copy's start settles its own
+// copy of the file and leaves the original folder's alone (its program may be writing it now).
+TEST(ScratchFiles, ACopiedFolderSettlesOnlyItsOwnScratchFiles) {
+  TempFolder root;
+  const QString original = root.File("D/");
+  const QString copy = root.File("C/");
+  ASSERT_TRUE(WriteFileBytes(original + "AccountCover.DB", "a list"));
+  ASSERT_TRUE(QDir().mkpath(original + "Backup"));
+  QString inOriginal;
+  std::unique_ptr<ScratchFile> running;
+  {
+    AppPathScope scope(original);
+    running = std::make_unique<ScratchFile>(original + "Backup/默认账套20240305.MDB", "part");
+    ASSERT_TRUE(running->Ok());
+    inOriginal = running->Path();
+    ASSERT_TRUE(WriteFileBytes(inOriginal, "a backup being written"));
+    // An earlier version remembered full paths.
+    ASSERT_TRUE(WriteFileBytes(original + "Temp/Scratch/0123456789abcdef0123456789abcdef", inOriginal.toUtf8()));
+  }
+  ASSERT_EQ(QProcess::execute("cp", {"-a", QDir::cleanPath(original), QDir::cleanPath(copy)}), 0);
+  const QString inCopy = copy + "Backup/" + QFileInfo(inOriginal).fileName();
+  ASSERT_TRUE(QFile::exists(inCopy));
+  {
+    AppPathScope scope(copy);
+    EXPECT_TRUE(RemoveStaleScratchFiles().isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(inCopy));
+  EXPECT_TRUE(QDir(copy + "Temp/Scratch").entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(ReadFileBytes(inOriginal), "a backup being written");
+  running.reset();
+  EXPECT_FALSE(QFile::exists(inOriginal));
 }
 
 // A snapshot under a final name appears only when complete; an existing name is replaced only

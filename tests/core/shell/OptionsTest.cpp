@@ -118,6 +118,24 @@ TEST_F(OptionsTest, SignedInUserOneWritesTheFileAndTheAccountSet) {
   EXPECT_EQ(back.priceLength, 4);
 }
 
+// Places inside the data folder are stored relative to it, so a copy of the folder uses its own;
+// the dialog shows and uses them full.
+TEST_F(OptionsTest, PlacesInsideTheDataFolderAreStoredRelative) {
+  TempFolder home;
+  AppPathScope scope(home.Path());
+  OptionValues v = Edited();
+  v.autoBackPath = home.File("Backup/");
+  v.backGroundFile = home.File("Cfg/wall.jpg");
+  WriteOptions(v, Access(true, true, true));
+  EXPECT_EQ(Param("AutoBackPath"), "Backup/");
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), "Backup/");
+  EXPECT_EQ(IniRead(IniKeys::BackGroundFile), "Cfg/wall.jpg");
+  EXPECT_EQ(AutoBackPath, home.File("Backup/"));
+  const OptionValues back = ReadOptions(Access(true, true, true));
+  EXPECT_EQ(back.autoBackPath, home.File("Backup/"));
+  EXPECT_EQ(back.backGroundFile, home.File("Cfg/wall.jpg"));
+}
+
 TEST_F(OptionsTest, WhatEachStateMayWrite) {
   struct Case {
     const char* what;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
+#include <map>
 
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -16,10 +18,12 @@
 #include "core/maintenance/MailSettings.h"
 #include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
+#include "core/shell/Options.h"
 #include "core/shell/ShellHooks.h"
 #include "gui/shell/Login.h"
 #include "gui/shell/Main.h"
 #include "gui/shell/Skin.h"
+#include "support/core/OtherProgram.h"
 #include "support/core/SmtpTestServer.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -64,6 +68,53 @@ QStringList FilesUnder(const QString& root) {
   return files;
 }
 
+// Every file of a folder with its bytes, by relative name.
+std::map<QString, QByteArray> FolderContents(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& path : FilesUnder(folder)) files[QDir(folder).relativeFilePath(path)] = ReadFileBytes(path);
+  return files;
+}
+
+// A stock-in bill of one goods, posted.
+void PostOneStockInBill(const QString& goodsName) {
+  ExecSql("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES (?, 'G1', 1)", {goodsName});
+  ExecSql("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('K1', '一号库')");
+  ExecSql("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, ShouldPay, "
+          "StockTypeID, AddDate, IsSent, IsCancelImport) VALUES ('RK-1', 1, '2024-03-05', 1, 0, 1, 50, 1, "
+          "'2024-03-05', 0, 0)");
+  ExecSql("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (1, 1, 10, 5, 1)");
+  DM_Main->Bills()->PostStockIn(1);
+}
+
+// One run of the program on a data folder, as main() runs it: start, sign in as Admin, the work,
+// exit (with what the settings ask for at exit).
+void RunProgramOn(const QString& folder, const std::function<void()>& work) {
+  InitAppPaths(folder);
+  LoggedIn = false;
+  MainShown = false;
+  auto main = std::make_unique<TFm_Main>();
+  ASSERT_TRUE(main->FormCreate());
+  {
+    TDM_Main module;
+    WhenModalShown([](QWidget* w) {
+      auto* login = qobject_cast<TFm_Login*>(w);
+      ASSERT_NE(login, nullptr);
+      login->UserBox()->setCurrentText("Admin");
+      login->PassBox()->setText("");
+      login->BitBtn1Click();
+    });
+    ASSERT_TRUE(main->LoginAndSetup());
+    ASSERT_TRUE(LoggedIn);
+    work();
+    main->show();
+    EXPECT_TRUE(main->close());
+    main.reset();
+  }
+  SetSkinActive(false);
+  LoggedIn = false;
+  MainShown = false;
+}
+
 }  // namespace
 
 TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
@@ -83,34 +134,9 @@ TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
     ASSERT_TRUE(instance) << inUse.toStdString();
     const DataHomeSetup setup = PrepareDataHome(QCoreApplication::applicationDirPath(), folder);
     ASSERT_TRUE(setup.ok) << setup.message.toStdString();
-    InitAppPaths(setup.folder);
     RegisterMaintenanceWindows();
-    LoggedIn = false;
-    MainShown = false;
-    {
-      auto main = std::make_unique<TFm_Main>();
-      ASSERT_TRUE(main->FormCreate());
-      TDM_Main module;
-
-      // Sign-in.
-      WhenModalShown([](QWidget* w) {
-        auto* login = qobject_cast<TFm_Login*>(w);
-        ASSERT_NE(login, nullptr);
-        login->UserBox()->setCurrentText("Admin");
-        login->PassBox()->setText("");
-        login->BitBtn1Click();
-      });
-      ASSERT_TRUE(main->LoginAndSetup());
-      ASSERT_TRUE(LoggedIn);
-
-      // A posting.
-      ExecSql("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES ('电缆', 'G1', 1)");
-      ExecSql("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('K1', '一号库')");
-      ExecSql("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, ShouldPay, "
-              "StockTypeID, AddDate, IsSent, IsCancelImport) VALUES ('RK-1', 1, '2024-03-05', 1, 0, 1, 50, 1, "
-              "'2024-03-05', 0, 0)");
-      ExecSql("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (1, 1, 10, 5, 1)");
-      ASSERT_NO_THROW(module.Bills()->PostStockIn(1)) << messages.Texts().join("|").toStdString();
+    RunProgramOn(setup.folder, [&] {
+      ASSERT_NO_THROW(PostOneStockInBill("电缆")) << messages.Texts().join("|").toStdString();
 
       // The mail settings, with the password.
       bool kept = false;
@@ -125,12 +151,8 @@ TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
       // Exit with both backups.
       IniWrite(IniKeys::AutoBack, "1");
       IniWrite(IniKeys::BackByMail, "1");
-      main->show();
-      EXPECT_TRUE(main->close());
-      EXPECT_EQ(server.Messages().size(), 1u) << messages.Texts().join("|").toStdString();
-      main.reset();
-      SetSkinActive(false);
-    }
+    });
+    EXPECT_EQ(server.Messages().size(), 1u) << messages.Texts().join("|").toStdString();
     // The README's list.
     const QDir data(folder);
     for (const char* expected : {"AccountCover.DB", "Varlo.ini", "Registry.ini", "MailPasswords.json", "Varlo.lock",
@@ -150,4 +172,63 @@ TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
   LoggedIn = false;
   MainShown = false;
   ShellHooks::MailBackupAtShutdown = nullptr;
+}
+
+// A copy of a data folder ("cp -a") made after a session with automatic backups on is a data
+// folder of its own: signed into, posted in and left with the automatic backup, it backs up into
+// its own Backup/ and leaves every byte of the original as it was, also when the original's set
+// holds the backup folder as an earlier version stored it (the original's full path).
+TEST(DataFolderFiles, ACopiedDataFolderBacksUpIntoItselfAndLeavesTheOriginalAsItWas) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QString savedAppPath = AppPath, savedCfg = CfgPath, savedIni = IniFileName, savedDb = DBPath;
+  MessageRecorder messages;
+  FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
+  for (const bool storedByEarlierVersion : {false, true}) {
+    SCOPED_TRACE(storedByEarlierVersion ? "stored by an earlier version" : "stored by this program");
+    TempFolder root;
+    const QString original = root.File("D");
+    const QString copy = root.File("C");
+    // The session on D with automatic backups on.
+    QDir().mkpath(original);
+    InitAppPaths(original);
+    IniWrite(IniKeys::AutoBack, "1");
+    RunProgramOn(original, [] {});
+    const QString originalSet = original + "/Data/默认账套.MDB";
+    ASSERT_EQ(OtherProgram(originalSet).Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(),
+              "Backup/");
+    ASSERT_TRUE(QFile::exists(original + "/Backup/默认账套20240305.MDB"));
+    if (storedByEarlierVersion) {
+      OtherProgram(originalSet).Exec("UPDATE SysParam SET ParamValue = ? WHERE ParamName = 'AutoBackPath'",
+                                     {original + "/Backup/"});
+      IniWrite(IniKeys::AutoBackPath, original + "/Backup/");
+    }
+
+    ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
+    const auto before = FolderContents(original);
+
+    QString shownFolder;
+    RunProgramOn(copy, [&] {
+      EXPECT_EQ(DBPath, copy + "/Data/默认账套.MDB");
+      EXPECT_EQ(AutoBackPath, copy + "/Backup/");
+      shownFolder = ReadOptions(CurrentOptionAccess()).autoBackPath;
+      ASSERT_NO_THROW(PostOneStockInBill("只在副本里的电缆"));
+    });
+    // 选项 shows the copy's folder, the set keeps it as the data folder's own.
+    EXPECT_EQ(shownFolder, copy + "/Backup/");
+    EXPECT_EQ(OtherProgram(copy + "/Data/默认账套.MDB")
+                  .Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'")
+                  .toString(),
+              "Backup/");
+
+    EXPECT_TRUE(FolderContents(original) == before) << "the original folder changed";
+    const QString copysBackup = copy + "/Backup/默认账套202403051.MDB";
+    ASSERT_TRUE(QFile::exists(copysBackup)) << QDir(copy + "/Backup").entryList().join(" ").toStdString();
+    EXPECT_NE(ReadFileBytes(copysBackup).indexOf("只在副本里的电缆"), -1);
+    EXPECT_EQ(ReadFileBytes(copy + "/Backup/默认账套20240305.MDB"), before.at("Backup/默认账套20240305.MDB"));
+  }
+  EXPECT_TRUE(messages.Texts(MsgKind::Error).isEmpty()) << messages.Texts().join("|").toStdString();
+  AppPath = savedAppPath;
+  CfgPath = savedCfg;
+  IniFileName = savedIni;
+  DBPath = savedDb;
 }

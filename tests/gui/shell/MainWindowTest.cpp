@@ -535,11 +535,14 @@ TEST(MainWindowStartup, AutomaticBackupFolderPrecedence) {
     QString sysParam;
     QString ini;
     QString expected;
+    QString stored;  // what the set keeps: the data folder's own Backup/ as "Backup/"
   };
   MainWindowFixture f;
-  const std::vector<Case> cases = {{"/db/folder/", "/ini/folder/", "/db/folder/"},
-                                   {"", "/ini/folder/", "/ini/folder/"},
-                                   {"", "", AppPath + "Backup/"}};
+  const std::vector<Case> cases = {{"/db/folder/", "/ini/folder/", "/db/folder/", "/db/folder/"},
+                                   {"", "/ini/folder/", "/ini/folder/", "/ini/folder/"},
+                                   {"", "", AppPath + "Backup/", "Backup/"},
+                                   {"", AppPath + "Backup/", AppPath + "Backup/", "Backup/"},
+                                   {AppPath + "Monat/", "", AppPath + "Monat/", "Monat/"}};
   for (const Case& c : cases) {
     f.Db().Exec("DELETE FROM SysParam WHERE ParamName = 'AutoBackPath'");
     if (!c.sysParam.isEmpty())
@@ -547,7 +550,7 @@ TEST(MainWindowStartup, AutomaticBackupFolderPrecedence) {
     IniWrite(IniKeys::AutoBackPath, c.ini);
     f.Main().LoadAutoBackPath();
     EXPECT_EQ(AutoBackPath, c.expected);
-    EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(), c.expected);
+    EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(), c.stored);
   }
 }
 

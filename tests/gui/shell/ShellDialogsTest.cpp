@@ -158,9 +158,10 @@ TEST_F(ShellDialogs, OptionsOfAFreshInstallationAndWhatOkWrites) {
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].caption, "请选择文件自动备份目录");
   EXPECT_EQ(IniRead(IniKeys::ExitTip), "1");
-  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), f.Folder().Path() + "Auto/");
-  EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(),
-            f.Folder().Path() + "Auto/");
+  // Inside the data folder: kept relative to it.
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), "Auto/");
+  EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(), "Auto/");
+  EXPECT_EQ(AutoBackPath, f.Folder().Path() + "Auto/");
   EXPECT_EQ(f.Db().Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'ShipmentDetailListShowGain'").toString(), "1");
   EXPECT_EQ(f.Db().Scalar("SELECT MoneyLength FROM DecimaLengthSet").toInt(), 4);
   EXPECT_EQ(MoneyLength, 4);
@@ -225,7 +226,7 @@ TEST_F(ShellDialogs, TheBackupFolderStaysWithTheAccountSetItWasChosenIn) {
     d.findChild<QToolButton*>("Btn_DirName")->click();
     d.BtnOKClick();
   }
-  const QString chosen = f.Folder().Path() + "ForA/";
+  const QString chosen = "ForA/";  // inside the data folder
   EXPECT_EQ(IniRead(IniKeys::AutoBackPath), chosen);
   EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), chosen);
 
@@ -236,7 +237,7 @@ TEST_F(ShellDialogs, TheBackupFolderStaysWithTheAccountSetItWasChosenIn) {
   EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), "/b/backup/");
   open(setA);
   f.Main().LoadAutoBackPath();
-  EXPECT_EQ(AutoBackPath, chosen);
+  EXPECT_EQ(AutoBackPath, f.Folder().Path() + chosen);
 }
 
 TEST_F(ShellDialogs, DeletingTheWallpaperStaysAfterCancel) {
