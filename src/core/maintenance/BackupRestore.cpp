@@ -100,12 +100,12 @@ QString CheckRestoreCopy(const QString& copy) {
       if (!missing.isEmpty())
         problems = NotAccountSetReason(QFileInfo(copy).size(), missing);
       else if (const QString damaged = QuickCheckDatabase(connection); !damaged.isEmpty())
-        problems = QStringLiteral("备份文件已损坏(%1),不能用它恢复。").arg(damaged);
+        problems = DamagedBackupReason(damaged);
     } catch (const DbError& e) {
-      problems = ReasonOfCode(e.Code(), e.Message());
+      problems = e.Code() == SqliteCorrupt ? DamagedBackupReason(e.Message()) : ReasonOfCode(e.Code(), e.Message());
     }
   } else {
-    problems = ReasonOfCode(code, problems);
+    problems = code == SqliteCorrupt ? DamagedBackupReason(problems) : ReasonOfCode(code, problems);
   }
   RemoveConnection(connection);
   return problems;
@@ -194,8 +194,9 @@ TRestoreResult RestoreDatabaseFrom(const QString& typed) {
   if (IsSameFile(file, DBPath)) return refuse(QStringLiteral("不能用当前数据库文件恢复!"), false);
   if (!DM_Main) return refuse(QStringLiteral("数据库未连接!"), false);
   if (TransactionGuard::Active()) return refuse(QStringLiteral("请先结束正在进行的操作!"), false);
-  // Shows "该数据库无法正确连接!" itself.
-  if (!DM_Main->TestConnect(file)) return refuse(QString(), false);
+  // A damaged backup is named as the backup: the set itself is not touched.
+  if (QString problems; !CheckBackupFile(file, &problems))
+    return refuse(QString::fromUtf8(BackupUnusableText) + QLatin1Char('\n') + problems, false);
   if (!ConfirmDefaultNo(RestoreQuestion(file, AccountCoverName))) return refuse(QString(), false);
 
   // While the lock is held no other program is in the middle of reading or writing the file.
@@ -222,7 +223,7 @@ TRestoreResult RestoreDatabaseFrom(const QString& typed) {
   if (QFileInfo(journal).size() > 0 && !CopyFileBytes(journal, copy.Path() + QStringLiteral("-journal"), &error))
     return fail(QStringLiteral("无法复制备份文件:") + error);
   if (const QString problems = CheckRestoreCopy(copy.Path()); !problems.isEmpty())
-    return refuse(QStringLiteral("该数据库无法正确连接!\n") + problems, false);
+    return refuse(QString::fromUtf8(BackupUnusableText) + QLatin1Char('\n') + problems, false);
   if (!SyncFile(copy.Path(), &error)) return fail(QStringLiteral("无法复制备份文件:") + error);
   Step(TRestoreStep::BackupChecked);
 

@@ -10,6 +10,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
 
@@ -110,7 +111,7 @@ bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
   QFile file(fileName);
   if (!file.exists()) return true;
   if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+    if (error) *error = QStringLiteral("无法打开该文件");
     return false;
   }
   QDataStream in(&file);
@@ -122,7 +123,7 @@ bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
   in >> magic >> version >> nextID >> count;
   if (in.status() != QDataStream::Ok || magic != ListMagic || version != ListVersion || count < 0 ||
       nextID < 1) {
-    if (error) *error = QStringLiteral("not an account-set list");
+    if (error) *error = QStringLiteral("不是帐套列表文件");
     return false;
   }
   std::vector<AccountCoverRow> rows;
@@ -135,7 +136,7 @@ bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
     in >> id >> row.AccountCoverName >> row.CreateDate >> row.FilePath >> row.CorpName >> row.UserName >>
         row.StartDate >> isDefault >> password >> row.Remark;
     if (in.status() != QDataStream::Ok) {
-      if (error) *error = QStringLiteral("the account-set list is cut short");
+      if (error) *error = QStringLiteral("帐套列表文件不完整");
       return false;
     }
     row.AccountCoverID = id;
@@ -154,7 +155,7 @@ bool AccountCoverList::LoadFromFile(const QString& fileName, QString* error) {
 bool AccountCoverList::SaveToFile(const QString& fileName, QString* error) const {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
+    if (error) *error = QStringLiteral("无法写入该文件");
     return false;
   }
   // Private to the user, like the sets it lists.
@@ -172,7 +173,7 @@ bool AccountCoverList::SaveToFile(const QString& fileName, QString* error) const
         << Cut(row.Remark, AccountCoverSizes::Remark);
   }
   if (out.status() != QDataStream::Ok || !file.commit()) {
-    if (error) *error = file.errorString();
+    if (error) *error = QStringLiteral("无法写入该文件");
     return false;
   }
   return true;
@@ -198,6 +199,30 @@ bool CopyTemplateTo(const QString& path) {
   // Private from the first byte and whole when it appears: the set's books go into it.
   QString error;
   return CopyFileAtomically(source, path, &error);
+}
+
+QString LiveSetFileOf(const QString& chosen, QString* notice, QString* error) {
+  const QString file = QFileInfo(chosen).absoluteFilePath();
+  if (!IsInBackupFolder(file)) return file;
+  const QFileInfo info(file);
+  QDir().mkpath(DataFolder());
+  const QString ext = info.suffix().isEmpty() ? QStringLiteral(".MDB") : QLatin1Char('.') + info.suffix();
+  const QString copy = FirstFreeFileName(DataFolder(), info.completeBaseName(), QString(), ext);
+  // The journal first: the copy must never appear without what its pages still need.
+  const QString journal = file + QStringLiteral("-journal");
+  const bool withJournal = QFileInfo(journal).size() > 0;
+  if (withJournal && !CopyIntoPrivateFile(journal, copy + QStringLiteral("-journal"), error)) {
+    QFile::remove(copy + QStringLiteral("-journal"));
+    return QString();
+  }
+  if (!CopyFileAtomically(file, copy, error)) {
+    if (withJournal) QFile::remove(copy + QStringLiteral("-journal"));
+    return QString();
+  }
+  *notice = QStringLiteral("所选文件是一个备份:\n%1\n备份不能直接作为账套使用,否则以后的每次记账都会改动它。"
+                           "已把它复制为:\n%2\n账套使用这个副本,备份保持不变。")
+                .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(copy));
+  return copy;
 }
 
 bool IsSafeAccountCoverName(const QString& name) { return IsSafeFileName(name); }
@@ -232,30 +257,6 @@ QString FindLegacyDatabase() {
       return dir.filePath(entry);
   }
   return QString();
-}
-
-// A list written before paths were kept relative names the sets of the folder it was copied
-// from. A row whose file lies in "Data/" of another data folder (one with its own list) while this
-// folder holds a file of that name uses this folder's file, so that a copy never writes the
-// original's books. Returns a line per changed row for the user.
-QStringList UseCopiedFolderOwnSets(AccountCoverList& list) {
-  QStringList moved;
-  const QString home = QDir::cleanPath(QDir(AppPath).absolutePath());
-  for (int i = 0; i < list.Count(); ++i) {
-    AccountCoverRow& row = list.Row(i);
-    if (row.FilePath.isEmpty() || QDir::isRelativePath(row.FilePath)) continue;
-    const QFileInfo file(QDir::cleanPath(row.FilePath));
-    const QDir dataDir = file.dir();
-    if (dataDir.dirName() != QStringLiteral("Data")) continue;
-    const QString otherHome = QDir::cleanPath(dataDir.absolutePath() + QStringLiteral("/.."));
-    if (otherHome == home || !QFileInfo(otherHome + QStringLiteral("/AccountCover.DB")).isFile()) continue;
-    const QString own = DataFolder() + file.fileName();
-    if (!QFileInfo(own).isFile()) continue;
-    moved << QStringLiteral("%1: %2 → %3").arg(row.AccountCoverName, QDir::toNativeSeparators(row.FilePath),
-                                                QDir::toNativeSeparators(own));
-    row.FilePath = own;
-  }
-  return moved;
 }
 
 }  // namespace
@@ -312,17 +313,9 @@ QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
   }
   const bool created = list.IsEmpty();
   if (created) CreateDefaultAccountSet(list, listFile, unreadable);
-  const QStringList moved = UseCopiedFolderOwnSets(list);
-  if (!moved.isEmpty()) {
-    const QString text = QStringLiteral("以下帐套记录的是另一个数据文件夹中的文件;本数据文件夹\n%1\n中有同名文件,已改用本文件夹中的文件:\n%2")
-                             .arg(QDir::toNativeSeparators(AppPath), moved.join(QLatin1Char('\n')));
-    if (notice)
-      *notice = notice->isEmpty() ? text : *notice + QStringLiteral("\n\n") + text;
-    else
-      ShowWarning(text);
-  }
   // Paths inside the data folder are kept relative from now on: the list is written again once.
-  if ((list.LoadedFullPathsInside() || !moved.isEmpty()) && !listFile.isEmpty()) list.SaveToFile(listFile);
+  // A listed file that exists is used where it is, in whatever folder: the user chose it.
+  if (list.LoadedFullPathsInside() && !listFile.isEmpty()) list.SaveToFile(listFile);
 
   list.SetCurrentIndex(list.DefaultIndex());
   const AccountCoverRow* row = list.Current();

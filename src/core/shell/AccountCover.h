@@ -97,6 +97,14 @@ QString DataFolder();
 // file is private to the user. True when a file exists at the path afterwards.
 bool CopyTemplateTo(const QString& path);
 
+// A file chosen as a set's file (选择账套, 帐套编辑). A backup (a file in a backup folder,
+// IsInBackupFolder) never becomes a live set, or every later posting would change it: it is copied,
+// with a journal a crash left beside it, into Data/ under a free name of its own ("<name>.MDB",
+// then "<name>1.MDB", ...) and the copy is returned; *notice then tells the user. Any other file
+// is returned as it is. Empty, with the reason in *error, when the copy cannot be made (nothing is
+// left behind).
+QString LiveSetFileOf(const QString& chosen, QString* notice, QString* error);
+
 // A name that may become part of a file name: refuses "/", "\" and "..".
 bool IsSafeAccountCoverName(const QString& name);
 // The name made safe for use inside a file name (separators and ".." become "_").

@@ -161,7 +161,14 @@ CheckCopyHook SetCheckCopyHook(CheckCopyHook hook) {
   return previous;
 }
 
-bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection) {
+namespace {
+
+// The check of CheckAccountSetFile; `damaged` words the reason of a damaged file.
+bool CheckFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection,
+               const std::function<QString(const QString& problem)>& damaged) {
+  const auto reasonOf = [&](int code, const QString& text) {
+    return code == SqliteCorrupt ? damaged(text) : ReasonOfCode(code, text);
+  };
   // Decided on the file as found, before a journal is played back anywhere.
   reason->clear();
   const bool checkSoundness = check == TSoundnessCheck::Always || NeedsSoundnessCheck(path);
@@ -179,7 +186,7 @@ bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck c
     copy = CopyWithJournal(path, privateFolder);
     ok = copy && OpenDatabaseFile(connection, copy->Path(), false, &error, &code);
   }
-  if (!ok && reason->isEmpty()) *reason = ReasonOfCode(code, error);
+  if (!ok && reason->isEmpty()) *reason = reasonOf(code, error);
   if (ok) {
     try {
       const QStringList missing = MissingBaseTables(connection);
@@ -192,18 +199,29 @@ bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck c
           const QString problems = QuickCheckDatabase(connection);
           if (!problems.isEmpty()) {
             ok = false;
-            *reason = DamagedReason(problems);
+            *reason = damaged(problems);
           }
         }
       }
     } catch (const DbError& e) {
       ok = false;
-      *reason = ReasonOfCode(e.Code(), e.Message());
+      *reason = reasonOf(e.Code(), e.Message());
     }
   }
   // Closed again, so that no handle stays on a file a restore may replace.
   RemoveConnection(connection);
   return ok;
+}
+
+}  // namespace
+
+bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection) {
+  return CheckFile(path, reason, check, connection, [](const QString& problem) { return DamagedReason(problem); });
+}
+
+bool CheckBackupFile(const QString& path, QString* reason, const QString& connection) {
+  return CheckFile(path, reason, TSoundnessCheck::Always, connection,
+                   [](const QString& problem) { return DamagedBackupReason(problem); });
 }
 
 // ---- Reasons ----
@@ -228,14 +246,18 @@ QString DamagedReason(const QString& problem) {
   return QStringLiteral("账套文件已损坏(%1)。\n请用备份恢复账套,备份在:%2").arg(problem, QDir::toNativeSeparators(BackupsFolder()));
 }
 
+QString DamagedBackupReason(const QString& problem) {
+  return QStringLiteral("备份文件已损坏(%1),不能使用。请选用另一个备份文件。").arg(problem);
+}
+
 QString RestoreHint(const QString& databasePath) {
   // The backup dialog's folder; the automatic copies of the set signed in last may lie elsewhere.
   QString folders = QDir::toNativeSeparators(AppPath + QStringLiteral("Backup/"));
   if (!AutoBackPath.isEmpty() && QDir(AutoBackPath) != QDir(AppPath + QStringLiteral("Backup")))
     folders += QStringLiteral(" 或 ") + QDir::toNativeSeparators(AutoBackPath);
-  return QStringLiteral("账套的备份在:%1\n恢复方法:在登录窗口点“选择账套”,选中其中一个备份文件,把它加为账套后登录;"
-                        "或者关闭程序,把备份文件复制为 %2 后再启动。")
-      .arg(folders, QDir::toNativeSeparators(databasePath));
+  return QStringLiteral("账套的备份在:%1\n恢复方法:在登录窗口点“选择账套”,选中其中一个备份文件,程序把它复制到 %2 作为账套"
+                        "(备份本身不变),然后登录;或者关闭程序,把备份文件复制为 %3 后再启动。")
+      .arg(folders, QDir::toNativeSeparators(AppPath + QStringLiteral("Data/")), QDir::toNativeSeparators(databasePath));
 }
 
 bool ReasonCallsForBackup(const QString& reason) {

@@ -50,6 +50,9 @@ enum class TSoundnessCheck {
 bool CheckAccountSetFile(const QString& path, QString* reason,
                          TSoundnessCheck check = TSoundnessCheck::UnlessClosedCleanly,
                          const QString& connection = QStringLiteral("AccountSetCheck"));
+// The same for a backup about to be used (restored, or taken as a set): always checked, and a
+// damaged one is named as the backup (DamagedBackupReason), not as the set.
+bool CheckBackupFile(const QString& path, QString* reason, const QString& connection = QStringLiteral("BackupFileCheck"));
 // For tests: runs with the path of that private copy once it and its journal are written, before
 // the journal is played back. Returns the hook it replaces.
 using CheckCopyHook = std::function<void(const QString& copy)>;
@@ -63,6 +66,10 @@ QString LockedReason();
 QString NotAccountSetReason(qint64 fileSize, const QStringList& missingTables);
 // Names the problem and the folder the backups are in.
 QString DamagedReason(const QString& problem);
+// A backup that fails the check: it cannot be used, another one can.
+QString DamagedBackupReason(const QString& problem);
+// The first line of a refusal of a backup.
+inline constexpr const char* BackupUnusableText = "该备份文件无法使用!";
 // How to get a set that cannot be opened back from a backup: the backup folder, 选择账套 in the
 // sign-in dialog, or copying a backup over the file. Added to a failed connect's message when the
 // file is missing, empty or no account set (a damaged one names the backup folder already).

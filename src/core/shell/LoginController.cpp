@@ -2,13 +2,17 @@
 
 #include "core/base/WaitCursor.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
+#include "core/shell/AccountSetCheck.h"
 #include "core/shell/DataModule.h"
 #include "core/base/IniKeys.h"
+#include "core/base/MessageService.h"
 #include "core/base/Password.h"
 
 namespace {
@@ -99,7 +103,14 @@ void TLoginController::Connect() {
     connected_ = DM_Main && DM_Main->Connect();
   }
   // After a failed connect the users are not read: the list stays empty.
-  if (connected_) ReadUsers();
+  if (!connected_) return;
+  // The row keeps its own path; the user learns which file is open in its place, which may be
+  // another company's books of the same name.
+  if (DBPath != row.FilePath)
+    ShowInfo(QStringLiteral("账套“%1”的数据库文件不存在:\n%2\n现在打开的是本数据文件夹中的同名文件:\n%3\n"
+                            "如果它不是这个账套的文件,请用“管理帐套”改正文件路径。")
+                 .arg(row.AccountCoverName, QDir::toNativeSeparators(row.FilePath), QDir::toNativeSeparators(DBPath)));
+  ReadUsers();
 }
 
 void TLoginController::ReadUsers() {
@@ -196,9 +207,27 @@ void TLoginController::EnsureCompanyInfo() {
   ExecSql(QStringLiteral("INSERT INTO CompanyInfo (FullName) VALUES (?)"), {list_.Current()->CorpName});
 }
 
-bool TLoginController::AddExistingFile(const QString& fileName) {
+bool TLoginController::AddExistingFile(const QString& chosen) {
   const int previousID = SelectedID();
-  if (!DM_Main || !DM_Main->TestConnect(fileName)) return false;
+  // A set that did not open is not gone back to: its error would only come again.
+  const bool previousUsable = connected_;
+  if (!DM_Main) return false;
+  if (IsInBackupFolder(chosen)) {
+    QString problems;
+    if (!CheckBackupFile(chosen, &problems)) {
+      ShowInfo(QString::fromUtf8(BackupUnusableText) + QLatin1Char('\n') + problems);
+      return false;
+    }
+  } else if (!DM_Main->TestConnect(chosen)) {
+    return false;
+  }
+  QString notice;
+  QString error;
+  const QString fileName = LiveSetFileOf(chosen, &notice, &error);
+  if (fileName.isEmpty()) {
+    ShowError(QStringLiteral("无法复制备份文件:") + error);
+    return false;
+  }
   AccountCoverRow row;
   // The set is named after the file, without its extension, made safe for backup file names.
   row.AccountCoverName = SafeFileNamePart(QFileInfo(fileName).completeBaseName());
@@ -206,12 +235,12 @@ bool TLoginController::AddExistingFile(const QString& fileName) {
   row.CreateDate = Clock::Today();
   row.StartDate = Clock::Today();
   row.IsDefault = 1;
-  list_.Append(row);
+  const int newID = list_.Append(row);
   list_.SaveToFile(AccountCoverFileName());
-  ReloadAccountSets();
-  SelectIndex(static_cast<int>(entries_.size()) - 1);
+  if (!notice.isEmpty()) ShowInfo(notice);
+  FillAccountSets(newID);
   SaveDefaultAccountSet();
-  if (previousID != 0) {
+  if (previousID != 0 && previousUsable) {
     list_.LocateID(previousID);
     SelectAccountSet(previousID);
   }

@@ -75,7 +75,9 @@ class TLoginController {
   // The new set's company name becomes the company row when the database has none.
   void EnsureCompanyInfo();
   // Adds an existing database file as an account set (after it proved to be one), makes it the
-  // saved default, then returns to the set selected before. False when the file is not a database.
+  // saved default, then returns to the set selected before when that one had opened (else the new
+  // set stays selected). A backup is checked as a backup and the set gets a copy of it in Data/
+  // (LiveSetFileOf), never the backup itself. False when nothing was added.
   bool AddExistingFile(const QString& fileName);
 
  private:

@@ -238,12 +238,24 @@ void TFm_AccountCoverEdit::BitBtn1Click() {
     return;
   }
   if (!CheckSetName(name)) return;
+  // A path typed relative is taken inside the data folder, as the list stores it.
+  QString path = ResolvedSetPath(QDir::fromNativeSeparators(edtFilePath_->text().trimmed()), AppPath);
+  QString notice;
+  if (path != row->FilePath && !path.isEmpty()) {
+    // A backup chosen here is used through a copy of its own in Data/.
+    QString error;
+    path = LiveSetFileOf(path, &notice, &error);
+    if (path.isEmpty()) {
+      ShowError(QStringLiteral("无法复制备份文件:") + error);
+      return;
+    }
+  }
   // Renaming a set never renames its file.
   row->AccountCoverName = name;
-  // A path typed relative is taken inside the data folder, as the list stores it.
-  row->FilePath = ResolvedSetPath(QDir::fromNativeSeparators(edtFilePath_->text().trimmed()), AppPath);
+  row->FilePath = path;
   row->Remark = edtRemark_->text();
   list_.SaveToFile(AccountCoverFileName());
+  if (!notice.isEmpty()) ShowInfo(notice);
   accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/AppIcons.h"
@@ -206,7 +208,16 @@ void TFm_Login::CBx_AccountCoverButtonClick(int index) {
       break;
     }
     case 1: {
-      const QString fileName = ChooseOpenFile(QStringLiteral("选择账套"), DataFolder(), DatabaseFileFilters());
+      // A set that did not open is had back from a backup: the chooser starts among them.
+      QString folder = DataFolder();
+      if (!controller_.Connected()) {
+        for (const QString& backups : BackupFolders()) {
+          if (!QFileInfo(backups).isDir()) continue;
+          folder = backups;
+          break;
+        }
+      }
+      const QString fileName = ChooseOpenFile(QStringLiteral("选择账套"), folder, DatabaseFileFilters());
       if (fileName.isEmpty()) return;
       AddAccountSetFile(QDir::fromNativeSeparators(fileName));
       return;

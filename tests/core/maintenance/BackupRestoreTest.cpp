@@ -240,7 +240,7 @@ TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {
       {"   ", "请选择备份文件!"},
       {AppPath + "Backup/missing.MDB", "您输入的备份文件不存在,请重新选择!"},
       {AppPath + "Backup", "您输入的备份文件不存在,请重新选择!"},
-      {AppPath + "Backup/text.MDB", "该数据库无法正确连接!"},
+      {AppPath + "Backup/text.MDB", "该备份文件无法使用!"},
       {db.Path(), "不能用当前数据库文件恢复!"},
   };
   const QByteArray before = ReadFileBytes(db.Path());
@@ -344,7 +344,11 @@ TEST_F(BackupRestore, ADamagedBackupIsNeverPutInPlace) {
     const TRestoreResult result = RestoreDatabaseFrom(file);
     EXPECT_EQ(result.outcome, TRestoreOutcome::Refused);
     EXPECT_FALSE(messages.Texts().contains("数据恢复完毕,请重新登录系统!"));
-    EXPECT_TRUE(messages.Texts().last().startsWith("该数据库无法正确连接!")) << messages.Texts().join("|").toStdString();
+    // Named as the backup, not as the set, and without sending the user to restore from a backup.
+    const QString text = messages.Texts().last();
+    EXPECT_TRUE(text.startsWith("该备份文件无法使用!\n备份文件已损坏(")) << text.toStdString();
+    EXPECT_TRUE(text.contains("不能使用。请选用另一个备份文件。")) << text.toStdString();
+    EXPECT_FALSE(text.contains("账套文件已损坏") || text.contains("请用备份恢复")) << text.toStdString();
     EXPECT_EQ(ReadFileBytes(db.Path()), before);
     EXPECT_TRUE(db.Module()->IsConnected());
     EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});

@@ -207,6 +207,7 @@ TEST_F(AccountSetFiles, UnreadableListIsKeptAsideWithAMessageAndTheSetsStayAsThe
   ASSERT_EQ(messages.Texts(MsgKind::Warning).size(), 1);
   const QString text = messages.Texts(MsgKind::Warning)[0];
   EXPECT_TRUE(text.contains(dir.File("AccountCover_bak1.DB"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("帐套列表文件无法读取（不是帐套列表文件）")) << text.toStdString();
   EXPECT_TRUE(text.contains("没有任何改动"));
   EXPECT_TRUE(text.contains("选择账套"));
   EXPECT_TRUE(text.contains("管理帐套"));
@@ -270,9 +271,10 @@ TEST_F(AccountSetFiles, SetsInsideTheFolderAreStoredRelativeAndFoundInACopy) {
   EXPECT_EQ(StoredSetPath(dir.File("Data/../../x.MDB"), dir.Path()), dir.File("Data/../../x.MDB"));
 }
 
-// A list written with full paths (an earlier version) is rewritten once; a copy of such a list
-// made before that uses the copy's own file of the same name, and says so.
-TEST_F(AccountSetFiles, FullPathsOfAnEarlierListAreRewrittenAndACopiedListUsesItsOwnSets) {
+// A list written with full paths (an earlier version) is rewritten relative once; a listed file
+// that exists is used where it is, even in another data folder (the user chose it): no set is
+// re-pointed at a file of the same name.
+TEST_F(AccountSetFiles, FullPathsOfAnEarlierListAreRewrittenAndAListedFileIsNeverReplaced) {
   WriteFile(dir.File("Data/默认账套.MDB"), "own books");
   AccountCoverList list;
   AccountCoverRow row;
@@ -298,22 +300,24 @@ TEST_F(AccountSetFiles, FullPathsOfAnEarlierListAreRewrittenAndACopiedListUsesIt
   const QByteArray full = utf16(dir.File("Data/默认账套.MDB"));
   ASSERT_TRUE(ReadAll(listFile).contains(full));
 
-  // The original folder is copied as it is: the copy's list names the original's file.
-  TempFolder copy;
-  ASSERT_TRUE(QDir().mkpath(copy.File("Data")));
-  ASSERT_TRUE(QFile::copy(listFile, copy.File("AccountCover.DB")));
-  WriteFile(copy.File("Data/默认账套.MDB"), "copied books");
+  // Another data folder whose list names this folder's file, as 选择账套 adds it.
+  TempFolder other;
+  ASSERT_TRUE(QDir().mkpath(other.File("Data")));
+  ASSERT_TRUE(QFile::copy(listFile, other.File("AccountCover.DB")));
+  WriteFile(other.File("Data/默认账套.MDB"), "the other company's books");
 
   AccountCoverList here;
   EXPECT_EQ(ChooseAccountSet(here), dir.File("Data/默认账套.MDB"));
   EXPECT_FALSE(ReadAll(listFile).contains(full)) << "rewritten relative";
   EXPECT_TRUE(ReadAll(listFile).contains(relative));
 
-  InitAppPaths(copy.Path());
+  InitAppPaths(other.Path());
+  const QByteArray otherList = ReadAll(other.File("AccountCover.DB"));
   QString notice;
   AccountCoverList there;
-  EXPECT_EQ(ChooseAccountSet(there, &notice), copy.File("Data/默认账套.MDB"));
-  EXPECT_TRUE(notice.contains(dir.File("Data/默认账套.MDB"))) << notice.toStdString();
-  EXPECT_TRUE(ReadAll(copy.File("AccountCover.DB")).contains(relative));
-  EXPECT_EQ(ReadAll(dir.File("Data/默认账套.MDB")), "own books");
+  EXPECT_EQ(ChooseAccountSet(there, &notice), dir.File("Data/默认账套.MDB"));
+  EXPECT_EQ(there.Row(0).FilePath, dir.File("Data/默认账套.MDB"));
+  EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+  EXPECT_EQ(ReadAll(other.File("AccountCover.DB")), otherList);
+  EXPECT_EQ(ReadAll(other.File("Data/默认账套.MDB")), "the other company's books");
 }

@@ -10,6 +10,10 @@
 #include "core/shell/AccountSetCheck.h"
 #include "core/shell/LoginController.h"
 #include "core/base/Password.h"
+#include "core/base/DataPaths.h"
+#include "core/bills/BillService.h"
+#include "core/shell/DataModule.h"
+#include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
 namespace {
@@ -171,6 +175,11 @@ TEST_F(LoginTest, SetWhoseFileMovedConnectsTheSameNameUnderData) {
   EXPECT_EQ(DBPath, DataFolder() + "搬家.MDB");
   EXPECT_EQ(login.LoginNames(), QStringList{"u"});
   EXPECT_EQ(list.Row(0).FilePath, "/vanished/folder/搬家.MDB");
+  // It may be another company's books of the same name: the user is told which file is open.
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].startsWith("账套“搬家”的数据库文件不存在:\n/vanished/folder/搬家.MDB\n"
+                                             "现在打开的是本数据文件夹中的同名文件:\n" + DataFolder() + "搬家.MDB"))
+      << messages.Texts()[0].toStdString();
 }
 
 // A path changed in the manager while the dialog is open is used at the next sign-in.
@@ -280,4 +289,156 @@ TEST_F(LoginTest, ReloadPrefersTheSetCreatedLastInThisRun) {
   NewAccountCoverID = QString::number(b);
   login.ReloadAccountSets();
   EXPECT_EQ(login.SelectedID(), b);
+}
+
+// A set chosen in another data folder keeps its file at every start, though this folder has a
+// file of the same name: what is entered under it goes into that company's books only.
+TEST_F(LoginTest, ASetOfAnotherDataFolderKeepsItsChosenFile) {
+  AddSet("默认账套", 1);
+  ASSERT_TRUE(list.SaveToFile(AccountCoverFileName()));
+  TempFolder other;  // data folder B, with its own list and default set
+  ASSERT_TRUE(QDir().mkpath(other.File("Data")));
+  const QString branch = other.File("Data/默认账套.MDB");
+  ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), branch));
+  QFile::setPermissions(branch, QFile::ReadOwner | QFile::WriteOwner);
+  AccountCoverList otherList;
+  AccountCoverRow otherRow;
+  otherRow.AccountCoverName = "默认账套";
+  otherRow.FilePath = branch;
+  otherRow.IsDefault = 1;
+  otherList.Append(otherRow);
+  ASSERT_TRUE(otherList.SaveToFile(other.File("AccountCover.DB")));
+  AddUser(branch, "分店店长", "", 0);
+
+  {
+    // 选择账套 → B's file, named 分店.
+    TLoginController login(list);
+    login.FillAccountSets(0);
+    ASSERT_TRUE(login.AddExistingFile(branch));
+    list.Row(list.Count() - 1).AccountCoverName = "分店";
+    ASSERT_TRUE(list.SaveToFile(AccountCoverFileName()));
+  }
+  const QByteArray savedList = ReadFileBytes(AccountCoverFileName());
+  const QByteArray ownBooks = ReadFileBytes(DataFolder() + "默认账套.MDB");
+  db.Module()->Disconnect();
+  messages.Clear();
+
+  // The next start.
+  AccountCoverList restarted;
+  QString notice;
+  DBPath = ChooseAccountSet(restarted, &notice);
+  EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+  ASSERT_EQ(restarted.Count(), 2);
+  EXPECT_EQ(restarted.Row(1).AccountCoverName, "分店");
+  EXPECT_EQ(restarted.Row(1).FilePath, branch);
+  EXPECT_EQ(ReadFileBytes(AccountCoverFileName()), savedList);
+
+  TLoginController login(restarted);
+  login.FillAccountSets(restarted.Row(1).AccountCoverID);
+  ASSERT_TRUE(login.Connected());
+  EXPECT_EQ(DBPath, branch);
+  ASSERT_EQ(login.SignIn("分店店长", ""), TLoginController::SignInResult::SignedIn);
+  StockFixture fix(db);
+  const qint64 bill = fix.AddStockBill(1, "2024-03-05", {{fix.AddGoods("分店的货"), fix.AddRoom("分店仓库"), 3, 2}});
+  ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
+  db.Module()->Disconnect();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
+  EXPECT_EQ(ReadFileBytes(DataFolder() + "默认账套.MDB"), ownBooks);
+  EXPECT_NE(ReadFileBytes(branch).indexOf("分店的货"), -1);
+}
+
+// A backup chosen as a set is never the live set: the set gets a copy of it in Data/ under a free
+// name, the user is told, and postings in the set leave the backup byte for byte as it was. This
+// holds for the backup folder, the automatic backup folder elsewhere and another data folder's.
+TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
+  const int first = AddSet("甲", 1);
+  TempFolder elsewhere;
+  AutoBackPath = elsewhere.File("自动备份/");
+  ASSERT_TRUE(QDir().mkpath(AutoBackPath));
+  TempFolder otherHome;
+  ASSERT_TRUE(WriteFileBytes(otherHome.File("AccountCover.DB"), "a list"));
+  ASSERT_TRUE(QDir().mkpath(otherHome.File("Backup")));
+  // A file of the backup's name is in Data/ already: the copy takes the next free one.
+  ASSERT_TRUE(WriteFileBytes(DataFolder() + "甲20240301.MDB", "taken"));
+  const struct {
+    QString backup;
+    QString copy;
+  } cases[] = {
+      {AppPath + "Backup/甲20240301.MDB", DataFolder() + "甲202403011.MDB"},
+      {AutoBackPath + "甲20240302.MDB", DataFolder() + "甲20240302.MDB"},
+      {otherHome.File("Backup/乙20240303.MDB"), DataFolder() + "乙20240303.MDB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.backup.toStdString());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(c.backup).absolutePath()));
+    ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), c.backup));
+    AddUser(c.backup, "u", "", 0);
+    const QByteArray backupBytes = ReadFileBytes(c.backup);
+    messages.Clear();
+    TLoginController login(list);
+    login.FillAccountSets(first);
+    ASSERT_TRUE(login.AddExistingFile(c.backup));
+    const AccountCoverRow& row = list.Row(list.Count() - 1);
+    EXPECT_EQ(row.FilePath, c.copy);
+    EXPECT_EQ(row.AccountCoverName, QFileInfo(c.copy).completeBaseName());
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains("备份不能直接作为账套使用")) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(c.copy));
+    EXPECT_EQ(QFile::permissions(c.copy) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    login.FillAccountSets(row.AccountCoverID);
+    ASSERT_TRUE(login.Connected());
+    EXPECT_EQ(DBPath, c.copy);
+    ASSERT_EQ(login.SignIn("u", ""), TLoginController::SignInResult::SignedIn);
+    StockFixture fix(db);
+    const qint64 bill = fix.AddStockBill(1, "2024-03-05", {{fix.AddGoods("电缆"), fix.AddRoom("一号库"), 10, 5}});
+    ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
+    db.Module()->Disconnect();
+    EXPECT_EQ(ReadFileBytes(c.backup), backupBytes);
+    EXPECT_NE(ReadFileBytes(c.copy), backupBytes);
+  }
+  AutoBackPath.clear();
+}
+
+// The way out of a set that does not open: a backup chosen with 选择账套 becomes the selected set,
+// and the chooser does not go back to the broken one (whose error would only come again).
+TEST_F(LoginTest, AfterABrokenSetTheBackupChosenStaysSelected) {
+  const int broken = AddSet("坏", 1);
+  ASSERT_TRUE(WriteFileBytes(list.Row(0).FilePath, QByteArray()));
+  const QString backup = AppPath + "Backup/坏20240301.MDB";
+  ASSERT_TRUE(QDir().mkpath(AppPath + "Backup"));
+  ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), backup));
+  AddUser(backup, "u", "", 0);
+  TLoginController login(list);
+  login.FillAccountSets(broken);
+  ASSERT_FALSE(login.Connected());
+  ASSERT_EQ(messages.Texts().size(), 1);
+  messages.Clear();
+
+  ASSERT_TRUE(login.AddExistingFile(backup));
+  EXPECT_NE(login.SelectedID(), broken);
+  EXPECT_TRUE(login.Connected());
+  EXPECT_EQ(DBPath, DataFolder() + "坏20240301.MDB");
+  EXPECT_EQ(login.LoginNames(), QStringList{"u"});
+  // Only the box about the copy: the broken set's error does not come back.
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].contains("备份不能直接作为账套使用"));
+}
+
+// A damaged backup offered as a set is named as the backup, and nothing is added or copied.
+TEST_F(LoginTest, ADamagedBackupIsNotTakenAsASet) {
+  const int first = AddSet("甲", 1);
+  const QString backup = AppPath + "Backup/甲20240301.MDB";
+  ASSERT_TRUE(QDir().mkpath(AppPath + "Backup"));
+  QByteArray bytes = ReadFileBytes(TestDatabase::TemplatePath());
+  bytes.chop(1000);
+  ASSERT_TRUE(WriteFileBytes(backup, bytes));
+  TLoginController login(list);
+  login.FillAccountSets(first);
+  messages.Clear();
+  EXPECT_FALSE(login.AddExistingFile(backup));
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].startsWith("该备份文件无法使用!\n备份文件已损坏(")) << messages.Texts()[0].toStdString();
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_FALSE(QFileInfo::exists(DataFolder() + "甲20240301.MDB"));
 }

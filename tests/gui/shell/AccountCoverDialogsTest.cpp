@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolButton>
 
 #include "core/base/Common.h"
 #include "gui/shell/AccountCoverDialogs.h"
@@ -186,4 +187,26 @@ TEST_F(AccountCoverDialogs, EditRenamesTheSetButNeverItsFile) {
   EXPECT_EQ(list.Row(0).Remark, "备注");
   EXPECT_TRUE(QFileInfo::exists(dir.File("甲.MDB")));
   EXPECT_TRUE(QFileInfo::exists(AccountCoverFileName()));
+}
+
+// A backup chosen as a set's file in 帐套编辑 is used through a copy in Data/; the user is told.
+TEST_F(AccountCoverDialogs, EditTakesABackupThroughACopy) {
+  AccountCoverRow row;
+  row.AccountCoverName = "甲";
+  row.FilePath = TestDatabase::CopyTemplate(dir, "甲.MDB");
+  list.Append(row);
+  QDir().mkpath(AppPath + "Backup");
+  const QString backup = AppPath + "Backup/甲20240301.MDB";
+  ASSERT_TRUE(QFile::copy(row.FilePath, backup));
+  MessageRecorder messages;
+  FileChooserRecorder files;
+  files.QueueAnswer(backup);
+  TFm_AccountCoverEdit edit(list);
+  edit.findChild<QToolButton*>("Btn_FilePath")->click();
+  EXPECT_EQ(edit.findChild<QLineEdit*>("Edt_FilePath")->text(), backup);
+  edit.BitBtn1Click();
+  EXPECT_EQ(list.Row(0).FilePath, DataFolder() + "甲20240301.MDB");
+  EXPECT_EQ(ReadAll(list.Row(0).FilePath), ReadAll(backup));
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].contains("备份不能直接作为账套使用"));
 }

@@ -219,20 +219,23 @@ TEST_F(SignIn, EnterInTheUserOrPasswordBoxSignsIn) {
 }
 
 // A default set that cannot be opened is no dead end: the connect message says where the backups
-// are and how to restore, the dialog offers the account-set commands with the focus on them, and a
-// backup added with 选择账套 signs in.
+// are and how to restore, the dialog offers the account-set commands with the focus on them, and
+// 选择账套 opens among the backups; the backup chosen is used through a copy in Data/ (so it stays
+// a backup), becomes the dialog's set without the old error coming back, and signs in.
 TEST_F(SignIn, ABrokenDefaultSetOffersTheSetCommands) {
   // A backup made while the set was sound, then the set's file emptied by a failing disk.
   db.Module()->Disconnect();
   QDir().mkpath(AppPath + "Backup");
-  ASSERT_TRUE(QFile::copy(DBPath, AppPath + "Backup/默认账套20240301.MDB"));
-  OtherProgram(AppPath + "Backup/默认账套20240301.MDB")
-      .Exec("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES ('系统管理员', 'Admin', '', 0, 1)");
+  const QString backup = AppPath + "Backup/默认账套20240301.MDB";
+  ASSERT_TRUE(QFile::copy(DBPath, backup));
+  OtherProgram(backup).Exec(
+      "INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES ('系统管理员', 'Admin', '', 0, 1)");
+  const QByteArray backupBytes = ReadFileBytes(backup);
   ASSERT_TRUE(WriteFileBytes(DBPath, QByteArray()));
 
   MessageRecorder messages;
   FileChooserRecorder chooser;
-  chooser.QueueAnswer(AppPath + "Backup/默认账套20240301.MDB");
+  chooser.QueueAnswer(backup);
   WhenModalShown([&](QWidget* w) {
     auto* login = qobject_cast<TFm_Login*>(w);
     ASSERT_NE(login, nullptr);
@@ -247,18 +250,27 @@ TEST_F(SignIn, ABrokenDefaultSetOffersTheSetCommands) {
     login->adjustSize();
     KeepScreenshot(login, "Fm_Login_BrokenSet.png");
 
-    // 选择账套 adds the backup as a set; choosing it connects and the commands go.
+    // 选择账套 starts among the backups and takes the backup through a copy; the dialog shows it.
+    messages.Clear();
     login->SetCommands()->findChild<QPushButton*>("Btn_ChooseSet")->click();
+    ASSERT_EQ(chooser.Requests().size(), 1u);
+    EXPECT_EQ(chooser.Requests()[0].folder, AppPath + "Backup/");
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join("|").toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains("备份不能直接作为账套使用"));
     ASSERT_EQ(login->AccountCoverBox()->Items().size(), 2);
-    login->AccountCoverBox()->SetItemIndex(1);
+    EXPECT_EQ(login->AccountCoverBox()->ItemIndex(), 1);
+    EXPECT_EQ(login->AccountCoverBox()->text(), "默认账套20240301");
     EXPECT_TRUE(login->SetCommands()->isHidden());
     EXPECT_EQ(login->UserBox()->currentText(), "Admin");
+    KeepScreenshot(login, "Fm_Login_BrokenSetWayOut.png");
     login->BitBtn1Click();
     if (login->isVisible()) login->reject();
   });
   ASSERT_TRUE(main->LoginAndSetup());
   EXPECT_TRUE(LoggedIn);
-  EXPECT_EQ(DBPath, AppPath + "Backup/默认账套20240301.MDB");
+  EXPECT_EQ(DBPath, AppPath + "Data/默认账套20240301.MDB");
+  db.Module()->Disconnect();
+  EXPECT_EQ(ReadFileBytes(backup), backupBytes);
 }
 
 // A listed set whose file is missing is not replaced by an empty one at start; the sign-in says it
