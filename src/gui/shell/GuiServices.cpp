@@ -6,10 +6,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
@@ -54,8 +58,40 @@ QString SuffixOfFilter(const QString& filter) {
   return suffix;
 }
 
-FileAnswer ShowFileDialog(const FileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filters.join(QStringLiteral(";;")));
+// The file dialog's size, type and date columns in the program's language: Qt writes them in the
+// desktop's locale ("14 Dec", "bytes") and names a folder "Folder".
+class TChineseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const bool folder = files->isDir(source);
+    switch (index.column()) {
+      case 1: return folder ? QString() : chinese.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+      case 2: return folder ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
+      default: return chinese.toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> NewFileDialog(const FileRequest& request) {
+  auto shown = std::make_unique<QFileDialog>(QApplication::activeWindow(), request.caption, request.folder,
+                                             request.filters.join(QStringLiteral(";;")));
+  QFileDialog& dialog = *shown;
+  // Qt's own dialog, which speaks Chinese on every desktop; the desktop's may not.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new TChineseFileColumns(&dialog));
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column) details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   switch (request.kind) {
     case FileChoice::Open:
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -66,10 +102,11 @@ FileAnswer ShowFileDialog(const FileRequest& request) {
       dialog.setFileMode(QFileDialog::AnyFile);
       dialog.setDefaultSuffix(request.defaultSuffix);
       if (!request.defaultSuffix.isEmpty() && !request.filters.isEmpty()) {
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
-          const QString suffix = SuffixOfFilter(filter);
-          dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
-        });
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, defaultSuffix = request.defaultSuffix](const QString& filter) {
+                           const QString suffix = SuffixOfFilter(filter);
+                           dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                         });
       }
       if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
       break;
@@ -79,8 +116,15 @@ FileAnswer ShowFileDialog(const FileRequest& request) {
       dialog.setOption(QFileDialog::ShowDirsOnly, true);
       break;
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return {dialog.selectedFiles().first(), request.filters.isEmpty() ? QString() : dialog.selectedNameFilter()};
+  return shown;
+}
+
+namespace {
+
+FileAnswer ShowFileDialog(const FileRequest& request) {
+  const std::unique_ptr<QFileDialog> dialog = NewFileDialog(request);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return {dialog->selectedFiles().first(), request.filters.isEmpty() ? QString() : dialog->selectedNameFilter()};
 }
 
 }  // namespace

@@ -4,14 +4,20 @@
 
 #include <QApplication>
 #include <QString>
+#include <memory>
 
+struct FileRequest;
 class QComboBox;
+class QFileDialog;
 class QWidget;
 
 // Installs the message-box handler that shows real boxes (captions "信息", "警告", "错误", "确认").
 void InstallGuiMessageHandler();
 // Installs the file chooser that shows the file dialog (core/base/FileChooser.h).
 void InstallGuiFileChooser();
+// The file dialog the chooser shows for a request: Qt's own dialog (never the desktop's, which may
+// not speak Chinese), with its size, type and date columns in Chinese.
+std::unique_ptr<QFileDialog> NewFileDialog(const FileRequest& request);
 
 class VarloApplication : public QApplication {
  public:

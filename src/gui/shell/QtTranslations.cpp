@@ -17,5 +17,7 @@ bool InstallQtTranslations() {
   }
   QCoreApplication::installTranslator(loaded);
   translator = loaded;
+  // Texts Qt takes from the locale (file types, month names) follow the program too.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   return true;
 }
