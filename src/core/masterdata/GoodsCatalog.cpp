@@ -34,6 +34,13 @@ SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds) {
   return condition;
 }
 
+SqlCondition GoodsWithIdsCondition(const QVector<int>& goodsIds) {
+  if (goodsIds.isEmpty()) return {QStringLiteral("0 = 1"), {}};
+  SqlCondition condition{QStringLiteral("G.GoodsID IN (%1)").arg(Placeholders(goodsIds.size())), {}};
+  for (int id : goodsIds) condition.values.append(id);
+  return condition;
+}
+
 QStringList QuickSearchWords(const QString& text) {
   QString plain = SearchText(text);
   plain.replace(QChar(0x3000), QLatin1Char(' '));

@@ -17,6 +17,8 @@
 SqlStatement GoodsListStatement(const SqlCondition& condition = {});
 // The goods of these types (none: the condition finds nothing).
 SqlCondition GoodsOfTypesCondition(const QVector<int>& typeIds);
+// The goods of these keys (none: the condition finds nothing).
+SqlCondition GoodsWithIdsCondition(const QVector<int>& goodsIds);
 
 // ---- Searching ----
 // The words of a quick search: the text trimmed, full-width spaces and control characters read as

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/base/BillKinds.h"
 #include "core/base/CommandGuard.h"
@@ -176,9 +177,15 @@ void RecalcEveryGoodsStockCommand(TStockEngine& engine, const std::function<void
 
 void SetRecalcEveryGoodsHook(std::function<void()> hook) { RecalcEveryGoodsHook() = std::move(hook); }
 
-QString StockDetailGoodsSql() {
-  return QStringLiteral("SELECT A.*, B.GoodsUnitName FROM GoodsInfo A LEFT JOIN GoodsUnit B ON A.GoodsUnitID = B.GoodsUnitID "
-                        "WHERE A.GoodsID = ?");
+QVariantMap StockDetailGoods(qint64 goodsId) {
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT A.*, B.GoodsUnitName FROM GoodsInfo A "
+                                           "LEFT JOIN GoodsUnit B ON A.GoodsUnitID = B.GoodsUnitID WHERE A.GoodsID = ?"),
+                            {goodsId});
+  QVariantMap goods;
+  if (!query.next()) return goods;
+  const QSqlRecord record = query.record();
+  for (int column = 0; column < record.count(); ++column) goods.insert(record.fieldName(column), query.value(column));
+  return goods;
 }
 
 QString StockDetailInitSql() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 
 class TStockEngine;
@@ -53,8 +54,9 @@ void RecalcEveryGoodsStockCommand(TStockEngine& engine, const std::function<void
 // Tests: called between the re-homing and the rebuild of the second command.
 void SetRecalcEveryGoodsHook(std::function<void()> hook);
 
-// The single-goods stock detail: its statements, each with the goods as its one bound value.
-QString StockDetailGoodsSql();     // the goods and its unit
+// The single-goods stock detail: the goods' columns and its unit's name (GoodsUnitName) by name,
+// empty when the goods is gone; then its statements, each with the goods as its one bound value.
+QVariantMap StockDetailGoods(qint64 goodsId);
 QString StockDetailInitSql();      // initial-stock records, posted or not, newest first
 QString StockDetailStockInSql();   // lines of posted stock-in bills, CName the partner or department
 QString StockDetailStockOutSql();  // lines of posted stock-out bills, CName the stored name or department

@@ -46,7 +46,7 @@ TFm_MergeGoods::TFm_MergeGoods(int goodsId1, int goodsId2, QWidget* parent)
 }
 
 void TFm_MergeGoods::LoadGoods() {
-  const SqlStatement statement = GoodsListStatement({QStringLiteral("G.GoodsID IN (?, ?)"), {GoodsID1, GoodsID2}});
+  const SqlStatement statement = GoodsListStatement(GoodsWithIdsCondition({GoodsID1, GoodsID2}));
   list_->SetQuery(statement.sql, statement.values);
 }
 

@@ -10,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QMenu>
-#include <QSqlQuery>
 
 #include "core/base/Clock.h"
 #include "core/base/MessageService.h"

@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include "core/base/Clock.h"

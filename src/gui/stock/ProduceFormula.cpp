@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QVBoxLayout>
 

@@ -4,11 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/base/Storage.h"
 #include "core/stock/StockViews.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
@@ -41,8 +39,7 @@ TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(pare
   // The goods and its stock.
   auto* basic = new QWidget(tabs_);
   auto* form = new QFormLayout(basic);
-  QSqlQuery goods = ExecSql(StockDetailGoodsSql(), {goodsId});
-  const bool found = goods.next();
+  const QVariantMap goods = StockDetailGoods(goodsId);
   const std::pair<const char*, const char*> labels[] = {
       {"商品名称:", "GoodsName"},    {"商品编码:", "GoodCode"},      {"商品品牌:", "Brand"},
       {"商品规格:", "Spec"},         {"商品型号:", "Model"},         {"商品产地:", "ProducingArea"},
@@ -52,7 +49,7 @@ TFm_StockDetail::TFm_StockDetail(qint64 goodsId, QWidget* parent) : QDialog(pare
     QString value;
     if (!field) {
       value = StockAmountText(goodsId);
-    } else if (found) {
+    } else {
       value = goods.value(QLatin1String(field)).toString();
     }
     auto* label = new QLabel(value, basic);
