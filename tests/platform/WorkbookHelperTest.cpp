@@ -91,7 +91,9 @@ TEST_F(WorkbookHelper, AHelperThatHangsCrashesFloodsOrBabblesIsEnded) {
   const QString file = folder_.File("goods.xlsx");
   ASSERT_TRUE(WriteSheetFile(file, {{"名称"}}));
   WorkbookLimits limits;
-  limits.maxMemoryBytes = 64LL * 1024 * 1024;
+  // Small, so that a flood passes the output limit within a few seconds on a loaded machine too
+  // (a helper's output is read at some tens of MB a second).
+  limits.maxMemoryBytes = 16LL * 1024 * 1024;
   // Only the hanging helper meets the time limit; the others end on their own, also on a loaded
   // machine, where the flood may take more than a second to pass the output limit.
   const struct {
