@@ -7,13 +7,6 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
-namespace {
-
-// Excel keeps at most this many characters in a cell.
-constexpr int MaxCellText = 32767;
-
-}  // namespace
-
 XlsxWriter::~XlsxWriter() { Discard(); }
 
 bool XlsxWriter::Open(const QString& fileName, const QString& sheetName) {
@@ -74,6 +67,16 @@ void XlsxWriter::SetColumnWidth(int column, double width, const XlsxCellStyle& s
 }
 
 void XlsxWriter::WriteText(int row, int column, const QString& text, const XlsxCellStyle& style) {
+  WriteText(row, column, text, StyleOf(style));
+}
+
+XlsxWriter::Style XlsxWriter::StyleOf(const XlsxCellStyle& style) {
+  Style handle;
+  if (workbook_) handle.format_ = Format(style);
+  return handle;
+}
+
+void XlsxWriter::WriteText(int row, int column, const QString& text, Style style) {
   if (!sheet_) return;
   const QByteArray utf8 = text.left(MaxCellText).toUtf8();
   if (utf8.isEmpty()) {
@@ -81,7 +84,67 @@ void XlsxWriter::WriteText(int row, int column, const QString& text, const XlsxC
     return;
   }
   Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), utf8.constData(),
-                               Format(style)));
+                               style.format_));
+}
+
+void XlsxWriter::WriteUtf8(int row, int column, std::string_view utf8, Style style) {
+  if (!sheet_) return;
+  if (utf8.empty() || utf8.front() == '\0') {
+    WriteBlank(row, column, style);
+    return;
+  }
+  // SQLite's texts end with a NUL; libxlsxwriter reads up to the first one, as from toUtf8().
+  Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), utf8.data(),
+                               style.format_));
+}
+
+void XlsxWriter::WriteNumber(int row, int column, double value, Style style) {
+  if (!sheet_) return;
+  Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                               style.format_));
+}
+
+void XlsxWriter::WriteBlank(int row, int column, Style style) {
+  if (!sheet_) return;
+  // A blank cell without a style is no cell at all.
+  if (style.format_)
+    Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), style.format_));
+}
+
+bool XlsxWriter::FitsCellAsIs(std::string_view utf8) {
+  // Every character takes at least one byte: a text of no more bytes than a cell's characters fits.
+  if (utf8.size() > static_cast<size_t>(MaxCellText)) return false;
+  // Well formed: no overlong form, no surrogate, nothing past U+10FFFF (all of which a reading
+  // into UTF-16 and back would change).
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int length = 0;
+    unsigned int min = 0;
+    unsigned int code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, min = 0x80, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, min = 0x800, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, min = 0x10000, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p < length) return false;
+    for (int i = 1; i < length; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    p += length;
+  }
+  return true;
 }
 
 void XlsxWriter::MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
@@ -94,17 +157,10 @@ void XlsxWriter::MergeRange(int firstRow, int firstColumn, int lastRow, int last
 }
 
 void XlsxWriter::WriteNumber(int row, int column, double value, const XlsxCellStyle& style) {
-  if (!sheet_) return;
-  Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                               Format(style)));
+  WriteNumber(row, column, value, StyleOf(style));
 }
 
-void XlsxWriter::WriteBlank(int row, int column, const XlsxCellStyle& style) {
-  if (!sheet_) return;
-  // A blank cell without a style is no cell at all.
-  if (lxw_format* format = Format(style))
-    Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format));
-}
+void XlsxWriter::WriteBlank(int row, int column, const XlsxCellStyle& style) { WriteBlank(row, column, StyleOf(style)); }
 
 bool XlsxWriter::Close() {
   if (!workbook_) {

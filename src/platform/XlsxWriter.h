@@ -4,6 +4,7 @@
 // so a failed export never leaves a half-written file in place of an old one.
 
 #include <QString>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,23 @@ class XlsxWriter {
   void WriteNumber(int row, int column, double value, const XlsxCellStyle& style = {});
   // A cell with a style and no value.
   void WriteBlank(int row, int column, const XlsxCellStyle& style);
+
+  // A style looked up once, for writing many cells in it (valid until Close or Discard).
+  class Style {
+    friend class XlsxWriter;
+    lxw_format* format_ = nullptr;
+  };
+  Style StyleOf(const XlsxCellStyle& style);
+  void WriteText(int row, int column, const QString& text, Style style);
+  // A text already in UTF-8, as WriteText would write it: the caller has checked that it is valid
+  // UTF-8 of at most MaxCellText characters (FitsCellAsIs).
+  void WriteUtf8(int row, int column, std::string_view utf8, Style style);
+  void WriteNumber(int row, int column, double value, Style style);
+  void WriteBlank(int row, int column, Style style);
+  // Whether UTF-8 bytes are written as they are: well formed (read into a text of the program and
+  // turned into UTF-8 again they stay byte for byte) and within the characters a cell keeps.
+  static bool FitsCellAsIs(std::string_view utf8);
+  static constexpr int MaxCellText = 32767;  // characters Excel keeps in a cell
   // One cell over the range (inclusive) holding the text, every cell of it in the style.
   void MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
                   const XlsxCellStyle& style = {});

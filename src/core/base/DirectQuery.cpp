@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlResult>
 #include <map>
+#include <string_view>
 #include <memory>
 
 namespace {
@@ -235,6 +236,53 @@ QVariant DirectQuery::Value(int column) const {
       const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
       return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(value)));
     }
+  }
+}
+
+DirectQuery::Kind DirectQuery::KindOf(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_NULL: return Kind::Null;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Text;
+  }
+}
+
+std::string_view DirectQuery::Utf8(int column) const {
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (!text) return {};
+  return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+QString DirectQuery::DriverText(int column) const {
+  const void* text = sqlite3_column_text16(stmt_, column);
+  if (!text) return QString();
+  return QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(stmt_, column) / qsizetype(sizeof(QChar)));
+}
+
+void DirectQuery::ReadRow(QVariant* into, const QVariant* previous) {
+  const int columns = ColumnCount();
+  if (lastTexts_.size() != static_cast<size_t>(columns)) lastTexts_.assign(static_cast<size_t>(columns), std::string());
+  for (int c = 0; c < columns; ++c) {
+    sqlite3_value* value = sqlite3_column_value(stmt_, c);
+    std::string& last = lastTexts_[static_cast<size_t>(c)];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+      into[c] = Value(c);
+      last.clear();
+      continue;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
+    const std::string_view view(text, static_cast<size_t>(bytes));
+    // The texts kept are those of the row before only: an empty kept text stands for none.
+    if (previous && !last.empty() && view == last &&
+        previous[c].typeId() == QMetaType::QString) {
+      into[c] = previous[c];
+      continue;
+    }
+    into[c] = QVariant(QString::fromUtf8(text, bytes));
+    last.assign(view);
   }
 }
 

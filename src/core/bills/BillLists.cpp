@@ -230,6 +230,18 @@ SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list) {
           list.values};
 }
 
+ExcelExportStatement BillExportRecords(TBillSide side, const SqlStatement& list) {
+  const SideNames& n = NamesOf(side);
+  // The lines of the listed bills counted through the lines' bill index alone.
+  const QString count = QStringLiteral("SELECT COUNT(*) FROM (%1) L JOIN %2 D ON D.%3 = L.%3")
+                            .arg(list.sql, L(n.lines), L(n.key));
+  ExcelExportStatement records;
+  records.records = BillExportStatement(side, list);
+  records.rowNumberField = BillExportFields(side).first();
+  records.recordCount = ScalarSql(count, list.values).toInt();
+  return records;
+}
+
 QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list) {
   const SqlStatement st = BillExportStatement(side, list);
   QSqlQuery query = ExecSql(st.sql, st.values);

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include "core/base/SqlCondition.h"
+#include "core/controls/ExcelExport.h"
 #include "core/bills/OpenBill.h"
 
 // ---- Periods ----
@@ -75,6 +76,9 @@ QList<QVariantList> BillExportRows(TBillSide side, const SqlStatement& list);
 // The statement BillExportRows reads; its columns are named as BillExportFields (a list model
 // over it gives the export's records).
 SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list);
+// The export's records as the wizard writes them: BillExportStatement's rows as they are read,
+// numbered in "RecId", their number counted first (DbError when the list's statement fails).
+ExcelExportStatement BillExportRecords(TBillSide side, const SqlStatement& list);
 
 // ---- Delete ----
 // Deletes an unposted bill with its lines, in one transaction, and announces a bills change. A

@@ -7,6 +7,9 @@
 #include <QStringView>
 #include <functional>
 
+#include "core/base/SqlCondition.h"
+#include "core/base/Storage.h"
+
 class GridDataModel;
 
 // One column of the workbook: the model's field and the caption of the header row.
@@ -41,3 +44,18 @@ struct ExcelExportProgress {
 ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
                                    GridDataModel& model, const ExcelExportProgress& progress, QString* error,
                                    bool allText = false);
+
+// The records an export reads once from one statement, through SQLite's own interface, and writes
+// as they come: a list's export of many records reads nothing twice and holds one record at a time.
+struct ExcelExportStatement {
+  SqlStatement records;    // its columns named as the fields, in the order written
+  QString rowNumberField;  // a field the statement lacks that numbers the records from 1 ("序号"), or empty
+  int recordCount = 0;     // how many records it gives: the progress's end
+  QString connection = QString::fromLatin1(MainConnectionName);
+};
+
+// The same workbook as WriteExcelExport of a model holding the statement's records in its order,
+// with rowNumberField as the model's row-number field. A statement that fails gives Failed.
+ExcelExportResult WriteExcelExport(const QString& fileName, const QList<ExcelExportField>& fields,
+                                   const ExcelExportStatement& source, const ExcelExportProgress& progress,
+                                   QString* error, bool allText = false);

@@ -655,16 +655,13 @@ void TBillListWindow::PrintBill(int kind, int reportId) {
 
 void TBillListWindow::ExportBills() {
   if (!list_->HasRecords()) return;
-  const QStringList fields = BillExportFields(side_);
-  // The lines are read as the workbook is written, not held all at once.
-  SqlGridModel records;
-  records.SetRowNumberField(fields.first());
-  const SqlStatement lines = BillExportStatement(side_, lastStatement_);
+  // The lines are read once, as the workbook is written, not held all at once.
+  ExcelExportStatement records;
   {
     WaitCursor wait;
-    if (!records.SetQuery(lines.sql, lines.values)) throw DbError(records.LastError());
+    records = BillExportRecords(side_, lastStatement_);
   }
-  ExportToExcel(fields, BillExportCaptions(side_), records, Text("出库清单", "入库清单"));
+  ExportToExcel(BillExportFields(side_), BillExportCaptions(side_), records, Text("出库清单", "入库清单"));
 }
 
 void TBillListWindow::ImportBills() {

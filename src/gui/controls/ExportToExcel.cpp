@@ -82,9 +82,25 @@ void ExportToExcel(const QStringList& fieldNames, const QStringList& captions, G
   wizard.exec();
 }
 
+void ExportToExcel(const QStringList& fieldNames, const QStringList& captions, const ExcelExportStatement& records,
+                   const QString& title) {
+  TFm_ExportToExcel wizard(fieldNames, captions, records, title);
+  wizard.exec();
+}
+
 TFm_ExportToExcel::TFm_ExportToExcel(const QStringList& fieldNames, const QStringList& captions,
                                      GridDataModel& dataSet, const QString& title, QWidget* parent)
-    : QDialog(parent), dataSet_(dataSet) {
+    : QDialog(parent), dataSet_(&dataSet) {
+  Build(fieldNames, captions, title);
+}
+
+TFm_ExportToExcel::TFm_ExportToExcel(const QStringList& fieldNames, const QStringList& captions,
+                                     const ExcelExportStatement& records, const QString& title, QWidget* parent)
+    : QDialog(parent), statement_(records) {
+  Build(fieldNames, captions, title);
+}
+
+void TFm_ExportToExcel::Build(const QStringList& fieldNames, const QStringList& captions, const QString& title) {
   setObjectName(QStringLiteral("Fm_ExportToExcel"));
   setWindowTitle(QStringLiteral("导出到Excel"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -312,7 +328,7 @@ void TFm_ExportToExcel::RunExport() {
       exporting_ = false;
     });
     lblProgress_->setText(QStringLiteral("正在创建Excel应用，请稍候。。。"));
-    pbProgress_->setRange(0, qMax(1, dataSet_.RecordCount()));
+    pbProgress_->setRange(0, qMax(1, statement_ ? statement_->recordCount : dataSet_->RecordCount()));
     pbProgress_->setValue(0);
     ShowProgressControls(true);
     pump.Flush();
@@ -326,7 +342,8 @@ void TFm_ExportToExcel::RunExport() {
       pbProgress_->setValue(qMin(done, pbProgress_->maximum()));
       pump.Pump();
     };
-    result = WriteExcelExport(fileName, fields, dataSet_, progress, &error, textCells_);
+    result = statement_ ? WriteExcelExport(fileName, fields, *statement_, progress, &error, textCells_)
+                        : WriteExcelExport(fileName, fields, *dataSet_, progress, &error, textCells_);
   }
 
   switch (result) {

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
+
+#include "core/controls/ExcelExport.h"
 
 class GridDataModel;
 class QLabel;
@@ -18,12 +21,17 @@ class QStackedWidget;
 // runs the wizard modally. The model's records, order and the views on it stay as they were.
 void ExportToExcel(const QStringList& fieldNames, const QStringList& captions, GridDataModel& dataSet,
                    const QString& title);
+// The same over records read once from a statement as they are written (a long list's lines).
+void ExportToExcel(const QStringList& fieldNames, const QStringList& captions, const ExcelExportStatement& records,
+                   const QString& title);
 
 class TFm_ExportToExcel : public QDialog {
   Q_OBJECT
  public:
   // A missing caption shows the field name.
   TFm_ExportToExcel(const QStringList& fieldNames, const QStringList& captions, GridDataModel& dataSet,
+                    const QString& title, QWidget* parent = nullptr);
+  TFm_ExportToExcel(const QStringList& fieldNames, const QStringList& captions, const ExcelExportStatement& records,
                     const QString& title, QWidget* parent = nullptr);
 
   int CurrentPage() const;  // 0 or 1
@@ -51,8 +59,10 @@ class TFm_ExportToExcel : public QDialog {
   void ShowPage(int page);
   void RunExport();
   void ShowProgressControls(bool on);
+  void Build(const QStringList& fieldNames, const QStringList& captions, const QString& title);
 
-  GridDataModel& dataSet_;
+  GridDataModel* dataSet_ = nullptr;  // the records: a model's, or else a statement's
+  std::optional<ExcelExportStatement> statement_;
   QString proposed_;
   QString confirmedFile_;  // the file whose replacing the save dialog has confirmed
   bool exporting_ = false;

@@ -8,6 +8,7 @@
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/base/Common.h"
+#include "platform/XlsxWriter.h"
 #include "support/core/GridTestData.h"
 #include "support/core/TestSupport.h"
 #include "support/core/XlsxReadBack.h"
@@ -239,4 +240,101 @@ TEST(ExcelExport, AFailureLeavesNoFileAndSaysWhy) {
   QFile old(existing);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");
+}
+
+// Records read straight from a statement give the workbook a list model over the same statement
+// gives, whatever SQLite holds in a cell: every kind of value in a text column and in a number
+// column, texts the round trip through the program's strings would change, and the row number.
+TEST(ExcelExport, AStatementsRecordsGiveTheWorkbookItsModelGives) {
+  const Decimals decimals(2, 3, 2);
+  GridTestDatabase db(0);
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE TABLE Cells (ID INTEGER PRIMARY KEY, GoodCode, Amount)"));
+  const QString longText(40000, QChar(0x4E00));
+  const struct {
+    const char* code;    // SQL of the text column's value
+    const char* amount;  // SQL of the number column's value
+  } rows[] = {
+      {"'00017'", "3"},                        // text as typed; an integer
+      {"42", "2.5"},                           // an integer in a text column; a real
+      {"1.25", "' 12.5 '"},                    // a real in a text column; a text that reads as a number
+      {"NULL", "'abc'"},                       // empty; a text that is no number
+      {"''", "NULL"},                          // an empty text; empty
+      {"CAST(X'41C328' AS TEXT)", "X'0102'"},  // malformed UTF-8; a blob
+      {"CAST(X'EFBBBF41' AS TEXT)", "-0.0"},   // a byte order mark in front
+      {"'钢笔 M1 ''特'''", "1e300"},           // quotes and CJK text
+      {"?", "''"},                             // longer than a cell keeps
+  };
+  int id = 0;
+  for (const auto& row : rows) {
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Cells VALUES (%1, %2, %3)").arg(++id).arg(row.code, row.amount)));
+    if (QString(row.code) == "?") q.addBindValue(longText);
+    ASSERT_TRUE(q.exec()) << id;
+  }
+  const QString sql = "SELECT GoodCode, Amount, GoodCode AS Spec FROM Cells ORDER BY ID DESC";
+  const QList<ExcelExportField> fields = {{"Amount", "数量"}, {"RecId", "序号"}, {"GoodCode", "编码"}, {"Spec", "规格"}};
+
+  TempFolder folder;
+  for (const bool allText : {false, true}) {
+    SCOPED_TRACE(allText ? "every cell a text" : "cells by field name");
+    SqlGridModel model;
+    model.SetRowNumberField("RecId");
+    ASSERT_TRUE(model.SetQuery(sql, {}, db.ConnectionName()));
+    QString error;
+    ASSERT_EQ(WriteExcelExport(folder.File("model.xlsx"), fields, model, {}, &error, allText), ExcelExportResult::Written)
+        << error.toStdString();
+    ExcelExportStatement statement;
+    statement.records = {sql, {}};
+    statement.rowNumberField = "RecId";
+    statement.connection = db.ConnectionName();
+    int done = 0;
+    ExcelExportProgress progress;
+    progress.recordDone = [&](int n) { done = n; };
+    ASSERT_EQ(WriteExcelExport(folder.File("statement.xlsx"), fields, statement, progress, &error, allText),
+              ExcelExportResult::Written)
+        << error.toStdString();
+    EXPECT_EQ(done, id);
+
+    const XlsxReadBack expected = ReadXlsxBack(folder.File("model.xlsx"));
+    const XlsxReadBack written = ReadXlsxBack(folder.File("statement.xlsx"));
+    ASSERT_TRUE(expected.ok && written.ok) << expected.error.toStdString() << written.error.toStdString();
+    ASSERT_EQ(written.rows.size(), id + 1);
+    ASSERT_EQ(written.rows.size(), expected.rows.size());
+    for (int r = 0; r < expected.rows.size(); ++r) {
+      ASSERT_EQ(written.rows[r].size(), expected.rows[r].size()) << r;
+      for (int c = 0; c < expected.rows[r].size(); ++c) {
+        SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(r).arg(c).toStdString());
+        EXPECT_EQ(written.rows[r][c].value, expected.rows[r][c].value)
+            << written.Text(r, c).left(20).toStdString() << " / " << expected.Text(r, c).left(20).toStdString();
+        EXPECT_EQ(written.rows[r][c].numberFormat, expected.rows[r][c].numberFormat);
+        EXPECT_EQ(written.rows[r][c].fontName, expected.rows[r][c].fontName);
+      }
+    }
+    EXPECT_EQ(written.columnWidths, expected.columnWidths);
+  }
+  // The text a cell keeps is cut at its limit.
+  const XlsxReadBack book = ReadXlsxBack(folder.File("statement.xlsx"));
+  EXPECT_EQ(book.Text(1, 2).size(), XlsxWriter::MaxCellText);
+  EXPECT_EQ(book.Text(id, 2), "00017");
+}
+
+// A statement the database refuses starts nothing and says why; a field it lacks likewise.
+TEST(ExcelExport, AStatementThatCannotRunStartsNothing) {
+  GridTestDatabase db(1);
+  TempFolder folder;
+  const struct {
+    const char* sql;
+    const char* field;
+  } cases[] = {{"SELECT NoSuchColumn FROM NoSuchTable", "GoodsName"}, {"SELECT 1 AS GoodsName", "Amount"}};
+  for (const auto& c : cases) {
+    ExcelExportStatement statement;
+    statement.records = {c.sql, {}};
+    statement.connection = db.ConnectionName();
+    QString error;
+    EXPECT_EQ(WriteExcelExport(folder.File("x.xlsx"), {{c.field, "?"}}, statement, {}, &error),
+              ExcelExportResult::NotStarted)
+        << c.sql;
+    EXPECT_FALSE(error.isEmpty());
+  }
+  EXPECT_TRUE(Entries(folder.Path()).isEmpty());
 }
