@@ -1,25 +1,31 @@
 #pragma once
-// The bare side of a report benchmark: a report's statement stepped through with every column of
-// every row read once, and the loop that measures a report and counts its rows.
+// The bare side of a report benchmark: a report's statement stepped through SQLite's C API with
+// every column of every row read once, and the loop that measures a report and counts its rows.
 
 #include <benchmark/benchmark.h>
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
+#include "BenchPair.h"
 #include "core/base/Storage.h"
 #include "core/reports/ReportQuery.h"
 
-// Steps through every row of a statement, reading each column once; returns the row count.
+// Steps through every row of a statement on the program's handle, reading each column once as a
+// list would show it; returns the row count.
 inline qint64 StepBare(const ReportQuery& statement) {
-  QSqlQuery query = PrepareQuery(statement.Sql());
-  query.setForwardOnly(true);
-  for (const QVariant& value : statement.Values()) query.addBindValue(value);
-  ExecQuery(query);
-  const int columns = query.record().count();
+  const QByteArray sql = statement.Sql().toUtf8();
+  BareStatement bare(sql.constData());
+  QList<QByteArray> texts;
+  for (int i = 0; i < statement.Values().size(); ++i) {
+    const QVariant& value = statement.Values()[i];
+    switch (value.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::LongLong: bare.Bind(i + 1, static_cast<qint64>(value.toLongLong())); break;
+      case QMetaType::Double: bare.Bind(i + 1, value.toDouble()); break;
+      default: texts.append(value.toString().toUtf8()); bare.Bind(i + 1, texts.last()); break;
+    }
+  }
   qint64 rows = 0;
-  while (query.next()) {
-    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
+  while (bare.Step()) {
+    bare.ReadRow();
     ++rows;
   }
   return rows;

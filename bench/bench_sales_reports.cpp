@@ -2,11 +2,12 @@
 // lines (100,000 bills of 10 lines over the 366 days of 2024; one bill in ten a requisition, one in
 // twenty not posted, one in seven without a discount).
 //
-// Each report is measured beside its statement stepped through bare (every column read once), in
-// the same run: the daily report of one day, the summary of the year, the unfiltered detail of
-// June and the slow-selling goods of the year under 5. The summary of the year is also a pair with
-// the plainest SQL for its rows read through SQLite's C API, at a tenth of the lines and at all of
-// them, each on an account set of its own: its time must grow with the lines, not faster.
+// Each report is measured beside its statement stepped through SQLite's C API (every column read
+// once): the daily report of one day, the summary of the year, the unfiltered detail of June and
+// the slow-selling goods of the year under 5. The summary of the year and the detail of June are
+// also pairs with the plainest SQL for their rows read through the C API, timed alternately: the
+// summary at a tenth of the lines and at all of them, each on an account set of its own (its time
+// must grow with the lines, not faster).
 
 #include <benchmark/benchmark.h>
 
@@ -55,16 +56,22 @@ class BenchDatabase {
   }
 };
 
+// The account set of the run, closed by main before Qt's own statics go (a set left to the
+// static destructors would close its connection after Qt's registry of connections is gone).
+struct CurrentSet {
+  int lines = 0;
+  std::unique_ptr<BenchAccountSet> set;
+};
+CurrentSet* current = nullptr;
+
 // An account set of its own with the given number of lines, made when first asked for (the set
 // before it goes: one program's database at a time).
 void DbOfLines(int lines) {
-  static int current = 0;
-  static std::unique_ptr<BenchAccountSet> set;
-  if (current == lines) return;
-  set.reset();
-  set = std::make_unique<BenchAccountSet>();
+  if (current->lines == lines) return;
+  current->set.reset();
+  current->set = std::make_unique<BenchAccountSet>();
   BenchDatabase data(lines);
-  current = lines;
+  current->lines = lines;
 }
 
 void Db() { DbOfLines(1000000); }
@@ -103,7 +110,9 @@ void BM_YearSlowSellingBareSql(benchmark::State& s) {
 }
 
 // The plainest SQL for the summary's rows: the posted sales of the year summed per goods, with the
-// goods' names, type and units.
+// goods' names, type and units. Over a year the lines are read in the order they are stored, each
+// joined to its bill (as the program reads them: walking the bills' date index would fetch the
+// lines at random, a plan the program avoids).
 void BareYearSummary() {
   BareStatement summary(
       "SELECT G.GoodsID, G.GoodsName, G.GoodCode, G.Spec, G.Model, G.SubUnitRate, T.GoodsTypeName, S.Amount, "
@@ -111,7 +120,7 @@ void BareYearSummary() {
       "SELECT L.GoodsID, SUM(L.Amount) AS Amount, SUM(L.Amount * L.StockPrice2) / SUM(L.Amount) AS StockPrice, "
       "SUM(L.UnitPrice * (CASE WHEN ROUND(IFNULL(B.Rebate, 0), 4) <> 0 THEN B.Rebate "
       "WHEN ROUND(IFNULL(B.ShouldReceive, 0), 4) > 0 THEN 100.0 ELSE 0.0 END) / 100 * L.Amount) / SUM(L.Amount) "
-      "AS Price FROM ShipmentDetail L JOIN ShipmentBill B ON B.ShipmentBillID = L.ShipmentBillID "
+      "AS Price FROM ShipmentDetail L NOT INDEXED CROSS JOIN ShipmentBill B ON B.ShipmentBillID = L.ShipmentBillID "
       "WHERE B.IsSent = 1 AND B.ShipmentTypeID = 2 AND B.ShipmentDate >= '2024-01-01' AND B.ShipmentDate < '2025-01-01' "
       "GROUP BY L.GoodsID HAVING ROUND(SUM(L.Amount), 4) <> 0) S "
       "LEFT JOIN GoodsInfo G ON G.GoodsID = S.GoodsID LEFT JOIN GoodsType T ON T.GoodsTypeID = G.GoodsTypeID "
@@ -120,22 +129,51 @@ void BareYearSummary() {
   while (summary.Step()) summary.ReadRow();
 }
 
-// The summary of the year as the window asks for it, beside the plainest SQL, alternately.
-void BM_YearSummaryPair(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  DbOfLines(lines);
+// The plainest SQL for the detail's rows: the posted stock-out lines of June with their goods,
+// type, unit, room and bill, the price left out where the bill was given away whole.
+void BareMonthDetail() {
+  BareStatement detail(
+      "SELECT G.GoodsName, G.GoodCode, G.Brand, G.Spec, G.Model, T.GoodsTypeName, L.Amount, L.StockPrice, "
+      "L.StockPrice2, CASE WHEN (CASE WHEN ROUND(IFNULL(B.Rebate, 0), 4) <> 0 THEN B.Rebate "
+      "WHEN ROUND(IFNULL(B.ShouldReceive, 0), 4) > 0 THEN 100.0 ELSE 0.0 END) = 0 THEN 0 ELSE L.UnitPrice END, "
+      "L.DetailID, L.Remark, U.GoodsUnitName, B.ShipmentDate, B.CustomerName, B.Rebate, B.ShouldReceive, "
+      "B.PaperCode, B.Manager, B.ShipmentBillCode, R.StorageName "
+      "FROM ShipmentBill B JOIN ShipmentDetail L ON L.ShipmentBillID = B.ShipmentBillID "
+      "LEFT JOIN GoodsInfo G ON G.GoodsID = L.GoodsID LEFT JOIN GoodsType T ON T.GoodsTypeID = G.GoodsTypeID "
+      "LEFT JOIN GoodsUnit U ON U.GoodsUnitID = G.GoodsUnitID LEFT JOIN StorageInfo R ON R.StorageID = L.StorageID "
+      "WHERE B.IsSent = 1 AND B.ShipmentDate >= '2024-06-01' AND B.ShipmentDate < '2024-07-01' "
+      "ORDER BY B.ShipmentDate, L.DetailID");
+  while (detail.Step()) detail.ReadRow();
+}
+
+// A report as the window asks for it, beside the plainest SQL for its rows, alternately.
+template <class Program>
+void RunReportPair(benchmark::State& state, Program program, void (*bare)()) {
   // Both sides read the pages once before timing.
-  SaleColRows(YearBegin, YearEnd, std::nullopt);
-  BareYearSummary();
+  program();
+  bare();
   BenchPairSides sides;
   qint64 rows = 0;
-  sides.program = [&rows] { rows = SaleColRows(YearBegin, YearEnd, std::nullopt).RowCount(); };
-  sides.bare = BareYearSummary;
+  sides.program = [&rows, &program] { rows = program(); };
+  sides.bare = bare;
   RunBenchPair(state, sides);
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The summary of the year at the number of lines given.
+void BM_YearSummaryPair(benchmark::State& state) {
+  DbOfLines(static_cast<int>(state.range(0)));
+  RunReportPair(state, [] { return SaleColRows(YearBegin, YearEnd, std::nullopt).RowCount(); }, BareYearSummary);
+}
+
+// The unfiltered detail of June over all the lines.
+void BM_MonthDetailPair(benchmark::State& state) {
+  Db();
+  RunReportPair(state, [] { return SaleDetailRows(June()).RowCount(); }, BareMonthDetail);
+}
+
 BENCHMARK(BM_YearSummaryPair)->Arg(100000)->Arg(1000000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthDetailPair)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Daily)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DailyBareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearSummary)->Unit(benchmark::kMillisecond);
@@ -151,5 +189,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   SetMessageHandler(PrintAndRefuse);
   SignInBenchUser();
+  CurrentSet set;
+  current = &set;
   return RunBenchmarks(argc, argv);
 }

@@ -18,7 +18,8 @@ void FillReportProduct(ReportTable& table, const QString& target, const QString&
   const int left = table.Index(a);
   const int right = table.Index(b);
   if (out < 0 || left < 0 || right < 0) return;
-  for (QVariantList& row : table.records) {
+  for (int r = 0; r < table.RowCount(); ++r) {
+    QVariant* row = table.records.Row(r);
     const auto x = ReportNumber(row[left]);
     const auto y = ReportNumber(row[right]);
     row[out] = ReportCell(nonZeroOnly ? ReportTimesNonZero(x, y) : ReportTimes(x, y));
@@ -51,9 +52,9 @@ void FillReportPercent(ReportTable& table, const QString& target, const QString&
   const int in = table.Index(value);
   if (out < 0 || in < 0) return;
   double total = 0;
-  for (const QVariantList& row : table.records) total += ReportNumber(row[in]).value_or(0.0);
-  for (QVariantList& row : table.records)
-    row[out] = ReportCell(ReportPercentOf(ReportNumber(row[in]).value_or(0.0), total, form));
+  for (int r = 0; r < table.RowCount(); ++r) total += ReportNumber(table.At(r, in)).value_or(0.0);
+  for (int r = 0; r < table.RowCount(); ++r)
+    table.At(r, out) = ReportCell(ReportPercentOf(ReportNumber(table.At(r, in)).value_or(0.0), total, form));
 }
 
 ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns) {

@@ -31,6 +31,30 @@ ReportQuery& ReportQuery::AddContains(const QString& column, const QString& text
   return *this;
 }
 
+void ReportRecords::append(const QVariantList& record) {
+  if (rows_ == 0 && width_ == 0) width_ = static_cast<int>(record.size());
+  QVariant* row = AppendEmpty();
+  const int n = qMin(width_, static_cast<int>(record.size()));
+  for (int i = 0; i < n; ++i) row[i] = record[i];
+}
+
+QVariant* ReportRecords::AppendEmpty() {
+  if (rows_ % BlockRows == 0) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(static_cast<size_t>(BlockRows) * static_cast<size_t>(width_));
+  }
+  std::vector<QVariant>& block = blocks_.back();
+  block.resize(block.size() + static_cast<size_t>(width_));  // within the block's room: nothing moves
+  return Row(rows_++);
+}
+
+ReportRecords::operator QList<QVariantList>() const {
+  QList<QVariantList> records;
+  records.reserve(rows_);
+  for (int r = 0; r < rows_; ++r) records.append(QVariantList(Row(r), Row(r) + width_));
+  return records;
+}
+
 int ReportTable::Index(const QString& field) const {
   for (int i = 0; i < fields.size(); ++i)
     if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return i;
@@ -39,31 +63,36 @@ int ReportTable::Index(const QString& field) const {
 
 QVariant ReportTable::Value(int row, const QString& field) const {
   const int column = Index(field);
-  if (row < 0 || row >= records.size() || column < 0) return {};
-  return records[row].value(column);
+  if (row < 0 || row >= RowCount() || column < 0 || column >= records.Width()) return {};
+  return records.At(row, column);
 }
 
 ReportTable RunReportQuery(const ReportQuery& query, const QStringList& computedFields) {
-  // Read through SQLite's own interface: the values are those the Qt driver gives, without its
-  // per-value layer, which costs more than the scan on a large report.
+  // Read through SQLite's own interface straight into the table: the values are those the Qt
+  // driver gives, without its per-value layer or a list per row, which cost more than the scan on
+  // a large report.
   DirectQuery sql(query.Sql());
   sql.BindValues(query.Values());
   ReportTable table;
   const int stored = sql.ColumnCount();
   for (int i = 0; i < stored; ++i) table.fields << sql.ColumnName(i);
   table.fields += computedFields;
-  const int width = table.fields.size();
+  table.records.SetWidth(static_cast<int>(table.fields.size()));
   while (sql.Next()) {
-    QVariantList record;
-    record.reserve(width);
-    for (int i = 0; i < stored; ++i) record.append(sql.Value(i));
-    for (int i = stored; i < width; ++i) record.append(QVariant());
-    table.records.append(std::move(record));
+    QVariant* values = table.records.AppendEmpty();
+    const int row = table.RowCount() - 1;
+    sql.ReadRow(values, row > 0 ? table.records.Row(row - 1) : nullptr);
   }
   return table;
 }
 
 std::optional<double> ReportNumber(const QVariant& value) {
+  // What the statements give, read without the conversion machinery.
+  switch (value.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(value.constData());
+    case QMetaType::LongLong: return static_cast<double>(*static_cast<const qlonglong*>(value.constData()));
+    default: break;
+  }
   if (value.isNull() || !value.isValid()) return std::nullopt;
   bool ok = false;
   const double number = value.toDouble(&ok);

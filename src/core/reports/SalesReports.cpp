@@ -52,8 +52,8 @@ ReportTable DailyRows(const ReportQuery& query) {
   const int amount = table.Index(QStringLiteral("Amount"));
   const int price = table.Index(QStringLiteral("AvePrice"));
   const int total = table.Index(QStringLiteral("TotalMoney"));
-  for (QVariantList& row : table.records)
-    row[total] = ReportCell(ReportTimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+  for (int r = 0; r < table.RowCount(); ++r)
+    table.At(r, total) = ReportCell(ReportTimesNonZero(ReportNumber(table.At(r, amount)), ReportNumber(table.At(r, price))));
   return table;
 }
 
@@ -108,7 +108,8 @@ ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> r
   const int gain = table.Index(QStringLiteral("Gain"));
   const int subAmount = table.Index(QStringLiteral("SubUnitAmount"));
   const int subPrice = table.Index(QStringLiteral("SubUnitPrice"));
-  for (QVariantList& row : table.records) {
+  for (int i = 0; i < table.RowCount(); ++i) {
+    QVariant* row = table.records.Row(i);
     const auto a = ReportNumber(row[amount]);
     const auto p = ReportNumber(row[price]);
     const auto c = ReportNumber(row[cost]);
@@ -138,8 +139,8 @@ ReportTable SaleColLines(int goodsId, const QDate& from, const QDate& to) {
   const int amount = table.Index(QStringLiteral("Amount"));
   const int price = table.Index(QStringLiteral("Price"));
   const int total = table.Index(QStringLiteral("TotalPrice"));
-  for (QVariantList& row : table.records)
-    row[total] = ReportCell(ReportTimesNonZero(ReportNumber(row[amount]), ReportNumber(row[price])));
+  for (int r = 0; r < table.RowCount(); ++r)
+    table.At(r, total) = ReportCell(ReportTimesNonZero(ReportNumber(table.At(r, amount)), ReportNumber(table.At(r, price))));
   return table;
 }
 
@@ -182,7 +183,8 @@ ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
   const int rebatePrice = table.Index(QStringLiteral("RebatePrice"));
   const int rebateTotal = table.Index(QStringLiteral("RebateTotalPrice"));
   const int rebateGain = table.Index(QStringLiteral("RebateGain"));
-  for (QVariantList& row : table.records) {
+  for (int i = 0; i < table.RowCount(); ++i) {
+    QVariant* row = table.records.Row(i);
     const auto a = ReportNumber(row[amount]);
     const auto p = ReportNumber(row[price]);
     const auto c = ReportNumber(row[cost]);

@@ -51,7 +51,8 @@ QList<QVariantList> RecordsFor(const MemoryGridModel& model, const ReportTable& 
   for (int i = 0; i < storedFields; ++i) source[i] = table.Index(model.FieldName(i));
   QList<QVariantList> records;
   records.reserve(table.RowCount());
-  for (const QVariantList& row : table.records) {
+  for (int r = 0; r < table.RowCount(); ++r) {
+    const QVariant* row = table.records.Row(r);
     QVariantList record;
     record.reserve(storedFields);
     for (int i = 0; i < storedFields; ++i) record.append(source[i] < 0 ? QVariant() : row[source[i]]);

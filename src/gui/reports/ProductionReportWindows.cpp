@@ -130,9 +130,9 @@ TFm_RptManagerDetail::TFm_RptManagerDetail(const QString& manager, const QDate& 
 
   const ReportTable table = ManagerDetailRows(manager, from, to);
   QList<QVariantList> rows;
-  for (const QVariantList& row : table.records) {
+  for (int r = 0; r < table.RowCount(); ++r) {
     QVariantList record;
-    for (const QString& field : fields) record.append(row.value(table.Index(field)));
+    for (const QString& field : fields) record.append(table.Value(r, field));
     rows.append(record);
   }
   records->SetRecords(rows);
