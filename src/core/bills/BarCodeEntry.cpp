@@ -45,12 +45,12 @@ QVector<TBarCodeRoom> AllRooms() {
 }  // namespace
 
 SqlStatement BarCodeStockStatement(const QString& code) {
-  // One grouped statement: the matching valid goods by their code indexes, their lots by the index
-  // of goods and room.
+  // One grouped statement: the matching goods by their code indexes, their lots by the index of
+  // goods and room. A deleted goods with lots is found too, so that what is left of it can be sold.
   return {QStringLiteral("SELECT %1, L.StorageID, R.StorageName, ROUND(SUM(L.RetainAmount), 4) "
                          "FROM GoodsInfo G JOIN GoodsStockDetail L ON L.GoodsID = G.GoodsID %2 "
                          "LEFT JOIN StorageInfo R ON R.StorageID = L.StorageID "
-                         "WHERE G.IsValid = 1 AND (G.BarCode = ? OR G.GoodCode = ?) "
+                         "WHERE G.BarCode = ? OR G.GoodCode = ? "
                          "GROUP BY G.GoodsID, L.StorageID ORDER BY G.GoodsID, L.StorageID")
               .arg(QLatin1String(GoodsColumns), QLatin1String(UnitJoins)),
           {code, code}};

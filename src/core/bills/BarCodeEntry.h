@@ -35,7 +35,7 @@ struct TBarCodeRow {
   double amount = 0;
 };
 
-// The stock-out lookup: one row per room in which a valid goods with the code has lots,
+// The stock-out lookup: one row per room in which a goods with the code (of any validity) has lots,
 // in the order of GoodsID, then StorageID. A goods that never had a lot gives no row.
 SqlStatement BarCodeStockStatement(const QString& code);
 // The stock-in lookup: one row per valid goods (IsValid 1) with the code, stock or not, by GoodsID.

@@ -75,9 +75,9 @@ SqlCondition PickerSearchCondition(const QStringList& words) {
 }
 
 SqlStatement SalePickerTypeStatement(int goodsTypeId) {
-  // A deleted goods is never offered, also when stock of it is left (a bill saved before it was
-  // deleted and posted after).
-  return {SalePickerSql(QStringLiteral("A.IsValid = 1 AND A.GoodsTypeID = ? AND L.Amount <> 0")), {goodsTypeId}};
+  // Goods of every validity: a deleted goods that still holds stock (a bill saved before it was
+  // deleted and posted after) is sold off from its type. The search offers valid goods only.
+  return {SalePickerSql(QStringLiteral("A.GoodsTypeID = ? AND L.Amount <> 0")), {goodsTypeId}};
 }
 
 SqlStatement SalePickerSearchStatement(const QStringList& words) {

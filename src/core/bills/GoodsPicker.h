@@ -25,8 +25,9 @@ const QStringList& SalePickerGoodsColumns();
 // is left: Σ RetainAmount × Price ÷ Σ RetainAmount), StorageID and StorageName, one row per goods
 // and room whose stock is not 0.
 //
-// The valid goods of one type (not of its descendants); lots with a received Amount of 0
-// (the negative lots a sale leaves) are left out of both sums.
+// The goods of one type (not of its descendants) of every validity, so that what is left of a
+// deleted goods can be sold off; lots with a received Amount of 0 (the negative lots a sale
+// leaves) are left out of both sums.
 SqlStatement SalePickerTypeStatement(int goodsTypeId);
 // The valid goods that meet the words (none: every valid goods with stock); every lot counts.
 SqlStatement SalePickerSearchStatement(const QStringList& words);

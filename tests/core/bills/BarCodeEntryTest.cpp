@@ -83,8 +83,8 @@ TEST_F(BarCodeEntryTest, LookupsCompareTheCodeExactlyAsABoundValue) {
       // A quote is a character of the code; a pasted code would have broken the statement.
       {"a'b", {"O'Neil@一号库=1"}, {"O'Neil"}},
       {"a' OR '1'='1", {}, {}},
-      // Deleted: neither sold nor received, even with stock left (a count can still clear it).
-      {"OLD", {}, {}},
+      // Deleted: what is left of it is still sold off; it is not received any more.
+      {"OLD", {"旧货@一号库=2"}, {}},
       // Exact, not a part of the code; an empty box finds nothing.
       {"690", {}, {}},
       {"", {}, {}},

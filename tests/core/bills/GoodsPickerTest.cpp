@@ -80,9 +80,10 @@ TEST(SalePickerListing, TypeListingSearchAndStockBoxCountLotsAsDesigned) {
     QStringList rows;
   };
   const Case cases[] = {
-      // The type leaves deleted goods (stock or not) and the negative lot out of both sums; a
-      // used-up room and a goods without lots are not listed; only the type itself, not its children.
-      {"type", SalePickerTypeStatement(TypeT), {"扳手/一号库=10@5.00"}},
+      // The type lists deleted goods with stock (to sell them off) and leaves the negative lot out
+      // of both sums; a used-up room and a goods without lots are not listed; only the type
+      // itself, not its children.
+      {"type", SalePickerTypeStatement(TypeT), {"扳手/一号库=10@5.00", "旧扳手/一号库=4@2.00"}},
       {"child type", SalePickerTypeStatement(3), {}},
       // The search lists valid goods only and sums every lot.
       {"empty search",

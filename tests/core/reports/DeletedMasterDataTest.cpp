@@ -1,6 +1,7 @@
 // A deleted goods and a voided partner across every report, list and picker: the catalogue, the
 // pickers, the stock views and alerts and the slow-selling report leave them out; the reports of
-// posted bills keep them, as those bills stay what they were.
+// posted bills keep them, as those bills stay what they were. The stock-out picker's type listing
+// and the stock-out bar-code lookup offer a deleted goods that holds stock, so it can be sold off.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F(DeletedMasterData, GoodsLeaveTheCatalogueAndPickersButStayInTheHistoryOfP
   struct Case {
     const char* what;
     std::function<QStringList()> names;
-    bool history;  // shows posted bills: the deleted goods stays
+    bool kept;  // the deleted goods with stock stays: history of posted bills, or stock to sell off
   };
   TStockViewFilter stock;
   TStockChangeFilter change;
@@ -135,7 +136,8 @@ TEST_F(DeletedMasterData, GoodsLeaveTheCatalogueAndPickersButStayInTheHistoryOfP
   const Case cases[] = {
       // The catalogue, pickers, stock views and alerts.
       {"goods window", [] { return Column(GoodsListStatement(), "GoodsName"); }, false},
-      {"stock-out picker by type", [&] { return Column(SalePickerTypeStatement(int(type_)), "GoodsName"); }, false},
+      // Selling off the stock left of a deleted goods, from its type (not by search).
+      {"stock-out picker by type", [&] { return Column(SalePickerTypeStatement(int(type_)), "GoodsName"); }, true},
       {"stock-out picker search", [] { return Column(SalePickerSearchStatement({}), "GoodsName"); }, false},
       {"stock-in picker by type", [&] { return Column(StockPickerTypeStatement(int(type_)), "GoodsName"); }, false},
       {"stock-in picker search", [] { return Column(StockPickerSearchStatement({}), "GoodsName"); }, false},
@@ -176,14 +178,14 @@ TEST_F(DeletedMasterData, GoodsLeaveTheCatalogueAndPickersButStayInTheHistoryOfP
     SCOPED_TRACE(c.what);
     const QStringList names = c.names();
     EXPECT_TRUE(names.contains("在用商品")) << names.join('|').toStdString();
-    EXPECT_EQ(names.contains("已删商品"), c.history) << names.join('|').toStdString();
+    EXPECT_EQ(names.contains("已删商品"), c.kept) << names.join('|').toStdString();
     EXPECT_FALSE(names.contains("未用已删")) << names.join('|').toStdString();
   }
 
-  // Bar codes find only goods in use, on both sides; the history of one goods keeps its entries.
+  // Bar codes find goods in use on both sides; a deleted goods only where it has lots to sell off.
   for (const TBillSide side : {TBillSide::StockOut, TBillSide::StockIn}) {
     EXPECT_EQ(BarCodeLookup(side, "KEEP-1").size(), 1);
-    EXPECT_TRUE(BarCodeLookup(side, "DEL-1").isEmpty());
+    EXPECT_EQ(BarCodeLookup(side, "DEL-1").size(), side == TBillSide::StockOut ? 1 : 0);
     EXPECT_TRUE(BarCodeLookup(side, "DEL-2").isEmpty());
   }
   EXPECT_FALSE(BuildChangeList(0, deleted_).empty());

@@ -242,8 +242,8 @@ TEST(SaleSelGoods, SearchListsValidGoodsByEveryWord) {
   picker.KeyEdit()->SetText("");
   picker.findChild<QPushButton*>("Btn_Search")->click();
   EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库", "c'd ab/一号库"}));
-  // The deleted juice is not listed under its type either, though stock of it is left.
+  // Under its type the deleted juice is listed while stock of it is left, to be sold off.
   SelectType(picker, 1);
-  EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库"}));
+  EXPECT_EQ(ListedNames(picker), QStringList({"矿泉水/一号库", "橙汁/一号库", "橙汁/二号库"}));
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
