@@ -566,7 +566,7 @@ bool TBillEditor::Check() {
       return false;
     }
   }
-  if (PaidWithoutAccount(header_.Value(side_->paidColumn), header_.Value(QStringLiteral("AccountID")))) {
+  if (PaidWithoutAccount(side_->side, kind_, header_.Value(side_->paidColumn), header_.Value(QStringLiteral("AccountID")))) {
     ShowInfo(side_->noAccountMessage);
     return false;
   }

@@ -33,11 +33,13 @@ TBillState ReadBillState(const char* sql, qint64 billId, const char* missing) {
   return state;
 }
 
-// A stored bill with money paid at once but no account is not posted.
-void RefusePaidWithoutAccount(const char* sql, qint64 billId, const char* message) {
+// A stored bill of a kind that records money, paid at once but without an account, is not posted.
+// The statement reads the kind, the paid figure and the account.
+void RefusePaidWithoutAccount(TBillSide side, const char* sql, qint64 billId, const char* message) {
   DirectQuery& bill = DirectQuery::Cached(QString::fromLatin1(sql));
   bill.Bind(0, billId);
-  const bool refused = bill.Next() && PaidWithoutAccount(bill.Value(0), bill.Value(1));
+  const bool refused =
+      bill.Next() && PaidWithoutAccount(side, bill.Value(0).toInt(), bill.Value(1), bill.Value(2));
   bill.Reset();
   if (refused) throw VarloError(QString::fromUtf8(message));
 }
@@ -47,8 +49,8 @@ void SetBillFlags(const char* sql, qint64 billId) { DirectQuery::Cached(QString:
 
 }  // namespace
 
-bool PaidWithoutAccount(const QVariant& paid, const QVariant& accountId) {
-  return !IsZeroAmount(paid.toDouble()) && accountId.toLongLong() <= 0;
+bool PaidWithoutAccount(TBillSide side, int kind, const QVariant& paid, const QVariant& accountId) {
+  return KindRecordsMoney(side, kind) && !IsZeroAmount(paid.toDouble()) && accountId.toLongLong() <= 0;
 }
 
 TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag) {
@@ -75,8 +77,9 @@ void TBillService::PostStockIn(qint64 stockBillId) {
     TransactionGuard guard;
     const TBillState state = StockBillState(stockBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该入库单已经入库,不能重复入库!"));
-    RefusePaidWithoutAccount("SELECT RealPay, AccountID FROM StockBill WHERE StockBillID = ?", stockBillId,
-                             StockInNoAccountMessage);
+    RefusePaidWithoutAccount(TBillSide::StockIn,
+                             "SELECT StockTypeID, RealPay, AccountID FROM StockBill WHERE StockBillID = ?",
+                             stockBillId, StockInNoAccountMessage);
     stock_->PostStockInLines(stockBillId);
     RunPostingHook(TPostingStage::LotsWritten, stockBillId);
     ledger_->CreatePayableFromStockBill(stockBillId);
@@ -96,7 +99,8 @@ void TBillService::PostStockOut(qint64 shipmentBillId) {
     TransactionGuard guard;
     const TBillState state = ShipmentBillState(shipmentBillId);
     if (state == TBillState::Posted) throw VarloError(QStringLiteral("该出库单已经出库,不能重复出库!"));
-    RefusePaidWithoutAccount("SELECT RealReceive, AccountID FROM ShipmentBill WHERE ShipmentBillID = ?",
+    RefusePaidWithoutAccount(TBillSide::StockOut,
+                             "SELECT ShipmentTypeID, RealReceive, AccountID FROM ShipmentBill WHERE ShipmentBillID = ?",
                              shipmentBillId, StockOutNoAccountMessage);
     if (state == TBillState::Cancelled) {
       // Marked posted first, so that the rebuild counts this bill's lines.

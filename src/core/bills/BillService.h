@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/base/BillKinds.h"
+
 class TLedger;
 class TStockEngine;
 
@@ -28,9 +30,10 @@ TBillState BillStateOf(const QVariant& isSent, const QVariant& cancelFlag);
 
 // Money paid or received at once (RealPay / RealReceive not 0) goes through an account: without
 // one (AccountID empty or 0) its journal row would belong to no account and the journal's running
-// balance would part from the accounts. The editors refuse to save such a bill and the postings
-// refuse a stored one, with the box named.
-bool PaidWithoutAccount(const QVariant& paid, const QVariant& accountId);
+// balance would part from the accounts. Only the kinds that record money (KindRecordsMoney) are
+// concerned; a paid figure on another kind is never booked. The editors refuse to save such a bill
+// and the postings refuse a stored one, with the box named.
+bool PaidWithoutAccount(TBillSide side, int kind, const QVariant& paid, const QVariant& accountId);
 inline constexpr const char* StockInNoAccountMessage = "请选择付款帐户!";
 inline constexpr const char* StockOutNoAccountMessage = "请选择收款帐户!";
 

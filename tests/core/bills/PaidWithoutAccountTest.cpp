@@ -1,7 +1,8 @@
-// Money paid or received at once goes through an account: a bill whose 实付/实收 is not 0 without
-// 付款帐户/收款帐户 is refused by the editor's save and post, and a stored one by the posting from
-// the list, with nothing written; every accepted bill keeps the journal's running total equal to
-// the accounts.
+// Money paid or received at once goes through an account: a bill of a kind that records money
+// (purchases, sales and their returns) whose 实付/实收 is not 0 without 付款帐户/收款帐户 is refused
+// by the editor's save and post, and a stored one by the posting from the list, with nothing
+// written; a bill of any other kind records no money, so a stray paid figure passes; every accepted
+// bill keeps the journal's running total equal to the accounts.
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,35 @@ enum class AccountChoice { None, Zero, Cash };
 
 struct MoneyCase {
   TBillSide side;
+  int kind;
   double paid;
   AccountChoice account;
 };
 
 QString Describe(const MoneyCase& c) {
   static const char* const accounts[] = {"no account", "account 0", "cash account"};
-  return QStringLiteral("%1, paid %2, %3")
+  return QStringLiteral("%1 kind %2, paid %3, %4")
       .arg(c.side == TBillSide::StockOut ? "stock-out" : "stock-in")
+      .arg(c.kind)
       .arg(c.paid)
       .arg(accounts[int(c.account)]);
 }
 
-// 电缆 with 100 in stock, a customer, a provider and a cash account opened with 5000.
+// 电缆 with 1000 in stock, a customer, a provider, a related company, a department and a cash
+// account opened with 5000.
 class MoneyWithoutAccount : public ::testing::Test {
  protected:
   MoneyWithoutAccount() : clock_(Now), fx_(db_) {
     TestDatabase::SignIn(1, 0);
     room_ = fx_.AddRoom("一号库");
     goods_ = fx_.AddGoods("电缆");
-    fx_.AddReceivedLot(goods_, room_, 100, 6, "2024-03-01");
-    fx_.AddStockRow(goods_, room_, 100, 6);
+    fx_.AddReceivedLot(goods_, room_, 1000, 6, "2024-03-01");
+    fx_.AddStockRow(goods_, room_, 1000, 6);
     db_.Exec("DELETE FROM CustomerInfo");
     db_.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind, IsValid) VALUES (1, '华联超市', 2, 1), "
-             "(20, '供应商', 1, 1)");
+             "(20, '供应商', 1, 1), (30, '协作厂', 3, 1)");
+    db_.Exec("DELETE FROM DeptInfo");
+    db_.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (40, '装配车间')");
     AccountEntry cash;
     cash.name = QStringLiteral("现金");
     cash.startDate = QDate(2024, 1, 1);
@@ -64,7 +70,20 @@ class MoneyWithoutAccount : public ::testing::Test {
     }
     return {};
   }
-  static bool Refused(const MoneyCase& c) { return c.paid != 0 && c.account != AccountChoice::Cash; }
+  // Kinds 1 and 2 of either side record money.
+  static bool Refused(const MoneyCase& c) {
+    return c.kind <= 2 && c.paid != 0 && c.account != AccountChoice::Cash;
+  }
+  // The counterpart of the kind: its key and name.
+  static std::pair<int, QString> Counterpart(const MoneyCase& c) {
+    switch (BillKindInfo(c.side, c.kind).counterpart) {
+      case TCounterpartSource::Providers: return {20, QStringLiteral("供应商")};
+      case TCounterpartSource::Customers: return {1, QStringLiteral("华联超市")};
+      case TCounterpartSource::RelatedCompanies: return {30, QStringLiteral("协作厂")};
+      case TCounterpartSource::Departments: return {40, QStringLiteral("装配车间")};
+    }
+    return {};
+  }
   static QString NoAccountText(const MoneyCase& c) {
     return QString::fromUtf8(c.side == TBillSide::StockOut ? StockOutNoAccountMessage : StockInNoAccountMessage);
   }
@@ -72,11 +91,12 @@ class MoneyWithoutAccount : public ::testing::Test {
   // A new bill in its editor: one line of 1200, the money and the account of the case.
   void FillNew(TBillEditor& bill, const MoneyCase& c) const {
     const bool out = c.side == TBillSide::StockOut;
-    bill.StartNew(out ? int(shkSale) : int(sbkPurchase));
+    bill.StartNew(c.kind);
+    const auto [counterpartId, counterpartName] = Counterpart(c);
     if (out) {
-      bill.SetTypedCounterpartName("华联超市");
+      bill.SetTypedCounterpartName(counterpartName);
     } else {
-      bill.SetCounterpart(20, "供应商");
+      bill.SetCounterpart(counterpartId, counterpartName);
       bill.SetHeaderValue("StorageID", int(room_));
     }
     TBillEditLine line;
@@ -104,14 +124,30 @@ class MoneyWithoutAccount : public ::testing::Test {
     EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM Balance WHERE IFNULL(AccountID, 0) <= 0").toInt(), 0);
   }
 
+  // A posted bill has a receivable or payable only when its kind records money, and a journal row
+  // only when it recorded money paid at once; the balances agree either way.
+  void ExpectMoneyOfKind(const MoneyCase& c, qint64 billId) const {
+    const bool out = c.side == TBillSide::StockOut;
+    const bool money = c.kind <= 2;
+    EXPECT_EQ(db_.Scalar(out ? "SELECT COUNT(*) FROM AccountReceivable WHERE ShipmentBillID = ?"
+                             : "SELECT COUNT(*) FROM AccountPayable WHERE StockBillID = ?",
+                         {billId})
+                  .toInt(),
+              money ? 1 : 0);
+    EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM Balance WHERE OperType = ? AND PriKey = ?", {out ? 2 : 1, billId}).toInt(),
+              money && c.paid > 0 ? 1 : 0);
+    ExpectBalancesAgree();
+  }
+
   QByteArray Bytes() const { return ReadFileBytes(db_.Path()); }
 
   std::vector<MoneyCase> Cases() const {
     std::vector<MoneyCase> cases;
     for (const TBillSide side : {TBillSide::StockOut, TBillSide::StockIn})
-      for (const double paid : {0.0, 1000.0, -20.0})
-        for (const AccountChoice account : {AccountChoice::None, AccountChoice::Zero, AccountChoice::Cash})
-          cases.push_back({side, paid, account});
+      for (int kind = 1; kind <= LastBillKind(side); ++kind)
+        for (const double paid : {0.0, 1000.0, -20.0})
+          for (const AccountChoice account : {AccountChoice::None, AccountChoice::Zero, AccountChoice::Cash})
+            cases.push_back({side, kind, paid, account});
     return cases;
   }
 
@@ -147,7 +183,7 @@ TEST_F(MoneyWithoutAccount, TheEditorRefusesToSaveOrPostAndWritesNothing) {
     } else {
       EXPECT_TRUE(bill.Post(true)) << messages_.Texts().join('\n').toStdString();
       EXPECT_TRUE(bill.IsPosted());
-      ExpectBalancesAgree();
+      ExpectMoneyOfKind(c, bill.BillID());
     }
   }
 }
@@ -157,11 +193,11 @@ TEST_F(MoneyWithoutAccount, APostingFromTheListRefusesAStoredBillWithoutAccountA
     SCOPED_TRACE(Describe(c).toStdString());
     const bool out = c.side == TBillSide::StockOut;
     // Stored as an older program stored it.
-    const qint64 id = out ? fx_.AddShipmentBill(shkSale, "2024-03-05", {{goods_, room_, 10, 120}}, c.paid)
-                          : fx_.AddStockBill(sbkPurchase, "2024-03-05", {{goods_, room_, 10, 120}}, c.paid);
-    db_.Exec(out ? "UPDATE ShipmentBill SET AccountID = ? WHERE ShipmentBillID = ?"
-                 : "UPDATE StockBill SET ProviderID = 20, AccountID = ? WHERE StockBillID = ?",
-             {AccountValue(c, cash_), id});
+    const qint64 id = out ? fx_.AddShipmentBill(c.kind, "2024-03-05", {{goods_, room_, 10, 120}}, c.paid)
+                          : fx_.AddStockBill(c.kind, "2024-03-05", {{goods_, room_, 10, 120}}, c.paid);
+    db_.Exec(out ? "UPDATE ShipmentBill SET CustomerID = ?, AccountID = ? WHERE ShipmentBillID = ?"
+                 : "UPDATE StockBill SET ProviderID = ?, AccountID = ? WHERE StockBillID = ?",
+             {Counterpart(c).first, AccountValue(c, cash_), id});
     const QByteArray before = Bytes();
     messages_.Clear();
     const bool posted =
@@ -173,16 +209,20 @@ TEST_F(MoneyWithoutAccount, APostingFromTheListRefusesAStoredBillWithoutAccountA
       EXPECT_EQ(Bytes(), before);
     } else {
       EXPECT_TRUE(posted) << messages_.Texts().join('\n').toStdString();
-      ExpectBalancesAgree();
+      ExpectMoneyOfKind(c, id);
     }
   }
 }
 
 TEST(PaidWithoutAccountRule, MoneyNeedsAnAccountAboveZero) {
-  EXPECT_FALSE(PaidWithoutAccount(QVariant(), QVariant()));
-  EXPECT_FALSE(PaidWithoutAccount(0.00004, QVariant()));  // below the amount tolerance: nothing paid
-  EXPECT_TRUE(PaidWithoutAccount(0.0001, QVariant()));
-  EXPECT_TRUE(PaidWithoutAccount(-5, 0));
-  EXPECT_TRUE(PaidWithoutAccount(5, -1));
-  EXPECT_FALSE(PaidWithoutAccount(5, 3));
+  for (const TBillSide side : {TBillSide::StockOut, TBillSide::StockIn}) {
+    EXPECT_FALSE(PaidWithoutAccount(side, 2, QVariant(), QVariant()));
+    EXPECT_FALSE(PaidWithoutAccount(side, 2, 0.00004, QVariant()));  // below the amount tolerance: nothing paid
+    EXPECT_TRUE(PaidWithoutAccount(side, 2, 0.0001, QVariant()));
+    EXPECT_TRUE(PaidWithoutAccount(side, 1, -5, 0));
+    EXPECT_TRUE(PaidWithoutAccount(side, 1, 5, -1));
+    EXPECT_FALSE(PaidWithoutAccount(side, 1, 5, 3));
+    // Kinds that record no money, and a kind no bill may carry (an older stored row), are not concerned.
+    for (const int kind : {3, 5, 0, 7}) EXPECT_FALSE(PaidWithoutAccount(side, kind, 5, QVariant())) << kind;
+  }
 }
