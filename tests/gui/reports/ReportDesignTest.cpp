@@ -10,6 +10,7 @@
 
 #include "core/reports/BillPrint.h"
 #include "core/reports/ReportTemplates.h"
+#include "core/reports/SalesReports.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
@@ -47,12 +48,20 @@ bool Enabled(const TFm_ReportDesign& window, const char* command) {
 
 TEST(ReportDesign, OpeningAKindMakesItsReportTypeRowOnceAndShowsItInTheTree) {
   TestDatabase db;
+  // As the program registers them at start, whatever tests ran before.
+  RegisterSalesReportSources();
   {
     TFm_ReportDesign window(9, 4);
     EXPECT_EQ(window.windowTitle(), "报表设计");
     ASSERT_EQ(window.Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(window.Tree()->topLevelItem(0)->text(0), "销售明细表");
-    EXPECT_FALSE(Enabled(window, "TB_Add")) << "no window publishes this kind's layout yet";
+    EXPECT_TRUE(Enabled(window, "TB_Add")) << "the sales detail publishes its layout";
+  }
+  {
+    // A kind no report publishes offers nothing to add.
+    TFm_ReportDesign month(9, 2);
+    EXPECT_EQ(month.Tree()->topLevelItem(0)->text(0), "销售月报表");
+    EXPECT_FALSE(Enabled(month, "TB_Add"));
   }
   TFm_ReportDesign again(9, 4);
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM ReportType WHERE ReportTypeID = 9 AND TwoTypeID = 4").toInt(), 1);
