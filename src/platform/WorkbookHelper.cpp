@@ -47,7 +47,7 @@ QString SetWorkbookHelperProgram(const QString& program) {
 }
 
 WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimits& limits,
-                                     const std::function<void()>& whileWaiting) {
+                                     const std::function<bool()>& keepWaiting) {
   const QString program = WorkbookHelperProgram();
   if (!QFileInfo(program).isExecutable())
     return Failure(QStringLiteral("缺少读取Excel文件的程序%1").arg(QFileInfo(program).fileName()));
@@ -90,7 +90,12 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
       EndHelper(process);
       return Failure(QStringLiteral("读取工作簿超过%1秒,已停止（工作簿过大或已损坏）").arg(limits.maxSeconds));
     }
-    if (whileWaiting) whileWaiting();
+    if (keepWaiting && !keepWaiting()) {
+      EndHelper(process);
+      WorkbookReadResult stopped;
+      stopped.cancelled = true;
+      return stopped;
+    }
   }
   answer += process.readAllStandardOutput();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return Failure(DamagedText);

@@ -10,10 +10,12 @@
 
 #include "platform/WorkbookReader.h"
 
-// `whileWaiting` is called every few dozen milliseconds while the helper runs (the window lets
-// its painting through); the call blocks until the helper ends or a limit stops it.
+// `keepWaiting` is called every few dozen milliseconds while the helper runs (the caller lets its
+// painting through, or looks at its 取消); when it answers false the helper is ended at once and
+// the result is `cancelled`. The call blocks until the helper ends, a limit stops it or the caller
+// does.
 WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimits& limits = {},
-                                     const std::function<void()>& whileWaiting = {});
+                                     const std::function<bool()>& keepWaiting = {});
 
 // The helper beside the executable. Tests may start another program in its place (empty restores
 // the real one); returns the one used before.

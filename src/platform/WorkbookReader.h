@@ -60,6 +60,7 @@ struct WorkbookReadResult {
   bool ok = false;
   QString error;  // why the file could not be read, for the user
   WorkbookSheet sheet;
+  bool cancelled = false;  // the caller stopped the reading (ReadWorkbookApart); no sheet, no error
 };
 
 WorkbookReadResult ReadWorkbook(const QString& fileName, const WorkbookLimits& limits = {});

@@ -80,7 +80,10 @@ TEST_F(WorkbookHelper, AReaderOutOfMemoryStopsWhileTheCallerKeepsPainting) {
   const QString file = folder_.File("hostile.xlsx");
   ASSERT_TRUE(WriteHostileWorkbook(file, HostileWorkbook::HugeCell));
   int waits = 0;
-  const WorkbookReadResult read = ReadWorkbookApart(file, lowMemory, [&waits] { ++waits; });
+  const WorkbookReadResult read = ReadWorkbookApart(file, lowMemory, [&waits] {
+    ++waits;
+    return true;
+  });
   EXPECT_FALSE(read.ok);
   EXPECT_TRUE(read.error == "文件过大" || read.error == "工作簿已损坏") << read.error.toStdString();
   EXPECT_EQ(read.sheet.RowCount(), 0);

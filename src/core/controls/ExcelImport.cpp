@@ -62,10 +62,11 @@ int TImportScheme::ProposeField(const QList<TImportField>& fields, const QString
 }
 
 bool TImportScheme::ReadHeader(const QString& fileName, const WorkbookLimits& limits,
-                               const std::function<void()>& whileWaiting) {
+                               const std::function<bool()>& keepWaiting) {
   map_.clear();
-  WorkbookReadResult read = ReadWorkbookApart(fileName, limits, whileWaiting);
+  WorkbookReadResult read = ReadWorkbookApart(fileName, limits, keepWaiting);
   hasSheet_ = read.ok;
+  readCancelled_ = read.cancelled;
   readError_ = read.error;
   sheet_ = std::move(read.sheet);
   if (!hasSheet_) return false;

@@ -126,10 +126,12 @@ class TImportScheme {
 
   // Reads the whole first sheet (in the helper process, platform/WorkbookHelper.h) and proposes
   // the mapping. False when the file cannot be read: ReadError() says why, the mapping stays empty
-  // and Import() imports nothing. `whileWaiting` is called while the helper reads.
+  // and Import() imports nothing. `keepWaiting` is called while the helper reads; its false stops
+  // the reading at once (ReadCancelled(), no error, nothing to import).
   bool ReadHeader(const QString& fileName, const WorkbookLimits& limits = {},
-                  const std::function<void()>& whileWaiting = {});
+                  const std::function<bool()>& keepWaiting = {});
   QString ReadError() const { return readError_; }
+  bool ReadCancelled() const { return readCancelled_; }
   bool HasSheet() const { return hasSheet_; }
   // Data rows to walk (rows 2 to the last used row).
   int DataRowCount() const;
@@ -152,5 +154,6 @@ class TImportScheme {
   QVector<TImportMapRow> map_;
   WorkbookSheet sheet_;
   bool hasSheet_ = false;
+  bool readCancelled_ = false;
   QString readError_;
 };

@@ -13,16 +13,14 @@ namespace {
 template <class Dialog>
 int RunLineImport(TOpenBill& bill, const QString& fileName) {
   Dialog dialog(bill);
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
   return dialog.LinesAdded();
 }
 
 template <class Dialog>
 void RunBillsImport(const QString& fileName) {
   Dialog dialog;
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/BackgroundWork.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/base/WaitCursor.h"
@@ -70,13 +71,21 @@ TMapFieldDialog::~TMapFieldDialog() = default;
 
 bool TMapFieldDialog::ReadHeader(const QString& fileName) {
   bool ok = false;
-  {
-    WaitCursor wait;
-    ok = scheme_.ReadHeader(fileName, {}, [] { ProcessPaintEvents(); });
-  }
-  if (!ok) ShowWarning(QStringLiteral("无法读取Excel文件：") + scheme_.ReadError());
+  // A damaged or huge workbook may keep the helper busy up to its time limit: the wait shows the
+  // progress window, whose 取消 ends the helper at once.
+  RunInBackground(windowTitle(), QStringLiteral("正在读取Excel文件,请稍候..."), [&](BackgroundTask& task) {
+    ok = scheme_.ReadHeader(fileName, {}, [&task] { return !task.Cancelled(); });
+  });
+  if (!ok && !scheme_.ReadCancelled()) ShowWarning(QStringLiteral("无法读取Excel文件：") + scheme_.ReadError());
   ShowMapping();
   return ok;
+}
+
+int TMapFieldDialog::ReadAndRun(const QString& fileName) {
+  ReadHeader(fileName);
+  // A reading the user stopped ends the import there.
+  if (scheme_.ReadCancelled()) return QDialog::Rejected;
+  return exec();
 }
 
 void TMapFieldDialog::ShowMapping() {

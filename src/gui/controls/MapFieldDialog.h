@@ -37,8 +37,12 @@ class TMapFieldDialog : public QDialog {
   ~TMapFieldDialog() override;
 
   // Reads the workbook whole and fills the mapping; a file that cannot be read gets the warning
-  // "无法读取Excel文件：" and its reason, and leaves the mapping empty.
+  // "无法读取Excel文件：" and its reason, and leaves the mapping empty. The wait shows the progress
+  // window with 取消, which ends the reading at once (no warning, the mapping empty).
   bool ReadHeader(const QString& fileName);
+  // What an import command runs: reads the workbook, then shows the dialog modally, unless the
+  // user stopped the reading (Rejected, nothing shown).
+  int ReadAndRun(const QString& fileName);
   TImportScheme& Scheme() { return scheme_; }
   DataGrid* Grid() const { return grid_; }
   const TImportResult& Result() const { return result_; }

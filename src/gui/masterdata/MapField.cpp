@@ -23,13 +23,11 @@ TFm_GoodMapField::TFm_GoodMapField(TGoodsImporter* importer, QWidget* parent)
 
 void ShowMapField(const QString& fileName, int kind, int groupId) {
   TFm_MapField dialog(kind, groupId);
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
 }
 
 bool ShowGoodMapField(const QString& fileName, int goodsTypeId) {
   TFm_GoodMapField dialog(goodsTypeId);
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
   return dialog.TypeAdded();
 }

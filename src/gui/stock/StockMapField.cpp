@@ -25,8 +25,7 @@ TFm_ImportFormula::TFm_ImportFormula(qint64 formulaId, QWidget* parent)
 void ShowStockMapField(const QString& fileName) {
   if (!HasUserRight(RightStockBill)) return;
   TFm_StockMapField dialog;
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
 }
 
 void ImportFormula(const QString& fileName, int formulaId) {
@@ -36,6 +35,5 @@ void ImportFormula(const QString& fileName, int formulaId) {
     return;
   }
   TFm_ImportFormula dialog(formulaId);
-  dialog.ReadHeader(fileName);
-  dialog.exec();
+  dialog.ReadAndRun(fileName);
 }

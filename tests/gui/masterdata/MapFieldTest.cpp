@@ -2,26 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
+#include "core/base/BackgroundWork.h"
 #include "core/controls/GridDataModel.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/PartnerGroups.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/DataGrid.h"
+#include "gui/controls/Progress.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/masterdata/CustomerInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/MapField.h"
+#include "platform/WorkbookHelper.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/core/WorkbookFixtures.h"
@@ -154,6 +162,62 @@ TEST_F(MapFieldWindows, GoodsImportShowsItsHintAndReportsAStopInOneBox) {
   EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 12.5);
   EXPECT_FALSE(q.next());
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM GoodsUnit WHERE GoodsUnitName = '袋'").toInt(), 0);
+}
+
+// A workbook that keeps the reading helper busy: the wait shows the progress window, whose 取消
+// ends the helper at once; no mapping window follows and nothing is imported.
+TEST_F(MapFieldWindows, CancellingTheReadingEndsTheHelperAtOnceAndImportsNothing) {
+  const int type = db.Exec("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID, SortNum) VALUES ('五金', 0, 1)").lastInsertId().toInt();
+  const QString file = db.Folder().File("goods.xlsx");
+  ASSERT_TRUE(WriteSheetFile(file, {{"商品名称"}, {"螺丝"}}));
+  // A helper that never answers, telling its process id.
+  const QString pidFile = db.Folder().File("helper.pid");
+  const QString helper = db.Folder().File("helper.sh");
+  ASSERT_TRUE(WriteFileBytes(helper, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n"));
+  QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString realHelper = SetWorkbookHelperProgram(helper);
+  const BackgroundWaiter previousWaiter = SetBackgroundWaiter({});
+  InstallBackgroundWaiter();
+  const QByteArray before = ReadFileBytes(db.Path());
+
+  QElapsedTimer sinceCancel;
+  bool mappingShown = false;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* mapping = qobject_cast<TFm_GoodMapField*>(QApplication::activeModalWidget())) {
+      mappingShown = true;
+      mapping->reject();
+    }
+    // Once the helper runs and the wait is shown.
+    if (sinceCancel.isValid() || !Fm_Progress || !QFile::exists(pidFile)) return;
+    EXPECT_EQ(Fm_Progress->Title(), "导入商品");
+    KeepScreenshot(Fm_Progress, "Fm_Progress_Workbook.png");
+    auto* cancel = Fm_Progress->findChild<QPushButton*>("Btn_Cancel");
+    ASSERT_NE(cancel, nullptr);
+    sinceCancel.start();
+    cancel->click();
+  });
+  watcher.start();
+  const bool added = ShowGoodMapField(file, type);
+  const qint64 stoppedAfter = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+  watcher.stop();
+  SetBackgroundWaiter(previousWaiter);
+  SetWorkbookHelperProgram(realHelper);
+
+  ASSERT_GE(stoppedAfter, 0) << "取消 was never offered";
+  EXPECT_LT(stoppedAfter, 1000);
+  QFile pid(pidFile);
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  const pid_t helperPid = pid.readAll().trimmed().toInt();
+  ASSERT_GT(helperPid, 0);
+  EXPECT_NE(::kill(helperPid, 0), 0) << "the helper still runs";
+  EXPECT_FALSE(mappingShown);
+  EXPECT_FALSE(added);
+  EXPECT_EQ(Fm_Progress, nullptr);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
+  EXPECT_EQ(db.Count("GoodsInfo"), 0);
+  EXPECT_EQ(ReadFileBytes(db.Path()), before);
 }
 
 TEST_F(MapFieldWindows, BothListsReachTheirImportThroughTheRegistry) {
