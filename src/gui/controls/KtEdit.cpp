@@ -7,6 +7,8 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 
+#include "gui/controls/PasswordBox.h"
+
 namespace {
 
 // Calls Each with every character of Text; a surrogate pair comes as one two-unit string.
@@ -88,18 +90,7 @@ void TKtEdit::SetCharCase(TEditCharCase charCase) {
 
 void TKtEdit::SetPasswordChar(QChar ch) {
   passwordChar_ = ch;
-  if (ch.isNull()) {
-    setEchoMode(QLineEdit::Normal);
-    setStyleSheet(QString());
-  } else {
-    setEchoMode(QLineEdit::Password);
-    // Polished first: under an application style sheet the line edit read its password character
-    // while being built, and the style sheet style cached the rules it had then. Only a polished
-    // widget's new sheet clears that cache before the character is read again; otherwise the
-    // desktop's "●" stays.
-    ensurePolished();
-    setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(ch.unicode()));
-  }
+  SetPasswordCharacter(this, ch);
 }
 
 int TKtEdit::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }

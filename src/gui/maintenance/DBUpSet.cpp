@@ -11,6 +11,7 @@
 #include "core/base/MessageService.h"
 #include "core/maintenance/MailSettings.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/controls/PasswordBox.h"
 #include "gui/maintenance/MaintenanceRights.h"
 
 namespace {
@@ -52,7 +53,7 @@ TFm_DBUpSet::TFm_DBUpSet(QWidget* parent) : QDialog(parent) {
   edtSmtpAddress_ = add("Edt_SmtpAddress", QStringLiteral("发送服务器:"), settings_.mailServer);
   edtUserName_ = add("Edt_UserName", QStringLiteral("账号:"), settings_.mailUser);
   edtPass_ = add("Edt_Pass", QStringLiteral("密码:"), password);
-  edtPass_->SetPasswordChar(QLatin1Char('*'));
+  MakePasswordBox(edtPass_);
   edtMailAddress2_ = add("Edt_MailAddress2", QStringLiteral("接收邮件地址:"), settings_.receiveMailAddress);
   edtMailAddress_->installEventFilter(this);
   // Typing replaces the kept password (another server or user needs it typed again: the save

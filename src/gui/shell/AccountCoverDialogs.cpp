@@ -22,6 +22,7 @@
 #include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/EnterFocusFilter.h"
+#include "gui/controls/PasswordBox.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength, bool masked
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setMaxLength(maxLength);
-  if (masked) edit->setEchoMode(QLineEdit::Password);
+  if (masked) MakePasswordBox(edit);
   return edit;
 }
 

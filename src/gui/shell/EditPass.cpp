@@ -12,6 +12,7 @@
 #include "core/shell/UserAdmin.h"
 #include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/KtEdit.h"
+#include "gui/controls/PasswordBox.h"
 
 void ShowEditPass() {
   if (!LoggedIn) return;
@@ -30,7 +31,7 @@ TFm_EditPass::TFm_EditPass(QWidget* parent) : QDialog(parent) {
     box->setObjectName(QString::fromLatin1(name));
     box->setMinimumWidth(180);
     if (masked) {
-      box->SetPasswordChar(QLatin1Char('*'));
+      MakePasswordBox(box);
       box->SetMaxLength(30);
     }
     form->addRow(caption, box);

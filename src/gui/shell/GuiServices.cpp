@@ -20,6 +20,7 @@
 #include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
+#include "gui/controls/PasswordBox.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ bool InputQueryEx(const QString& caption, const QString& prompt, QString& value,
   auto* edit = new QLineEdit(value, &dialog);
   edit->setObjectName(QStringLiteral("Edt_Value"));
   edit->setMaxLength(255);
-  if (masked) edit->setEchoMode(QLineEdit::Password);
+  if (masked) MakePasswordBox(edit);
   edit->selectAll();
   auto* buttons = new QDialogButtonBox(&dialog);
   QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);

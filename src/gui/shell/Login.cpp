@@ -20,6 +20,7 @@
 #include "core/base/MessageService.h"
 #include "gui/controls/AppIcons.h"
 #include "gui/controls/KtComboBox.h"
+#include "gui/controls/PasswordBox.h"
 #include "gui/shell/AccountCoverDialogs.h"
 
 namespace {
@@ -68,7 +69,7 @@ TFm_Login::TFm_Login(AccountCoverList& list, QWidget* parent) : QDialog(parent),
   edtUser_->setEditable(false);
   edtPass_ = new QLineEdit(this);
   edtPass_->setObjectName(QStringLiteral("Edt_Pass"));
-  edtPass_->setEchoMode(QLineEdit::Password);
+  MakePasswordBox(edtPass_);
 
   auto* grid = new QGridLayout;
   grid->setContentsMargins(24, 16, 24, 8);

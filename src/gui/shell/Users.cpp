@@ -22,6 +22,7 @@
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/PasswordBox.h"
 #include "gui/shell/EditListCommands.h"
 
 namespace {
@@ -135,7 +136,7 @@ TFm_UserInfo::TFm_UserInfo(int userId, QWidget* parent) : QDialog(parent), recor
   binder_.Bind(QStringLiteral("LoginName"), FieldKind::Text, edtLoginName_, QStringLiteral("登录名"));
   form->addRow(QStringLiteral("登录名:"), edtLoginName_);
   edtPassWord_ = NewEdit(page, "Edt_PassWord", PasswordLength);
-  edtPassWord_->SetPasswordChar(QLatin1Char('*'));
+  MakePasswordBox(edtPassWord_);
   auto* passwordRow = new QHBoxLayout;
   passwordRow->addWidget(edtPassWord_, 1);
   auto* note = new QLabel(QStringLiteral("如不修改,可不添写"), page);

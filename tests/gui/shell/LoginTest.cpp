@@ -218,6 +218,21 @@ TEST_F(SignIn, EnterInTheUserOrPasswordBoxSignsIn) {
   }
 }
 
+// The sign-in dialog as the user meets it at start, with a password typed: one "*" per character.
+TEST_F(SignIn, ATypedPasswordShowsAStarPerCharacter) {
+  WhenModalShown([](QWidget* w) {
+    auto* login = qobject_cast<TFm_Login*>(w);
+    ASSERT_NE(login, nullptr);
+    QLineEdit* pass = login->PassBox();
+    pass->setFocus();
+    QTest::keyClicks(pass, "pass123");
+    EXPECT_EQ(pass->displayText(), "*******");
+    KeepScreenshot(login, "Fm_Login_Password.png");
+    login->reject();
+  });
+  main->LoginAndSetup();
+}
+
 // A default set that cannot be opened is no dead end: the connect message says where the backups
 // are and how to restore, the dialog offers the account-set commands with the focus on them, and
 // 选择账套 opens among the backups; the backup chosen is used through a copy in Data/ (so it stays
