@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/SetupGrid.h"
+#include "gui/controls/WindowFit.h"
 
 namespace {
 
@@ -131,6 +133,8 @@ void TGoodsPickerBase::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   SetupGrid(pickedGrid_);
+  // Wide enough for the goods list's columns (the room's stock is the last), as the screen allows.
+  if (const QScreen* screen = this->screen()) FitToContent(this, screen->availableGeometry().size());
 }
 
 void TGoodsPickerBase::ListType(int goodsTypeId) {

@@ -96,6 +96,8 @@ void TChartTools::AddChartPage(QTabWidget* pages) {
 
 void TChartTools::SetTitle(const QString& title) {
   edtTitle_->setText(title);
+  // The box is narrower than most titles: it shows their beginning.
+  edtTitle_->setCursorPosition(0);
   chart_->chart()->setTitle(title);
 }
 

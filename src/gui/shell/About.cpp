@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/Common.h"
 #include "gui/controls/AppIcons.h"
+#include "gui/controls/WindowFit.h"
 
 void ShowAbout() {
   static QPointer<TFm_About> open;
@@ -63,5 +65,5 @@ TFm_About::TFm_About(QWidget* parent) : QDialog(parent) {
   layout->addLayout(top);
   layout->addSpacing(12);
   layout->addLayout(buttons);
-  setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+  setFixedSize(sizeHint().expandedTo(QSize(std::max(320, TitleBarWidth(AppTitle)), 0)));
 }

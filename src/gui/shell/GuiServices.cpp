@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -21,8 +22,20 @@
 #include "core/base/FileChooser.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/PasswordBox.h"
+#include "gui/controls/WindowFit.h"
 
 namespace {
+
+// A box is as wide as its text needs, and a short text ("保存成功") leaves the title bar too narrow
+// for the title, which the window manager then elides: the box is made wide enough for it.
+void WidenForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const QMargins margins = grid->contentsMargins();
+  const int width = TitleBarWidth(box.windowTitle()) - margins.left() - margins.right();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 MsgAnswer ShowBox(const MessageRequest& request) {
   QMessageBox box(QApplication::activeWindow());
@@ -36,6 +49,7 @@ MsgAnswer ShowBox(const MessageRequest& request) {
   }
   if (request.kind != MsgKind::Confirmation) {
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    WidenForTitle(box);
     box.exec();
     return MsgAnswer::Ok;
   }
@@ -44,6 +58,7 @@ MsgAnswer ShowBox(const MessageRequest& request) {
   QPushButton* cancel = request.withCancel ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
   box.setDefaultButton(request.defaultNo ? no : yes);
   box.setEscapeButton(cancel ? cancel : no);
+  WidenForTitle(box);
   box.exec();
   if (box.clickedButton() == yes) return MsgAnswer::Yes;
   if (cancel && box.clickedButton() == cancel) return MsgAnswer::Cancel;

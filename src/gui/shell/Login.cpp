@@ -28,7 +28,10 @@ namespace {
 // The banner at the top of the dialog.
 class LoginBanner : public QWidget {
  public:
-  explicit LoginBanner(QWidget* parent) : QWidget(parent) { setFixedHeight(64); }
+  explicit LoginBanner(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(64);
+    setMinimumWidth(400);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -124,7 +127,9 @@ TFm_Login::TFm_Login(AccountCoverList& list, QWidget* parent) : QDialog(parent),
   layout->addLayout(grid);
   layout->addWidget(setCommands_);
   layout->addWidget(buttons);
-  setFixedWidth(400);
+  // The dialog is always as large as what it shows: it grows when the set commands appear and
+  // shrinks when they go, never clipping the buttons nor leaving a strip under them.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cbxAccountCover_, &TKtCustomComboBox::ItemIndexChanged, this, [this](int index) {
     if (!filling_) RunGuarded([this, index] { CBx_AccountCoverChange(index); });

@@ -37,6 +37,7 @@
 #include "core/shell/ToolBarSettings.h"
 #include "gui/controls/AppIcons.h"
 #include "gui/controls/ShowRegistry.h"
+#include "gui/controls/WindowFit.h"
 #include "gui/shell/AccountCoverDialogs.h"
 #include "gui/shell/HelpViewer.h"
 #include "gui/shell/Login.h"
@@ -405,6 +406,8 @@ bool TFm_Main::OpenWindow(const QString& key, int arg) {
     sub->setWindowIcon(window->windowIcon().isNull() ? AppIcon() : window->windowIcon());
     window->show();
     sub->show();
+    // Wide enough for its lists' columns and its hint, as far as the area allows.
+    FitToContent(sub, mdiArea_->viewport()->size() - QSize(sub->x(), sub->y()));
     mdiArea_->setActiveSubWindow(sub);
     return true;
   }

@@ -219,7 +219,8 @@ TEST_F(SignIn, EnterInTheUserOrPasswordBoxSignsIn) {
 }
 
 // The sign-in dialog as the user meets it at start, with a password typed: one "*" per character.
-TEST_F(SignIn, ATypedPasswordShowsAStarPerCharacter) {
+// It is as tall as what it shows, with the set commands (a set that cannot be opened) and without.
+TEST_F(SignIn, ATypedPasswordShowsAStarPerCharacterInADialogFittingItsButtons) {
   WhenModalShown([](QWidget* w) {
     auto* login = qobject_cast<TFm_Login*>(w);
     ASSERT_NE(login, nullptr);
@@ -228,6 +229,21 @@ TEST_F(SignIn, ATypedPasswordShowsAStarPerCharacter) {
     QTest::keyClicks(pass, "pass123");
     EXPECT_EQ(pass->displayText(), "*******");
     KeepScreenshot(login, "Fm_Login_Password.png");
+    const auto bottomMargin = [login] {
+      QApplication::processEvents();
+      const QWidget* buttons = login->findChild<QPushButton*>("BitBtn1")->parentWidget();
+      return login->height() - (buttons->y() + buttons->height());
+    };
+    const int margin = bottomMargin();
+    const int height = login->height();
+    EXPECT_GE(margin, 8);
+    EXPECT_EQ(login->width(), 400);
+    login->SetCommands()->show();
+    EXPECT_EQ(bottomMargin(), margin);
+    EXPECT_GT(login->height(), height);
+    login->SetCommands()->hide();
+    EXPECT_EQ(bottomMargin(), margin);
+    EXPECT_EQ(login->height(), height);
     login->reject();
   });
   main->LoginAndSetup();
