@@ -1,7 +1,7 @@
-// The goods import from a workbook as its window runs it, with commits that wait for the disk as a
-// user's do: rows naming 20 units and 50 types, the units and types made on their first row. The
-// workbook is read before the timing (the dialog reads it before it shows); the timing is the
-// import the user starts with "导入".
+// The goods import from a workbook as the user runs it, with commits that wait for the disk as a
+// user's do (synchronous=FULL on both sides): rows naming 20 units and 50 types, the units and
+// types made on their first row. The timing is the workbook read (the helper process the mapping
+// dialog starts before it shows) and the import the user starts with "导入".
 //
 // Bare side: the same units, types and goods inserted with plain statements through SQLite's C API,
 // the keys of units and types kept in memory, in transactions of 500 rows. What a run made is
@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlQuery>
-#include <memory>
 
 #include "core/base/MessageService.h"
 #include "core/masterdata/ExcelImports.h"
@@ -98,25 +97,20 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
   BenchAccountSet::Shared();
   const QString file = GoodsFile(rows);
   ClearImported();
-  std::unique_ptr<TGoodsImporter> importer;
-  std::unique_ptr<TImportScheme> scheme;
+  QSqlQuery synchronous = ExecSql(QStringLiteral("PRAGMA synchronous"));
+  if (!synchronous.next() || synchronous.value(0).toInt() != 2) qFatal("the commits do not wait for the disk");
   int done = 0;
   BenchPairSides sides;
-  sides.programSetUp = [&] {
-    importer = std::make_unique<TGoodsImporter>(0);
-    scheme = std::make_unique<TImportScheme>(*importer);
-    if (!scheme->ReadHeader(file)) qFatal("workbook not read");
-  };
   sides.program = [&] {
+    TGoodsImporter importer(0);
+    TImportScheme scheme(importer);
+    // The dialog's reading, asked while the helper reads whether the user cancelled.
+    if (!scheme.ReadHeader(file, {}, [] { return true; })) qFatal("workbook not read");
     // The progress window's callback, as the dialog hands it.
-    const TImportResult result = scheme->Import([&done](int row, int) { done = row; });
+    const TImportResult result = scheme.Import([&done](int row, int) { done = row; });
     if (result.failed || result.imported != rows) qFatal("not all imported: %s", qPrintable(result.message));
   };
-  sides.programTearDown = [&] {
-    scheme.reset();
-    importer.reset();
-    ClearImported();
-  };
+  sides.programTearDown = ClearImported;
   sides.bare = [rows] { BareImport(rows); };
   sides.bareTearDown = ClearImported;
   RunBenchPair(state, sides);

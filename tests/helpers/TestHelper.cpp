@@ -7,17 +7,27 @@
 //                        connects to the set and restores the backup over it, answering Yes;
 //                        kills itself (SIGKILL) when the restore reaches the step (a TRestoreStep
 //                        number; -1: never) and prints the outcome otherwise.
+//   import <data folder> <set file> <workbook> <row>
+//                        connects to the set and imports the workbook's goods; when the import
+//                        has written that many rows, prints "COMMITTED n" with the goods another
+//                        program sees stored and kills itself (SIGKILL); prints "IMPORTED n"
+//                        when it ends first.
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "core/maintenance/BackupRestore.h"
+#include "core/masterdata/ExcelImports.h"
 #include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
 
@@ -62,6 +72,30 @@ int Restore(const QString& folder, const QString& set, const QString& backup, in
   return 0;
 }
 
+int Import(const QString& folder, const QString& set, const QString& workbook, int killAt) {
+  InitAppPaths(folder);
+  DBPath = set;
+  TDM_Main module;
+  if (!module.Connect()) return 3;
+  TGoodsImporter importer(0);
+  TImportScheme scheme(importer);
+  if (!scheme.ReadHeader(workbook)) return 4;
+  const TImportResult result = scheme.Import([&](int done, int) {
+    if (done != killAt) return;
+    QString error;
+    if (!OpenDatabaseFile(QStringLiteral("other"), set, true, &error)) std::abort();
+    qint64 stored = -1;
+    {
+      QSqlQuery count(QSqlDatabase::database(QStringLiteral("other")));
+      if (count.exec(QStringLiteral("SELECT COUNT(*) FROM GoodsInfo")) && count.next()) stored = count.value(0).toLongLong();
+    }
+    Say(QStringLiteral("COMMITTED %1").arg(stored));
+    std::raise(SIGKILL);
+  });
+  Say(QStringLiteral("IMPORTED %1").arg(result.imported));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +103,9 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.size() == 2 && args[0] == QStringLiteral("lock")) return HoldLock(args[1]);
   if (args.size() == 5 && args[0] == QStringLiteral("restore")) return Restore(args[1], args[2], args[3], args[4].toInt());
-  std::fputs("usage: varlo_test_helper lock <folder> | restore <folder> <set> <backup> <step>\n", stderr);
+  if (args.size() == 5 && args[0] == QStringLiteral("import")) return Import(args[1], args[2], args[3], args[4].toInt());
+  std::fputs("usage: varlo_test_helper lock <folder> | restore <folder> <set> <backup> <step> | "
+             "import <folder> <set> <workbook> <row>\n",
+             stderr);
   return 2;
 }

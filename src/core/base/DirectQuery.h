@@ -1,7 +1,7 @@
 #pragma once
 // Statements stepped through SQLite's own interface on a connection's handle, for the loops where
 // Qt's per-value layer costs more than the work itself: the postings, the stock rebuild, the report
-// scans and the savepoints of chunked imports. Values are bound and read as the Qt driver binds and
+// scans and the imports' rows. Values are bound and read as the Qt driver binds and
 // reads them (a NULL reads as a null text, an integer as qlonglong, a real as double), so a figure
 // is the same whichever way it was read.
 //

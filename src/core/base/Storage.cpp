@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/base/Common.h"
@@ -392,6 +393,11 @@ namespace {
 const char* const SavepointSql = "SAVEPOINT VarloItem";
 const char* const ReleaseSql = "RELEASE VarloItem";
 const char* const RollbackToSql = "ROLLBACK TO VarloItem";
+// Opened as the chunk's transaction begins, before anything is written: SQLite then copies no
+// page for it, the rollback journal already holds what it needs.
+const char* const ChunkSavepointSql = "SAVEPOINT VarloChunk";
+const char* const ChunkReleaseSql = "RELEASE VarloChunk";
+const char* const ChunkRollbackToSql = "ROLLBACK TO VarloChunk";
 
 qint64 MonotonicMs() {
   static QElapsedTimer clock;
@@ -418,17 +424,27 @@ void ChunkedTransaction::RunSavepointStatement(const char* sql) {
   DirectQuery::Cached(QString::fromLatin1(sql), connection_).Exec();
 }
 
-void ChunkedTransaction::BeginItem() {
+void ChunkedTransaction::BeginItem(ItemUndo undo) {
   if (itemOpen_) CancelItem();
+  TransactionState& state = TransactionStates()[connection_];
   if (!chunk_) {
     chunk_ = std::make_unique<TransactionGuard>(connection_);
     chunkStartedMs_ = MonotonicMs();
     items_ = 0;
+    queuedBeforeChunk_ = state.afterCommit.size();
+    failedBeforeChunk_ = state.failed;
+    try {
+      RunSavepointStatement(ChunkSavepointSql);
+    } catch (...) {
+      chunk_.reset();
+      throw;
+    }
   }
-  TransactionState& state = TransactionStates()[connection_];
+  undone_ = 0;
   queuedBeforeItem_ = state.afterCommit.size();
   failedBeforeItem_ = state.failed;
-  RunSavepointStatement(SavepointSql);
+  if (undo == ItemUndo::Savepoint) RunSavepointStatement(SavepointSql);
+  itemUndo_ = undo;
   itemOpen_ = true;
 }
 
@@ -438,12 +454,11 @@ bool ChunkedTransaction::EndItem() {
     CancelItem();
     throw DbError(QStringLiteral("数据保存失败,操作已撤销。"));
   }
-  RunSavepointStatement(ReleaseSql);
+  if (itemUndo_ == ItemUndo::Savepoint) RunSavepointStatement(ReleaseSql);
   itemOpen_ = false;
   ++items_;
   if (items_ < itemsPerChunk_ && MonotonicMs() - chunkStartedMs_ < chunkMilliseconds_) return false;
-  std::unique_ptr<TransactionGuard> chunk = std::move(chunk_);
-  chunk->CommitOrThrow();
+  Commit();
   return true;
 }
 
@@ -452,23 +467,42 @@ void ChunkedTransaction::CancelItem() {
   itemOpen_ = false;
   TransactionState& state = TransactionStates()[connection_];
   try {
-    RunSavepointStatement(RollbackToSql);
-    RunSavepointStatement(ReleaseSql);
-    // What the item's guards marked and queued goes with it.
-    state.failed = failedBeforeItem_;
-    if (state.afterCommit.size() > queuedBeforeItem_) state.afterCommit.resize(queuedBeforeItem_);
+    if (itemUndo_ == ItemUndo::Savepoint) {
+      RunSavepointStatement(RollbackToSql);
+      RunSavepointStatement(ReleaseSql);
+      // What the item's guards marked and queued goes with it.
+      state.failed = failedBeforeItem_;
+      if (state.afterCommit.size() > queuedBeforeItem_) state.afterCommit.resize(queuedBeforeItem_);
+    } else {
+      // Back to the chunk's start, which stays open for the items done again.
+      RunSavepointStatement(ChunkRollbackToSql);
+      state.failed = failedBeforeChunk_;
+      if (state.afterCommit.size() > queuedBeforeChunk_) state.afterCommit.resize(queuedBeforeChunk_);
+      undone_ = items_;
+      items_ = 0;
+    }
   } catch (const DbError& error) {
     // SQLite ends the whole transaction after some failures (a full disk): the chunk is lost.
     qWarning().noquote() << "Undoing an item failed:" << error.Message();
     state.failed = true;
+    undone_ = 0;
   }
+}
+
+int ChunkedTransaction::TakeUndoneItems() { return std::exchange(undone_, 0); }
+
+void ChunkedTransaction::Commit() {
+  std::unique_ptr<TransactionGuard> chunk = std::move(chunk_);
+  // Released first, so that a chunk inside a caller's transaction leaves no savepoint behind.
+  if (!TransactionStates()[connection_].failed) RunSavepointStatement(ChunkReleaseSql);
+  chunk->CommitOrThrow();
 }
 
 void ChunkedTransaction::Finish() {
   CancelItem();
+  undone_ = 0;
   if (!chunk_) return;
-  std::unique_ptr<TransactionGuard> chunk = std::move(chunk_);
-  chunk->CommitOrThrow();
+  Commit();
 }
 
 // ---- Database files ----

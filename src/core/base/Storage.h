@@ -202,10 +202,22 @@ class TransactionGuard {
 
 // Work over many independent items (the rows of an import) in few transactions. The items are
 // grouped into chunks of at most `itemsPerChunk` items or about `chunkMilliseconds` of work; a chunk
-// is one transaction, durable at its commit, and each item a savepoint inside it. An item that
-// fails is undone alone (CancelItem) and the items kept before it stay: Finish commits them. A guard
-// that fails inside an item fails that item only. Actions queued for after the commit by an item
-// that is undone are dropped with it.
+// is one transaction, durable at its commit. An item that fails is undone alone (CancelItem) and
+// the items kept before it stay: Finish commits them. A guard that fails inside an item fails that
+// item only. Actions queued for after the commit by an item that is undone are dropped with it.
+//
+// How an item is undone alone:
+enum class ItemUndo {
+  // A savepoint of its own: for an item written over several calls that cannot be done again (a
+  // bill of many sheet rows). SQLite copies every page an item changes that earlier items of the
+  // chunk changed too, so it costs about a page per index per item.
+  Savepoint,
+  // No savepoint: a failed item takes the chunk back to its start, and the caller does the items
+  // kept in it again, in order (TakeUndoneItems). For items that can be done again exactly (a
+  // sheet's rows); a failure stops the work, so the items are done again once at most.
+  Redo,
+};
+
 class ChunkedTransaction {
  public:
   explicit ChunkedTransaction(int itemsPerChunk, int chunkMilliseconds,
@@ -216,22 +228,27 @@ class ChunkedTransaction {
   ChunkedTransaction& operator=(const ChunkedTransaction&) = delete;
 
   // Opens the chunk's transaction when none is open (BEGIN IMMEDIATE: raises DbError when another
-  // program holds the file past the busy timeout), then the item's savepoint.
-  void BeginItem();
+  // program holds the file past the busy timeout), then the item.
+  void BeginItem(ItemUndo undo = ItemUndo::Savepoint);
   // Keeps the item, and commits the chunk when it is full. True when it committed: every item kept
   // so far is stored. Raises DbError when a guard failed inside the item (the item is then undone,
   // the chunk stays open) or when the commit was refused (the whole chunk is then rolled back).
   bool EndItem();
-  // Undoes the open item alone; nothing when no item is open.
+  // Undoes the open item alone; nothing when no item is open. An item of kind Redo takes the items
+  // kept in the chunk with it.
   void CancelItem();
+  // The number of kept items the last undo of a Redo item took with it (0 after a Savepoint item),
+  // once: the caller does them again before its next item.
+  int TakeUndoneItems();
   // Undoes an open item, then commits the open chunk; raises DbError when the commit is refused
-  // (the chunk is then rolled back).
+  // (the chunk is then rolled back). Cancel an open Redo item and do its chunk's items again first.
   void Finish();
   // Whether a chunk is open: items kept in it are stored only by its commit.
   bool ChunkOpen() const { return chunk_ != nullptr; }
 
  private:
   void RunSavepointStatement(const char* sql);
+  void Commit();
 
   QString connection_;
   int itemsPerChunk_;
@@ -239,9 +256,13 @@ class ChunkedTransaction {
   std::unique_ptr<TransactionGuard> chunk_;
   qint64 chunkStartedMs_ = 0;
   int items_ = 0;
+  int undone_ = 0;
   bool itemOpen_ = false;
+  ItemUndo itemUndo_ = ItemUndo::Savepoint;
   size_t queuedBeforeItem_ = 0;
   bool failedBeforeItem_ = false;
+  size_t queuedBeforeChunk_ = 0;
+  bool failedBeforeChunk_ = false;
 };
 
 // Runs the function after the transaction on the main connection commits, or at once when no

@@ -5,6 +5,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
@@ -27,7 +28,6 @@ double NumberOr0(const TImportRow& row, int field) {
 }
 
 QVariant NullText() { return QVariant(QMetaType(QMetaType::QString)); }
-QVariant NullNumber() { return QVariant(QMetaType(QMetaType::Double)); }
 QVariant TextOrNull(const QString& text) { return text.isEmpty() ? NullText() : QVariant(text); }
 
 }  // namespace
@@ -137,39 +137,38 @@ void TBillsImporter::BeginImport(const QVector<int>&) {
   lookups_.emplace();
   goods_.clear();
   lastSerial_.clear();
-  codeTaken_ = PrepareQuery(IsOut() ? QStringLiteral("SELECT 1 FROM ShipmentBill WHERE ShipmentBillCode = ? LIMIT 1")
-                                    : QStringLiteral("SELECT 1 FROM StockBill WHERE StockBillCode = ? LIMIT 1"));
+  codeTakenSql_ = IsOut() ? QStringLiteral("SELECT 1 FROM ShipmentBill WHERE ShipmentBillCode = ? LIMIT 1")
+                          : QStringLiteral("SELECT 1 FROM StockBill WHERE StockBillCode = ? LIMIT 1");
   kindNames_.clear();
   const int first = IsOut() ? FirstShipmentBillKind : FirstStockBillKind;
   const int last = IsOut() ? LastShipmentBillKind : LastStockBillKind;
   for (int kind = first; kind <= last; ++kind)
     kindNames_.append({IsOut() ? ShipmentBillKindName(kind) : StockBillKindName(kind), kind});
 
-  findPartner_ = PrepareQuery(QStringLiteral("SELECT CustomerID FROM CustomerInfo WHERE CustomerName = ? ORDER BY CustomerID DESC LIMIT 1"));
-  findDept_ = PrepareQuery(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo WHERE DeptName = ? ORDER BY DeptID DESC LIMIT 1"));
   if (IsOut()) {
-    addBill_ = PrepareQuery(QStringLiteral(
+    addBillSql_ = QStringLiteral(
         "INSERT INTO ShipmentBill (PaperCode, UserID, CustomerID, CustomerName, ShipmentDate, ShipmentTypeID, IsSent, "
-        "ShipmentBillCode) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
-    addLine_ = PrepareQuery(QStringLiteral(
-        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)"));
+        "ShipmentBillCode) VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
+    addLineSql_ = QStringLiteral(
+        "INSERT INTO ShipmentDetail (ShipmentBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)");
     // The total before a discount is the same sum, so the editor keeps the amount due following
     // the lines when the bill is opened and changed.
-    total_ = PrepareQuery(QStringLiteral(
+    totalSql_ = QStringLiteral(
         "UPDATE ShipmentBill SET (ShouldReceive, OriginalPrice) = (SELECT Total, Total FROM "
         "(SELECT ROUND(COALESCE(SUM(Amount * UnitPrice), 0), 4) AS Total FROM ShipmentDetail WHERE ShipmentBillID = ?)) "
-        "WHERE ShipmentBillID = ?"));
+        "WHERE ShipmentBillID = ?");
   } else {
-    addBill_ = PrepareQuery(QStringLiteral(
+    addBillSql_ = QStringLiteral(
         "INSERT INTO StockBill (PaperCode, UserID, ProviderID, StockDate, StockTypeID, IsSent, StockBillCode) "
-        "VALUES (?, ?, ?, ?, ?, 0, ?)"));
-    addLine_ = PrepareQuery(QStringLiteral(
-        "INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)"));
-    total_ = PrepareQuery(QStringLiteral(
+        "VALUES (?, ?, ?, ?, ?, 0, ?)");
+    addLineSql_ = QStringLiteral(
+        "INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID, Remark) VALUES (?, ?, ?, ?, ?, ?)");
+    totalSql_ = QStringLiteral(
         "UPDATE StockBill SET ShouldPay = (SELECT ROUND(COALESCE(SUM(Amount * UnitPrice), 0), 4) FROM StockDetail "
-        "WHERE StockBillID = ?) WHERE StockBillID = ?"));
-    room_ = PrepareQuery(QStringLiteral("UPDATE StockBill SET StorageID = ? WHERE StockBillID = ?"));
+        "WHERE StockBillID = ?) WHERE StockBillID = ?");
   }
+  // Statements that do not prepare stop the import before its first row.
+  for (const QString* sql : {&codeTakenSql_, &addBillSql_, &addLineSql_, &totalSql_}) DirectQuery::Cached(*sql);
   hasBill_ = false;
   billInUnit_ = false;
   billsAdded_ = 0;
@@ -199,27 +198,31 @@ void TBillsImporter::StartBill(const TImportRow& row) {
   const QString counterpart = row.Text(CounterpartName);
   int counterpartId = 0;
   QString counterpartName = counterpart;
-  QSqlQuery& find = info.CounterpartIsDepartment() ? findDept_ : findPartner_;
-  find.bindValue(0, counterpart.isNull() ? QStringLiteral("") : counterpart);
-  ExecQuery(find);
-  if (find.next()) {
-    counterpartId = find.value(0).toInt();
-    if (info.CounterpartIsDepartment()) counterpartName = find.value(1).toString();
+  DirectQuery& find = DirectQuery::Cached(
+      info.CounterpartIsDepartment()
+          ? QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo WHERE DeptName = ? ORDER BY DeptID DESC LIMIT 1")
+          : QStringLiteral("SELECT CustomerID FROM CustomerInfo WHERE CustomerName = ? ORDER BY CustomerID DESC LIMIT 1"));
+  find.Bind(0, counterpart.isNull() ? QStringLiteral("") : counterpart);
+  if (find.Next()) {
+    counterpartId = static_cast<int>(find.Int(0));
+    if (info.CounterpartIsDepartment()) counterpartName = find.Text(1);
   }
-  find.finish();
+  find.Reset();
 
   const QDate date = StrToDateOrToday(row.Text(BillDate));
-  int at = 0;
-  addBill_.bindValue(at++, row.Text(PaperCode));
-  addBill_.bindValue(at++, UserID);
-  addBill_.bindValue(at++, counterpartId);
-  if (IsOut()) addBill_.bindValue(at++, TextOrNull(counterpartName));
-  addBill_.bindValue(at++, DateToDb(date));
-  addBill_.bindValue(at++, kind);
   // Drawn inside the bill's transaction, after the bills before it were stored.
-  addBill_.bindValue(at++, NewBillCode(kind));
-  ExecQuery(addBill_);
-  billId_ = addBill_.lastInsertId().toLongLong();
+  const QString code = NewBillCode(kind);
+  DirectQuery& addBill = DirectQuery::Cached(addBillSql_);
+  int at = 0;
+  addBill.Bind(at++, row.Text(PaperCode));
+  addBill.Bind(at++, UserID);
+  addBill.Bind(at++, counterpartId);
+  if (IsOut()) addBill.Bind(at++, TextOrNull(counterpartName));
+  addBill.Bind(at++, DateToDb(date));
+  addBill.Bind(at++, kind);
+  addBill.Bind(at++, code);
+  addBill.Exec();
+  billId_ = addBill.LastInsertId();
   paper_ = row.Text(PaperCode);
   hasBill_ = true;
   billInUnit_ = true;
@@ -244,10 +247,10 @@ QString TBillsImporter::NewBillCode(int kind) {
   const auto last = lastSerial_.constFind(prefix);
   if (last != lastSerial_.constEnd()) {
     const QString candidate = prefix + QStringLiteral("%1").arg(*last + 1, 6, 10, QLatin1Char('0'));
-    codeTaken_.bindValue(0, candidate);
-    ExecQuery(codeTaken_);
-    const bool taken = codeTaken_.next();
-    codeTaken_.finish();
+    DirectQuery& codeTaken = DirectQuery::Cached(codeTakenSql_);
+    codeTaken.Bind(0, candidate);
+    const bool taken = codeTaken.Next();
+    codeTaken.Reset();
     if (!taken) {
       lastSerial_[prefix] = *last + 1;
       return candidate;
@@ -274,26 +277,27 @@ void TBillsImporter::ImportRow(const TImportRow& row) {
   const int roomId = lookups_->GetStorageID(roomName);
   const QVariant amount = row.Value(Amount);
   const QVariant price = row.Value(Price);
-  addLine_.bindValue(0, billId_);
-  addLine_.bindValue(1, goodsId);
-  addLine_.bindValue(2, amount.isNull() ? NullNumber() : amount);
-  addLine_.bindValue(3, price.isNull() ? NullNumber() : price);
-  addLine_.bindValue(4, roomId);
-  addLine_.bindValue(5, row.Value(Remark).isNull() ? NullText() : row.Value(Remark));
-  ExecQuery(addLine_);
+  // An empty cell binds NULL.
+  DirectQuery::Cached(addLineSql_)
+      .Bind(0, billId_)
+      .Bind(1, goodsId)
+      .Bind(2, amount)
+      .Bind(3, price)
+      .Bind(4, roomId)
+      .Bind(5, row.Value(Remark))
+      .Exec();
   billRooms_.insert(roomId);
 }
 
 void TBillsImporter::EndUnit() {
   if (!billInUnit_) return;
-  total_.bindValue(0, billId_);
-  total_.bindValue(1, billId_);
-  ExecQuery(total_);
+  DirectQuery::Cached(totalSql_).Bind(0, billId_).Bind(1, billId_).Exec();
   if (!IsOut()) {
     // The room the lines share, else "多个仓库", so that saving it in the editor keeps each line's.
-    room_.bindValue(0, billRooms_.size() == 1 ? *billRooms_.constBegin() : SeveralRoomsKey);
-    room_.bindValue(1, billId_);
-    ExecQuery(room_);
+    DirectQuery::Cached(QStringLiteral("UPDATE StockBill SET StorageID = ? WHERE StockBillID = ?"))
+        .Bind(0, billRooms_.size() == 1 ? *billRooms_.constBegin() : SeveralRoomsKey)
+        .Bind(1, billId_)
+        .Exec();
   }
   AnnounceChange(ChangeKind::Bills);
 }

@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <optional>
 
 #include "core/bills/ImportLookups.h"
@@ -68,6 +67,7 @@ class TBillsImporter : public TExcelImporter {
 
   QList<TImportField> Fields() const override;
   void BeginImport(const QVector<int>& mappedFields) override;
+  bool UnitsSpanRows() const override { return true; }
   bool StartsUnit(const TImportRow& row) override;
   void ImportRow(const TImportRow& row) override;
   void EndUnit() override;
@@ -85,13 +85,12 @@ class TBillsImporter : public TExcelImporter {
   TGoodsMatchCriteria criteria_;
   std::optional<TImportLookups> lookups_;
   QList<QPair<QString, int>> kindNames_;  // the shown name of every kind, ascending
-  QSqlQuery findPartner_, findDept_, addBill_, addLine_, total_, room_;
+  QString addBillSql_, addLineSql_, totalSql_, codeTakenSql_;
   // Keys found or made during the import; the import stops at its first failure, so a key made
   // by a bill that rolled back is never used again.
   QHash<QString, int> goods_;
   // The last number drawn under each prefix by this import.
   QHash<QString, qint64> lastSerial_;
-  QSqlQuery codeTaken_;
 
   bool starting_ = false;       // the row asked about begins a bill
   bool hasBill_ = false;        // a bill was begun (its paper number is paper_)

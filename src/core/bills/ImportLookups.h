@@ -8,16 +8,14 @@
 // They write inside the caller's transaction and announce nothing: the import that calls them
 // announces once when it ends.
 //
-// The plain functions prepare their statements on each call; an import that walks many rows
-// keeps one TImportLookups, which prepares them once and remembers the units, rooms and types it
-// found or made. Its keys stay true while the transactions it wrote in commit: an import stops at
-// its first failure; anything that goes on after a rollback takes a new one.
+// Their statements stay prepared for the connection's life (DirectQuery::Cached). An import that
+// walks many rows keeps one TImportLookups, which remembers the units, rooms and types it found or
+// made. Its keys stay true while the transactions it wrote in commit: anything that goes on after
+// a rollback takes a new one.
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
-#include <optional>
 
 // The duplicate criteria of goods ("商品判重条件"): the columns that must agree, besides the name
 // (which always counts), for a sheet row to name a stored goods. Ticked columns compare as the
@@ -60,15 +58,12 @@ class TImportLookups {
                  const TNewGoodsPlacement& placement = {}, bool* created = nullptr);
 
  private:
-  using Statement = std::optional<QSqlQuery>;  // prepared when first needed
-  static QSqlQuery& Prepared(Statement& statement, const char* sql);
-  static int FindOrInsert(QSqlQuery& find, QSqlQuery& insert, int placeholders, const QString& name, bool* inserted);
+  static int FindOrInsert(const QString& findSql, const QString& insertSql, int placeholders, const QString& name,
+                          bool* inserted);
   static int Remembered(QHash<QString, int>& known, const QString& name, const std::function<int()>& find);
-  QSqlQuery& GoodsFinder(const TGoodsMatchCriteria& criteria);
+  static const QString& GoodsFinder(const TGoodsMatchCriteria& criteria);
   int FindOrMakeType(const QString& name);
 
-  Statement findUnit_, addUnit_, findRoom_, addRoom_, findType_, addType_, sortType_, addGoods_;
-  Statement findGoods_[8];  // by the ticked criteria
   QHash<QString, int> units_, rooms_, types_;  // by the exact text
 };
 

@@ -3,6 +3,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
 #include "core/bills/BillImports.h"
 
@@ -10,9 +11,14 @@ namespace {
 
 using Kind = ImportFieldKind;
 
-// An empty cell binds NULL, so the column stays empty.
-QVariant OrNullText(const QVariant& value) { return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value; }
-QVariant OrNullNumber(const QVariant& value) { return value.isNull() ? QVariant(QMetaType(QMetaType::Double)) : value; }
+// The statements of the imports' own rows.
+QString StockInitInsertSql() {
+  return QStringLiteral(
+      "INSERT INTO StockInit (UserID, GoodsID, Amount, Price, Remark, StorageID, IsImport, InitDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
+}
+QString FormulaLineInsertSql() {
+  return QStringLiteral("INSERT INTO ProduceFormulaDetail (FormulaID, GoodsID, Amount, Remark) VALUES (?, ?, ?, ?)");
+}
 
 }  // namespace
 
@@ -70,25 +76,20 @@ QList<TImportField> TStockInitImporter::Fields() const {
 void TStockInitImporter::BeginImport(const QVector<int>& mappedFields) {
   (void)mappedFields;
   RequireRight(QStringLiteral("您没有库存初始化的权限!"));
-  insert_ = PrepareQuery(QStringLiteral(
-      "INSERT INTO StockInit (UserID, GoodsID, Amount, Price, Remark, StorageID, IsImport, InitDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
+  DirectQuery::Cached(StockInitInsertSql());  // a statement that does not prepare stops before the first row
 }
 
 int TStockInitImporter::FindOrAddStorageByCode(const QString& code) {
-  if (findRoomByCode_.lastQuery().isEmpty()) {
-    findRoomByCode_ = PrepareQuery(QStringLiteral("SELECT StorageID FROM StorageInfo WHERE StorageCode = ? ORDER BY StorageID DESC LIMIT 1"));
-    addRoom_ = PrepareQuery(QStringLiteral("INSERT INTO StorageInfo (StorageName, StorageCode) VALUES (?, ?)"));
-  }
-  findRoomByCode_.bindValue(0, code);
-  ExecQuery(findRoomByCode_);
-  const bool found = findRoomByCode_.next();
-  const int id = found ? findRoomByCode_.value(0).toInt() : 0;
-  findRoomByCode_.finish();
+  DirectQuery& find =
+      DirectQuery::Cached(QStringLiteral("SELECT StorageID FROM StorageInfo WHERE StorageCode = ? ORDER BY StorageID DESC LIMIT 1"));
+  find.Bind(0, code);
+  const bool found = find.Next();
+  const int id = found ? static_cast<int>(find.Int(0)) : 0;
+  find.Reset();
   if (found) return id;
-  addRoom_.bindValue(0, code);
-  addRoom_.bindValue(1, code);
-  ExecQuery(addRoom_);
-  return addRoom_.lastInsertId().toInt();
+  DirectQuery& add = DirectQuery::Cached(QStringLiteral("INSERT INTO StorageInfo (StorageName, StorageCode) VALUES (?, ?)"));
+  add.Bind(0, code).Bind(1, code).Exec();
+  return static_cast<int>(add.LastInsertId());
 }
 
 void TStockInitImporter::ImportRow(const TImportRow& row) {
@@ -99,14 +100,16 @@ void TStockInitImporter::ImportRow(const TImportRow& row) {
   // By code first; by name only without a code, an empty name included.
   const QString code = row.Text(StorageCode);
   const int storageId = code.isEmpty() ? lookups_.GetStorageID(row.Text(StorageName)) : FindOrAddStorageByCode(code);
-  insert_.bindValue(0, UserID);
-  insert_.bindValue(1, goodsId);
-  insert_.bindValue(2, OrNullNumber(row.Value(Amount)));
-  insert_.bindValue(3, OrNullNumber(row.Value(Price)));
-  insert_.bindValue(4, OrNullText(row.Value(Remark)));
-  insert_.bindValue(5, storageId);
-  insert_.bindValue(6, DateToDb(Clock::Today()));
-  ExecQuery(insert_);
+  // An empty cell binds NULL, so the column stays empty.
+  DirectQuery::Cached(StockInitInsertSql())
+      .Bind(0, UserID)
+      .Bind(1, goodsId)
+      .Bind(2, row.Value(Amount))
+      .Bind(3, row.Value(Price))
+      .Bind(4, row.Value(Remark))
+      .Bind(5, storageId)
+      .Bind(6, DateToDb(Clock::Today()))
+      .Exec();
 }
 
 void TStockInitImporter::EndImport(int imported) {
@@ -134,7 +137,7 @@ void TFormulaImporter::BeginImport(const QVector<int>& mappedFields) {
   RequireRight(QStringLiteral("您没有生产配方管理的权限!"));
   // Lines of a formula that is not stored would belong to nothing.
   if (!FormulaExists(formulaId_)) throw VarloError(QStringLiteral("请先选择配方!"));
-  insert_ = PrepareQuery(QStringLiteral("INSERT INTO ProduceFormulaDetail (FormulaID, GoodsID, Amount, Remark) VALUES (?, ?, ?, ?)"));
+  DirectQuery::Cached(FormulaLineInsertSql());
 }
 
 void TFormulaImporter::ImportRow(const TImportRow& row) {
@@ -143,9 +146,10 @@ void TFormulaImporter::ImportRow(const TImportRow& row) {
   placement.goodsTypeName = QStringLiteral("");  // always the empty-named type
   placement.remark = row.Text(Remark);
   const int goodsId = RowGoodsID(row, placement);
-  insert_.bindValue(0, formulaId_);
-  insert_.bindValue(1, goodsId);
-  insert_.bindValue(2, OrNullNumber(row.Value(Amount)));
-  insert_.bindValue(3, OrNullText(row.Value(Remark)));
-  ExecQuery(insert_);
+  DirectQuery::Cached(FormulaLineInsertSql())
+      .Bind(0, formulaId_)
+      .Bind(1, goodsId)
+      .Bind(2, row.Value(Amount))
+      .Bind(3, row.Value(Remark))
+      .Exec();
 }

@@ -4,7 +4,6 @@
 // names are found or made (core/bills/ImportLookups.h) inside the row's transaction, so a row that
 // fails leaves nothing.
 
-#include <QSqlQuery>
 #include <functional>
 
 #include "core/bills/ImportLookups.h"
@@ -65,11 +64,6 @@ class TStockInitImporter : public TGoodsRowImporter {
   // The room of that code (ignoring case, the highest key), else a new room whose name and code
   // are the code.
   int FindOrAddStorageByCode(const QString& code);
-
- private:
-  QSqlQuery findRoomByCode_;
-  QSqlQuery addRoom_;
-  QSqlQuery insert_;
 };
 
 // Formula lines: one ProduceFormulaDetail line per sheet row that names a material, on a formula
@@ -92,5 +86,4 @@ class TFormulaImporter : public TGoodsRowImporter {
 
  private:
   qint64 formulaId_;
-  QSqlQuery insert_;
 };

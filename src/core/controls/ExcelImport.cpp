@@ -139,12 +139,17 @@ TImportResult TImportScheme::Import(const Progress& progress) {
   std::sort(mapped.begin(), mapped.end());
   const int total = DataRowCount();
   int done = 0;
-  // A unit is one savepoint; units are committed in chunks, so the disk is waited for once per
-  // chunk instead of once per row.
+  // Units are committed in chunks, so the disk is waited for once per chunk instead of once per
+  // row. A savepoint per row would have SQLite copy every page a row changes (a leaf of the table
+  // and of each index) once more per row; a unit of one row is undone by its chunk instead.
+  const bool spanning = importer_.UnitsSpanRows();
+  const ItemUndo undo = spanning ? ItemUndo::Savepoint : ItemUndo::Redo;
   ChunkedTransaction work(importer_.CommitsEachUnit() ? 1 : ImportUnitsPerChunk, ImportChunkMilliseconds);
   bool inUnit = false;
   int unitRows = 0;
-  int keptRows = 0;  // rows of the units kept in the open chunk
+  int keptRows = 0;       // rows of the units kept in the open chunk
+  int chunkFirstRow = 0;  // the sheet row of the open chunk's first unit
+  int unitFirstRow = 0;   // the sheet row of the open unit
   const auto endUnit = [&] {
     importer_.EndUnit();
     const bool committed = work.EndItem();
@@ -157,40 +162,68 @@ TImportResult TImportScheme::Import(const Progress& progress) {
       keptRows = 0;
     }
   };
-  bool failed = false;
-  QString failure;
-  try {
-    importer_.BeginImport(mapped);
-    for (int sheetRow = 2; sheetRow <= sheet_.RowCount(); ++sheetRow) {
+  const auto cancelUnit = [&] {
+    if (!inUnit) return;
+    work.CancelItem();
+    importer_.RowEnded(false);
+    inUnit = false;
+    unitRows = 0;
+  };
+  // Writes the sheet rows from..to; `again`: rows already counted, written again after their
+  // chunk went back to its start.
+  const auto walk = [&](int from, int to, bool again) {
+    for (int sheetRow = from; sheetRow <= to; ++sheetRow) {
       TImportRow row;
       if (ReadRow(sheetRow, row)) {
         // The unit is decided on the texts, so a cell that fails stops within its own unit.
-        const bool starts = importer_.StartsUnit(row);
+        const bool starts = !spanning || importer_.StartsUnit(row);
         if (inUnit && starts) endUnit();
-        if (!inUnit) {
-          work.BeginItem();
-          inUnit = true;
-        }
+        // A cell the column refuses stops the import before the row writes anything.
         ConvertRow(row);
+        if (!inUnit) {
+          if (!work.ChunkOpen()) chunkFirstRow = sheetRow;
+          work.BeginItem(undo);
+          inUnit = true;
+          unitFirstRow = sheetRow;
+        }
         importer_.ImportRow(row);
         ++unitRows;
-      } else {
+      } else if (!again) {
         ++result.skipped;
       }
-      if (progress) progress(++done, total);
+      if (progress && !again) progress(++done, total);
     }
     if (inUnit) endUnit();
-  } catch (const VarloError& error) {
-    failed = true;
-    failure = error.Message();
-  } catch (const std::exception& error) {
-    failed = true;
-    failure = QString::fromLocal8Bit(error.what());
-  }
-  if (inUnit) {
+  };
+  QStringList failures;
+  // Runs a step; a failure is noted and ends it.
+  const auto attempt = [&failures](const std::function<void()>& step) {
+    try {
+      step();
+      return true;
+    } catch (const VarloError& error) {
+      failures << error.Message();
+    } catch (const std::exception& error) {
+      failures << QString::fromLocal8Bit(error.what());
+    }
+    return false;
+  };
+  if (!attempt([&] {
+        importer_.BeginImport(mapped);
+        walk(2, sheet_.RowCount(), false);
+      })) {
     // The failing unit goes alone (also one whose commit was refused: its chunk went with it).
-    work.CancelItem();
-    importer_.RowEnded(false);
+    const int failedRow = unitFirstRow;
+    cancelUnit();
+    if (work.TakeUndoneItems() > 0) {
+      keptRows = 0;
+      if (!attempt([&] { walk(chunkFirstRow, failedRow - 1, true); })) {
+        // Rows that did not come out the same again go with their chunk.
+        cancelUnit();
+        work.TakeUndoneItems();
+        keptRows = 0;
+      }
+    }
   }
   // The units kept before the failure, or the last chunk.
   if (work.ChunkOpen()) {
@@ -198,14 +231,13 @@ TImportResult TImportScheme::Import(const Progress& progress) {
       work.Finish();
       result.imported += keptRows;
     } catch (const VarloError& error) {
-      failure = failed ? failure + QLatin1Char('\n') + error.Message() : error.Message();
-      failed = true;
+      failures << error.Message();
       importer_.RowEnded(false);
     }
   }
-  if (failed) {
+  if (!failures.isEmpty()) {
     result.failed = true;
-    result.message = FailureMessage(failure);
+    result.message = FailureMessage(failures.join(QLatin1Char('\n')));
   }
   importer_.EndImport(result.imported);
   return result;

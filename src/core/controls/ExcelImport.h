@@ -5,10 +5,12 @@
 //      proposed field is the one whose caption equals the text in row 1 exactly;
 //   2. the user may change the mapping (`SetMapping`; the mapping dialog in gui/controls);
 //   3. `Import` walks rows 2 to the last used row, skips a row whose mapped cells are all empty,
-//      converts and checks every mapped cell, and hands the row to the importer. Each row (or, for
-//      an importer that groups rows, each unit of rows) is a savepoint of its own, and the units
-//      are committed in chunks of a few hundred or about a second's work. The first failure
-//      stops: units before it stay (their chunk is committed), the failing one leaves nothing.
+//      converts and checks every mapped cell, and hands the row to the importer. The rows (or,
+//      for an importer that groups rows, the units of rows) are committed in chunks of a few
+//      hundred or about a second's work. The first failure stops: units before it stay (their
+//      chunk is committed), the failing one leaves nothing. A unit of one row takes no savepoint:
+//      when it fails, its chunk goes back to its start and the units kept in it are written again
+//      from the sheet; a unit of several rows is a savepoint of its own.
 // An importer gives its field list and what it writes per row (`TExcelImporter`).
 
 #include <QList>
@@ -83,22 +85,28 @@ class TExcelImporter {
   virtual QList<TImportField> Fields() const = 0;
   // Before the first row: the mapped field numbers (ascending), to prepare statements once.
   virtual void BeginImport(const QVector<int>& mappedFields) = 0;
-  // Writes one row; runs inside the row's transaction (its unit's savepoint). Raise to stop the import (VarloError,
-  // DbError, or row.Fail for a cell).
+  // Writes one row; runs inside the row's transaction. Raise to stop the import (VarloError,
+  // DbError, or row.Fail for a cell). A row of a one-row unit may be written again after a later
+  // row failed (its chunk went back to its start): it must then write the same, so it depends
+  // only on the row and on what the database holds.
   virtual void ImportRow(const TImportRow& row) = 0;
-  // Whether the row begins a unit of work of its own (a bill of many rows). A row that does not
-  // joins the transaction of the rows before it, and a failure rolls the whole unit back. Asked
-  // for every row that is not empty, on its texts (Text) before its cells are converted; the
-  // first row begins a unit whatever the answer. By default every row is a unit.
+  // Whether a unit may span several rows (a bill and its lines): each unit is then a savepoint of
+  // its own and StartsUnit decides where units begin; otherwise every row is a unit.
+  virtual bool UnitsSpanRows() const { return false; }
+  // Whether the row begins a unit of work of its own (asked only when units span rows). A row
+  // that does not joins the transaction of the rows before it, and a failure rolls the whole unit
+  // back. Asked for every row that is not empty, on its texts (Text) before its cells are
+  // converted; the first row begins a unit whatever the answer.
   virtual bool StartsUnit(const TImportRow& row) {
     (void)row;
     return true;
   }
   // Inside a unit's transaction, after its last row and before the commit (a bill's total).
   virtual void EndUnit() {}
-  // After the row's unit: kept (its savepoint released; its chunk is committed later) or rolled
-  // back (once per unit). False also follows a chunk whose commit was refused: what its units
-  // made is gone, so keys remembered from them must be dropped.
+  // After the row's unit: kept (its chunk is committed later) or rolled back (once per unit).
+  // False also follows a chunk whose commit was refused or that went back to its start: what its
+  // units made is gone, so keys remembered from them must be dropped; units written again are
+  // kept again.
   virtual void RowEnded(bool committed) { (void)committed; }
   // Whether each unit is committed on its own before the next begins: for an importer that shows
   // each unit as soon as it is written (the lines of a bill open in its editor).

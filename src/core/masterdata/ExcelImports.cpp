@@ -4,6 +4,7 @@
 
 #include "core/base/ChangeNotifier.h"
 #include "core/base/Common.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 
@@ -49,15 +50,16 @@ void TPartnerImporter::BeginImport(const QVector<int>& mappedFields) {
       mapped_.append(number);
     }
   }
-  insert_ = PrepareQuery(QStringLiteral("INSERT INTO CustomerInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size())));
+  insertSql_ = QStringLiteral("INSERT INTO CustomerInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size()));
 }
 
 void TPartnerImporter::ImportRow(const TImportRow& row) {
+  DirectQuery& insert = DirectQuery::Cached(insertSql_);
   int at = 0;
-  insert_.bindValue(at++, kind_);
-  insert_.bindValue(at++, groupId_);
-  for (int number : mapped_) insert_.bindValue(at++, row.Value(number).isNull() ? QVariant(QMetaType(QMetaType::QString)) : row.Value(number));
-  ExecQuery(insert_);
+  insert.Bind(at++, kind_);
+  insert.Bind(at++, groupId_);
+  for (int number : mapped_) insert.Bind(at++, row.Value(number));  // an empty cell binds NULL
+  insert.Exec();
 }
 
 void TPartnerImporter::EndImport(int imported) {
@@ -90,16 +92,31 @@ QList<TImportField> TGoodsImporter::Fields() const {
   };
 }
 
-void TGoodsImporter::Prepare() {
-  findUnit_ = PrepareQuery(QStringLiteral("SELECT GoodsUnitID FROM GoodsUnit WHERE GoodsUnitName = ? ORDER BY GoodsUnitID DESC LIMIT 1"));
-  addUnit_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"));
-  findType_ = PrepareQuery(QStringLiteral("SELECT GoodsTypeID FROM GoodsType WHERE GoodsTypeName = ? ORDER BY GoodsTypeID LIMIT 1"));
-  addType_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES (?, 0)"));
-  sortType_ = PrepareQuery(QStringLiteral("UPDATE GoodsType SET SortNum = ? WHERE GoodsTypeID = ?"));
+namespace {
+
+// The key the lookup finds for the name, else the key of the row the insert adds. An empty cell
+// names the row of the empty name, not a missing one.
+int FindOrInsert(const QString& findSql, const QString& insertSql, const QString& key, bool* inserted) {
+  DirectQuery& find = DirectQuery::Cached(findSql);
+  find.Bind(0, key);
+  const bool found = find.Next();
+  const int id = found ? static_cast<int>(find.Int(0)) : 0;
+  find.Reset();
+  *inserted = !found;
+  if (found) return id;
+  DirectQuery& insert = DirectQuery::Cached(insertSql);
+  insert.Bind(0, key);
+  insert.Exec();
+  return static_cast<int>(insert.LastInsertId());
 }
 
+QString KeyOf(const QString& name) { return name.isNull() ? QStringLiteral("") : name; }
+
+}  // namespace
+
 void TGoodsImporter::BeginImport(const QVector<int>& mappedFields) {
-  Prepare();
+  units_.clear();
+  types_.clear();
   const QList<TImportField> fields = Fields();
   QStringList columns{QStringLiteral("GoodsTypeID"), QStringLiteral("IsValid")};
   mapped_.clear();
@@ -109,78 +126,70 @@ void TGoodsImporter::BeginImport(const QVector<int>& mappedFields) {
     columns.append(number == UnitName ? QStringLiteral("GoodsUnitID") : field->name);  // from the fixed list above
     mapped_.append(number);
   }
-  insert_ = PrepareQuery(QStringLiteral("INSERT INTO GoodsInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size())));
+  insertSql_ = QStringLiteral("INSERT INTO GoodsInfo (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), Placeholders(columns.size()));
 }
-
-namespace {
-
-// The key the lookup finds for the name, else the key of the row the insert adds. An empty cell
-// names the row of the empty name, not a missing one.
-int FindOrInsert(QSqlQuery& find, QSqlQuery& insert, const QString& name, bool* inserted) {
-  const QString key = name.isNull() ? QStringLiteral("") : name;
-  find.bindValue(0, key);
-  ExecQuery(find);
-  const bool found = find.next();
-  const int id = found ? find.value(0).toInt() : 0;
-  find.finish();
-  *inserted = !found;
-  if (found) return id;
-  insert.bindValue(0, key);
-  ExecQuery(insert);
-  return insert.lastInsertId().toInt();
-}
-
-}  // namespace
 
 int TGoodsImporter::FindOrAddUnit(const QString& name) {
-  if (findUnit_.lastQuery().isEmpty()) Prepare();
+  const QString key = KeyOf(name);
+  const auto known = units_.constFind(key);
+  if (known != units_.constEnd()) return *known;
   bool inserted = false;
-  return FindOrInsert(findUnit_, addUnit_, name, &inserted);
+  const int id = FindOrInsert(QStringLiteral("SELECT GoodsUnitID FROM GoodsUnit WHERE GoodsUnitName = ? ORDER BY GoodsUnitID DESC LIMIT 1"),
+                              QStringLiteral("INSERT INTO GoodsUnit (GoodsUnitName) VALUES (?)"), key, &inserted);
+  units_.insert(key, id);
+  return id;
 }
 
 int TGoodsImporter::FindOrAddGoodsType(const QString& name) {
   // A blank cell names no type: the goods goes where one added in the goods window would, under
   // the type chosen there; a nameless type would be a blank node of the tree.
   if (name.trimmed().isEmpty()) return goodsTypeId_;
-  if (findType_.lastQuery().isEmpty()) Prepare();
+  const auto known = types_.constFind(name);
+  if (known != types_.constEnd()) return *known;
   bool inserted = false;
-  const int id = FindOrInsert(findType_, addType_, name, &inserted);
+  const int id = FindOrInsert(QStringLiteral("SELECT GoodsTypeID FROM GoodsType WHERE GoodsTypeName = ? ORDER BY GoodsTypeID LIMIT 1"),
+                              QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID) VALUES (?, 0)"), name, &inserted);
   if (inserted) {
     // As the tree's own add: a new type sorts by its key.
-    sortType_.bindValue(0, id);
-    sortType_.bindValue(1, id);
-    ExecQuery(sortType_);
+    DirectQuery::Cached(QStringLiteral("UPDATE GoodsType SET SortNum = ? WHERE GoodsTypeID = ?")).Bind(0, id).Bind(1, id).Exec();
     rowAddedType_ = true;
   }
+  types_.insert(name, id);
   return id;
 }
 
 void TGoodsImporter::ImportRow(const TImportRow& row) {
   rowAddedType_ = false;
   const int typeId = row.Has(GoodsTypeID) ? FindOrAddGoodsType(row.Text(GoodsTypeID)) : goodsTypeId_;
+  // The unit and type are found or made before the goods' statement is bound: they run statements
+  // of their own.
+  const int unitId = row.Has(UnitName) ? FindOrAddUnit(row.Text(UnitName)) : 0;
+  DirectQuery& insert = DirectQuery::Cached(insertSql_);
   int at = 0;
-  insert_.bindValue(at++, typeId);
-  insert_.bindValue(at++, 1);
+  insert.Bind(at++, typeId);
+  insert.Bind(at++, 1);
   for (int number : mapped_) {
-    QVariant value;
     if (number == UnitName) {
-      value = FindOrAddUnit(row.Text(UnitName));
+      insert.Bind(at++, unitId);
     } else if (number == UnitPrice) {
       // A plain number, anything else 0.
       const QString text = row.Text(UnitPrice);
-      value = IsNumberText(text) ? RoundCurrency(text.toDouble()) : 0.0;
+      insert.Bind(at++, IsNumberText(text) ? RoundCurrency(text.toDouble()) : 0.0);
     } else {
-      value = row.Value(number);
-      if (value.isNull()) value = QVariant(QMetaType(QMetaType::QString));
+      insert.Bind(at++, row.Value(number));  // an empty cell binds NULL
     }
-    insert_.bindValue(at++, value);
   }
-  ExecQuery(insert_);
+  insert.Exec();
 }
 
 void TGoodsImporter::RowEnded(bool committed) {
   if (committed && rowAddedType_) typeAdded_ = true;
   rowAddedType_ = false;
+  // The keys may be of rows just rolled back.
+  if (!committed) {
+    units_.clear();
+    types_.clear();
+  }
 }
 
 void TGoodsImporter::EndImport(int imported) {

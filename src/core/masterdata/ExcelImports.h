@@ -1,7 +1,7 @@
 #pragma once
 // The partner and goods importers of the column-mapping import (core/controls/ExcelImport.h).
 
-#include <QSqlQuery>
+#include <QHash>
 
 #include "core/controls/ExcelImport.h"
 
@@ -19,12 +19,13 @@ class TPartnerImporter : public TExcelImporter {
   int kind_;
   int groupId_;
   QVector<int> mapped_;
-  QSqlQuery insert_;
+  QString insertSql_;
 };
 
 // Goods: one GoodsInfo row per sheet row under the type passed in (a mapped "商品分类" overrides it),
 // IsValid 1, only the mapped columns; units and types named in the sheet are found or created in
-// the row's transaction. Announces a goods change.
+// the row's transaction and their keys kept for the rows after it (dropped with a rolled-back
+// row). Announces a goods change.
 class TGoodsImporter : public TExcelImporter {
  public:
   enum Field {
@@ -48,16 +49,11 @@ class TGoodsImporter : public TExcelImporter {
   bool TypeAdded() const { return typeAdded_; }
 
  private:
-  void Prepare();
-
   int goodsTypeId_;
   bool typeAdded_ = false;
   bool rowAddedType_ = false;
   QVector<int> mapped_;
-  QSqlQuery insert_;
-  QSqlQuery findUnit_;
-  QSqlQuery addUnit_;
-  QSqlQuery findType_;
-  QSqlQuery addType_;
-  QSqlQuery sortType_;
+  QString insertSql_;
+  QHash<QString, int> units_;  // by the exact text
+  QHash<QString, int> types_;
 };

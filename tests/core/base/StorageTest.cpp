@@ -370,6 +370,64 @@ TEST(ChunkedTransaction, AnUndoneItemGoesAloneAndFullChunksAreStored) {
   EXPECT_FALSE(TransactionGuard::Active());
 }
 
+// Items without a savepoint of their own: a failed one takes the chunk back to its start, its
+// transaction still open, and the caller does the kept items again; an item with a savepoint in the same
+// chunk still goes alone. What the undone items queued for after the commit goes with them.
+TEST(ChunkedTransaction, ARedoItemTakesItsChunkBackForTheCallerToDoAgain) {
+  TestDatabase db;
+  OtherProgram other(db.Path());
+  TChangeNotifier* changes = db.Module()->Changes();
+  SignalCounter partners(changes, &TChangeNotifier::PartnersChanged);
+  const auto names = [&db] {
+    QStringList list;
+    QSqlQuery q = db.Exec("SELECT StorageName FROM StorageInfo ORDER BY StorageID");
+    while (q.next()) list << q.value(0).toString();
+    return list;
+  };
+  ChunkedTransaction work(4, 60000);
+  const auto keep = [&](const QString& name) {
+    work.BeginItem(ItemUndo::Redo);
+    AddRoom(name);
+    EXPECT_FALSE(work.EndItem());
+  };
+  keep("1");
+  work.BeginItem(ItemUndo::Savepoint);
+  AddRoom("2 undone alone");
+  work.CancelItem();
+  EXPECT_EQ(work.TakeUndoneItems(), 0);
+  keep("3");
+  EXPECT_EQ(names(), (QStringList{"1", "3"}));
+
+  work.BeginItem(ItemUndo::Redo);
+  AddRoom("4 undone with its chunk");
+  changes->Announce(ChangeKind::Partners);
+  work.CancelItem();
+  EXPECT_EQ(work.TakeUndoneItems(), 2);
+  EXPECT_EQ(work.TakeUndoneItems(), 0);  // told once
+  EXPECT_TRUE(names().isEmpty());
+  EXPECT_TRUE(work.ChunkOpen());
+  EXPECT_TRUE(TransactionGuard::Active());
+  keep("1");
+  keep("3");
+
+  // A guard that fails inside such an item does the same.
+  work.BeginItem(ItemUndo::Redo);
+  AddRoom("5 undone with its chunk");
+  {
+    TransactionGuard inner;
+    inner.Rollback();
+  }
+  EXPECT_THROW(work.EndItem(), DbError);
+  EXPECT_EQ(work.TakeUndoneItems(), 2);
+  keep("1");
+  keep("3");
+  work.Finish();
+  EXPECT_EQ(names(), (QStringList{"1", "3"}));
+  EXPECT_EQ(other.Scalar("SELECT COUNT(*) FROM StorageInfo").toInt(), 2);
+  EXPECT_EQ(partners.count(), 0);
+  EXPECT_FALSE(TransactionGuard::Active());
+}
+
 TEST(ChunkedTransaction, ARefusedCommitLosesItsChunkOnly) {
   TestDatabase db;
   db.Exec("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");

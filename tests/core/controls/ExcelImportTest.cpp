@@ -77,17 +77,21 @@ TEST_F(ImportSchemeRows, HandsOnEveryRowWithValuesAndSkipsSpacers) {
   EXPECT_EQ(importer_.endedWith, 2);
 }
 
+// A cell is refused before its row writes anything; a row that fails while writing takes its
+// chunk back to its start, and the rows kept in it are handed on again.
 TEST_F(ImportSchemeRows, TheFirstBadCellStopsTheImportAndNamesTheCell) {
   struct Case {
     const char* what;
     QVariantList badRow;
     const char* message;
+    QList<int> written;  // the sheet rows handed to the importer, in order
+    QList<bool> ended;
   };
   const Case cases[] = {
-      {"text in a number column", {"b", "abc", QVariant()}, "导入出错\n第3行B列(单价)：“abc”不是有效的数值"},
-      {"a comma is no decimal point", {"b", QVariant(), "12,5"}, "导入出错\n第3行C列(最低库存)：“12,5”不是有效的数值"},
-      {"text longer than its column", {"abcdef", QVariant(), QVariant()}, "导入出错\n第3行A列(名称)：文本长度超过5个字符"},
-      {"the importer's own failure", {"boom", QVariant(), QVariant()}, "导入出错\n磁盘已满"},
+      {"text in a number column", {"b", "abc", QVariant()}, "导入出错\n第3行B列(单价)：“abc”不是有效的数值", {2}, {true}},
+      {"a comma is no decimal point", {"b", QVariant(), "12,5"}, "导入出错\n第3行C列(最低库存)：“12,5”不是有效的数值", {2}, {true}},
+      {"text longer than its column", {"abcdef", QVariant(), QVariant()}, "导入出错\n第3行A列(名称)：文本长度超过5个字符", {2}, {true}},
+      {"the importer's own failure", {"boom", QVariant(), QVariant()}, "导入出错\n磁盘已满", {2, 2}, {true, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,8 +102,10 @@ TEST_F(ImportSchemeRows, TheFirstBadCellStopsTheImportAndNamesTheCell) {
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.message, QString::fromUtf8(c.message));
     EXPECT_EQ(result.imported, 1);
-    ASSERT_EQ(importer.rows.size(), 1);
-    EXPECT_EQ(importer.rows[0][1], QVariant("a"));
+    QList<int> written;
+    for (const QVariantList& row : importer.rows) written.append(row[0].toInt());
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(importer.ended, c.ended);
     EXPECT_EQ(importer.endedWith, 1);
   }
 }
