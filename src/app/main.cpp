@@ -14,9 +14,11 @@
 #include "gui/shell/QtTranslations.h"
 #include "gui/shell/Skin.h"
 #include "gui/shell/Splash.h"
+#include "gui/shell/StartupProbe.h"
 
 int main(int argc, char** argv) {
   VarloApplication app(argc, argv);
+  InstallStartupProbe();
   QCoreApplication::setOrganizationName(QStringLiteral("DREVAN"));
   QCoreApplication::setApplicationName(QStringLiteral("VARLO"));
   InstallQtTranslations();
