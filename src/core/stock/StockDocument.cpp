@@ -26,17 +26,6 @@ QVariant LotValue(const GridDataModel& lots, int row, const char* field) {
   return lots.FieldIndex(name) >= 0 ? lots.Value(row, name) : QVariant();
 }
 
-bool HasLines(TStockDocumentType type) { return type != TStockDocumentType::InitialStock; }
-
-const EditTable& HeaderTable(TStockDocumentType type) {
-  switch (type) {
-    case TStockDocumentType::Count: return StockCheckKind().header;
-    case TStockDocumentType::Transfer: return GoodsMoveKind().header;
-    case TStockDocumentType::InitialStock: break;
-  }
-  return StockInitTable();
-}
-
 // A count's gain or loss of the lines, rounded to MoneyLength as the header stores it.
 double CountBalanceOf(const QVector<TStockDocumentLine>& lines) {
   double sum = 0;
@@ -45,45 +34,38 @@ double CountBalanceOf(const QVector<TStockDocumentLine>& lines) {
   return RoundCurrency(std::round(sum * scale) / scale);
 }
 
-// What the user has yet to fill in, told as information.
-[[noreturn]] void Refuse(const char* message) { throw Refusal(QString::fromUtf8(message)); }
-
 }  // namespace
 
 double TStockDocumentLine::Balance() const { return (ToDouble(quantity) - ToDouble(amount)) * ToDouble(price); }
 
 TStockDocument::TStockDocument(TStockDocumentType type, TStockDocuments* service)
-    : type_(type), service_(service), header_(HeaderTable(type)) {}
-
-const TStockDocumentKind& TStockDocument::Kind() const { return StockDocumentKindOf(type_); }
+    : kind_(&StockDocumentKindOf(type)), service_(service), header_(kind_->header) {}
 
 void TStockDocument::StartNew(const QString& code) {
-  EditRecord header(HeaderTable(type_));
+  const TStockDocumentKind& kind = Kind();
+  EditRecord header(kind.header);
   const QDate today = Clock::Today();
   header.SetValue(QStringLiteral("UserID"), UserID);
-  if (type_ == TStockDocumentType::InitialStock) {
-    header.SetValue(QStringLiteral("InitDate"), today);
-  } else {
-    const bool count = type_ == TStockDocumentType::Count;
-    header.SetValue(count ? QStringLiteral("CheckCode") : QStringLiteral("MoveCode"), code);
-    header.SetValue(count ? QStringLiteral("CheckDate") : QStringLiteral("MoveDate"), today);
+  header.SetValue(kind.dateColumn, today);
+  if (kind.Numbered()) {
+    header.SetValue(kind.codeColumn, code);
     header.SetValue(QStringLiteral("AddDate"), today);
-    header.SetValue(Kind().stateColumn, 0);
+    header.SetValue(kind.stateColumn, 0);
   }
   header_ = header;
   lines_.clear();
 }
 
 void TStockDocument::Open(qint64 id) {
-  EditRecord header(HeaderTable(type_));
+  EditRecord header(Kind().header);
   header.Load(static_cast<int>(id));
   header_ = header;
   lines_.clear();
-  if (HasLines(type_)) LoadLines();
+  if (Kind().HasLines()) LoadLines();
 }
 
 bool TStockDocument::IsPosted() const {
-  return IsOne(header_.Value(type_ == TStockDocumentType::InitialStock ? QStringLiteral("IsImport") : Kind().stateColumn));
+  return IsOne(header_.Value(Kind().stateColumn));
 }
 
 int TStockDocument::RowOfId(qint64 id) const {
@@ -126,7 +108,7 @@ QVariant TStockDocument::LineValue(int row, const QString& field) const {
     case 14: return line.stockBillId;
     case 15: return line.stockDate;
     case 16: return line.stockPrice;
-    case 17: return type_ == TStockDocumentType::Count ? QVariant(RoundCurrency(line.Balance())) : QVariant();
+    case 17: return kind.balanceColumn.isEmpty() ? QVariant() : QVariant(RoundCurrency(line.Balance()));
     default: return {};
   }
 }
@@ -135,8 +117,7 @@ QVariant TStockDocument::LineValue(int row, const QString& field) const {
 
 void TStockDocument::LoadLines() {
   const TStockDocumentKind& kind = Kind();
-  const bool transfer = type_ == TStockDocumentType::Transfer;
-  const QString origin = transfer ? QStringLiteral("A.StockBillID, A.StockDate, A.StockPrice")
+  const QString origin = kind.lineOrigin ? QStringLiteral("A.StockBillID, A.StockDate, A.StockPrice")
                                   : QStringLiteral("NULL, NULL, NULL");
   QSqlQuery q = ExecSql(
       QStringLiteral("SELECT A.") + kind.lineKey + QStringLiteral(
@@ -240,7 +221,7 @@ TStockDocumentLine TStockDocument::LineFromLot(const GridDataModel& lots, int ro
   line.amount = RoundCurrency(ToDouble(LotValue(lots, row, "RetainAmount")));
   line.quantity = line.amount;
   line.price = LotValue(lots, row, "Price");
-  if (type_ == TStockDocumentType::Transfer) {
+  if (Kind().lineOrigin) {
     line.stockBillId = LotValue(lots, row, "StockBillID");
     line.stockDate = LotValue(lots, row, "AddDate");
     line.stockPrice = line.price;
@@ -280,8 +261,11 @@ void TStockDocument::WriteLine(const QString& sql, const QVariantList& values,
 void TStockDocument::StoreBalance(const QVector<TStockDocumentLine>& lines) const {
   // The list shows the stored figure and applying keeps it: it must not wait for another save of
   // the header, which a user who closes the editor after editing lines never makes.
-  if (type_ == TStockDocumentType::Count)
-    ExecSql(QStringLiteral("UPDATE StockCheck SET Balance = ? WHERE CheckID = ?"), {CountBalanceOf(lines), Id()});
+  const TStockDocumentKind& kind = Kind();
+  if (!kind.balanceColumn.isEmpty())
+    ExecSql(QStringLiteral("UPDATE ") + kind.header.table + QStringLiteral(" SET ") + kind.balanceColumn +
+                QStringLiteral(" = ? WHERE ") + kind.header.keyColumn + QStringLiteral(" = ?"),
+            {CountBalanceOf(lines), Id()});
 }
 
 void TStockDocument::UpdateLine(int row, const QVariant& quantity, const QVariant& remark) {
@@ -336,47 +320,32 @@ double TStockDocument::Balance() const { return CountBalanceOf(lines_); }
 // ---- Save, post, take back ----
 
 void TStockDocument::CheckHeader() const {
-  const auto empty = [this](const char* column) { return header_.DbValue(QString::fromLatin1(column)).isNull(); };
-  switch (type_) {
-    case TStockDocumentType::Count:
-      if (header_.Value(QStringLiteral("Title")).toString().trimmed().isEmpty()) Refuse("请输入盘点标题");
-      if (lines_.isEmpty()) Refuse("请选择要盘点的商品");
-      return;
-    case TStockDocumentType::Transfer:
-      if (empty("SourceStorageID")) Refuse("请选择源仓库");
-      if (empty("DestStorageID")) Refuse("请选择目标仓库");
-      if (header_.DbValue(QStringLiteral("SourceStorageID")).toLongLong() ==
-          header_.DbValue(QStringLiteral("DestStorageID")).toLongLong())
-        Refuse("目标仓库与源仓库不能相同!");
-      if (lines_.isEmpty()) Refuse("请选择要调拨的商品");
-      return;
-    case TStockDocumentType::InitialStock:
-      if (empty("GoodsID")) Refuse("请选择商品!");
-      if (empty("StorageID")) Refuse("请选择库房!");
-      return;
+  const TStockDocumentKind& kind = Kind();
+  for (const TRequiredColumn& required : kind.required) {
+    const QVariant value = header_.DbValue(required.column);
+    if (value.isNull() || value.toString().trimmed().isEmpty()) throw Refusal(required.refusal);
   }
+  if (!kind.differentColumns.isEmpty() &&
+      header_.DbValue(kind.differentColumns[0]).toLongLong() == header_.DbValue(kind.differentColumns[1]).toLongLong())
+    throw Refusal(kind.differentRefusal);
+  if (kind.HasLines() && lines_.isEmpty()) throw Refusal(kind.noLinesRefusal);
 }
 
 void TStockDocument::Save() {
   CheckHeader();
+  const TStockDocumentKind& kind = Kind();
   EditRecord copy = header_;
-  if (type_ == TStockDocumentType::Count) copy.SetValue(QStringLiteral("Balance"), Balance());
+  if (!kind.balanceColumn.isEmpty()) copy.SetValue(kind.balanceColumn, Balance());
   const bool first = copy.IsNew();
   QVector<qint64> keys;
   {
     TransactionGuard guard;
-    if (type_ == TStockDocumentType::InitialStock) {
-      // A posted record takes no save at all.
-      if (!first && IsOne(ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {copy.Key()},
-                                        StockInitTable().missingMessage)
-                              .value(0)))
-        throw VarloError(QStringLiteral("已更新记录,不能再修改!"));
-    } else if (!first && copy.IsModified() && StockDocumentPosted(Kind(), copy.Key())) {
-      // A posted document takes no change; saving it unchanged stores nothing and is no error.
-      throw VarloError(Kind().postedText);
-    }
+    // A posted document takes no change; saving it unchanged stores nothing and is no error where
+    // the kind lets it through.
+    if (!first && (copy.IsModified() || !kind.unchangedSaveOfPosted) && StockDocumentPosted(kind, copy.Key()))
+      throw VarloError(kind.postedText);
     copy.Save();
-    if (first && HasLines(type_)) keys = InsertLines(copy.Key(), lines_);
+    if (first && kind.HasLines()) keys = InsertLines(copy.Key(), lines_);
     AnnounceChange(ChangeKind::Bills);
     guard.CommitOrThrow();
   }
@@ -386,11 +355,11 @@ void TStockDocument::Save() {
 
 void TStockDocument::Post() {
   Save();
-  service_->Post(type_, Id());
+  service_->Post(Type(), Id());
   header_.Load(static_cast<int>(Id()));
 }
 
 void TStockDocument::TakeBack() {
-  service_->TakeBack(type_, Id());
+  service_->TakeBack(Type(), Id());
   header_.Load(static_cast<int>(Id()));
 }

@@ -67,9 +67,9 @@ class TStockDocument {
   // Posts and takes back through the service (DM_Main->StockDocuments()).
   TStockDocument(TStockDocumentType type, TStockDocuments* service);
 
-  TStockDocumentType Type() const { return type_; }
-  // The tables of a count or a transfer (StockCheckKind(), GoodsMoveKind()).
-  const TStockDocumentKind& Kind() const;
+  TStockDocumentType Type() const { return kind_->type; }
+  // What the document's kind is (StockCheckKind(), GoodsMoveKind(), StockInitKind()).
+  const TStockDocumentKind& Kind() const { return *kind_; }
 
   // A new document: a count or transfer under its number (NewStockCheckCode, NewGoodsMoveCode),
   // dated today, added today, the signed-in user, not posted; an initial-stock record dated today
@@ -135,7 +135,7 @@ class TStockDocument {
   void StoreBalance(const QVector<TStockDocumentLine>& lines) const;
   TStockDocumentLine LineFromLot(const GridDataModel& lots, int row);
 
-  TStockDocumentType type_;
+  const TStockDocumentKind* kind_;
   TStockDocuments* service_;
   EditRecord header_;
   QVector<TStockDocumentLine> lines_;

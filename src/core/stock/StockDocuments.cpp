@@ -40,38 +40,80 @@ void RequireUserOne(const QString& refusal) {
 
 const TStockDocumentKind& StockCheckKind() {
   static const TStockDocumentKind kind{
-      {QStringLiteral("StockCheck"), QStringLiteral("CheckID"),
-       QStringList{"CheckCode", "CheckDate", "AddDate", "UserID", "IsUpdate", "Title", "StorageID", "PaperCode",
-                   "Manager", "Remark", "Balance"},
-       QStringList{"Balance"}, QStringLiteral("该盘点单已不存在!")},
-      QStringLiteral("StockCheckDetail"),
-      QStringLiteral("CheckDetailID"),
-      QStringList{"CheckID", "DetailID", "GoodsID", "StorageID", "Amount", "CheckAmount", "Price", "ProduceDate",
-                  "PeriodOfValidity", "AddDate", "Remark"},
-      QStringLiteral("IsUpdate"),
-      QStringLiteral("CheckAmount"),
-      QStringLiteral("该盘点单已经更新库存,不能再修改!")};
+      .type = TStockDocumentType::Count,
+      .header = {QStringLiteral("StockCheck"), QStringLiteral("CheckID"),
+                 QStringList{"CheckCode", "CheckDate", "AddDate", "UserID", "IsUpdate", "Title", "StorageID", "PaperCode",
+                             "Manager", "Remark", "Balance"},
+                 QStringList{"Balance"}, QStringLiteral("该盘点单已不存在!")},
+      .stateColumn = QStringLiteral("IsUpdate"),
+      .dateColumn = QStringLiteral("CheckDate"),
+      .codeColumn = QStringLiteral("CheckCode"),
+      .lineTable = QStringLiteral("StockCheckDetail"),
+      .lineKey = QStringLiteral("CheckDetailID"),
+      .lineColumns = {"CheckID", "DetailID", "GoodsID", "StorageID", "Amount", "CheckAmount", "Price", "ProduceDate",
+                      "PeriodOfValidity", "AddDate", "Remark"},
+      .quantityColumn = QStringLiteral("CheckAmount"),
+      .balanceColumn = QStringLiteral("Balance"),
+      .required = {{QStringLiteral("Title"), QStringLiteral("请输入盘点标题")}},
+      .noLinesRefusal = QStringLiteral("请选择要盘点的商品"),
+      .postedText = QStringLiteral("该盘点单已经更新库存,不能再修改!"),
+      .unchangedSaveOfPosted = true,
+      .post = &TStockDocuments::ApplyStockCheck,
+      .remove = &TStockDocuments::DeleteStockCheck};
   return kind;
 }
 
 const TStockDocumentKind& GoodsMoveKind() {
   static const TStockDocumentKind kind{
-      {QStringLiteral("GoodsMove"), QStringLiteral("MoveID"),
-       QStringList{"MoveCode", "MoveDate", "AddDate", "UserID", "IsExec", "SourceStorageID", "DestStorageID",
-                   "PaperCode", "Manager", "Remark"},
-       QStringList{}, QStringLiteral("该调拨单已不存在!")},
-      QStringLiteral("GoodsMoveDetail"),
-      QStringLiteral("MoveDetailID"),
-      QStringList{"MoveID", "DetailID", "GoodsID", "StorageID", "Amount", "MoveAmount", "Price", "ProduceDate",
-                  "PeriodOfValidity", "AddDate", "Remark", "StockBillID", "StockDate", "StockPrice"},
-      QStringLiteral("IsExec"),
-      QStringLiteral("MoveAmount"),
-      QStringLiteral("该调拨单已经执行,不能再修改!")};
+      .type = TStockDocumentType::Transfer,
+      .header = {QStringLiteral("GoodsMove"), QStringLiteral("MoveID"),
+                 QStringList{"MoveCode", "MoveDate", "AddDate", "UserID", "IsExec", "SourceStorageID", "DestStorageID",
+                             "PaperCode", "Manager", "Remark"},
+                 QStringList{}, QStringLiteral("该调拨单已不存在!")},
+      .stateColumn = QStringLiteral("IsExec"),
+      .dateColumn = QStringLiteral("MoveDate"),
+      .codeColumn = QStringLiteral("MoveCode"),
+      .lineTable = QStringLiteral("GoodsMoveDetail"),
+      .lineKey = QStringLiteral("MoveDetailID"),
+      .lineColumns = {"MoveID", "DetailID", "GoodsID", "StorageID", "Amount", "MoveAmount", "Price", "ProduceDate",
+                      "PeriodOfValidity", "AddDate", "Remark", "StockBillID", "StockDate", "StockPrice"},
+      .quantityColumn = QStringLiteral("MoveAmount"),
+      .lineOrigin = true,
+      .required = {{QStringLiteral("SourceStorageID"), QStringLiteral("请选择源仓库")},
+                   {QStringLiteral("DestStorageID"), QStringLiteral("请选择目标仓库")}},
+      .differentColumns = {"SourceStorageID", "DestStorageID"},
+      .differentRefusal = QStringLiteral("目标仓库与源仓库不能相同!"),
+      .noLinesRefusal = QStringLiteral("请选择要调拨的商品"),
+      .postedText = QStringLiteral("该调拨单已经执行,不能再修改!"),
+      .unchangedSaveOfPosted = true,
+      .post = &TStockDocuments::ExecuteGoodsMove,
+      .takeBack = &TStockDocuments::CancelGoodsMove,
+      .remove = &TStockDocuments::DeleteGoodsMove};
+  return kind;
+}
+
+const TStockDocumentKind& StockInitKind() {
+  static const TStockDocumentKind kind{
+      .type = TStockDocumentType::InitialStock,
+      .header = {QStringLiteral("StockInit"), QStringLiteral("InitID"),
+                 QStringList{"InitDate", "UserID", "GoodsID", "StorageID", "Amount", "Price", "Remark", "IsImport"},
+                 QStringList{"Amount", "Price"}, QStringLiteral("该记录已不存在!")},
+      .stateColumn = QStringLiteral("IsImport"),
+      .dateColumn = QStringLiteral("InitDate"),
+      .required = {{QStringLiteral("GoodsID"), QStringLiteral("请选择商品!")},
+                   {QStringLiteral("StorageID"), QStringLiteral("请选择库房!")}},
+      // A posted record takes no save at all.
+      .postedText = QStringLiteral("已更新记录,不能再修改!"),
+      .post = &TStockDocuments::PostStockInit,
+      .takeBack = &TStockDocuments::CancelStockInit,
+      .remove = &TStockDocuments::DeleteStockInit};
   return kind;
 }
 
 const TStockDocumentKind& StockDocumentKindOf(TStockDocumentType type) {
-  return type == TStockDocumentType::Transfer ? GoodsMoveKind() : StockCheckKind();
+  for (const TStockDocumentKind* kind : {&StockCheckKind(), &GoodsMoveKind(), &StockInitKind()})
+    if (kind->type == type) return *kind;
+  throw std::logic_error("an unknown kind of stock document");
 }
 
 bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id) {
@@ -193,15 +235,6 @@ QList<int> PickedLotRows(const GridDataModel& lots) {
   return rows;
 }
 
-// ---- Initial-stock record ----
-
-const EditTable& StockInitTable() {
-  static const EditTable table{QStringLiteral("StockInit"), QStringLiteral("InitID"),
-                               QStringList{"InitDate", "UserID", "GoodsID", "StorageID", "Amount", "Price", "Remark", "IsImport"},
-                               QStringList{"Amount", "Price"}, QStringLiteral("该记录已不存在!")};
-  return table;
-}
-
 // ---- The single-goods picker ----
 
 namespace {
@@ -239,9 +272,10 @@ namespace {
 // Deletes a document not posted: its lines, then its header.
 void DeleteDocument(const TStockDocumentKind& kind, qint64 id, const QString& refusal) {
   if (StockDocumentPosted(kind, id)) throw VarloError(refusal);
-  ExecSql(QStringLiteral("DELETE FROM ") + kind.lineTable + QStringLiteral(" WHERE ") + kind.header.keyColumn +
-              QStringLiteral(" = ?"),
-          {id});
+  if (kind.HasLines())
+    ExecSql(QStringLiteral("DELETE FROM ") + kind.lineTable + QStringLiteral(" WHERE ") + kind.header.keyColumn +
+                QStringLiteral(" = ?"),
+            {id});
   ExecSql(QStringLiteral("DELETE FROM ") + kind.header.table + QStringLiteral(" WHERE ") + kind.header.keyColumn +
               QStringLiteral(" = ?"),
           {id});
@@ -356,7 +390,7 @@ void TStockDocuments::PostStockInit(qint64 initId) {
   Run(QStringLiteral("更新失败!"), [&] {
     QSqlQuery record = ReadRowOrFail(
         QStringLiteral("SELECT IsImport, GoodsID, StorageID, Amount, Price FROM StockInit WHERE InitID = ?"), {initId},
-        StockInitTable().missingMessage);
+        StockInitKind().header.missingMessage);
     if (IsOne(record.value(0))) throw VarloError(QStringLiteral("该记录已经更新到库存,不能重复更新!"));
     if (record.value(1).isNull() || record.value(2).isNull())
       throw VarloError(QStringLiteral("该记录没有商品或库房,不能更新到库存!"));
@@ -375,7 +409,7 @@ void TStockDocuments::CancelStockInit(qint64 initId) {
   Run(QStringLiteral("取消更新失败!"), [&] {
     RequireUserOne(QStringLiteral("您没有取消更新的权限!"));
     QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT GoodsID, StorageID FROM StockInit WHERE InitID = ?"),
-                                     {initId}, StockInitTable().missingMessage);
+                                     {initId}, StockInitKind().header.missingMessage);
     const QVariant goodsId = record.value(0);
     const QVariant storageId = record.value(1);
     record.finish();
@@ -394,35 +428,15 @@ void TStockDocuments::CancelStockInit(qint64 initId) {
 }
 
 void TStockDocuments::DeleteStockInit(qint64 initId) {
-  Run(QStringLiteral("删除失败!"), [&] {
-    QSqlQuery record = ReadRowOrFail(QStringLiteral("SELECT IsImport FROM StockInit WHERE InitID = ?"), {initId},
-                                     StockInitTable().missingMessage);
-    if (IsOne(record.value(0))) throw VarloError(QStringLiteral("已更新记录,不能删除!"));
-    record.finish();
-    ExecSql(QStringLiteral("DELETE FROM StockInit WHERE InitID = ?"), {initId});
-  });
+  Run(QStringLiteral("删除失败!"), [&] { DeleteDocument(StockInitKind(), initId, QStringLiteral("已更新记录,不能删除!")); });
 }
 
-void TStockDocuments::Post(TStockDocumentType type, qint64 id) {
-  switch (type) {
-    case TStockDocumentType::Count: return ApplyStockCheck(id);
-    case TStockDocumentType::Transfer: return ExecuteGoodsMove(id);
-    case TStockDocumentType::InitialStock: return PostStockInit(id);
-  }
-}
+void TStockDocuments::Post(TStockDocumentType type, qint64 id) { (this->*StockDocumentKindOf(type).post)(id); }
 
 void TStockDocuments::TakeBack(TStockDocumentType type, qint64 id) {
-  switch (type) {
-    case TStockDocumentType::Count: throw std::logic_error("an applied count is not taken back");
-    case TStockDocumentType::Transfer: return CancelGoodsMove(id);
-    case TStockDocumentType::InitialStock: return CancelStockInit(id);
-  }
+  const TStockDocumentKind& kind = StockDocumentKindOf(type);
+  if (!kind.takeBack) throw std::logic_error("this document is not taken back");
+  (this->*kind.takeBack)(id);
 }
 
-void TStockDocuments::Delete(TStockDocumentType type, qint64 id) {
-  switch (type) {
-    case TStockDocumentType::Count: return DeleteStockCheck(id);
-    case TStockDocumentType::Transfer: return DeleteGoodsMove(id);
-    case TStockDocumentType::InitialStock: return DeleteStockInit(id);
-  }
-}
+void TStockDocuments::Delete(TStockDocumentType type, qint64 id) { (this->*StockDocumentKindOf(type).remove)(id); }

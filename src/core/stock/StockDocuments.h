@@ -25,26 +25,62 @@ class GridDataModel;
 class MemoryGridModel;
 class TStockEngine;
 
-// ---- The documents' tables ----
+// ---- The kinds of document ----
 
 enum class TStockDocumentType { Count, Transfer, InitialStock };
 
-// How one kind of document is stored: the header and its lines, and the state column.
+class TStockDocuments;
+
+// A column the save refuses to leave empty (nothing, or only spaces), with its refusal.
+struct TRequiredColumn {
+  QString column;
+  QString refusal;
+};
+
+// What one kind of document is, stated once: its tables, what a new one holds, what its save checks
+// and refuses once posted, and the postings its list runs. The model (TStockDocument), the
+// service's Post/TakeBack/Delete and the windows read every difference from here.
 struct TStockDocumentKind {
-  EditTable header;         // StockCheck / GoodsMove with the columns an editor writes
-  QString lineTable;        // StockCheckDetail / GoodsMoveDetail
-  QString lineKey;          // CheckDetailID / MoveDetailID
-  QStringList lineColumns;  // the stored line columns an editor writes (the header key first)
-  QString stateColumn;      // IsUpdate / IsExec
-  QString quantityColumn;   // CheckAmount / MoveAmount: the quantity typed on a line
-  QString postedText;       // the refusal of a line change on a posted document
+  TStockDocumentType type{};
+  EditTable header{};     // StockCheck / GoodsMove / StockInit with the columns an editor writes
+  QString stateColumn{};  // IsUpdate / IsExec / IsImport: 1 once posted
+  // A new document is dated today by the signed-in user; a numbered one also carries its number,
+  // is added today and starts unposted.
+  QString dateColumn{};  // CheckDate / MoveDate / InitDate
+  QString codeColumn{};  // CheckCode / MoveCode; empty: no number
+  // The lines; a document without lines has no line table.
+  QString lineTable{};        // StockCheckDetail / GoodsMoveDetail
+  QString lineKey{};          // CheckDetailID / MoveDetailID
+  QStringList lineColumns{};  // the stored line columns an editor writes (the header key first)
+  QString quantityColumn{};   // CheckAmount / MoveAmount: the quantity typed on a line
+  // A line keeps its lot's stock-in bill, receipt date and cost (StockBillID, StockDate, StockPrice).
+  bool lineOrigin = false;
+  // The header column holding the lines' gain or loss (a line's Balance); empty: none.
+  QString balanceColumn{};
+  // The save's checks in this order: the required columns, the two columns that must differ
+  // (when named), lines on a document that has lines.
+  QVector<TRequiredColumn> required{};
+  QStringList differentColumns{};
+  QString differentRefusal{};
+  QString noLinesRefusal{};
+  // The refusal of a change to a posted document; a save that changes nothing is one too unless
+  // an unchanged save is let through (storing nothing).
+  QString postedText{};
+  bool unchangedSaveOfPosted = false;
+  // The list's commands: the posting, its take-back (none for a count) and the delete.
+  void (TStockDocuments::*post)(qint64) = nullptr;
+  void (TStockDocuments::*takeBack)(qint64) = nullptr;
+  void (TStockDocuments::*remove)(qint64) = nullptr;
+
+  bool HasLines() const { return !lineTable.isEmpty(); }
+  bool Numbered() const { return !codeColumn.isEmpty(); }
 };
 const TStockDocumentKind& StockCheckKind();
 const TStockDocumentKind& GoodsMoveKind();
-// The kind of a count or a transfer.
+const TStockDocumentKind& StockInitKind();
 const TStockDocumentKind& StockDocumentKindOf(TStockDocumentType type);
 
-// Whether the stored document is posted (IsUpdate / IsExec 1). Raises VarloError when it is gone.
+// Whether the stored document is posted (its state column 1). Raises VarloError when it is gone.
 bool StockDocumentPosted(const TStockDocumentKind& kind, qint64 id);
 
 // ---- Lists and pickers (values bound) ----
@@ -71,9 +107,6 @@ QStringList LotPickerFields();
 void LoadPickerLots(const SqlStatement& statement, MemoryGridModel& lots);
 // The ticked rows (IsSel 1), in the model's present order.
 QList<int> PickedLotRows(const GridDataModel& lots);
-
-// ---- The initial-stock record ----
-const EditTable& StockInitTable();
 
 // ---- The single-goods picker ----
 // The valid goods of exactly one type, and the valid goods whose name, 规格 or code contains the

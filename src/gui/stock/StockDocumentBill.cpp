@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
@@ -23,6 +24,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/stock/StockProcedures.h"
 
@@ -40,16 +42,19 @@ TKtEdit* TextBox(QWidget* parent, const char* name, int maxLength) {
 
 namespace {
 
-bool IsCount(TStockDocumentType type) { return type == TStockDocumentType::Count; }
-
-// What differs between the count's windows and the transfer's.
+// What differs between the count's windows and the transfer's, stated once; the rest is read from
+// the document's kind (core/stock/StockDocuments.h).
 struct DocumentWindows {
-  const char* listName;  // the list window (its layout files)
+  TStockDocumentType type;
+  // The list: its window (and layout files), its statements and the columns of its lines grid.
+  const char* listName;
   const char* listTitle;
-  const char* billName;  // the editor
-  const char* title;     // the editor's caption
   const char* linesCaption;
-  const char* status;    // the list's status line
+  const char* status;
+  QString (*listSql)();
+  SqlStatement (*linesStatement)(qint64 id);
+  ReportColumns listLines;
+  // The questions before a command of the list, and what a take-back tells.
   const char* deleteQuestion;
   const char* postQuestion;
   const char* takeBackQuestion;
@@ -57,50 +62,122 @@ struct DocumentWindows {
   ShowProcedureName<void()> add;
   ShowProcedureName<void(int)> edit;
   ShowProcedureName<void(int)> print;
+  // The editor: its window, the next number, the captions of the date and the number.
+  const char* billName;
+  const char* title;
+  QString (*newCode)();
+  const char* dateLabel;
+  const char* codeLabel;
+  // The lines grid; the typed quantity is edited in place, the remark too where it says so (a
+  // transfer's goes through its line dialog).
+  ReportColumns editorLines;
+  bool remarkInPlace;
+  // The posting button, and what the editor tells after posting (nothing when empty).
+  const char* postButton;
+  const char* postCaption;
+  const char* posted;
+  // A posted document may still be saved (unchanged, nothing is stored).
+  bool saveWhenPosted;
+  // The header's room whose lots are picked, and the refusal without one.
+  const char* pickRoom;
+  const char* noPickRoom;
 };
 
 const DocumentWindows& WindowsOf(TStockDocumentType type) {
-  static const DocumentWindows count{"Fm_StockCheck",
-                                     "库存盘点",
-                                     "Fm_StockCheckBill",
-                                     "库存盘点单",
-                                     "盘点明细",
-                                     "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改",
-                                     "您确信要删除此盘点单吗?",
-                                     "您确信要更新库存吗?数据更新后将不能再修改",
-                                     "",
-                                     "",
-                                     AddStockCheckBillProcedure,
-                                     EditStockCheckBillProcedure,
-                                     PrintStockCheckProcedure};
-  static const DocumentWindows transfer{"Fm_GoodsMove",
-                                        "库存调拨",
-                                        "Fm_GoodsMoveBill",
-                                        "仓库调拨",
-                                        "调拨明细",
-                                        "调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改",
-                                        "您确信要删除此入库单吗",
-                                        "您确信要执行吗?数据执行后将不能再修改",
-                                        "您确信取消执行吗?",
-                                        "取消执行操作完成!",
-                                        AddGoodsMoveBillProcedure,
-                                        EditGoodsMoveBillProcedure,
-                                        PrintGoodsMoveProcedure};
-  return IsCount(type) ? count : transfer;
+  static const DocumentWindows count{
+      .type = TStockDocumentType::Count,
+      .listName = "Fm_StockCheck",
+      .listTitle = "库存盘点",
+      .linesCaption = "盘点明细",
+      .status = "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改",
+      .listSql = StockCheckListSql,
+      .linesStatement = StockCheckLinesStatement,
+      .listLines = {Col("RecID", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
+                    Col("Spec", "商品规格", 70), Col("GoodsUnitName", "单位", 40), Col("ProduceDate", "生产日期", 80),
+                    Col("Amount", "数量", 70).Number().Sum(), Col("CheckAmount", "盘点数量", 70).Number().Sum(),
+                    Col("Price", "单价", 70).Number(), Col("Balance", "盘点盈亏", 80).Number().Sum(),
+                    Col("StorageName", "所在仓库", 80), Col("Remark", "备注", 120)},
+      .deleteQuestion = "您确信要删除此盘点单吗?",
+      .postQuestion = "您确信要更新库存吗?数据更新后将不能再修改",
+      .takeBackQuestion = "",
+      .takenBack = "",
+      .add = AddStockCheckBillProcedure,
+      .edit = EditStockCheckBillProcedure,
+      .print = PrintStockCheckProcedure,
+      .billName = "Fm_StockCheckBill",
+      .title = "库存盘点单",
+      .newCode = NewStockCheckCode,
+      .dateLabel = "盘点日期",
+      .codeLabel = "盘点单号",
+      .editorLines = {Col("RecId", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
+                      Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70).Hidden(), Col("GoodsUnitName", "单位", 40),
+                      Col("ProduceDate", "生产日期", 80), Col("PeriodOfValidity", "有效期止", 80),
+                      Col("StorageName", "所在仓库", 70), Col("Amount", "数量", 70).Number().Sum(),
+                      Col("CheckAmount", "盘点数量", 70).Number().Sum(), Col("Price", "进价", 70).Number(),
+                      Col("Balance", "盘点盈亏", 80).Number().Sum(), Col("Remark", "备注", 120)},
+      .remarkInPlace = true,
+      .postButton = "Btn_Update",
+      .postCaption = "更新到库存(&U)",
+      .posted = "更新成功!",
+      .saveWhenPosted = true,
+      .pickRoom = "StorageID",
+      .noPickRoom = "请先选择盘点仓库!"};
+  static const DocumentWindows transfer{
+      .type = TStockDocumentType::Transfer,
+      .listName = "Fm_GoodsMove",
+      .listTitle = "库存调拨",
+      .linesCaption = "调拨明细",
+      .status = "调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改",
+      .listSql = GoodsMoveListSql,
+      .linesStatement = GoodsMoveLinesStatement,
+      .listLines = {Col("RecID", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
+                    Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70), Col("GoodsUnitName", "单位", 40),
+                    Col("Amount", "数量", 70).Number().Sum(), Col("MoveAmount", "调拨数量", 70).Number().Sum(),
+                    Col("Price", "单价", 70).Number(), Col("TotalPrice", "总价", 80).Number().Sum(),
+                    Col("Remark", "备注", 120)},
+      .deleteQuestion = "您确信要删除此入库单吗",
+      .postQuestion = "您确信要执行吗?数据执行后将不能再修改",
+      .takeBackQuestion = "您确信取消执行吗?",
+      .takenBack = "取消执行操作完成!",
+      .add = AddGoodsMoveBillProcedure,
+      .edit = EditGoodsMoveBillProcedure,
+      .print = PrintGoodsMoveProcedure,
+      .billName = "Fm_GoodsMoveBill",
+      .title = "仓库调拨",
+      .newCode = NewGoodsMoveCode,
+      .dateLabel = "调拨日期",
+      .codeLabel = "调拨单号",
+      .editorLines = {Col("RecId", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
+                      Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70).Hidden(), Col("GoodsUnitName", "单位", 40),
+                      Col("ProduceDate", "生产日期", 80), Col("PeriodOfValidity", "有效期止", 80),
+                      Col("StorageName", "所在仓库", 70).Hidden(), Col("Amount", "数量", 70).Number().Sum(),
+                      Col("MoveAmount", "调拨数量", 70).Number().Sum(), Col("Price", "单价", 70).Number(),
+                      Col("Remark", "备注", 120)},
+      .remarkInPlace = false,
+      .postButton = "Btn_Exec",
+      .postCaption = "执行(&S)",
+      .posted = "",
+      .saveWhenPosted = false,
+      .pickRoom = "SourceStorageID",
+      .noPickRoom = "请先选择源仓库"};
+  for (const DocumentWindows* windows : {&count, &transfer})
+    if (windows->type == type) return *windows;
+  throw std::logic_error("a stock document without windows");
 }
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // The fields of an editor's grid rows: the stored line columns, the goods' texts, the room's name,
-// and the line's own number in the document.
-QStringList LineFields(TStockDocumentType type) {
-  const TStockDocumentKind& kind = StockDocumentKindOf(type);
+// a count line's gain or loss, a transfer line's origin, and the line's own number in the document.
+QStringList LineFields(const TStockDocumentKind& kind) {
   QStringList fields{kind.lineKey,  kind.header.keyColumn, "DetailID",         "GoodsID",   "GoodsName",
                      "GoodCode",    "Spec",                "Model",            "GoodsUnitName", "ProduceDate",
                      "PeriodOfValidity", "StorageID",      "StorageName",      "Amount",    kind.quantityColumn,
                      "Price"};
-  fields += IsCount(type) ? QStringList{"Balance", "Remark"} : QStringList{"Remark", "StockBillID", "StockDate", "StockPrice"};
+  if (!kind.balanceColumn.isEmpty()) fields << QStringLiteral("Balance");
+  fields << QStringLiteral("Remark");
+  if (kind.lineOrigin) fields << QStringLiteral("StockBillID") << QStringLiteral("StockDate") << QStringLiteral("StockPrice");
   return fields << QStringLiteral("LineId");
 }
 
@@ -137,34 +214,12 @@ void TStockDocumentList::Finish(QToolBar* bar) {
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { Run(Action::Edit); }); });
   connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
 
-  const bool count = IsCount(type_);
   lines_ = new ListWindow(this, kind.lineKey, QStringLiteral("dxDBGrid2"));
   DataGrid* lineGrid = lines_->Grid();
-  const auto text = [lineGrid](const char* field, const char* caption, int width) {
-    return &lineGrid->AddColumn(Latin(field), Utf8(caption), width);
-  };
-  const auto summed = [lineGrid](const QString& field, const char* caption, int width) {
-    lineGrid->AddColumn(field, Utf8(caption), width, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  };
-  lineGrid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  text("GoodsName", "商品名称", 140);
-  text("GoodCode", "商品编码", 80);
-  text("Spec", "商品规格", 70);
-  if (!count) text("Model", "商品型号", 70);
-  text("GoodsUnitName", "单位", 40);
-  if (count) text("ProduceDate", "生产日期", 80);
-  summed(QStringLiteral("Amount"), "数量", 70);
-  summed(kind.quantityColumn, count ? "盘点数量" : "调拨数量", 70);
-  lineGrid->AddColumn(QStringLiteral("Price"), QStringLiteral("单价"), 70, GridColumnKind::Number);
-  summed(Latin(count ? "Balance" : "TotalPrice"), count ? "盘点盈亏" : "总价", 80);
-  if (count) text("StorageName", "所在仓库", 80);
-  text("Remark", "备注", 120);
+  AddReportColumns(lineGrid, windows.listLines);
   lineGrid->SetFooterVisible(true);
   lines_->UseLayoutFile(Latin(windows.listName), GridLayoutSlot::Detail);
-  if (count)
-    lines_->SetLines([](int id) { return StockCheckLinesStatement(id); });
-  else
-    lines_->SetLines([](int id) { return GoodsMoveLinesStatement(id); });
+  lines_->SetLines([statement = windows.linesStatement](int id) { return statement(id); });
   lines_->FollowCurrentOf(list_);
 
   auto* linesBox = new QWidget(this);
@@ -192,7 +247,7 @@ void TStockDocumentList::Finish(QToolBar* bar) {
   RefreshList();
 }
 
-void TStockDocumentList::RefreshList() { list_->SetQuery(IsCount(type_) ? StockCheckListSql() : GoodsMoveListSql()); }
+void TStockDocumentList::RefreshList() { list_->SetQuery(WindowsOf(type_).listSql()); }
 
 void TStockDocumentList::CurrentChanged() {
   lines_->ShowLinesOf(list_->CurrentKey());
@@ -242,8 +297,8 @@ TStockDocumentBill::TStockDocumentBill(TStockDocumentType type, int id, QWidget*
   if (id > 0)
     document_.Open(id);
   else
-    document_.StartNew(IsCount(type) ? NewStockCheckCode() : NewGoodsMoveCode());
-  fields_ = LineFields(type);
+    document_.StartNew(windows.newCode());
+  fields_ = LineFields(document_.Kind());
   lines_ = new MemoryGridModel(fields_, this);
   lines_->SetRowNumberField(QStringLiteral("RecId"));
   grid_ = new DataGrid(this);
@@ -265,7 +320,8 @@ void TStockDocumentBill::PlaceInHeader(int row, int column, const QString& label
 }
 
 void TStockDocumentBill::MakeHeader(const QString& caption, const HeaderBox& first, const HeaderBox& second) {
-  const bool count = IsCount(document_.Type());
+  const DocumentWindows& windows = WindowsOf(document_.Type());
+  const TStockDocumentKind& kind = document_.Kind();
   form_ = new QGridLayout(headerPanel_);
   auto* title = new QLabel(caption, headerPanel_);
   QFont big = title->font();
@@ -275,11 +331,10 @@ void TStockDocumentBill::MakeHeader(const QString& caption, const HeaderBox& fir
   title->setAlignment(Qt::AlignCenter);
   form_->addWidget(title, 0, 0, 1, 6);
 
-  const char* dateColumn = count ? "CheckDate" : "MoveDate";
-  const char* codeColumn = count ? "CheckCode" : "MoveCode";
   auto* date = new TMyDBDateTimeEdit(headerPanel_);
-  date->setObjectName(QStringLiteral("Edt_") + Latin(dateColumn));
-  TKtEdit* code = TextBox(headerPanel_, count ? "Edt_CheckCode" : "Edt_MoveCode", 50);
+  date->setObjectName(QStringLiteral("Edt_") + kind.dateColumn);
+  TKtEdit* code = TextBox(headerPanel_, "", 50);
+  code->setObjectName(QStringLiteral("Edt_") + kind.codeColumn);
   code->setReadOnly(true);
   TKtEdit* paper = TextBox(headerPanel_, "Edt_PaperCode", 50);
   TKtEdit* manager = TextBox(headerPanel_, "Edt_Manager", 50);
@@ -288,14 +343,14 @@ void TStockDocumentBill::MakeHeader(const QString& caption, const HeaderBox& fir
   user->setObjectName(QStringLiteral("Lbl_UserName"));
   const QList<HeaderBox> boxes{first,
                                second,
-                               {count ? "盘点日期" : "调拨日期", date, dateColumn, FieldKind::Date},
-                               {count ? "盘点单号" : "调拨单号", code, codeColumn, FieldKind::Text},
+                               {windows.dateLabel, date, kind.dateColumn, FieldKind::Date},
+                               {windows.codeLabel, code, kind.codeColumn, FieldKind::Text},
                                {"原始单号", paper, "PaperCode", FieldKind::Text},
                                {"经办人", manager, "Manager", FieldKind::Text},
                                {"备注", remark, "Remark", FieldKind::Text}};
   for (int i = 0; i < boxes.size(); ++i) PlaceInHeader(1 + i / 3, i % 3, Utf8(boxes[i].label), boxes[i].box);
   PlaceInHeader(3, 1, QStringLiteral("制单人"), user);
-  for (const HeaderBox& box : boxes) binder_.Bind(Latin(box.column), box.kind, box.box, Utf8(box.label));
+  for (const HeaderBox& box : boxes) binder_.Bind(box.column, box.kind, box.box, Utf8(box.label));
 }
 
 QPushButton* TStockDocumentBill::MakeButton(const Command& command) {
@@ -310,53 +365,28 @@ QPushButton* TStockDocumentBill::MakeButton(const Command& command) {
 }
 
 void TStockDocumentBill::Arrange(const QList<Command>& ownLineCommands) {
-  const bool count = IsCount(document_.Type());
-  const TStockDocumentKind& kind = document_.Kind();
-  const auto column = [this](const char* field, const char* caption, int width) -> GridColumn& {
-    return grid_->AddColumn(Latin(field), Utf8(caption), width);
-  };
-  grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  column("GoodsName", "商品名称", 140);
-  column("GoodCode", "商品编码", 80);
-  column("Spec", "商品规格", 70);
-  column("Model", "商品型号", 70).SetVisible(false);
-  column("GoodsUnitName", "单位", 40);
-  column("ProduceDate", "生产日期", 80);
-  column("PeriodOfValidity", "有效期止", 80);
-  GridColumn& room = column("StorageName", "所在仓库", 70);
-  if (!count) room.SetVisible(false);
-  grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid_->AddColumn(kind.quantityColumn, count ? QStringLiteral("盘点数量") : QStringLiteral("调拨数量"), 70,
-                   GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum)
-      .SetEditable(true);
-  grid_->AddColumn(QStringLiteral("Price"), count ? QStringLiteral("进价") : QStringLiteral("单价"), 70,
-                   GridColumnKind::Number);
-  if (count)
-    grid_->AddColumn(QStringLiteral("Balance"), QStringLiteral("盘点盈亏"), 80, GridColumnKind::Number)
-        .SetSummary(GridSummaryKind::Sum);
-  GridColumn& remark = column("Remark", "备注", 120).SetMaxLength(250);
-  if (count) remark.SetEditable(true);
+  const DocumentWindows& windows = WindowsOf(document_.Type());
+  const QString quantity = document_.Kind().quantityColumn;
+  AddReportColumns(grid_, windows.editorLines);
+  grid_->Column(quantity)->SetEditable(true);
+  grid_->Column(QStringLiteral("Remark"))->SetMaxLength(250).SetEditable(windows.remarkInPlace);
   grid_->SetModel(lines_);
   grid_->SetFooterVisible(true);
-  grid_->UseLayoutFile(GridLayoutFileName(Latin(WindowsOf(document_.Type()).billName)));
+  grid_->UseLayoutFile(GridLayoutFileName(Latin(windows.billName)));
   for (int line = 0; line < document_.LineCount(); ++line) lines_->AppendRecord(RowOf(line));
 
   // Beside the grid: 选择, 删除 and the window's own; below: the posting, 保存, 打印, 关闭.
   QList<QPushButton*> side{MakeButton({"Btn_Select", "选择(&S)", [this] { PickLots(); }}),
                            MakeButton({"Btn_Delete", "删除(&D)", [this] { DeleteLine(); }})};
   for (const Command& command : ownLineCommands) side.append(MakeButton(command));
-  QPushButton* post = count ? MakeButton({"Btn_Update", "更新到库存(&U)", [this] { PostBill(); }})
-                            : MakeButton({"Btn_Exec", "执行(&S)", [this] { PostBill(); }});
+  QPushButton* post = MakeButton({windows.postButton, windows.postCaption, [this] { PostBill(); }});
   QPushButton* save = MakeButton({"Btn_Save", "保存(&O)", [this] { SaveBill(true); }});
   saveButton_ = save;
   postButton_ = post;
   QPushButton* print = MakeButton({"Btn_Print", "打印(&S)", [this] { PrintBill(); }});
   QPushButton* close = MakeButton({"Btn_Close", "关闭(&C)", nullptr});
-  // A posted count may still be saved (unchanged, nothing is stored).
   alwaysEnabled_ = {print, close};
-  if (count) alwaysEnabled_.prepend(save);
+  if (windows.saveWhenPosted) alwaysEnabled_.prepend(save);
 
   auto* sideLayout = new QVBoxLayout;
   for (QPushButton* button : side) sideLayout->addWidget(button);
@@ -457,7 +487,7 @@ void TStockDocumentBill::PostBill() {
   ShowLineValues();
   ShowHeader();
   SetEditable(false);
-  if (IsCount(document_.Type())) ShowInfo(QStringLiteral("更新成功!"));
+  if (const char* posted = WindowsOf(document_.Type()).posted; *posted) ShowInfo(Utf8(posted));
 }
 
 void TStockDocumentBill::DeleteLine() {
@@ -502,10 +532,10 @@ void TStockDocumentBill::LinesDataChanged(const QModelIndex& topLeft, const QMod
 
 void TStockDocumentBill::PickLots() {
   if (!editable_) return;
-  const bool count = IsCount(document_.Type());
-  const QString room = binder_.Text(count ? QStringLiteral("StorageID") : QStringLiteral("SourceStorageID"));
+  const DocumentWindows& windows = WindowsOf(document_.Type());
+  const QString room = binder_.Text(Latin(windows.pickRoom));
   if (room.isEmpty()) {
-    ShowInfo(count ? QStringLiteral("请先选择盘点仓库!") : QStringLiteral("请先选择源仓库"));
+    ShowInfo(Utf8(windows.noPickRoom));
     return;
   }
   ShowLotPicker(room.toInt());

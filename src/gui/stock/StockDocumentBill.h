@@ -124,7 +124,7 @@ class TStockDocumentBill : public QDialog {
   struct HeaderBox {
     const char* label;
     QWidget* box;
-    const char* column;
+    QString column;
     FieldKind kind;
   };
   // The header: the caption, the window's two boxes, then the date, the number (read-only), 原始单号,
