@@ -5,6 +5,7 @@
 #include "core/base/ChangeNotifier.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
+#include "core/controls/GoodsColumns.h"
 
 namespace {
 
@@ -117,13 +118,42 @@ QString GoodsMovedMessage(const QString& typeName) {
   return QStringLiteral("选中商品已移动到类别") + typeName + QStringLiteral("下");
 }
 
+const ReportColumns& GoodsListColumns() {
+  const auto hidden = [](const char* field, const char* caption) { return Col(field, caption, 70).Number().Hidden(); };
+  static const ReportColumns columns{
+      Col("RecId", "序号", 40).Number().Export().ExportAt(1),
+      GoodsColumns(GoodsListWidths).ExportFrom(2),
+      GoodsCol("Color", 50).Export().ExportAt(7),
+      GoodsCol("ProducingArea", 70).Export().ExportAt(8),
+      GoodsCol("ProduceDate", 80),
+      GoodsCol("KeepQualityTerm", 50),
+      GoodsCol("LowerStorage", 65).Export().ExportAt(9),
+      GoodsCol("TopStorage", 65).Export().ExportAt(10),
+      GoodsCol("StockPrice", 70).Export().ExportAt(12),
+      GoodsCol("Brand", 70).Export("品牌").ExportAt(14),
+      GoodsCol("UnitPrice", 70).Export().ExportAt(11),
+      GoodsCol("SalePrice", 70).Export().ExportAt(13),
+      GoodsCol("Manufacturer", 90).Export().ExportAt(15),
+      GoodsCol("Remark", 100).Export().ExportAt(17),
+      hidden("IsValid", "IsValid"),
+      hidden("GoodsUnitID", "GoodsUnitID"),
+      hidden("GoodsID", "GoodsID"),
+      hidden("SalePrice1", "SalePrice1"),
+      hidden("SalePrice2", "预设售价2"),
+      hidden("SalePrice3", "预设售价3"),
+      hidden("SalePrice4", "预设售价4"),
+      hidden("SalePrice5", "预设售价5"),
+      Col("AddDate", "AddDate", 70).Hidden(),
+      hidden("GoodsTypeID", "GoodsTypeID"),
+      hidden("ProviderID", "ProviderID"),
+      GoodsCol("BarCode", 100).Export().ExportAt(16),
+      GoodsCol("GoodsTypeName", 80),
+      GoodsCol("IsWarn", 80),
+      GoodsCustomFieldColumns("CustomField%1", 90)};
+  return columns;
+}
+
 const QVector<QPair<QString, QString>>& GoodsExportColumns() {
-  static const QVector<QPair<QString, QString>> columns{
-      {"RecId", "序号"},          {"GoodsName", "商品名称"},   {"GoodCode", "商品编码"},
-      {"Spec", "商品规格"},       {"Model", "商品型号"},       {"GoodsUnitName", "单位"},
-      {"Color", "颜色"},          {"ProducingArea", "产地"},   {"LowerStorage", "最低库存"},
-      {"TopStorage", "最高库存"}, {"UnitPrice", "单价"},       {"StockPrice", "参考进价"},
-      {"SalePrice", "预设售价"},  {"Brand", "品牌"},           {"Manufacturer", "厂商"},
-      {"BarCode", "条形码"},      {"Remark", "备注"}};
+  static const QVector<QPair<QString, QString>> columns = GoodsListColumns().ExportColumns();
   return columns;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The goods catalogue as the goods list sees it: the list statement (valid goods with their type
 // and unit names, restricted by a bound condition), the quick search and the search dialog's
-// conditions, soft delete and moving goods to another type, and the columns of the export.
+// conditions, soft delete and moving goods to another type, and the list's columns with its export.
 
 #include <QPair>
 #include <QString>
@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include "core/base/SqlCondition.h"
+#include "core/controls/ReportColumns.h"
 
 // ---- The list ----
 // "SELECT G.*, T.GoodsTypeName, U.GoodsUnitName FROM GoodsInfo G LEFT JOIN ... WHERE G.IsValid = 1"
@@ -57,7 +58,9 @@ bool MoveGoodsToType(const QVector<int>& goodsIds, int typeId);
 // "选中商品已移动到类别" + type name + "下".
 QString GoodsMovedMessage(const QString& typeName);
 
-// ---- Export ----
+// ---- Columns and export ----
+// The goods list's grid (the goods merge shows its two goods in it) and its export, in one table.
+const ReportColumns& GoodsListColumns();
 // Field and caption of the 17 exported columns, in order; the title is "商品信息".
 const QVector<QPair<QString, QString>>& GoodsExportColumns();
 inline constexpr const char* GoodsExportTitle = "商品信息";

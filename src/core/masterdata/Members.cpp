@@ -10,6 +10,7 @@
 #include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/money/Ledger.h"
 #include "core/money/MemberScore.h"
 
@@ -289,4 +290,16 @@ int RemovePurchaseScores(int customerId, const QList<PurchaseLine>& lines) {
   AnnounceChange(ChangeKind::Partners);
   guard.CommitOrThrow();
   return removed;
+}
+
+const ReportColumns& PurchaseLineColumns() {
+  static const ReportColumns columns{Col("RecId", "序号", 40).Number().Export(),
+                                     Col("IsSel", "选中", 40).Check(),
+                                     GoodsColumns({140, 90, 80, 0, 0}).CountLines().Export(),
+                                     Col("ShipmentDate", "交易日期", 90).Export(),
+                                     Col("Amount", "数量", 60).Number().Sum().Export(),
+                                     Col("UnitPrice", "单价", 70).Number().Export(),
+                                     Col("TotalPrice", "总价", 80).Number().Sum().Export(),
+                                     Col("Score", "可积分值", 70).Number().Sum()};
+  return columns;
 }

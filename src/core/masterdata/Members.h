@@ -11,6 +11,7 @@
 
 #include "core/base/SqlCondition.h"
 #include "core/controls/EditRecord.h"
+#include "core/controls/ReportColumns.h"
 
 inline constexpr const char* MemberCustomerRequiredMessage = "请选择客户!";
 inline constexpr const char* MemberExistsMessage = "该客户的会员信息已经存在,不能再添加些客户的会员信息!";
@@ -115,6 +116,8 @@ struct PurchaseLines {
   QList<PurchaseLine> counted;     // lines with a purchase row of the customer
   QList<PurchaseLine> notCounted;  // lines without one
 };
+// The lists' grid and export (the tick IsSel, the goods, the sale, the score).
+const ReportColumns& PurchaseLineColumns();
 // Every line of the customer's stock-out bills, posted or saved, whatever the goods' score switch;
 // bills whose counterpart is a department (a requisition) are left out.
 PurchaseLines LoadPurchaseLines(int customerId);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"

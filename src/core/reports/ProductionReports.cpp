@@ -95,13 +95,13 @@ ReportTable ManagerDetailRows(const QString& manager, const QDate& from, const Q
 }
 
 const ReportColumns& ProductionReportColumns(ProductionReport report) {
-  static const ReportColumns col(
-      QVector<ReportColumn>{Col("RecID", "序号", 40).Number().Export().Print(8), DataField("GoodsID")} +
-      ExportedGoodsColumns() +
-      QVector<ReportColumn>{Col("Amount", "生产数量", 80).Number().Export().Print("数量", 12),
-                            Col("Price", "成本价", 80).Number().Export("单价").Print(12).TwoDecimals(),
-                            DataField("SalePrice"),
-                            Col("TotalPrice", "总金额", 100).Number().Export().Print("总价", 14).TwoDecimals()});
+  static const ReportColumns col{Col("RecID", "序号", 40).Number().Export().Print(8),
+                                 DataField("GoodsID"),
+                                 ExportedGoodsColumns(),
+                                 Col("Amount", "生产数量", 80).Number().Export().Print("数量", 12),
+                                 Col("Price", "成本价", 80).Number().Export("单价").Print(12).TwoDecimals(),
+                                 DataField("SalePrice"),
+                                 Col("TotalPrice", "总金额", 100).Number().Export().Print("总价", 14).TwoDecimals()};
   static const ReportColumns detail = StockInLineColumns(90);
   static const ReportColumns managers{
       Col("RecID", "序号", 40).Number().Export().Print(8),

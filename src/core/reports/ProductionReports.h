@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QString>
 
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 

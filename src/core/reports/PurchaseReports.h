@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 #include "core/reports/ReportQuery.h"
 #include "platform/report/ListReport.h"
 

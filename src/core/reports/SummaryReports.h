@@ -3,8 +3,8 @@
 // the receivable and payable summaries with their detail, 月收支走势分析, the journal's 分类汇总 and
 // 出入库汇总表.
 
+#include "core/controls/ReportColumns.h"
 #include "core/money/ReceivablePayable.h"
-#include "core/reports/ReportColumns.h"
 
 // "财务分析": its print is the grid as the user arranged it, with the print's captions.
 const ReportColumns& FinAnalyseColumns();

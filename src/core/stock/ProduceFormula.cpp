@@ -99,3 +99,29 @@ QVector<TBudgetRow> CalcBudget(int formulaId, double quantity, const QString& go
   }
   return rows;
 }
+
+GoodsColumns FormulaProductColumns(int specWidth) {
+  return GoodsColumns({140, 90, specWidth, specWidth, 0}).Field("GoodCode", "GoodsCode").Caption("GoodsName", "生产商品").OwnCaptions();
+}
+
+GoodsColumns FormulaMaterialColumns() {
+  return GoodsColumns({140, 90, 90, 90, 50}).Field("GoodCode", "GoodsCode").Caption("Spec", "规格").Caption("Model", "型号");
+}
+
+const ReportColumns& BudgetColumns() {
+  // The export has an order of its own.
+  static const ReportColumns columns{
+      Col("RecId", "序号", 40).Number().Export().ExportAt(1),
+      GoodsColumns({120, 80, 0, 0, 0}).Field("GoodCode", "GoodsCode").OwnCaptions().ExportAt("GoodsName", 2),
+      Col("ProduceAmount", "计划生产数量", 80).Number().Export().ExportAt(3),
+      Col("SourceGoodsName", "产品原料", 120).Export().ExportAt(4),
+      Col("SourceGoodCode", "原料编码", 80),
+      Col("SourceGoodsSpec", "原料规格", 70).Export().ExportAt(7),
+      Col("SourceGoodsModal", "原料型号", 70).Export().ExportAt(8),
+      Col("IsProduce", "可否生产", 60).Export().ExportAt(11),
+      Col("SourcePercent", "添加量(%)", 70).Number().Export().ExportAt(5),
+      Col("SourceAmount", "需要原料数量", 90).Number().Export().ExportAt(6),
+      Col("StockAmount", "仓库原料数量", 90).Number().Export().ExportAt(9),
+      Col("SourceRetainAmount", "剩余原料数", 90).Number().Export().ExportAt(10)};
+  return columns;
+}

@@ -10,6 +10,7 @@
 
 #include "core/base/SqlCondition.h"
 #include "core/controls/EditRecord.h"
+#include "core/controls/GoodsColumns.h"
 
 // ProduceFormula as its header dialog edits it: GoodsID (the product, may be empty), FormulaName,
 // AddDate, Remark.
@@ -26,6 +27,13 @@ SqlStatement FormulaLinesStatement(int formulaId);
 // The export of one formula (formulaId > 0) or of all: one row per line, and one row for a formula
 // without lines.
 SqlStatement FormulaExportStatement(int formulaId);
+
+// The formula lists' product (FormulaListStatement's GoodsName, GoodsCode, Spec, Model): 生产商品 and
+// its code, spec and model, whose captions stay where the user renamed the goods fields; the spec
+// and model as wide as the list shows them.
+GoodsColumns FormulaProductColumns(int specWidth);
+// The lines' materials (FormulaLinesStatement): 商品名称, 商品编码, 规格, 型号, 单位.
+GoodsColumns FormulaMaterialColumns();
 
 // Deletes the formula and its lines in one transaction.
 void DeleteProduceFormula(int formulaId);
@@ -53,3 +61,5 @@ struct TBudgetRow {
 QVector<TBudgetRow> CalcBudget(int formulaId, double quantity, const QString& goodsName, const QString& goodsCode);
 // The statement CalcBudget runs (formula id bound), for the benchmark.
 QString BudgetSql();
+// The budget's grid and export (the product's name and code keep their captions).
+const ReportColumns& BudgetColumns();

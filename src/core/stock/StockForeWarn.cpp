@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/base/Storage.h"
+#include "core/controls/GoodsColumns.h"
 
 namespace {
 
@@ -165,4 +166,19 @@ std::vector<TStockPlanLine> BuildStockPlan(const std::vector<TForeWarnGoods>& go
 
 void ApplyPlanRule(std::vector<TStockPlanLine>& lines, TStockPlanRule rule) {
   for (TStockPlanLine& line : lines) line.quantity = PlanQuantity(rule, line.goods.amount, line.goods.lower, line.goods.top);
+}
+
+const ReportColumns& StockPlanColumns() {
+  // The plan's records name the goods' spec, model and unit their own way.
+  static const ReportColumns columns{Col("RecId", "序号", 40).Number().Export(),
+                                     GoodsColumns(StockLimitGoodsWidths)
+                                         .Field("Spec", "GoodsSpec")
+                                         .Field("Model", "GoodsModal")
+                                         .Field("GoodsUnitName", "UnitName")
+                                         .Export(),
+                                     Col("Amount", "库存数量", 80).Number().Export(),
+                                     Col("StockAmount", "建议采购数量", 90).Number().Export(),
+                                     DataField("LowerStorage"),
+                                     DataField("TopStorage")};
+  return columns;
 }

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/controls/ReportColumns.h"
+
 // The forewarning query: one row per goods outside its limits, in GoodsID order, with GoodsID,
 // GoodsName, GoodCode, Spec, Model, TopStorage, LowerStorage (NULL when no limit), CustomField1 to
 // CustomField6, GoodsTypeName, Amount (the stock, rounded to 4 decimals), GoodsUnitName, SalePrice.
@@ -96,3 +98,6 @@ std::optional<double> PlanQuantity(TStockPlanRule rule, double amount, const std
 std::vector<TStockPlanLine> BuildStockPlan(const std::vector<TForeWarnGoods>& goods);
 // Rewrites the suggested quantity of every line by the rule.
 void ApplyPlanRule(std::vector<TStockPlanLine>& lines, TStockPlanRule rule);
+// The plan's grid, records (the row number RecId, then the goods' texts, the stock, the quantity
+// and the limits) and export.
+const ReportColumns& StockPlanColumns();

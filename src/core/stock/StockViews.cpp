@@ -9,6 +9,7 @@
 #include "core/base/Common.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/stock/StockEngine.h"
 
 namespace {
@@ -116,6 +117,46 @@ TStockViewStatement StockLotsStatement(const TStockViewFilter& filter) {
   AddTextFilters(filter, true, s.sql, s.values);
   s.sql += QStringLiteral(" ORDER BY A.DetailID");
   return s;
+}
+
+const ReportColumns& GoodsStockColumns() {
+  static const ReportColumns columns{Col("RecID", "序号", 40).Number().Export(),
+                                     GoodsCol("GoodsTypeName", 90),
+                                     GoodsColumns({150, 90, 80, 80, 45}).Export(),
+                                     Col("Amount", "数量", 70).Number().Sum().Export(),
+                                     Col("Len", "米", 70).Number().Hidden(),
+                                     Col("Area", "平方米", 70).Number().Hidden(),
+                                     Col("Price", "平均进价", 70).Number().Export(),
+                                     Col("TotalPrice", "总成本", 80).Number().Sum().Export(),
+                                     Col("SalePrice", "预售价", 70).Number(),
+                                     Col("SaleTotalPrice", "预售总值", 80).Number().Sum(),
+                                     GoodsCustomFieldColumns("自定义字段%1", 80),
+                                     Col("SubUnitName", "子单位", 50),
+                                     Col("SubUnitAmount", "子单位数量", 70).Number().Sum(),
+                                     Col("SubUnitPrice", "子单位价格", 70).Number(),
+                                     Col("SubUnitRate", "子单位换算比例", 80).Number(),
+                                     Col("GoodsID", "GoodsID", 50).Number().Hidden()};
+  return columns;
+}
+
+const ReportColumns& StockLotsColumns() {
+  // The export has an order of its own: the receipt's date before the price.
+  static const ReportColumns columns{Col("RecID", "序号", 40).Number().Export().ExportAt(1),
+                                     GoodsColumns({150, 90, 80, 80, 45}).Hide("Model").ExportFrom(2),
+                                     Col("NewStockTypeName", "入库方式", 80).Export().ExportAt(6),
+                                     Col("StorageName", "所在仓库", 80),
+                                     Col("Amount", "入库数量", 70).Number().Sum().Export("数量").ExportAt(7),
+                                     Col("RetainAmount", "剩余数量", 70).Number().Sum().Export().ExportAt(8),
+                                     Col("Price", "进价", 70).Number().Export("平均进价").ExportAt(10),
+                                     Col("TotalPrice", "总成本", 80).Number().Sum(),
+                                     Col("TotalPrice2", "库存成本", 80).Number().Sum(),
+                                     Col("ProduceDate", "生产日期", 80),
+                                     Col("PeriodOfValidity", "有效期止", 80),
+                                     Col("AddDate", "入库日期", 80).Export("入库时间").ExportAt(9),
+                                     GoodsCustomFieldColumns("自定义字段%1", 80),
+                                     Col("SubUnitName", "子单位", 50).Export().ExportAt(11),
+                                     Col("SubUnitAmount", "子单位数量", 70).Number().Sum().Export().ExportAt(12)};
+  return columns;
 }
 
 int DeleteEmptyLots() {

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "core/controls/ReportColumns.h"
+
 class TStockEngine;
 
 // The filter panel of both windows. storageId 0: all rooms; empty texts add no condition.
@@ -35,6 +37,10 @@ TStockViewStatement GoodsStockStatement(const TStockViewFilter& filter, const QS
 // One row per lot of a valid goods, with NewStockTypeName, TotalPrice, TotalPrice2, SubUnitAmount,
 // in the order of the lots' key (DetailID).
 TStockViewStatement StockLotsStatement(const TStockViewFilter& filter);
+
+// The two windows' columns: their grids and exports.
+const ReportColumns& GoodsStockColumns();
+const ReportColumns& StockLotsColumns();
 
 // The lots window's cleanups when it opens: lots without goods and quantity, then the lots
 // without an origin (StockBillID 0) of goods that no stock-out line names, of which only those the

@@ -23,6 +23,7 @@
 #include "core/base/WaitCursor.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/BillService.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
@@ -33,6 +34,7 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/reports/ReportProcedures.h"
 #include "gui/shell/DataCombos.h"
 #include "gui/shell/HelpViewer.h"
@@ -402,11 +404,7 @@ void TBillListWindow::BuildLineGrid() {
   number("RecID", "序号").SetWidth(40);
   if (IsOut()) {
     text("StorageName", "出货仓库", 80);
-    text("GoodsName", "商品名称", 130);
-    text("GoodCode", "商品编码", 90);
-    text("Spec", "商品规格", 80);
-    text("Model", "商品型号", 80);
-    text("GoodsUnitName", "单位", 45);
+    AddReportColumns(grid, {GoodsColumns(GoodsListWidths)});
     number("Amount", "数量", true);
     number("Price", "单价");
     number("TotalPrice", "总价", true);
@@ -418,11 +416,7 @@ void TBillListWindow::BuildLineGrid() {
     text("SubUnitName", "子单位", 50);
     number("SubUnitAmount", "子单位数量");
   } else {
-    text("GoodsName", "商品名称", 130);
-    text("GoodCode", "商品编码", 90);
-    text("Spec", "商品规格", 80);
-    text("Model", "商品型号", 80);
-    text("GoodsUnitName", "单位", 45);
+    AddReportColumns(grid, {GoodsColumns(GoodsListWidths)});
     grid->AddColumn(L("ProduceDate"), U("生产日期"), 80, GridColumnKind::Date);
     grid->AddColumn(L("PeriodOfValidity"), U("有效期止"), 80, GridColumnKind::Date);
     number("Amount", "数量", true);

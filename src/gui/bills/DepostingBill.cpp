@@ -12,6 +12,7 @@
 #include "core/base/Storage.h"
 #include "core/bills/GoodsPicker.h"
 #include "core/bills/LineRules.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/money/Accounts.h"
 #include "gui/bills/BillProcedures.h"
@@ -24,6 +25,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/PreviewExcelStyle.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/shell/DataCombos.h"
 
@@ -126,12 +128,7 @@ void TFm_DepostingBill::BuildHeader(QWidget* box) {
 
 void TFm_DepostingBill::BuildLineGrid() {
   grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130)
-      .SetSummary(GridSummaryKind::Count, QStringLiteral("合计：0"));
-  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70).SetVisible(false);
-  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddReportColumns(grid_, {GoodsColumns(GoodsLineWidths(130)).Hide("Model").CountLines()});
   grid_->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 85, GridColumnKind::Date).SetEditable(true);
   grid_->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 85, GridColumnKind::Date)
       .SetEditable(true);

@@ -11,6 +11,7 @@
 #include "core/stock/ProduceFormula.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 
 namespace {
 
@@ -35,13 +36,9 @@ TFm_FormulaList::TFm_FormulaList(TOpenBill& bill, QWidget* parent) : QDialog(par
   DataGrid* grid = list_->Grid();
   grid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("FormulaName"), U("配方名称"), 160);
-  grid->AddColumn(QStringLiteral("GoodsName"), U("生产商品"), 140);
-  grid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("Spec"), U("商品规格"), 80);
-  grid->AddColumn(QStringLiteral("Model"), U("商品型号"), 80);
+  AddReportColumns(grid, {FormulaProductColumns(80)});
   grid->AddColumn(QStringLiteral("AddDate"), U("添加日期"), 90, GridColumnKind::Date);
   grid->AddColumn(QStringLiteral("Remark"), U("备注"), 160);
-  list_->KeepCaptions({"GoodsName", "GoodsCode", "Spec", "Model"});
   list_->UseLayoutFile(QStringLiteral("Fm_FormulaList"));
 
   seAmount_ = new QSpinBox(this);

@@ -10,6 +10,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
@@ -19,6 +20,7 @@
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/WindowFit.h"
 
@@ -154,13 +156,7 @@ void TGoodsPickerBase::Search() {
   goods_->SetQuery(statement.sql, statement.values);
 }
 
-void TGoodsPickerBase::AddGoodsColumns(DataGrid* grid) {
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 120);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
-}
+void TGoodsPickerBase::AddGoodsColumns(DataGrid* grid) { AddReportColumns(grid, {GoodsColumns(GoodsLineWidths(120))}); }
 
 void TGoodsPickerBase::AddHiddenColumns(DataGrid* grid, const QStringList& fields) {
   for (const QString& field : fields) grid->AddColumn(field, field).SetVisible(false);

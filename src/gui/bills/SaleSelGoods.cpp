@@ -4,11 +4,13 @@
 
 #include "core/bills/PriceRules.h"
 #include "core/bills/SaleLineDraft.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridDataModel.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/ConfirmSaleSelGoods.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 
 void ShowSaleSelGoods(TOpenBill& bill) {
   TFm_SaleSelGoods picker(bill, QApplication::activeWindow());
@@ -20,16 +22,13 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent)
   // The goods with stock.
   DataGrid* grid = GoodsGrid();
   AddGoodsColumns(grid);
-  grid->AddColumn(QStringLiteral("Color"), QStringLiteral("颜色"), 40);
-  grid->AddColumn(QStringLiteral("ProducingArea"), QStringLiteral("产地"), 60);
+  AddReportColumns(grid, {GoodsCol("Color", 40), GoodsCol("ProducingArea", 60)});
   grid->AddColumn(QStringLiteral("AvePrice"), QStringLiteral("平均进价"), 70, GridColumnKind::Number)
       .SetDisplayFormat(QStringLiteral("0.00;-0.00"));
   grid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在库房"), 70);
   grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("库存数量"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Brand"), QStringLiteral("商品品牌"), 60);
-  grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预设售价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Manufacturer"), QStringLiteral("厂商"), 80);
-  grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 80);
+  AddReportColumns(grid, {GoodsCol("Brand", 60), GoodsCol("SalePrice", 70), GoodsCol("Manufacturer", 80),
+                          GoodsCol("Remark", 80)});
   AddHiddenColumns(grid, {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
                              "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID", "LowerStorage", "TopStorage"});
 

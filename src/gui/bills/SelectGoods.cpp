@@ -7,12 +7,14 @@
 #include "core/base/MessageService.h"
 #include "core/bills/PriceRules.h"
 #include "core/bills/StockLineDraft.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridDataModel.h"
 #include "core/shell/DataModule.h"
 #include "gui/bills/ConfirmSelGoods.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/masterdata/MasterDataProcedures.h"
 
 void ShowSelectGoods(TOpenBill& bill) {
@@ -25,16 +27,10 @@ TFm_SelectGoods::TFm_SelectGoods(TOpenBill& bill, QWidget* parent)
   // The valid goods, without stock figures.
   DataGrid* grid = GoodsGrid();
   AddGoodsColumns(grid);
-  grid->AddColumn(QStringLiteral("Color"), QStringLiteral("颜色"), 40);
-  grid->AddColumn(QStringLiteral("ProducingArea"), QStringLiteral("产地"), 60);
-  grid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
-  grid->AddColumn(QStringLiteral("KeepQualityTerm"), QStringLiteral("保质期"), 50, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("LowerStorage"), QStringLiteral("最低库存"), 60, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("StockPrice"), QStringLiteral("参考进价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Brand"), QStringLiteral("商品品牌"), 60);
-  grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预设售价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Manufacturer"), QStringLiteral("厂商"), 80);
-  grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 80);
+  AddReportColumns(grid, {GoodsCol("Color", 40), GoodsCol("ProducingArea", 60), GoodsCol("ProduceDate", 80),
+                          GoodsCol("KeepQualityTerm", 50), GoodsCol("LowerStorage", 60), GoodsCol("StockPrice", 70),
+                          GoodsCol("Brand", 60), GoodsCol("SalePrice", 70), GoodsCol("Manufacturer", 80),
+                          GoodsCol("Remark", 80)});
   AddHiddenColumns(grid, {"IsValid", "GoodsUnitID", "GoodsID", "SalePrice1", "SalePrice2", "SalePrice3", "SalePrice4",
                              "SalePrice5", "AddDate", "GoodsTypeID", "ProviderID"});
 

@@ -16,6 +16,7 @@
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
 #include "core/bills/Discount.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/controls/SqlGridModel.h"
@@ -33,6 +34,7 @@
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/MasterDataProcedures.h"
@@ -172,12 +174,7 @@ void TFm_ShipmentBill::BuildHeader(QWidget* box) {
 
 void TFm_ShipmentBill::BuildLineGrid() {
   grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130)
-      .SetSummary(GridSummaryKind::Count, QStringLiteral("合计：0"));
-  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70).SetVisible(false);
-  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddReportColumns(grid_, {GoodsColumns(GoodsLineWidths(130)).Hide("Model").CountLines()});
   grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
       .SetDisplayFormat(QStringLiteral("0.0000;-0.0000"))
       .SetSummary(GridSummaryKind::Sum)

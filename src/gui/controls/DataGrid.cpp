@@ -144,6 +144,11 @@ GridColumn& GridColumn::SetTag(int tag) {
   return *this;
 }
 
+GridColumn& GridColumn::SetOwnCaption(bool own) {
+  ownCaption_ = own;
+  return *this;
+}
+
 GridColumn& GridColumn::SetDisableGrouping(bool disable) {
   disableGrouping_ = disable;
   return *this;

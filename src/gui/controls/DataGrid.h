@@ -92,6 +92,10 @@ class GridColumn {
   GridColumn& SetTextColor(const QColor& color);
   int Tag() const { return tag_; }
   GridColumn& SetTag(int tag);
+  // The caption stays when the grid is set up (SetupGrid): a column that only shares the name of a
+  // goods field or custom field keeps the window's caption where the user renamed that field.
+  bool OwnCaption() const { return ownCaption_; }
+  GridColumn& SetOwnCaption(bool own);
   bool DisableGrouping() const { return disableGrouping_; }
   GridColumn& SetDisableGrouping(bool disable);
   QString CheckedValue() const { return checkedValue_; }
@@ -142,6 +146,7 @@ class GridColumn {
   DisplayFormat summaryFormat_;
   QColor textColor_;
   int tag_ = 0;
+  bool ownCaption_ = false;
   bool disableGrouping_ = false;
   QString checkedValue_ = QStringLiteral("1");
   bool editable_ = false;

@@ -143,14 +143,10 @@ void ListWindow::UseLayoutFile(const QString& windowName, GridLayoutSlot slot) {
 
 void ListWindow::KeepCaptions(const QStringList& fields) {
   for (const QString& field : fields)
-    if (GridColumn* column = grid_->Column(field)) keptCaptions_.insert(field, column->Caption());
+    if (GridColumn* column = grid_->Column(field)) column->SetOwnCaption(true);
 }
 
-void ListWindow::SetupGridNow() {
-  SetupGrid(grid_);
-  for (auto it = keptCaptions_.cbegin(); it != keptCaptions_.cend(); ++it)
-    if (GridColumn* column = grid_->Column(it.key())) column->SetCaption(it.value());
-}
+void ListWindow::SetupGridNow() { SetupGrid(grid_); }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == owner_ && event->type() == QEvent::Show && !shownOnce_) {

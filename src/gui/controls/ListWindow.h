@@ -81,7 +81,7 @@ class ListWindow : public QObject {
   // the slot ("DetailCfg.Ini").
   void UseLayoutFile(const QString& windowName, GridLayoutSlot slot = GridLayoutSlot::Main);
   // Columns whose captions SetupGrid must not replace with the goods captions (they name something
-  // else: a brand's place of origin).
+  // else: a brand's place of origin): GridColumn::SetOwnCaption of each.
   void KeepCaptions(const QStringList& fields);
 
   // ---- Loading ----
@@ -162,7 +162,6 @@ class ListWindow : public QObject {
   QHash<QString, QAction*> commands_;
   QHash<QString, QString> procedures_;  // command -> show procedure it needs
   QHash<QString, bool> wanted_;         // command -> enabled as the window asks
-  QHash<QString, QString> keptCaptions_;
   std::function<void()> reload_;
   std::function<void()> refresh_;
   bool shownOnce_ = false;

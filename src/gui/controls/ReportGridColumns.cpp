@@ -5,13 +5,15 @@
 void AddReportColumns(DataGrid* grid, const ReportColumns& columns) {
   for (const ReportColumn& column : columns.All()) {
     if (!column.InGrid()) continue;
-    const GridColumnKind kind = column.number ? GridColumnKind::Number
-                                : column.date ? GridColumnKind::Date
-                                              : GridColumnKind::Text;
+    const GridColumnKind kind = column.number  ? GridColumnKind::Number
+                                : column.date  ? GridColumnKind::Date
+                                : column.check ? GridColumnKind::Check
+                                               : GridColumnKind::Text;
     GridColumn& added = grid->AddColumn(column.field, column.caption, column.width, kind);
     if (column.hidden) added.SetVisible(false);
+    if (column.ownCaption) added.SetOwnCaption(true);
     if (column.footerSum) added.SetSummary(GridSummaryKind::Sum);
-    if (column.footerCount) added.SetSummary(GridSummaryKind::Count);
+    if (column.footerCount) added.SetSummary(GridSummaryKind::Count, column.countFormat);
     if (!column.format.isEmpty()) {
       added.SetDisplayFormat(column.format);
       if (column.keepFormat) added.SetSummaryFormat(column.format);

@@ -2,8 +2,8 @@
 // TReportWindow: the shape every report window shares. A report window derives from it and gives
 //  - its filters: date boxes (AddDateBox; an empty box sets no bound), other controls (AddFilter),
 //    all in one row above the grid with the search button "汇总(&F)" (Btn_Search) at its end;
-//  - its columns, one table in core/reports (core/reports/ReportColumns.h), given once with
-//    UseColumns: the grid's columns and footer sums, the records' fields and the export's columns
+//  - its columns, one table in core/reports (a ReportColumns, core/controls/ReportColumns.h), given
+//    once with UseColumns: the grid's columns and footer sums, the records' fields and the export's columns
 //    come from it (the print's from the same table in core); the records are computed rows
 //    (core/reports/ReportQuery.h) in a memory model numbered in "序号" (RecID), the footer shows
 //    "合计：" under the goods name, and the layout is kept in Cfg/<window>MainCfg.Ini;
@@ -27,7 +27,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 #include "platform/report/ListReport.h"
 
 class DataGrid;

@@ -38,6 +38,7 @@ void SetupGrid(DataGrid* grid) {
       const QString format = GetDisplayFormat(decimals);
       column->SetDisplayFormat(format).SetSummaryFormat(format);
     }
+    if (column->OwnCaption()) continue;
     if (goodsCaptions && !TGoodFieldCaptions::DefaultCaption(f).isEmpty()) {
       // A purchase price column tagged 99 keeps the caption its window gave it.
       if (!(f == QLatin1String("stockprice") && column->Tag() == 99))

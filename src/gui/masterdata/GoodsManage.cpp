@@ -21,6 +21,7 @@
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 
 TFm_GoodsManage* Fm_GoodsManage = nullptr;
 
@@ -171,55 +172,10 @@ void TFm_GoodsManage::BuildGoodsPanel(QWidget* panel) {
   layout->addWidget(Grid(), 1);
 }
 
-void AddGoodsListColumns(DataGrid* grid) {
-  const auto text = [grid](const char* field, const char* caption, int width) {
-    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
-  };
-  const auto number = [grid](const char* field, const char* caption, int width) {
-    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width, GridColumnKind::Number);
-  };
-  const auto hidden = [grid](const char* field, const char* caption, GridColumnKind kind = GridColumnKind::Text) {
-    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 70, kind).SetVisible(false);
-  };
-  number("RecID", "序号", 40);
-  text("GoodsName", "商品名称", 130);
-  text("GoodCode", "商品编码", 90);
-  text("Spec", "商品规格", 80);
-  text("Model", "商品型号", 80);
-  text("GoodsUnitName", "单位", 45);
-  text("Color", "颜色", 50);
-  text("ProducingArea", "产地", 70);
-  text("ProduceDate", "生产日期", 80);
-  number("KeepQualityTerm", "保质期", 50);
-  number("LowerStorage", "最低库存", 65);
-  number("TopStorage", "最高库存", 65);
-  number("StockPrice", "参考进价", 70);
-  text("Brand", "商品品牌", 70);
-  number("UnitPrice", "单价", 70);
-  number("SalePrice", "预设售价", 70);
-  text("Manufacturer", "厂商", 90);
-  text("Remark", "备注", 100);
-  hidden("IsValid", "IsValid", GridColumnKind::Number);
-  hidden("GoodsUnitID", "GoodsUnitID", GridColumnKind::Number);
-  hidden("GoodsID", "GoodsID", GridColumnKind::Number);
-  hidden("SalePrice1", "SalePrice1", GridColumnKind::Number);
-  hidden("SalePrice2", "预设售价2", GridColumnKind::Number);
-  hidden("SalePrice3", "预设售价3", GridColumnKind::Number);
-  hidden("SalePrice4", "预设售价4", GridColumnKind::Number);
-  hidden("SalePrice5", "预设售价5", GridColumnKind::Number);
-  hidden("AddDate", "AddDate");
-  hidden("GoodsTypeID", "GoodsTypeID", GridColumnKind::Number);
-  hidden("ProviderID", "ProviderID", GridColumnKind::Number);
-  text("BarCode", "条形码", 100);
-  text("GoodsTypeName", "商品分类", 80);
-  grid->AddColumn(QStringLiteral("IsWarn"), QStringLiteral("是否预警提醒"), 80, GridColumnKind::Check);
-  for (int i = 1; i <= 10; ++i) grid->AddColumn(QStringLiteral("CustomField%1").arg(i), QStringLiteral("CustomField%1").arg(i), 90);
-}
-
 void TFm_GoodsManage::BuildGrid() {
   DataGrid* grid = Grid();
   grid->SetMultiSelect(true);
-  AddGoodsListColumns(grid);
+  AddReportColumns(grid, GoodsListColumns());
 
   goodsMenu_ = list_->MakeMenu(QStringLiteral("PM_Goods"), {"N_Add", "N_CopyAdd", "N_Delete", "N_Edit", "N_Merge"});
   moveToMenu_ = goodsMenu_->addMenu(QStringLiteral("将商品移动到"));

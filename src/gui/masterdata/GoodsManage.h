@@ -22,9 +22,6 @@ class TFm_GoodsManage;
 class TKtEdit;
 
 
-// The goods list's columns (the goods merge shows its two goods with them).
-void AddGoodsListColumns(DataGrid* grid);
-
 class TFm_GoodsManage : public QWidget {
   Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "core/shell/Rights.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/EditListCommands.h"
 
@@ -34,7 +35,7 @@ TFm_MergeGoods::TFm_MergeGoods(int goodsId1, int goodsId2, QWidget* parent)
   auto* group = new QGroupBox(QStringLiteral("选择要保留的记录"), this);
   group->setObjectName(QStringLiteral("GroupBox1"));
   list_ = new ListWindow(this, QStringLiteral("GoodsID"));
-  AddGoodsListColumns(list_->Grid());
+  AddReportColumns(list_->Grid(), GoodsListColumns());
   list_->Grid()->setParent(group);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->addWidget(list_->Grid());

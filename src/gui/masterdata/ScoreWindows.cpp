@@ -23,6 +23,7 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 
 namespace {
@@ -261,16 +262,8 @@ TFm_CustomerDetail::TFm_CustomerDetail(int customerId, QWidget* parent) : QDialo
                                       {tab == 0 ? QStringLiteral("TB_RemoveScore") : QStringLiteral("TB_AddScore")},
                                       Qt::ToolButtonTextOnly);
     DataGrid* grid = list->Grid();
-    grid->AddColumn("RecId", "序号", 40, GridColumnKind::Number);
-    grid->AddColumn("IsSel", "选中", 40, GridColumnKind::Check).SetEditable(true);
-    grid->AddColumn("GoodsName", "商品名称", 140).SetSummary(GridSummaryKind::Count, QStringLiteral("合计：0"));
-    grid->AddColumn("GoodCode", "商品编码", 90);
-    grid->AddColumn("Spec", "商品规格", 80);
-    grid->AddColumn("ShipmentDate", "交易日期", 90);
-    grid->AddColumn("Amount", "数量", 60, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-    grid->AddColumn("UnitPrice", "单价", 70, GridColumnKind::Number);
-    grid->AddColumn("TotalPrice", "总价", 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-    grid->AddColumn("Score", "可积分值", 70, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
+    AddReportColumns(grid, PurchaseLineColumns());
+    grid->Column(QStringLiteral("IsSel"))->SetEditable(true);
     grid->SetFooterVisible(true);
     lines_[tab] = list->UseMemoryRecords(LineFields(), QStringLiteral("RecId"));
     list->UseLayoutFile(tab == 0 ? QStringLiteral("Fm_CustomerDetail1") : QStringLiteral("Fm_CustomerDetail2"));
@@ -348,13 +341,5 @@ void TFm_CustomerDetail::AddScores() {
 
 void TFm_CustomerDetail::ExportActive() {
   const int tab = tabs_->currentIndex() == 1 ? 1 : 0;
-  lists_[tab]->Export(Columns({{"RecId", "序号"},
-                               {"GoodsName", "商品名称"},
-                               {"GoodCode", "商品编码"},
-                               {"Spec", "商品规格"},
-                               {"ShipmentDate", "交易日期"},
-                               {"Amount", "数量"},
-                               {"UnitPrice", "单价"},
-                               {"TotalPrice", "总价"}}),
-                      QStringLiteral("客户采购详细"));
+  lists_[tab]->Export(PurchaseLineColumns().ExportColumns(), QStringLiteral("客户采购详细"));
 }

@@ -14,6 +14,7 @@
 #include "core/stock/ProduceFormula.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 
 namespace {
@@ -40,24 +41,12 @@ TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int /*goodsId: the
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Export", "-", "TB_Exit"});
 
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecId"), U("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsName"), U("商品名称"), 120);
-  grid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("ProduceAmount"), U("计划生产数量"), 80, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("SourceGoodsName"), U("产品原料"), 120);
-  grid->AddColumn(QStringLiteral("SourceGoodCode"), U("原料编码"), 80);
-  grid->AddColumn(QStringLiteral("SourceGoodsSpec"), U("原料规格"), 70);
-  grid->AddColumn(QStringLiteral("SourceGoodsModal"), U("原料型号"), 70);
-  grid->AddColumn(QStringLiteral("IsProduce"), U("可否生产"), 60).SetAlignment(GridAlignment::Center);
-  grid->AddColumn(QStringLiteral("SourcePercent"), U("添加量(%)"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("SourceAmount"), U("需要原料数量"), 90, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("StockAmount"), U("仓库原料数量"), 90, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("SourceRetainAmount"), U("剩余原料数"), 90, GridColumnKind::Number);
+  AddReportColumns(grid, BudgetColumns());
+  grid->Column(QStringLiteral("IsProduce"))->SetAlignment(GridAlignment::Center);
   result_ = list_->UseMemoryRecords({"GoodsName", "GoodsCode", "ProduceAmount", "SourceGoodsName", "SourceGoodCode",
                                      "SourceGoodsSpec", "SourceGoodsModal", "SourcePercent", "SourceAmount",
                                      "StockAmount", "SourceRetainAmount", "IsProduce"},
                                     QStringLiteral("RecId"));
-  list_->KeepCaptions({"GoodsName", "GoodsCode"});
   list_->UseLayoutFile(QStringLiteral("Fm_GoodsRequireBudget"));
 
   lblGoods_ = new QLabel(U("计划生产商品：") + goodsName_, this);
@@ -104,17 +93,4 @@ void TFm_GoodsRequireBudget::CalcBudget() {
   result_->SetRecords(records);
 }
 
-void TFm_GoodsRequireBudget::ExportBudget() {
-  list_->Export({{"RecId", U("序号")},
-                 {"GoodsName", U("商品名称")},
-                 {"ProduceAmount", U("计划生产数量")},
-                 {"SourceGoodsName", U("产品原料")},
-                 {"SourcePercent", U("添加量(%)")},
-                 {"SourceAmount", U("需要原料数量")},
-                 {"SourceGoodsSpec", U("原料规格")},
-                 {"SourceGoodsModal", U("原料型号")},
-                 {"StockAmount", U("仓库原料数量")},
-                 {"SourceRetainAmount", U("剩余原料数")},
-                 {"IsProduce", U("可否生产")}},
-                U("物料需求预算"));
-}
+void TFm_GoodsRequireBudget::ExportBudget() { list_->Export(BudgetColumns().ExportColumns(), U("物料需求预算")); }

@@ -31,6 +31,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/Progress.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/reports/ReportProcedures.h"
 #include "gui/shell/DataCombos.h"
 
@@ -69,11 +70,6 @@ qint64 ChosenStorage(const QComboBox* box) {
   if (box->currentIndex() < 0 || box->currentText().trimmed().isEmpty()) return 0;
   const qint64 id = box->currentData().toLongLong();
   return id > 0 ? id : 0;
-}
-
-void AddCustomFieldColumns(DataGrid* grid) {
-  for (int i = 1; i <= 10; ++i)
-    grid->AddColumn(QStringLiteral("CustomField%1").arg(i), QStringLiteral("自定义字段%1").arg(i), 80);
 }
 
 QString CurrentText(const DataGrid* grid, const char* field) { return grid->CurrentValue(QLatin1String(field)).toString(); }
@@ -188,28 +184,7 @@ TFm_GoodsStock::TFm_GoodsStock(QWidget* parent) : QWidget(parent) {
                                  btnQuery_);
 
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsTypeName"), QStringLiteral("商品分类"), 90);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 150);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 80);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 80);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 45);
-  grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("Len"), QStringLiteral("米"), 70, GridColumnKind::Number).SetVisible(false);
-  grid->AddColumn(QStringLiteral("Area"), QStringLiteral("平方米"), 70, GridColumnKind::Number).SetVisible(false);
-  grid->AddColumn(QStringLiteral("Price"), QStringLiteral("平均进价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总成本"), 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预售价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("SaleTotalPrice"), QStringLiteral("预售总值"), 80, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  AddCustomFieldColumns(grid);
-  grid->AddColumn(QStringLiteral("SubUnitName"), QStringLiteral("子单位"), 50);
-  grid->AddColumn(QStringLiteral("SubUnitAmount"), QStringLiteral("子单位数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("SubUnitPrice"), QStringLiteral("子单位价格"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("SubUnitRate"), QStringLiteral("子单位换算比例"), 80, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsID"), QStringLiteral("GoodsID"), 50, GridColumnKind::Number).SetVisible(false);
+  AddReportColumns(grid, GoodsStockColumns());
   grid->SetUserPopupMenu(menu);
   grid->SetFooterVisible(true);
   // The summary sums every lot: it runs once per listing, and scrolling, sorting and the footer
@@ -279,18 +254,7 @@ void TFm_GoodsStock::ShowStockChange() {
     show(SelectedStorageID(), CurrentGoodsID(), CurrentGoodsName(), this);
 }
 
-void TFm_GoodsStock::ExportStock() {
-  list_->Export({{"RecID", "序号"},
-                 {"GoodsName", "商品名称"},
-                 {"GoodCode", "商品编码"},
-                 {"Spec", "商品规格"},
-                 {"Model", "商品型号"},
-                 {"GoodsUnitName", "单位"},
-                 {"Amount", "数量"},
-                 {"Price", "平均进价"},
-                 {"TotalPrice", "总成本"}},
-                QStringLiteral("库存汇总"));
-}
+void TFm_GoodsStock::ExportStock() { list_->Export(GoodsStockColumns().ExportColumns(), QStringLiteral("库存汇总")); }
 
 void TFm_GoodsStock::PrintStock() {
   const QString room = SelectedStorageID() > 0 ? cbxStorage_->currentText() : QString();
@@ -362,28 +326,7 @@ TFm_GoodsStockDetail::TFm_GoodsStockDetail(QWidget* parent) : QWidget(parent) {
                                  btnQuery_);
 
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 150);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 80);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 80).SetVisible(false);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 45);
-  grid->AddColumn(QStringLiteral("NewStockTypeName"), QStringLiteral("入库方式"), 80);
-  grid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 80);
-  grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("入库数量"), 70, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("RetainAmount"), QStringLiteral("剩余数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("Price"), QStringLiteral("进价"), 70, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总成本"), 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("TotalPrice2"), QStringLiteral("库存成本"), 80, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80);
-  grid->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 80);
-  grid->AddColumn(QStringLiteral("AddDate"), QStringLiteral("入库日期"), 80);
-  AddCustomFieldColumns(grid);
-  grid->AddColumn(QStringLiteral("SubUnitName"), QStringLiteral("子单位"), 50);
-  grid->AddColumn(QStringLiteral("SubUnitAmount"), QStringLiteral("子单位数量"), 70, GridColumnKind::Number)
-      .SetSummary(GridSummaryKind::Sum);
+  AddReportColumns(grid, StockLotsColumns());
   grid->SetUserPopupMenu(menu);
   grid->SetFooterVisible(true);
   list_->UseLayoutFile(QStringLiteral("Fm_GoodsStockDetail"));
@@ -439,21 +382,7 @@ void TFm_GoodsStockDetail::QueryLots() {
   list_->SetQuery(statement.sql, statement.values);
 }
 
-void TFm_GoodsStockDetail::ExportLots() {
-  list_->Export({{"RecID", "序号"},
-                 {"GoodsName", "商品名称"},
-                 {"GoodCode", "商品编码"},
-                 {"Spec", "商品规格"},
-                 {"GoodsUnitName", "单位"},
-                 {"NewStockTypeName", "入库方式"},
-                 {"Amount", "数量"},
-                 {"RetainAmount", "剩余数量"},
-                 {"AddDate", "入库时间"},
-                 {"Price", "平均进价"},
-                 {"SubUnitName", "子单位"},
-                 {"SubUnitAmount", "子单位数量"}},
-                QStringLiteral("库存明细"));
-}
+void TFm_GoodsStockDetail::ExportLots() { list_->Export(StockLotsColumns().ExportColumns(), QStringLiteral("库存明细")); }
 
 void TFm_GoodsStockDetail::PrintLots() { PrintWithReport(StockLotsReport(), Grid()); }
 

@@ -25,6 +25,7 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/stock/StockProcedures.h"
 
@@ -65,13 +66,9 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   grid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Count);
   grid->AddColumn(QStringLiteral("FormulaName"), U("配方名称"), 160);
-  grid->AddColumn(QStringLiteral("GoodsName"), U("生产商品"), 140);
-  grid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("Spec"), U("商品规格"), 90);
-  grid->AddColumn(QStringLiteral("Model"), U("商品型号"), 90);
+  AddReportColumns(grid, {FormulaProductColumns(90)});
   grid->AddColumn(QStringLiteral("AddDate"), U("添加日期"), 90, GridColumnKind::Date);
   grid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
-  formulas_->KeepCaptions({"GoodsName", "GoodsCode", "Spec", "Model"});
   formulas_->UseLayoutFile(QString::fromLatin1(WindowName));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditFormula(); }); });
 
@@ -85,11 +82,7 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
       lines_->MakeToolBar(QStringLiteral("ToolBar2"), {"TB_DetailAdd", "TB_DetailDelete", "TB_DetailEdit", "TB_Import"});
   DataGrid* lineGrid = lines_->Grid();
   lineGrid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number);
-  lineGrid->AddColumn(QStringLiteral("GoodsName"), U("商品名称"), 140);
-  lineGrid->AddColumn(QStringLiteral("GoodsCode"), U("商品编码"), 90);
-  lineGrid->AddColumn(QStringLiteral("Spec"), U("规格"), 90);
-  lineGrid->AddColumn(QStringLiteral("Model"), U("型号"), 90);
-  lineGrid->AddColumn(QStringLiteral("GoodsUnitName"), U("单位"), 50);
+  AddReportColumns(lineGrid, {FormulaMaterialColumns()});
   lineGrid->AddColumn(QStringLiteral("Amount"), U("数量"), 80, GridColumnKind::Number);
   lineGrid->AddColumn(QStringLiteral("Percentage"), U("百分比"), 70, GridColumnKind::Number);
   lineGrid->AddColumn(QStringLiteral("IsPrint"), U("是否打印"), 60, GridColumnKind::Check);

@@ -10,6 +10,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/GoodsTypes.h"
@@ -18,6 +19,7 @@
 #include "gui/controls/KeyTree.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/masterdata/MasterDataProcedures.h"
 
 namespace {
@@ -53,19 +55,10 @@ TFm_SelectSingelGood::TFm_SelectSingelGood(QWidget* parent) : QDialog(parent) {
 
   goods_ = new ListWindow(this, QStringLiteral("GoodsID"));
   DataGrid* grid = goods_->Grid();
-  for (const auto& [field, caption, width] :
-       {std::tuple{"GoodsName", "商品名称", 130}, std::tuple{"GoodCode", "商品编码", 80}, std::tuple{"Spec", "商品规格", 70},
-        std::tuple{"Model", "商品型号", 70}, std::tuple{"GoodsUnitName", "单位", 40}, std::tuple{"Color", "颜色", 40},
-        std::tuple{"ProducingArea", "产地", 60}, std::tuple{"ProduceDate", "生产日期", 80},
-        std::tuple{"KeepQualityTerm", "保质期", 50}})
-    grid->AddColumn(QLatin1String(field), QString::fromUtf8(caption), width);
-  grid->Column(QStringLiteral("KeepQualityTerm"))->SetKind(GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("LowerStorage"), QStringLiteral("最低库存"), 60, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("StockPrice"), QStringLiteral("参考进价"), 60, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Brand"), QStringLiteral("商品品牌"), 60);
-  grid->AddColumn(QStringLiteral("SalePrice"), QStringLiteral("预设售价"), 60, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("Manufacturer"), QStringLiteral("厂商"), 80);
-  grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 100);
+  AddReportColumns(grid, {GoodsColumns(GoodsLineWidths(130)), GoodsCol("Color", 40), GoodsCol("ProducingArea", 60),
+                          GoodsCol("ProduceDate", 80), GoodsCol("KeepQualityTerm", 50), GoodsCol("LowerStorage", 60),
+                          GoodsCol("StockPrice", 60), GoodsCol("Brand", 60), GoodsCol("SalePrice", 60),
+                          GoodsCol("Manufacturer", 80), GoodsCol("Remark", 100)});
   grid->AddColumn(QStringLiteral("GoodsID"), QStringLiteral("GoodsID")).SetVisible(false);
   goods_->UseLayoutFile(QString::fromLatin1(WindowName), GridLayoutSlot::Detail);
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { Choose(); }); });

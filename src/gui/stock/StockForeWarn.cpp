@@ -8,9 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/base/Common.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/SqlGridModel.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 
 QColor ForeWarnTextColor(TForeWarnState state) {
   switch (state) {
@@ -40,11 +42,7 @@ TFm_StockForeWarn::TFm_StockForeWarn(QWidget* parent) : QWidget(parent) {
 
   DataGrid* grid = list_->Grid();
   grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 150);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 90);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 90);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 50);
+  AddReportColumns(grid, {GoodsColumns(StockLimitGoodsWidths)});
   grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("库存数量"), 80, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("LowerStorage"), QStringLiteral("最低库存"), 80, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("TopStorage"), QStringLiteral("最高库存"), 80, GridColumnKind::Number);

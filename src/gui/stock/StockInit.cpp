@@ -16,6 +16,7 @@
 #include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "core/stock/StockDocuments.h"
@@ -25,6 +26,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
+#include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/shell/DataCombos.h"
 #include "gui/stock/StockDocumentBill.h"
@@ -97,11 +99,7 @@ TFM_StockInit::TFM_StockInit(QWidget* parent) : QWidget(parent) {
   DataGrid* grid = list_->Grid();
   grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
   grid->AddColumn(QStringLiteral("InitDate"), QStringLiteral("添加日期"), 80);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 140);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddReportColumns(grid, {GoodsColumns(GoodsLineWidths(140))});
   grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 70, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Sum);
   grid->AddColumn(QStringLiteral("Price"), QStringLiteral("单价"), 70, GridColumnKind::Number);

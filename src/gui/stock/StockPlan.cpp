@@ -14,6 +14,7 @@
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridReport.h"
 #include "gui/controls/ListWindow.h"
+#include "gui/controls/ReportGridColumns.h"
 
 namespace {
 
@@ -48,17 +49,9 @@ TFm_StockPlan::TFm_StockPlan(const std::vector<TForeWarnGoods>& goods, QWidget* 
                                      {"TB_ByLower", "TB_ByTop", "TB_ByAverage", "-", "TB_Print", "TB_Export", "TB_Exit"});
 
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 150);
-  grid->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 90);
-  grid->AddColumn(QStringLiteral("GoodsSpec"), QStringLiteral("商品规格"), 90);
-  grid->AddColumn(QStringLiteral("GoodsModal"), QStringLiteral("商品型号"), 90);
-  grid->AddColumn(QStringLiteral("UnitName"), QStringLiteral("单位"), 50);
-  grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("库存数量"), 80, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("StockAmount"), QStringLiteral("建议采购数量"), 90, GridColumnKind::Number);
-  plan_ = list_->UseMemoryRecords({"GoodsName", "GoodCode", "GoodsSpec", "GoodsModal", "UnitName", "Amount",
-                                   "StockAmount", "LowerStorage", "TopStorage"},
-                                  QStringLiteral("RecId"));
+  const ReportColumns& columns = StockPlanColumns();
+  AddReportColumns(grid, columns);
+  plan_ = list_->UseMemoryRecords(columns.RecordFields(), columns.RowNumberField());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -97,17 +90,7 @@ void TFm_StockPlan::PrintPlan() {
   PrintReportToScreen(report);
 }
 
-void TFm_StockPlan::ExportPlan() {
-  list_->Export({{"RecId", "序号"},
-                 {"GoodsName", "商品名称"},
-                 {"GoodCode", "商品编码"},
-                 {"GoodsSpec", "商品规格"},
-                 {"GoodsModal", "商品型号"},
-                 {"UnitName", "单位"},
-                 {"Amount", "库存数量"},
-                 {"StockAmount", "建议采购数量"}},
-                QString());
-}
+void TFm_StockPlan::ExportPlan() { list_->Export(StockPlanColumns().ExportColumns(), QString()); }
 
 void ShowStockPlan(const std::vector<TForeWarnGoods>& goods) {
   TFm_StockPlan dialog(goods);

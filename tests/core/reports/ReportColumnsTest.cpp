@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 
 namespace {
 

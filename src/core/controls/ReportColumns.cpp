@@ -1,4 +1,4 @@
-#include "core/reports/ReportColumns.h"
+#include "core/controls/ReportColumns.h"
 
 #include <algorithm>
 
@@ -35,6 +35,12 @@ ReportColumn ReportColumn::Date() const {
   return c;
 }
 
+ReportColumn ReportColumn::Check() const {
+  ReportColumn c = *this;
+  c.check = true;
+  return c;
+}
+
 ReportColumn ReportColumn::Hidden() const {
   ReportColumn c = *this;
   c.hidden = true;
@@ -50,6 +56,12 @@ ReportColumn ReportColumn::Sum() const {
 ReportColumn ReportColumn::Count() const {
   ReportColumn c = *this;
   c.footerCount = true;
+  return c;
+}
+
+ReportColumn ReportColumn::Count(const char* format) const {
+  ReportColumn c = Count();
+  c.countFormat = QString::fromUtf8(format);
   return c;
 }
 
@@ -120,6 +132,12 @@ ReportColumn ReportColumn::PrintAt(int place) const {
   return c;
 }
 
+ReportColumn ReportColumn::OwnCaption() const {
+  ReportColumn c = *this;
+  c.ownCaption = true;
+  return c;
+}
+
 ReportColumn Col(const QString& field, const QString& caption, int width) {
   ReportColumn c;
   c.field = field;
@@ -138,7 +156,9 @@ ReportColumn DataField(const char* field) {
   return c;
 }
 
-ReportColumns::ReportColumns(std::initializer_list<ReportColumn> columns) : columns_(columns) {}
+ReportColumns::ReportColumns(std::initializer_list<ReportColumnBlock> blocks) {
+  for (const ReportColumnBlock& block : blocks) columns_ += block.Rows();
+}
 
 ReportColumns::ReportColumns(QVector<ReportColumn> columns) : columns_(std::move(columns)) {}
 

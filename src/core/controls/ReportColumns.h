@@ -1,5 +1,5 @@
 #pragma once
-// One report's columns, described once. Each row names a field of the report's records and says
+// One report's or list's columns, described once. Each row names a field of the report's records and says
 // how the grid shows it, whether and under which caption the export writes it, and whether and how
 // the print lays it out. The records' fields, the grid's columns, the export's pairs, the print's
 // columns and the fields a report source publishes to its templates are all read from the one
@@ -15,7 +15,8 @@
 //
 // The grid lists the columns with a caption in the table's order, the records hold every field
 // but the row number ("序号", RecID). The export and the print follow the table's order unless
-// every one of their columns gives its place (ExportAt, PrintAt).
+// every one of their columns gives its place (ExportAt, PrintAt). Rows several tables share come
+// as one block among the rows (the goods' columns, core/controls/GoodsColumns.h).
 
 #include <QPair>
 #include <QString>
@@ -35,11 +36,15 @@ struct ReportColumn {
   int width = 0;
   bool number = false;
   bool date = false;
+  bool check = false;
   bool hidden = false;
   bool footerSum = false;
   bool footerCount = false;
+  QString countFormat;
   QString format;
   bool keepFormat = false;
+  // The caption stays when the grid is set up: the column only shares a goods field's name.
+  bool ownCaption = false;
   // The export: its caption (empty: not exported) and place (0: the table's order).
   QString exportCaption;
   int exportAt = 0;
@@ -54,9 +59,13 @@ struct ReportColumn {
   ReportColumn Number() const;
   // A date, edited and shown as the grid's date columns are.
   ReportColumn Date() const;
+  // A check box, ticked when the value is "1".
+  ReportColumn Check() const;
   ReportColumn Hidden() const;
   ReportColumn Sum() const;
   ReportColumn Count() const;
+  // The footer counts the records in a text of its own ("合计：0").
+  ReportColumn Count(const char* format) const;
   ReportColumn Format(const char* format) const;
   // The format stays when the grid is set up (which formats money by field name otherwise).
   ReportColumn KeptFormat(const char* format) const;
@@ -72,6 +81,8 @@ struct ReportColumn {
   // Printed on the left although the grid shows a number.
   ReportColumn PrintLeft() const;
   ReportColumn PrintAt(int place) const;
+  // The grid keeps the caption where the user has renamed the goods field of the same name.
+  ReportColumn OwnCaption() const;
 
   bool InGrid() const { return !caption.isEmpty(); }
   bool Exported() const { return !exportCaption.isEmpty(); }
@@ -84,10 +95,22 @@ ReportColumn Col(const QString& field, const QString& caption, int width);
 // A field of the records that the grid does not show.
 ReportColumn DataField(const char* field);
 
+// Rows given together in a table's list: one row, or a block that several tables share. Both
+// convert on their own, so a table lists rows and blocks alike.
+class ReportColumnBlock {
+ public:
+  ReportColumnBlock(ReportColumn row) : rows_{std::move(row)} {}
+  ReportColumnBlock(QVector<ReportColumn> rows) : rows_(std::move(rows)) {}
+  const QVector<ReportColumn>& Rows() const { return rows_; }
+
+ protected:
+  QVector<ReportColumn> rows_;
+};
+
 class ReportColumns {
  public:
   ReportColumns() = default;
-  ReportColumns(std::initializer_list<ReportColumn> columns);
+  ReportColumns(std::initializer_list<ReportColumnBlock> blocks);
   explicit ReportColumns(QVector<ReportColumn> columns);
 
   const QVector<ReportColumn>& All() const { return columns_; }
