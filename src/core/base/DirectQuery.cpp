@@ -261,31 +261,6 @@ QString DirectQuery::DriverText(int column) const {
   return QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(stmt_, column) / qsizetype(sizeof(QChar)));
 }
 
-void DirectQuery::ReadRow(QVariant* into, const QVariant* previous) {
-  const int columns = ColumnCount();
-  if (lastTexts_.size() != static_cast<size_t>(columns)) lastTexts_.assign(static_cast<size_t>(columns), std::string());
-  for (int c = 0; c < columns; ++c) {
-    sqlite3_value* value = sqlite3_column_value(stmt_, c);
-    std::string& last = lastTexts_[static_cast<size_t>(c)];
-    if (sqlite3_value_type(value) != SQLITE_TEXT) {
-      into[c] = Value(c);
-      last.clear();
-      continue;
-    }
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const int bytes = sqlite3_value_bytes(value);
-    const std::string_view view(text, static_cast<size_t>(bytes));
-    // The texts kept are those of the row before only: an empty kept text stands for none.
-    if (previous && !last.empty() && view == last &&
-        previous[c].typeId() == QMetaType::QString) {
-      into[c] = previous[c];
-      continue;
-    }
-    into[c] = QVariant(QString::fromUtf8(text, bytes));
-    last.assign(view);
-  }
-}
-
 qint64 DirectQuery::Changes() const { return sqlite3_changes64(sqlite3_db_handle(stmt_)); }
 
 qint64 DirectQuery::LastInsertId() const { return sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_)); }

@@ -12,8 +12,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/base/Storage.h"
 
@@ -72,10 +71,6 @@ class DirectQuery {
   // A text as the Qt driver reads it (SQLite's own UTF-16: a byte order mark in front stays, a
   // malformed byte is replaced as SQLite replaces it), where a value must be exactly the driver's.
   QString DriverText(int column) const;
-  // All the current row's values (ColumnCount() of them) into `into`, as Value() gives them. A
-  // text equal to the same column's text of the row this call read before is shared with that
-  // row's value in `previous` (null: none), not made again: a report's names repeat row after row.
-  void ReadRow(QVariant* into, const QVariant* previous);
 
   // Rows changed by the last Exec, and the key of the row it inserted.
   qint64 Changes() const;
@@ -89,5 +84,4 @@ class DirectQuery {
   QString sql_;
   sqlite3_stmt* stmt_ = nullptr;  // valid while the owner's statement is
   bool running_ = false;
-  std::vector<std::string> lastTexts_;  // ReadRow's texts of the row before, by column
 };

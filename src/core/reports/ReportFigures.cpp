@@ -19,10 +19,9 @@ void FillReportProduct(ReportTable& table, const QString& target, const QString&
   const int right = table.Index(b);
   if (out < 0 || left < 0 || right < 0) return;
   for (int r = 0; r < table.RowCount(); ++r) {
-    QVariant* row = table.records.Row(r);
-    const auto x = ReportNumber(row[left]);
-    const auto y = ReportNumber(row[right]);
-    row[out] = ReportCell(nonZeroOnly ? ReportTimesNonZero(x, y) : ReportTimes(x, y));
+    const auto x = table.Number(r, left);
+    const auto y = table.Number(r, right);
+    table.SetNumber(r, out, nonZeroOnly ? ReportTimesNonZero(x, y) : ReportTimes(x, y));
   }
 }
 
@@ -52,9 +51,9 @@ void FillReportPercent(ReportTable& table, const QString& target, const QString&
   const int in = table.Index(value);
   if (out < 0 || in < 0) return;
   double total = 0;
-  for (int r = 0; r < table.RowCount(); ++r) total += ReportNumber(table.At(r, in)).value_or(0.0);
+  for (int r = 0; r < table.RowCount(); ++r) total += table.Number(r, in).value_or(0.0);
   for (int r = 0; r < table.RowCount(); ++r)
-    table.At(r, out) = ReportCell(ReportPercentOf(ReportNumber(table.At(r, in)).value_or(0.0), total, form));
+    table.SetNumber(r, out, ReportPercentOf(table.Number(r, in).value_or(0.0), total, form));
 }
 
 ListReportSpec ReportPrintSpec(const QString& title, const QString& subTitle, std::vector<ListReportColumn> columns) {

@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <string_view>
 #include <vector>
+
+#include "platform/BulkArena.h"
 
 class ReportQuery {
  public:
@@ -38,8 +41,11 @@ class ReportQuery {
 };
 
 // The values of a report's records, row after row in blocks of rows: a long report holds no list
-// per record, and growing never moves what it holds. Every record has Width() values; rows and
-// columns count from 0.
+// per record, and growing never moves what it holds. A value takes 8 bytes and a byte for its kind:
+// numbers as they are, a text read from a statement as its UTF-8 bytes (a text equal to the same
+// column's in the row above is kept once), anything else as a QVariant beside. The values live in
+// the table's own arena (BulkArena), freed with it; a table is moved, not copied. Every record has
+// Width() values; rows and columns count from 0.
 class ReportRecords {
  public:
   int Width() const { return width_; }
@@ -48,27 +54,52 @@ class ReportRecords {
   int size() const { return rows_; }
   bool isEmpty() const { return rows_ == 0; }
   void reserve(int rows) { blocks_.reserve(static_cast<size_t>(rows / BlockRows + 1)); }
+  ReportRecords() = default;
+  ReportRecords(ReportRecords&& other) noexcept { *this = std::move(other); }
+  ReportRecords& operator=(ReportRecords&& other) noexcept;
   // Appends a record: missing values are empty, values past the width are dropped.
   void append(const QVariantList& record);
-  // Appends a record of empty values and gives its first value (valid while the table lives).
-  QVariant* AppendEmpty();
+  // Appends a record of empty values and gives its row.
+  int AppendEmpty();
 
-  const QVariant* Row(int row) const { return blocks_[Block(row)].data() + Offset(row); }
-  QVariant* Row(int row) { return blocks_[Block(row)].data() + Offset(row); }
-  const QVariant& At(int row, int column) const { return Row(row)[column]; }
-  QVariant& At(int row, int column) { return Row(row)[column]; }
+  // The value as it was stored (a text read from a statement as QString::fromUtf8 gives it).
+  QVariant At(int row, int column) const;
+  void Set(int row, int column, const QVariant& value);
+  // What ReportNumber(At(row, column)) gives, without making the value.
+  std::optional<double> Number(int row, int column) const;
+  // What Set(row, column, ReportCell(value)) stores.
+  void SetNumber(int row, int column, std::optional<double> value);
+  // The values a statement gives (see DirectQuery::Value): integers, reals, a NULL (a null text),
+  // texts as their UTF-8 bytes.
+  void SetInteger(int row, int column, qint64 value);
+  void SetReal(int row, int column, double value);
+  void SetNullText(int row, int column);
+  void SetUtf8(int row, int column, std::string_view text);
 
   // The records as lists, for code that wants them so.
   operator QList<QVariantList>() const;  // NOLINT: reads as the list it once was
 
  private:
-  // Blocks of this many rows: a few hundred kilobytes each, taken again from the heap report after
-  // report instead of fresh pages of memory for one large array.
+  enum Kind : quint8 { Empty, NullText, Integer, Real, Text, Other };
   static constexpr int BlockRows = 256;
-  static size_t Block(int row) { return static_cast<size_t>(row / BlockRows); }
-  size_t Offset(int row) const { return static_cast<size_t>(row % BlockRows) * static_cast<size_t>(width_); }
+  struct Block {
+    quint64* values;  // a number's bits, a text's address, an Other's index
+    quint8* kinds;
+  };
+  size_t Cell(int row, int column) const {
+    return static_cast<size_t>(row % BlockRows) * static_cast<size_t>(width_) + static_cast<size_t>(column);
+  }
+  const Block& BlockOf(int row) const { return blocks_[static_cast<size_t>(row / BlockRows)]; }
+  void Store(int row, int column, Kind kind, quint64 value) {
+    const Block& block = BlockOf(row);
+    block.kinds[Cell(row, column)] = kind;
+    block.values[Cell(row, column)] = value;
+  }
+  static std::string_view TextAt(quint64 place);
 
-  std::vector<std::vector<QVariant>> blocks_;
+  BulkArena arena_;
+  std::vector<Block> blocks_;
+  std::vector<QVariant> others_;
   int width_ = 0;
   int rows_ = 0;
 };
@@ -83,8 +114,10 @@ struct ReportTable {
   int Index(const QString& field) const;
   QVariant Value(int row, const QString& field) const;
   int RowCount() const { return records.size(); }
-  const QVariant& At(int row, int column) const { return records.At(row, column); }
-  QVariant& At(int row, int column) { return records.At(row, column); }
+  QVariant At(int row, int column) const { return records.At(row, column); }
+  void Set(int row, int column, const QVariant& value) { records.Set(row, column, value); }
+  std::optional<double> Number(int row, int column) const { return records.Number(row, column); }
+  void SetNumber(int row, int column, std::optional<double> value) { records.SetNumber(row, column, value); }
 };
 
 // Runs the statement (DbError on failure) and reads every row; computedFields are appended empty.

@@ -24,6 +24,12 @@ bool PeriodHoldsManyBills(const QDate& from, const QDate& to) {
 }
 
 double RoundTo3(double value) {
+  // Most values have three decimals or fewer already (k / 1000 as the nearest double): their
+  // decimal text rounds to themselves, so they come back without it.
+  if (std::fabs(value) < 1e11) {
+    const double scaled = std::nearbyint(value * 1000.0);
+    if (scaled / 1000.0 == value) return value == 0.0 ? 0.0 : value;
+  }
   const double magnitude = RoundedDecimalDigits(std::fabs(value), 3).toDouble();
   return value < 0 ? -magnitude : magnitude;
 }
@@ -53,7 +59,7 @@ ReportTable DailyRows(const ReportQuery& query) {
   const int price = table.Index(QStringLiteral("AvePrice"));
   const int total = table.Index(QStringLiteral("TotalMoney"));
   for (int r = 0; r < table.RowCount(); ++r)
-    table.At(r, total) = ReportCell(ReportTimesNonZero(ReportNumber(table.At(r, amount)), ReportNumber(table.At(r, price))));
+    table.SetNumber(r, total, ReportTimesNonZero(table.Number(r, amount), table.Number(r, price)));
   return table;
 }
 
@@ -109,15 +115,14 @@ ReportTable SaleColRows(const QDate& from, const QDate& to, std::optional<int> r
   const int subAmount = table.Index(QStringLiteral("SubUnitAmount"));
   const int subPrice = table.Index(QStringLiteral("SubUnitPrice"));
   for (int i = 0; i < table.RowCount(); ++i) {
-    QVariant* row = table.records.Row(i);
-    const auto a = ReportNumber(row[amount]);
-    const auto p = ReportNumber(row[price]);
-    const auto c = ReportNumber(row[cost]);
-    const auto r = ReportNumber(row[rate]);
-    row[total] = ReportCell(ReportTimes(a, p));
-    row[gain] = ReportCell(p && c && a ? std::optional<double>((*p - *c) * *a) : std::nullopt);
-    row[subAmount] = ReportCell(ReportTimes(a, r));
-    row[subPrice] = ReportCell(p && r && *r != 0.0 ? std::optional<double>(*p / *r) : std::nullopt);
+    const auto a = table.Number(i, amount);
+    const auto p = table.Number(i, price);
+    const auto c = table.Number(i, cost);
+    const auto r = table.Number(i, rate);
+    table.SetNumber(i, total, ReportTimes(a, p));
+    table.SetNumber(i, gain, p && c && a ? std::optional<double>((*p - *c) * *a) : std::nullopt);
+    table.SetNumber(i, subAmount, ReportTimes(a, r));
+    table.SetNumber(i, subPrice, p && r && *r != 0.0 ? std::optional<double>(*p / *r) : std::nullopt);
   }
   return table;
 }
@@ -140,7 +145,7 @@ ReportTable SaleColLines(int goodsId, const QDate& from, const QDate& to) {
   const int price = table.Index(QStringLiteral("Price"));
   const int total = table.Index(QStringLiteral("TotalPrice"));
   for (int r = 0; r < table.RowCount(); ++r)
-    table.At(r, total) = ReportCell(ReportTimesNonZero(ReportNumber(table.At(r, amount)), ReportNumber(table.At(r, price))));
+    table.SetNumber(r, total, ReportTimesNonZero(table.Number(r, amount), table.Number(r, price)));
   return table;
 }
 
@@ -184,20 +189,19 @@ ReportTable SaleDetailRows(const SaleDetailFilter& filter) {
   const int rebateTotal = table.Index(QStringLiteral("RebateTotalPrice"));
   const int rebateGain = table.Index(QStringLiteral("RebateGain"));
   for (int i = 0; i < table.RowCount(); ++i) {
-    QVariant* row = table.records.Row(i);
-    const auto a = ReportNumber(row[amount]);
-    const auto p = ReportNumber(row[price]);
-    const auto c = ReportNumber(row[cost]);
+    const auto a = table.Number(i, amount);
+    const auto p = table.Number(i, price);
+    const auto c = table.Number(i, cost);
     // A bill given away whole has Price 0 by the statement; its rate no longer matters.
-    double r = EffectiveRebate(row[storedRebate], row[due]);
+    double r = EffectiveRebate(table.At(i, storedRebate), table.At(i, due));
     if (r == 0.0) r = 100.0;
-    row[total] = ReportCell(ReportTimes(a, p));
-    row[gain] = ReportCell(a && p && c ? std::optional<double>((*p - *c) * *a) : std::nullopt);
+    table.SetNumber(i, total, ReportTimes(a, p));
+    table.SetNumber(i, gain, a && p && c ? std::optional<double>((*p - *c) * *a) : std::nullopt);
     if (!p) continue;
     const double discounted = RoundTo3(*p * r / 100.0);
-    row[rebatePrice] = discounted;
-    row[rebateTotal] = ReportCell(ReportTimes(a, discounted));
-    row[rebateGain] = ReportCell(a && c ? std::optional<double>((discounted - *c) * *a) : std::nullopt);
+    table.SetNumber(i, rebatePrice, discounted);
+    table.SetNumber(i, rebateTotal, ReportTimes(a, discounted));
+    table.SetNumber(i, rebateGain, a && c ? std::optional<double>((discounted - *c) * *a) : std::nullopt);
   }
   return table;
 }

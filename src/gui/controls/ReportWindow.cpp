@@ -52,10 +52,9 @@ QList<QVariantList> RecordsFor(const MemoryGridModel& model, const ReportTable& 
   QList<QVariantList> records;
   records.reserve(table.RowCount());
   for (int r = 0; r < table.RowCount(); ++r) {
-    const QVariant* row = table.records.Row(r);
     QVariantList record;
     record.reserve(storedFields);
-    for (int i = 0; i < storedFields; ++i) record.append(source[i] < 0 ? QVariant() : row[source[i]]);
+    for (int i = 0; i < storedFields; ++i) record.append(source[i] < 0 ? QVariant() : table.At(r, source[i]));
     records.append(std::move(record));
   }
   return records;
