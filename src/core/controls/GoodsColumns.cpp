@@ -46,7 +46,10 @@ GoodsColumns GoodsColumns::Hide(const char* field) const {
 
 GoodsColumns GoodsColumns::Field(const char* field, const char* recordField) const {
   GoodsColumns c = *this;
-  if (ReportColumn* row = c.Row(field)) row->field = QString::fromLatin1(recordField);
+  if (ReportColumn* row = c.Row(field)) {
+    row->field = QString::fromLatin1(recordField);
+    row->captionField = QString::fromLatin1(field);
+  }
   return c;
 }
 

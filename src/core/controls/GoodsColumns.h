@@ -14,9 +14,9 @@
 //   };
 //
 // Captions: the grid shows the user's caption of a goods field (GoodFieldCustom, given by SetupGrid
-// to every column named after one); a block whose columns mean something else (a formula's
-// product) keeps its own (OwnCaptions). A block read from records that name a field otherwise
-// (Field) shows the window's caption, as SetupGrid goes by the field's name.
+// to every column named after one, or naming one as its caption field where the records name the
+// field otherwise: Field); a block whose columns mean something else (a formula's product) keeps
+// its own (OwnCaptions).
 
 #include <QString>
 #include <QStringList>
@@ -46,7 +46,8 @@ class GoodsColumns : public ReportColumnBlock {
 
   // The column starts hidden (the column chooser offers it).
   GoodsColumns Hide(const char* field) const;
-  // The window's records hold the goods field under another name.
+  // The window's records hold the goods field under another name; the column still shows the
+  // user's caption of the goods field.
   GoodsColumns Field(const char* field, const char* recordField) const;
   // The window's caption of a column; the user's caption still replaces it unless OwnCaptions.
   GoodsColumns Caption(const char* field, const char* caption) const;

@@ -45,6 +45,9 @@ struct ReportColumn {
   bool keepFormat = false;
   // The caption stays when the grid is set up: the column only shares a goods field's name.
   bool ownCaption = false;
+  // The goods field whose user caption the column shows when its records name it otherwise
+  // (empty: the field itself).
+  QString captionField;
   // The export: its caption (empty: not exported) and place (0: the table's order).
   QString exportCaption;
   int exportAt = 0;

@@ -149,6 +149,11 @@ GridColumn& GridColumn::SetOwnCaption(bool own) {
   return *this;
 }
 
+GridColumn& GridColumn::SetCaptionField(const QString& field) {
+  captionField_ = field;
+  return *this;
+}
+
 GridColumn& GridColumn::SetDisableGrouping(bool disable) {
   disableGrouping_ = disable;
   return *this;

@@ -96,6 +96,10 @@ class GridColumn {
   // goods field or custom field keeps the window's caption where the user renamed that field.
   bool OwnCaption() const { return ownCaption_; }
   GridColumn& SetOwnCaption(bool own);
+  // The field whose user caption SetupGrid gives the column: the goods field its records name
+  // otherwise ("GoodsSpec" shows Spec's); the field name unless set.
+  QString CaptionField() const { return captionField_.isEmpty() ? fieldName_ : captionField_; }
+  GridColumn& SetCaptionField(const QString& field);
   bool DisableGrouping() const { return disableGrouping_; }
   GridColumn& SetDisableGrouping(bool disable);
   QString CheckedValue() const { return checkedValue_; }
@@ -147,6 +151,7 @@ class GridColumn {
   QColor textColor_;
   int tag_ = 0;
   bool ownCaption_ = false;
+  QString captionField_;
   bool disableGrouping_ = false;
   QString checkedValue_ = QStringLiteral("1");
   bool editable_ = false;

@@ -12,6 +12,7 @@ void AddReportColumns(DataGrid* grid, const ReportColumns& columns) {
     GridColumn& added = grid->AddColumn(column.field, column.caption, column.width, kind);
     if (column.hidden) added.SetVisible(false);
     if (column.ownCaption) added.SetOwnCaption(true);
+    if (!column.captionField.isEmpty()) added.SetCaptionField(column.captionField);
     if (column.footerSum) added.SetSummary(GridSummaryKind::Sum);
     if (column.footerCount) added.SetSummary(GridSummaryKind::Count, column.countFormat);
     if (!column.format.isEmpty()) {

@@ -39,12 +39,13 @@ void SetupGrid(DataGrid* grid) {
       column->SetDisplayFormat(format).SetSummaryFormat(format);
     }
     if (column->OwnCaption()) continue;
-    if (goodsCaptions && !TGoodFieldCaptions::DefaultCaption(f).isEmpty()) {
+    const QString captionField = column->CaptionField().toLower();
+    if (goodsCaptions && !TGoodFieldCaptions::DefaultCaption(captionField).isEmpty()) {
       // A purchase price column tagged 99 keeps the caption its window gave it.
-      if (!(f == QLatin1String("stockprice") && column->Tag() == 99))
-        column->SetCaption(goodsCaptions->Caption(column->FieldName()));
+      if (!(captionField == QLatin1String("stockprice") && column->Tag() == 99))
+        column->SetCaption(goodsCaptions->Caption(captionField));
     }
-    const int custom = CustomFieldNumber(f);
+    const int custom = CustomFieldNumber(captionField);
     if (custom > 0 && custom <= customCaptions.size()) column->SetCaption(customCaptions[custom - 1]);
   }
 }

@@ -160,8 +160,9 @@ TEST(GoodsColumns, EveryWindowShowsTheUsersNamesOfTheGoodsFields) {
     QStringList kept;
     for (const DataGrid* grid : window->findChildren<DataGrid*>()) {
       if (!grid->isVisible()) continue;  // a page not shown yet is set up when it shows
+      // A column whose records name the goods field otherwise (the plan's GoodsSpec) counts as it.
       for (const GridColumn* column : grid->Columns()) {
-        const QString standard = TGoodFieldCaptions::DefaultCaption(column->FieldName());
+        const QString standard = TGoodFieldCaptions::DefaultCaption(column->CaptionField());
         if (standard.isEmpty()) continue;
         if (column->OwnCaption()) {
           kept << column->Caption();
