@@ -16,6 +16,7 @@
 #include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/bills/BillNumbers.h"
+#include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/shell/DataModule.h"
@@ -92,8 +93,7 @@ const DocumentWindows& WindowsOf(TStockDocumentType type) {
       .status = "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改",
       .listSql = StockCheckListSql,
       .linesStatement = StockCheckLinesStatement,
-      .listLines = {Col("RecID", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
-                    Col("Spec", "商品规格", 70), Col("GoodsUnitName", "单位", 40), Col("ProduceDate", "生产日期", 80),
+      .listLines = {Col("RecID", "序号", 40).Number(), GoodsColumns({140, 80, 70, 0, 40}), Col("ProduceDate", "生产日期", 80),
                     Col("Amount", "数量", 70).Number().Sum(), Col("CheckAmount", "盘点数量", 70).Number().Sum(),
                     Col("Price", "单价", 70).Number(), Col("Balance", "盘点盈亏", 80).Number().Sum(),
                     Col("StorageName", "所在仓库", 80), Col("Remark", "备注", 120)},
@@ -109,8 +109,7 @@ const DocumentWindows& WindowsOf(TStockDocumentType type) {
       .newCode = NewStockCheckCode,
       .dateLabel = "盘点日期",
       .codeLabel = "盘点单号",
-      .editorLines = {Col("RecId", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
-                      Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70).Hidden(), Col("GoodsUnitName", "单位", 40),
+      .editorLines = {Col("RecId", "序号", 40).Number(), GoodsColumns(GoodsLineWidths(140)).Hide("Model"),
                       Col("ProduceDate", "生产日期", 80), Col("PeriodOfValidity", "有效期止", 80),
                       Col("StorageName", "所在仓库", 70), Col("Amount", "数量", 70).Number().Sum(),
                       Col("CheckAmount", "盘点数量", 70).Number().Sum(), Col("Price", "进价", 70).Number(),
@@ -130,8 +129,7 @@ const DocumentWindows& WindowsOf(TStockDocumentType type) {
       .status = "调拨记录可先保存暂不执行调拨操作,记录调拨后将不能再做任何修改",
       .listSql = GoodsMoveListSql,
       .linesStatement = GoodsMoveLinesStatement,
-      .listLines = {Col("RecID", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
-                    Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70), Col("GoodsUnitName", "单位", 40),
+      .listLines = {Col("RecID", "序号", 40).Number(), GoodsColumns(GoodsLineWidths(140)),
                     Col("Amount", "数量", 70).Number().Sum(), Col("MoveAmount", "调拨数量", 70).Number().Sum(),
                     Col("Price", "单价", 70).Number(), Col("TotalPrice", "总价", 80).Number().Sum(),
                     Col("Remark", "备注", 120)},
@@ -147,8 +145,7 @@ const DocumentWindows& WindowsOf(TStockDocumentType type) {
       .newCode = NewGoodsMoveCode,
       .dateLabel = "调拨日期",
       .codeLabel = "调拨单号",
-      .editorLines = {Col("RecId", "序号", 40).Number(), Col("GoodsName", "商品名称", 140), Col("GoodCode", "商品编码", 80),
-                      Col("Spec", "商品规格", 70), Col("Model", "商品型号", 70).Hidden(), Col("GoodsUnitName", "单位", 40),
+      .editorLines = {Col("RecId", "序号", 40).Number(), GoodsColumns(GoodsLineWidths(140)).Hide("Model"),
                       Col("ProduceDate", "生产日期", 80), Col("PeriodOfValidity", "有效期止", 80),
                       Col("StorageName", "所在仓库", 70).Hidden(), Col("Amount", "数量", 70).Number().Sum(),
                       Col("MoveAmount", "调拨数量", 70).Number().Sum(), Col("Price", "单价", 70).Number(),
@@ -579,11 +576,7 @@ void TLotPicker::Arrange(QHBoxLayout* filters) {
   grid_->setObjectName(QStringLiteral("dxDBGrid1"));
   grid_->AddColumn(QStringLiteral("IsSel"), QStringLiteral("选择"), 40, GridColumnKind::Check).SetEditable(true);
   grid_->AddColumn(QStringLiteral("RecId"), QStringLiteral("序号"), 40, GridColumnKind::Number);
-  grid_->AddColumn(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 130);
-  grid_->AddColumn(QStringLiteral("GoodCode"), QStringLiteral("商品编码"), 80);
-  grid_->AddColumn(QStringLiteral("Spec"), QStringLiteral("商品规格"), 70);
-  grid_->AddColumn(QStringLiteral("Model"), QStringLiteral("商品型号"), 70);
-  grid_->AddColumn(QStringLiteral("GoodsUnitName"), QStringLiteral("单位"), 40);
+  AddReportColumns(grid_, {GoodsColumns(GoodsLineWidths(130))});
   grid_->AddColumn(QStringLiteral("StockTypeName"), QStringLiteral("入库方式"), 70);
   grid_->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在仓库"), 70);
   grid_->AddColumn(QStringLiteral("Amount"), QStringLiteral("入库数量"), 70, GridColumnKind::Number);
