@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/money/MemberScore.h"
-#include "core/shell/UpgradeTestSupport.h"
+#include "support/core/UpgradeTestSupport.h"
 
 namespace {
 

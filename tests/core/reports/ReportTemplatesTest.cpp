@@ -12,7 +12,7 @@
 #include "core/base/Storage.h"
 #include "core/reports/BillPrint.h"
 #include "core/reports/ReportTemplates.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"

@@ -9,7 +9,7 @@
 #include "core/base/Common.h"
 #include "core/shell/DataModule.h"
 #include "support/core/TestDatabase.h"
-#include "core/shell/UpgradeTestSupport.h"
+#include "support/core/UpgradeTestSupport.h"
 
 namespace {
 

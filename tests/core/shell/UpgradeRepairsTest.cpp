@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Common.h"
-#include "core/shell/UpgradeTestSupport.h"
+#include "support/core/UpgradeTestSupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <QtTest/QTest>
 
-#include "../shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "core/base/BillKinds.h"
 #include "core/base/ChangeNotifier.h"
 #include "core/base/CommandGuard.h"

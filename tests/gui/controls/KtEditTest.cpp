@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "gui/controls/ControlFixture.h"
+#include "support/gui/ControlFixture.h"
 #include "gui/controls/KtEdit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/Common.h"
-#include "gui/controls/ControlFixture.h"
+#include "support/gui/ControlFixture.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "support/core/TestSupport.h"
 

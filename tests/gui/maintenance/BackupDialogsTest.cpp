@@ -27,7 +27,7 @@
 #include "gui/shell/Login.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Skin.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/core/OtherProgram.h"
 #include "support/core/StockFixture.h"
 #include "support/gui/GuiTestSupport.h"

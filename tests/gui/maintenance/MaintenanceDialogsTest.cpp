@@ -29,7 +29,7 @@
 #include "gui/controls/Progress.h"
 #include "gui/maintenance/DBUpSet.h"
 #include "gui/maintenance/ExecSQL.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/core/SignalCounter.h"
 #include "support/core/SmtpTestServer.h"
 #include "support/core/StockFixture.h"

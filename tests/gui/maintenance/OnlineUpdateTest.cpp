@@ -20,7 +20,7 @@
 #include "core/shell/ShellHooks.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/maintenance/OnlineUpdate.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/core/UpdateServerTest.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"

@@ -16,7 +16,7 @@
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/shell/GuiServices.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/gui/GuiTestSupport.h"
 
 namespace {

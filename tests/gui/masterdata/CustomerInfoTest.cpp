@@ -25,12 +25,12 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/masterdata/CustomerEdit.h"
 #include "gui/masterdata/CustomerInfo.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "platform/report/ListReport.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 
 namespace {
 

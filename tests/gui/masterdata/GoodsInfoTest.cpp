@@ -30,7 +30,7 @@
 #include "gui/masterdata/GoodsInfo.h"
 #include "gui/masterdata/GoodsManage.h"
 #include "gui/masterdata/SmallLists.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"

@@ -33,7 +33,7 @@
 #include "support/core/TestSupport.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 
 namespace {
 

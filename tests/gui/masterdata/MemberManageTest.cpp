@@ -23,7 +23,7 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/masterdata/MemberManage.h"
 #include "gui/masterdata/ScoreWindows.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/core/MemberFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"

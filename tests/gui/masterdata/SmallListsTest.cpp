@@ -14,7 +14,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/masterdata/SmallLists.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"

@@ -27,12 +27,12 @@
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/money/AccountDues.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "platform/report/Report.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestSupport.h"
 #include "support/gui/GuiTestSupport.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 
 void RegisterMoneyWindows();
 

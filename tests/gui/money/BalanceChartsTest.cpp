@@ -36,8 +36,8 @@
 #include "gui/money/BalanceTypeStat.h"
 #include "gui/reports/ChartPreview.h"
 #include "gui/reports/ChartSet.h"
-#include "gui/shell/MainWindowFixture.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/gui/MainWindowFixture.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
 

@@ -20,9 +20,9 @@
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/KtEdit.h"
 #include "core/base/Common.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
-#include "gui/stock/StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "support/gui/GuiTestSupport.h"
 
 void RegisterMoneyWindows();

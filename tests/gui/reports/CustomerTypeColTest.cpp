@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "../stock/StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"

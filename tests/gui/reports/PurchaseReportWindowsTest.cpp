@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../stock/StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
 #include "core/controls/MemoryGridModel.h"
@@ -32,7 +32,7 @@
 #include "gui/reports/GoodsTypeStatWindows.h"
 #include "gui/reports/PurchaseReportWindows.h"
 #include "gui/reports/ReportProcedures.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Skin.h"
 #include "support/core/PurchaseSalesFixture.h"

@@ -25,7 +25,7 @@
 #include "gui/reports/ReportLayoutDesigner.h"
 #include "gui/reports/ReportProcedures.h"
 #include "platform/report/ReportJson.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"

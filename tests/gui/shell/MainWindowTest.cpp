@@ -15,7 +15,7 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
-#include "MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "core/base/IniKeys.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/ShellHooks.h"

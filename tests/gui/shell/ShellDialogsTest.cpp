@@ -23,7 +23,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/shell/About.h"
 #include "gui/shell/EditPass.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Option.h"
 #include "gui/shell/ToolBarSet.h"

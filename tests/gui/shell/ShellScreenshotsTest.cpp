@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "core/base/Common.h"
 #include "gui/controls/KtComboBox.h"
 #include "gui/shell/Login.h"

@@ -23,7 +23,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Roles.h"
 #include "gui/shell/Users.h"
 #include "support/gui/GuiTestSupport.h"

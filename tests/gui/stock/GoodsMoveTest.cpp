@@ -21,11 +21,11 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/MemoEdit.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/GoodsMove.h"
 #include "core/reports/StockDocumentPrint.h"
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/gui/GuiTestSupport.h"
 

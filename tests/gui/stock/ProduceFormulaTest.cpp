@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/controls/MemoryGridModel.h"
@@ -21,7 +21,7 @@
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/StyleEdit.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/GoodsRequireBudget.h"
 #include "gui/stock/ProduceFormula.h"

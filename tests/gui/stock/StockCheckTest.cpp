@@ -22,11 +22,11 @@
 #include "gui/controls/KtComboBox.h"
 #include "gui/controls/KtEdit.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/StockCheck.h"
 #include "core/reports/StockDocumentPrint.h"
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/gui/GuiTestSupport.h"
 

@@ -18,7 +18,7 @@
 #include "gui/stock/GoodsStock.h"
 #include "gui/stock/GoodsStockChange.h"
 #include "gui/stock/StockDetail.h"
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"

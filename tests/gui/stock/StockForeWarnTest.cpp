@@ -18,16 +18,16 @@
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/MdiWallPaper.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/StockForeWarn.h"
 #include "gui/stock/StockPlan.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/StockFixture.h"
 #include "support/core/XlsxReadBack.h"
 #include "support/gui/GuiTestSupport.h"
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "core/base/Common.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/stock/StockDocuments.h"
@@ -22,7 +22,7 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/MasterDataProcedures.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/SelectSingleGood.h"
 #include "gui/stock/StockInit.h"

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "StockWindowSupport.h"
+#include "support/gui/StockWindowSupport.h"
 #include "core/controls/GridDataModel.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
-#include "gui/shell/MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "gui/shell/Skin.h"
 #include "gui/stock/ProduceFormula.h"
 #include "gui/stock/StockInit.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/report/Report.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/TestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 
 #include "platform/report/Report.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "platform/report/Report.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 #include "support/core/TestSupport.h"
 
 namespace {

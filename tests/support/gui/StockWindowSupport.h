@@ -10,7 +10,7 @@
 #include "core/controls/GridDataModel.h"
 #include "core/reports/ReportPrint.h"
 #include "core/shell/ShellHooks.h"
-#include "platform/report/ReportTestSupport.h"
+#include "support/core/ReportTestSupport.h"
 
 inline QStringList Column(const GridDataModel& model, const QString& field) {
   QStringList values;

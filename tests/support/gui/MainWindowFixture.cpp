@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>

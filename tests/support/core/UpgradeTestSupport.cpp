@@ -1,4 +1,4 @@
-#include "core/shell/UpgradeTestSupport.h"
+#include "support/core/UpgradeTestSupport.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
