@@ -42,12 +42,6 @@ QDate StrToDateOrToday(const QString& text) {
   return Clock::Today();
 }
 
-bool IsBlankImportText(const QString& text) {
-  for (const QChar c : text)
-    if (c.unicode() > 0x20 && !c.isSpace() && c.category() != QChar::Other_Control) return false;
-  return true;
-}
-
 // ---- The lines of one bill ----
 
 QList<TImportField> TBillLineImporter::Fields() const {

@@ -20,9 +20,6 @@
 // ignored; anything else, the empty text included, gives today (Clock::Today()).
 QDate StrToDateOrToday(const QString& text);
 
-// True when the text holds nothing but blanks and control characters.
-bool IsBlankImportText(const QString& text);
-
 // The lines of one bill. One transaction per row: its master data and, on a stored bill, its line.
 // A row that fails adds no line and leaves nothing it made.
 class TBillLineImporter : public TExcelImporter {

@@ -5,7 +5,6 @@
 #include "core/base/Common.h"
 #include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
-#include "core/bills/BillImports.h"
 
 namespace {
 

@@ -16,6 +16,12 @@ const TImportField NoField{0, QStringLiteral("None"), QStringLiteral("不导入"
 
 }  // namespace
 
+bool IsBlankImportText(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() > 0x20 && !c.isSpace() && c.category() != QChar::Other_Control) return false;
+  return true;
+}
+
 // ---- TImportRow ----
 
 const TImportField& TImportRow::FieldOf(int field) const {

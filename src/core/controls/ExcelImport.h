@@ -52,6 +52,9 @@ class ImportCellError : public VarloError {
   using VarloError::VarloError;
 };
 
+// True when a cell's text holds nothing but blanks and control characters (a row an importer skips).
+bool IsBlankImportText(const QString& text);
+
 // One sheet row as the importer sees it: the mapped fields' converted values.
 class TImportRow {
  public:
