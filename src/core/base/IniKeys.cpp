@@ -21,6 +21,8 @@ bool IniReadBool(const IniKey& key) {
   return IniReadBool(QString::fromUtf8(key.section), QString::fromUtf8(key.key), QString::fromUtf8(key.defaultValue));
 }
 
+bool IniFlagOn(const IniKey& key) { return IniRead(key) == QLatin1String("1"); }
+
 void IniWrite(const IniKey& key, const QString& value) {
   IniWrite(QString::fromUtf8(key.section), QString::fromUtf8(key.key), value);
 }

@@ -61,7 +61,11 @@ const std::vector<IniKey>& All();
 }  // namespace IniKeys
 
 QString IniRead(const IniKey& key);
+// A truth value: "0" false, any other number true, True/False in any case (ParseIniTruth).
 bool IniReadBool(const IniKey& key);
+// A switch read as exactly "1" (its default when absent): the start-up's alert, the group bar's
+// check mark and the SQL console, where any other text is off.
+bool IniFlagOn(const IniKey& key);
 void IniWrite(const IniKey& key, const QString& value);
 void IniWriteBool(const IniKey& key, bool value);
 bool IniRemove(const IniKey& key);

@@ -326,5 +326,5 @@ bool CommandAllowed(const QString& command, bool loggedIn, int userType, const R
 }
 
 bool SqlConsoleAllowed(bool loggedIn, int userType) {
-  return loggedIn && userType == 0 && IniRead(IniKeys::AllowSQLConsole) == QStringLiteral("1");
+  return loggedIn && userType == 0 && IniFlagOn(IniKeys::AllowSQLConsole);
 }

@@ -678,14 +678,14 @@ void TFm_Main::FormShow() {
   SetMenuEnabled(QStringLiteral("NExecSQL"), console);
   UpdateEntries();
   // Call site: the stock alert starts once, after the window has been shown.
-  if (IniRead(IniKeys::PreAlert) == QStringLiteral("1") && !alertStarted_) {
+  if (IniFlagOn(IniKeys::PreAlert) && !alertStarted_) {
     alertStarted_ = true;
     QTimer::singleShot(0, this, [] {
       if (ShellHooks::StartForeWarnAlert && DM_Main)
         RunGuarded([] { ShellHooks::StartForeWarnAlert(DM_Main->GetConnectionString()); });
     });
   }
-  MenuAction(QStringLiteral("M_LeftBar"))->setChecked(IniRead(IniKeys::ShowLeftBar) == QStringLiteral("1"));
+  MenuAction(QStringLiteral("M_LeftBar"))->setChecked(IniFlagOn(IniKeys::ShowLeftBar));
   LoadWallpaper();
   LoadToolBarConfig();
   LoadAutoBackPath();

@@ -76,6 +76,21 @@ TEST_F(IniTest, TruthValues) {
   EXPECT_FALSE(IniReadBool(IniKeys::SpecRepeatInSettings));
 }
 
+TEST_F(IniTest, SwitchesAreOnOnlyWhenExactlyOne) {
+  // The alert, the group bar's check mark and the SQL console take "1" alone, unlike truth values.
+  const struct {
+    const char* value;
+    bool on;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"true", false}, {" 1x", false}, {"", false}};
+  for (const auto& c : cases) {
+    WriteFile(QStringLiteral("[System]\nAllowSQLConsole=%1\n").arg(QString::fromLatin1(c.value)));
+    EXPECT_EQ(IniFlagOn(IniKeys::AllowSQLConsole), c.on) << c.value;
+  }
+  WriteFile("[System]\n");
+  EXPECT_TRUE(IniFlagOn(IniKeys::PreAlert));  // absent: its default "1"
+  EXPECT_FALSE(IniFlagOn(IniKeys::AllowSQLConsole));
+}
+
 TEST_F(IniTest, WritesKeepOtherLinesAndValuesAsTyped) {
   WriteFile("; kept comment\n[System]\nExitTip=0\nCustomKey=keep me\n\n[Other]\nx=1\n");
   IniWrite(IniKeys::ExitTip, "1");
