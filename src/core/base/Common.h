@@ -63,6 +63,10 @@ QString RegReadString(const QString& name);
 bool RegWriteString(const QString& name, const QString& value);
 
 // ---- Number formats ----
+// Money where the design fixes two decimals (the decimals setting leaves it alone), plain and grouped
+// in thousands (the grouped one is GetDisplayFormat(2)).
+inline constexpr const char* MoneyFormat = "0.00;-0.00";
+inline constexpr const char* GroupedMoneyFormat = ",0.00;-,0.00";
 QString GetDisplayFormat(int decimals);        // ",0.00;-,0.00"
 QString GetExcelNumberFormat(int decimals);    // "#,##0.00;-#,##0.00"
 // Renders a number as the display format of that many decimals does: "1,234,567.89".

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/base/Common.h"
+
 namespace {
 
 bool IsRowNumber(const QString& field) { return field.compare(QLatin1String("RecID"), Qt::CaseInsensitive) == 0; }
@@ -210,7 +212,7 @@ std::vector<ListReportColumn> ReportColumns::PrintColumns() const {
     p.caption = column->printCaption;
     p.width = column->printWidth;
     p.align = column->number && !column->printLeft ? ReportHAlign::Right : ReportHAlign::Left;
-    if (column->twoDecimals) p.displayFormat = QString::fromLatin1(TwoDecimalsFormat);
+    if (column->twoDecimals) p.displayFormat = QString::fromLatin1(MoneyFormat);
     p.sum = column->printSum;
     printed.push_back(p);
   }
@@ -226,7 +228,7 @@ void ReportColumns::AdjustGridPrint(std::vector<ListReportColumn>& columns) cons
       // The grid's caption may be the user's name of a goods field; only a caption the print
       // gives of its own replaces it.
       if (row->printCaption != row->caption) column.caption = row->printCaption;
-      if (row->twoDecimals) column.displayFormat = QString::fromLatin1(TwoDecimalsFormat);
+      if (row->twoDecimals) column.displayFormat = QString::fromLatin1(MoneyFormat);
     }
     kept.push_back(column);
   }

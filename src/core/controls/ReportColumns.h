@@ -51,7 +51,7 @@ struct ReportColumn {
   // The export: its caption (empty: not exported) and place (0: the table's order).
   QString exportCaption;
   int exportAt = 0;
-  // The print: its caption (empty: not printed), width, alignment, "0.00;-0.00", a sum, a place.
+  // The print: its caption (empty: not printed), width, alignment, MoneyFormat, a sum, a place.
   QString printCaption;
   double printWidth = 0;
   bool printLeft = false;
@@ -141,5 +141,3 @@ class ReportColumns {
   QVector<ReportColumn> columns_;
 };
 
-// The print format of two decimals.
-inline constexpr const char* TwoDecimalsFormat = "0.00;-0.00";

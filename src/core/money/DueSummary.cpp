@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "core/base/Common.h"
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "platform/XlsxWriter.h"
@@ -95,7 +96,7 @@ DueWorkbookResult WriteDueDetailWorkbook(DueSide side, const DueWorkbookHeader& 
   XlsxCellStyle left = plain;
   left.align = XlsxCellStyle::Align::Left;
   XlsxCellStyle money = plain;
-  money.numberFormat = QStringLiteral("#,##0.00;-#,##0.00");
+  money.numberFormat = GetExcelNumberFormat(2);
   const double widths[] = {6, 12.63, 13, 35, 12.63, 12.63};
   for (int c = 0; c < 6; ++c) book.SetColumnWidth(c, widths[c], plain);
 

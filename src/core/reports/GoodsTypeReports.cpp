@@ -1,6 +1,7 @@
 #include "core/reports/GoodsTypeReports.h"
 
 #include "core/base/BillKinds.h"
+#include "core/base/Common.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ ReportColumns TypeColumns(bool purchases, int nameWidth, int amountWidth, int mo
           DataField("GoodsTypeID"),
           Col("GoodsTypeName", "商品分类", nameWidth).Export("商品分类名称").Print(40),
           Col("Amount", purchases ? "采购数量" : "销售数量", amountWidth).Number(),
-          Col("TotalPrice", money, moneyWidth).Number().Format(",0.00;-,0.00").Export().Print(20).TwoDecimals(),
-          Col("Percent", "百分比(%)", percentWidth).Number().Format(",0.00;-,0.00").Export("百分比%").Print(16).TwoDecimals()};
+          Col("TotalPrice", money, moneyWidth).Number().Format(GroupedMoneyFormat).Export().Print(20).TwoDecimals(),
+          Col("Percent", "百分比(%)", percentWidth).Number().Format(GroupedMoneyFormat).Export("百分比%").Print(16).TwoDecimals()};
 }
 
 ReportColumns TypeLineColumns(bool purchases) {

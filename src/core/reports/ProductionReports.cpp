@@ -1,6 +1,7 @@
 #include "core/reports/ProductionReports.h"
 
 #include "core/base/BillKinds.h"
+#include "core/base/Common.h"
 #include "core/reports/LineReportColumns.h"
 #include "core/reports/ReportFigures.h"
 
@@ -108,7 +109,7 @@ const ReportColumns& ProductionReportColumns(ProductionReport report) {
       Col("Manager", "经办人", 140).Export().Print(30),
       Col("ShouldReceive", "应收总额", 110).Number().Sum().Export().Print(20).TwoDecimals(),
       Col("RealReceive", "实收总额", 110).Number().Sum().Export().Print(20).TwoDecimals(),
-      Col("Percent", "应收百分比(%)", 100).Number().Sum().Format(",0.00;-,0.00").Export("应收百分比").Print(20).TwoDecimals()};
+      Col("Percent", "应收百分比(%)", 100).Number().Sum().Format(GroupedMoneyFormat).Export("应收百分比").Print(20).TwoDecimals()};
   switch (report) {
     case ProductionReport::ProduceCol: return col;
     case ProductionReport::ProduceDetail: return detail;

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/base/BillKinds.h"
+#include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/reports/ReportFigures.h"
 #include "core/reports/ReportSource.h"
@@ -175,7 +176,7 @@ const ReportColumns& PurchaseReportColumns(PurchaseReport report) {
       DataField("ProviderID"),
       Col("CustomerName", "供应商名", 220).Export("供应商名称").Print("供应商名称", 40),
       Col("ShouldPay", "供货总额", 120).Number().Export().Print(20).TwoDecimals(),
-      Col("Percent", "百分比", 90).Number().Format(",0.00;-,0.00").Export().Print("百分比(%)", 16).TwoDecimals()};
+      Col("Percent", "百分比", 90).Number().Format(GroupedMoneyFormat).Export().Print("百分比(%)", 16).TwoDecimals()};
   static const ReportColumns customers{
       Col("RecID", "序号", 40).Number().Export().Print(8),
       DataField("CustomerID"),
@@ -185,7 +186,7 @@ const ReportColumns& PurchaseReportColumns(PurchaseReport report) {
       Col("MobilePhone", "移动电话", 100),
       Col("Address", "地址", 180),
       Col("ShouldReceive", "采购总额", 110).Number().Export().Print(20).TwoDecimals(),
-      Col("Percent", "百分比(%)", 80).Number().Format(",0.00;-,0.00").Export("百分比").Print(16).TwoDecimals()};
+      Col("Percent", "百分比(%)", 80).Number().Format(GroupedMoneyFormat).Export("百分比").Print(16).TwoDecimals()};
   switch (report) {
     case PurchaseReport::StockCol: return col;
     case PurchaseReport::StockDetail: return detail;

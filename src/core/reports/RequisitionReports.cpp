@@ -1,6 +1,7 @@
 #include "core/reports/RequisitionReports.h"
 
 #include "core/base/BillKinds.h"
+#include "core/base/Common.h"
 #include "core/reports/ReportFigures.h"
 
 namespace {
@@ -219,7 +220,7 @@ const ReportColumns& ClaimingReportColumns(ClaimingReport report) {
       DataField("CustomerID"),
       Col("CustomerName", "领用部门", 160).Export("部门名称").Print(40),
       Col("ShouldReceive", "总金额", 110).Number().Export().Print(20).TwoDecimals(),
-      Col("Percent", "百分比(%)", 90).Number().Format(",0.00;-,0.00").Export("百分比").Print(16).TwoDecimals()};
+      Col("Percent", "百分比(%)", 90).Number().Format(GroupedMoneyFormat).Export("百分比").Print(16).TwoDecimals()};
   switch (report) {
     case ClaimingReport::Daily: return daily;
     case ClaimingReport::Month: return month;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double LineHeight = 6;
-const char* const Money = "0.00;-0.00";
 
 // A count or transfer on A4 portrait: the company and the document's caption, the header values in
 // rows of label and value, the lines with their sums, then who handled and who made it.
@@ -90,7 +89,7 @@ Report StockCheckReport(int checkId) {
                      "FROM StockCheckDetail A LEFT JOIN GoodsInfo B ON A.GoodsID = B.GoodsID "
                      "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID WHERE A.CheckID = ? ORDER BY A.CheckDetailID"),
       {checkId});
-  const QString money = QString::fromLatin1(Money);
+  const QString money = QString::fromLatin1(MoneyFormat);
   return DocumentReport(QStringLiteral("盘点单"), values,
                         {Column("GoodsName", "商品名称", 40), Column("Spec", "商品规格", 22),
                          Column("GoodsUnitName", "单位", 10), Column("Amount", "数量", 16, true, true),
@@ -121,7 +120,7 @@ Report GoodsMoveReport(int moveId) {
                      "LEFT JOIN GoodsUnit D ON B.GoodsUnitID = D.GoodsUnitID WHERE A.MoveID = ? ORDER BY B.GoodsName, "
                      "A.MoveDetailID"),
       {moveId});
-  const QString money = QString::fromLatin1(Money);
+  const QString money = QString::fromLatin1(MoneyFormat);
   return DocumentReport(QStringLiteral("调拨单"), values,
                         {Column("GoodsName", "商品名称", 40), Column("Spec", "商品规格", 22),
                          Column("GoodsUnitName", "单位", 10), Column("Amount", "数量", 16, true, true, money),

@@ -1,5 +1,6 @@
 #include "core/reports/StockViewReports.h"
 
+#include "core/base/Common.h"
 #include "core/reports/ReportTemplates.h"
 #include "platform/report/ListReport.h"
 
@@ -43,7 +44,7 @@ ReportTemplate GoodsStockLayout(const QString& storageName) {
   spec.pageSums = false;
   spec.totalCaption = QStringLiteral("合计：");
   spec.printTime = true;
-  const QString money = QStringLiteral("0.00;-0.00");
+  const QString money = QString::fromLatin1(MoneyFormat);
   spec.columns = {Column("RecID", "序号", 10, true),
                   Column("GoodsName", "商品名称", 40),
                   Column("Spec", "规格", 20),
@@ -70,7 +71,7 @@ ReportTemplate StockLotsLayout() {
                   Column("GoodsUnitName", "单位", 10),
                   Column("StockTypeName", "入库方式", 16),
                   Column("StorageName", "所在库房", 16),
-                  Column("Price", "进价", 14, true, false, QStringLiteral("0.00;-0.00")),
+                  Column("Price", "进价", 14, true, false, QString::fromLatin1(MoneyFormat)),
                   Column("Amount", "入库数量", 14, true),
                   Column("RetainAmount", "剩余数量", 14, true),
                   Column("ProduceDate", "生产日期", 18),

@@ -1,11 +1,9 @@
 #include "core/reports/SummaryReports.h"
 
+#include "core/base/Common.h"
 #include "core/money/DueSummary.h"
 
 namespace {
-
-constexpr const char* MoneyFormat = "0.00;-0.00";
-constexpr const char* GroupedMoney = ",0.00;-,0.00";
 
 QString L(const char* text) { return QString::fromUtf8(text); }
 
@@ -62,16 +60,16 @@ const ReportColumns& BalanceTrendColumns() {
                                      Col("Year", "年份", 60).Number().Export(),
                                      Col("Month", "月份", 60).Number().Export(),
                                      DataField("Title"),
-                                     Col("Income", "收入", 110).Number().Format(GroupedMoney).Sum().Export(),
-                                     Col("Payout", "支出", 110).Number().Format(GroupedMoney).Sum().Export(),
-                                     Col("Balance", "差额", 110).Number().Format(GroupedMoney).Sum().Export()};
+                                     Col("Income", "收入", 110).Number().Format(GroupedMoneyFormat).Sum().Export(),
+                                     Col("Payout", "支出", 110).Number().Format(GroupedMoneyFormat).Sum().Export(),
+                                     Col("Balance", "差额", 110).Number().Format(GroupedMoneyFormat).Sum().Export()};
   return columns;
 }
 
 const ReportColumns& BalanceTypeStatColumns() {
   static const ReportColumns columns{Col("RecId", "序号", 45).Number().Export(),
                                      Col("TypeName", "收支分类", 160).Export(),
-                                     Col("Money", "金额", 110).Number().Format(GroupedMoney).Sum().Export(),
+                                     Col("Money", "金额", 110).Number().Format(GroupedMoneyFormat).Sum().Export(),
                                      Col("Percent", "百分比", 110).Export()};
   return columns;
 }

@@ -17,6 +17,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/FileChooser.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
@@ -43,7 +44,6 @@
 namespace {
 
 const QColor PostedTextColor(0, 102, 0);
-const char* MoneyFormat = "0.00;-0.00";
 
 struct PeriodCommand {
   const char* name;

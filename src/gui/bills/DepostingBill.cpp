@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/Lookups.h"
 #include "core/base/Storage.h"
 #include "core/bills/GoodsPicker.h"
@@ -139,8 +140,8 @@ void TFm_DepostingBill::BuildLineGrid() {
       .SetEditable(true);
   grid_->AddColumn(QStringLiteral("UnitPrice"), QStringLiteral("单价"), 70, GridColumnKind::Number).SetEditable(true);
   grid_->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总价"), 80, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral("0.00;-0.00"))
-      .SetSummary(GridSummaryKind::Sum, QStringLiteral("0.00;-0.00"));
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
+      .SetSummary(GridSummaryKind::Sum, QString::fromLatin1(MoneyFormat));
   grid_->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 100).SetMaxLength(250).SetEditable(true);
   for (const char* hidden : {"LineKey", "GoodsID"})
     grid_->AddColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden)).SetVisible(false);

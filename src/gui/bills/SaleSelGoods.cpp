@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/base/Common.h"
 #include "core/bills/PriceRules.h"
 #include "core/bills/SaleLineDraft.h"
 #include "core/controls/GoodsColumns.h"
@@ -24,7 +25,7 @@ TFm_SaleSelGoods::TFm_SaleSelGoods(TOpenBill& bill, QWidget* parent)
   AddGoodsColumns(grid);
   AddReportColumns(grid, {GoodsCol("Color", 40), GoodsCol("ProducingArea", 60)});
   grid->AddColumn(QStringLiteral("AvePrice"), QStringLiteral("平均进价"), 70, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat));
   grid->AddColumn(QStringLiteral("StorageName"), QStringLiteral("所在库房"), 70);
   grid->AddColumn(QStringLiteral("Amount"), QStringLiteral("库存数量"), 70, GridColumnKind::Number);
   AddReportColumns(grid, {GoodsCol("Brand", 60), GoodsCol("SalePrice", 70), GoodsCol("Manufacturer", 80),

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
+#include "core/base/Common.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/base/BillKinds.h"
@@ -181,8 +182,8 @@ void TFm_ShipmentBill::BuildLineGrid() {
       .SetEditable(true);
   grid_->AddColumn(QStringLiteral("UnitPrice"), QStringLiteral("单价"), 70, GridColumnKind::Number).SetEditable(true);
   grid_->AddColumn(QStringLiteral("TotalPrice"), QStringLiteral("总价"), 80, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral("0.00;-0.00"))
-      .SetSummary(GridSummaryKind::Sum, QStringLiteral("0.00;-0.00"));
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
+      .SetSummary(GridSummaryKind::Sum, QString::fromLatin1(MoneyFormat));
   grid_->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 100).SetMaxLength(250).SetEditable(true);
   grid_->AddColumn(QStringLiteral("DeliverPrice"), QStringLiteral("送货价格"), 70, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Sum)

@@ -32,7 +32,6 @@ namespace {
 
 TLedger& Ledger() { return *DM_Main->Ledger(); }
 
-const char* const TotalFormat = ",0.00;-,0.00";
 
 TKtComboBox* MakeOfferBox(QWidget* parent, const QString& objectName, const QStringList& offers, int maxLength) {
   auto* box = new TKtComboBox(parent);
@@ -78,7 +77,7 @@ TFm_AccountManage::TFm_AccountManage(QWidget* parent) : QWidget(parent) {
                                                "N_Cancel", "N_UnCancel"});
 
   DataGrid* grid = list_->Grid();
-  const QString total = QString::fromLatin1(TotalFormat);
+  const QString total = QString::fromLatin1(GroupedMoneyFormat);
   grid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   grid->AddColumn("AccountName", "帐户名称", 120).SetFooterLabel(QStringLiteral("合计："));
   grid->AddColumn("Account", "帐号", 130);
@@ -167,7 +166,7 @@ void TFm_AccountManage::Print() {
   spec.page = PageSetup::A4(PageOrientation::Landscape, 6.35);
   spec.pageSums = false;
   spec.totals = false;
-  const QString money = QString::fromLatin1(TotalFormat);
+  const QString money = QString::fromLatin1(GroupedMoneyFormat);
   spec.columns.push_back({"RecID", "序号", 8, ReportHAlign::Right, QString(), false});
   spec.columns.push_back({"Account", "帐号", 30, ReportHAlign::Left, QString(), false});
   spec.columns.push_back({"CardID", "卡号", 30, ReportHAlign::Left, QString(), false});
@@ -350,7 +349,7 @@ TFm_AccountDetail::TFm_AccountDetail(int accountId, QWidget* parent) : QDialog(p
   list_->AddCommand("TB_Close", "关闭(&C)", [this] { reject(); });
   QToolBar* bar = list_->MakeToolBar("ToolBar1", {"TB_Export", "TB_Print", "-", "TB_Close"}, Qt::ToolButtonTextOnly);
   DataGrid* grid = list_->Grid();
-  const QString total = QString::fromLatin1(TotalFormat);
+  const QString total = QString::fromLatin1(GroupedMoneyFormat);
   grid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   grid->AddColumn("BalanceDate", "发生日期", 80);
   grid->AddColumn("BalanceTypeName", "收支分类", 90).SetFooterLabel(QStringLiteral("合计："));

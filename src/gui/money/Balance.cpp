@@ -45,7 +45,6 @@ namespace {
 
 TLedger& Ledger() { return *DM_Main->Ledger(); }
 
-const char* const SumFormat = "0.00;-0.00";
 
 }  // namespace
 
@@ -107,13 +106,13 @@ TFm_Balance::TFm_Balance(QWidget* parent) : QWidget(parent) {
   grid->AddColumn("AccountName", "所属帐户", 100);
   grid->AddColumn("BalanceTypeName", "收支分类", 90);
   grid->AddColumn("Income", "收入", 80, GridColumnKind::Number)
-      .SetDisplayFormat(QString::fromLatin1(SumFormat))
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
       .SetSummary(GridSummaryKind::Sum)
-      .SetSummaryFormat(QString::fromLatin1(SumFormat));
+      .SetSummaryFormat(QString::fromLatin1(MoneyFormat));
   grid->AddColumn("Payout", "支出", 80, GridColumnKind::Number)
-      .SetDisplayFormat(QString::fromLatin1(SumFormat))
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
       .SetSummary(GridSummaryKind::Sum)
-      .SetSummaryFormat(QString::fromLatin1(SumFormat));
+      .SetSummaryFormat(QString::fromLatin1(MoneyFormat));
   // One of the two running balances is selected, by the account filter; the other is not shown.
   grid->AddColumn("TotalBalance", "余额", 90, GridColumnKind::Number);
   grid->AddColumn("AccountBalance", "余额", 90, GridColumnKind::Number);
@@ -346,7 +345,7 @@ void TFm_Balance::Print() {
   spec.page = PageSetup::A4(PageOrientation::Portrait, 6.35);
   spec.pageSums = false;
   spec.totals = false;
-  const QString sumFormat = QString::fromLatin1(SumFormat);
+  const QString sumFormat = QString::fromLatin1(MoneyFormat);
   spec.columns.push_back({"RecID", "序 号", 10, ReportHAlign::Right, QString(), false});
   spec.columns.push_back({"BalanceDate", "日  期", 22, ReportHAlign::Left, QString::fromLatin1(ShortDateFormat), false});
   spec.columns.push_back({"Income", "收入", 20, ReportHAlign::Right, sumFormat, false});
@@ -355,7 +354,7 @@ void TFm_Balance::Print() {
   spec.columns.push_back({"Title", "说  明", 70, ReportHAlign::Left, QString(), false});
   Report report = GridListReport(*list_->Grid(), spec);
   ReportBand& summary = report.Layout().AddBand(BandKind::Summary, 8);
-  const QString totalFormat = QStringLiteral(",0.00;-,0.00");
+  const QString totalFormat = QString::fromLatin1(GroupedMoneyFormat);
   summary.AddLabel(QRectF(0, 1, 22, 6), QStringLiteral("收入总计：")).SetAlign(ReportHAlign::Right, ReportVAlign::Center);
   summary.AddSum(QRectF(22, 1, 34, 6), spec.pipeline, QStringLiteral("Income"), totalFormat)
       .SetAlign(ReportHAlign::Left, ReportVAlign::Center);

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/base/Common.h"
 #include "core/base/Storage.h"
 #include "core/controls/MemoryGridModel.h"
 #include "core/stock/GoodsStockChange.h"
@@ -47,7 +48,7 @@ TFm_GoodsStockChange::TFm_GoodsStockChange(qint64 storageId, qint64 goodsId, con
       .SetSummary(GridSummaryKind::Sum, QStringLiteral("出库合计：,0.00;-,0.00"))
       .SetTextColor(Qt::blue);
   grid->AddColumn(QStringLiteral("RetainAmount"), QStringLiteral("剩余库存"), 80, GridColumnKind::Number)
-      .SetDisplayFormat(QStringLiteral("0.00;-0.00"))
+      .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
       .SetTextColor(Qt::blue);
   grid->AddColumn(QStringLiteral("CustomerName"), QStringLiteral("单位或部门名称"), 140);
   grid->AddColumn(QStringLiteral("DeliverAddress"), QStringLiteral("送货地址"), 120).SetVisible(false);

@@ -7,17 +7,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/base/Common.h"
 #include "core/stock/StockViews.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ListWindow.h"
 
 namespace {
 
-const QString Price = QStringLiteral("0.00;-0.00");
-
 void Number(DataGrid* grid, const char* field, const char* caption, int width = 70, bool price = false) {
   GridColumn& column = grid->AddColumn(QLatin1String(field), QString::fromUtf8(caption), width, GridColumnKind::Number);
-  if (price) column.SetDisplayFormat(Price);
+  if (price) column.SetDisplayFormat(QString::fromLatin1(MoneyFormat));
 }
 
 void Text(DataGrid* grid, const char* field, const char* caption, int width = 90) {
