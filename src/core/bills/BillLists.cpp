@@ -27,12 +27,10 @@ const SideNames& NamesOf(TBillSide side) {
   return side == TBillSide::StockOut ? out : in;
 }
 
-QString L(const char* text) { return QString::fromLatin1(text); }
-
 // The kind's name as the user named it, or the built-in one for an empty name.
 QString KindNameExpression(TBillSide side, QVariantList& values) {
   const SideNames& n = NamesOf(side);
-  QString text = QStringLiteral("COALESCE(NULLIF(TRIM(E.%1), ''), CASE A.%2").arg(L(n.kindName), L(n.kind));
+  QString text = QStringLiteral("COALESCE(NULLIF(TRIM(E.%1), ''), CASE A.%2").arg(QString::fromLatin1(n.kindName), QString::fromLatin1(n.kind));
   for (int kind = 1; kind <= LastBillKind(side); ++kind) {
     text += QStringLiteral(" WHEN %1 THEN ?").arg(kind);
     values << BillKindInfo(side, kind).builtInName;
@@ -46,7 +44,7 @@ QString StockInCounterpart() {
                             QStringLiteral("B.CustomerName"));
 }
 
-QString Like(const QString& column) { return column + QStringLiteral(" LIKE ?") + L(LikeEscape); }
+QString Like(const QString& column) { return column + QStringLiteral(" LIKE ?") + QString::fromLatin1(LikeEscape); }
 
 }  // namespace
 
@@ -116,9 +114,9 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
               .arg(departments);
   }
   sql += QStringLiteral(" WHERE 1 = 1");
-  if (range) PeriodFilter(QStringLiteral("A.") + L(n.date), range->from, range->to).AppendPositional(sql, values);
+  if (range) PeriodFilter(QStringLiteral("A.") + QString::fromLatin1(n.date), range->from, range->to).AppendPositional(sql, values);
   if (filter.kind > 0) {
-    sql += QStringLiteral(" AND A.%1 = ?").arg(L(n.kind));
+    sql += QStringLiteral(" AND A.%1 = ?").arg(QString::fromLatin1(n.kind));
     values << filter.kind;
   }
   if (!filter.paperCode.isEmpty()) {
@@ -140,8 +138,8 @@ SqlStatement BillListStatement(TBillSide side, const TBillListFilter& filter, co
   const auto goodsFilter = [&](const char* column, const QString& text) {
     if (text.isEmpty()) return;
     sql += QStringLiteral(" AND A.%1 IN (SELECT X.%1 FROM %2 X JOIN GoodsInfo G ON X.GoodsID = G.GoodsID WHERE ")
-               .arg(L(n.key), L(n.lines)) +
-           Like(QStringLiteral("G.") + L(column)) + QStringLiteral(")");
+               .arg(QString::fromLatin1(n.key), QString::fromLatin1(n.lines)) +
+           Like(QStringLiteral("G.") + QString::fromLatin1(column)) + QStringLiteral(")");
     values << LikeContainsPattern(text);
   };
   goodsFilter("GoodsName", filter.goodsName);
@@ -188,12 +186,12 @@ SqlStatement BillLinesStatement(TBillSide side, int billId) {
 
 // ---- Export ----
 
-QString BillListKeyField(TBillSide side) { return L(NamesOf(side).key); }
+QString BillListKeyField(TBillSide side) { return QString::fromLatin1(NamesOf(side).key); }
 
 QStringList BillExportFields(TBillSide side) {
   const SideNames& n = NamesOf(side);
-  return {QStringLiteral("RecId"), L(n.code), L(n.kindName), QStringLiteral("StorageName"),
-          QStringLiteral("CustomerName"), L(n.date), QStringLiteral("MakeBillMan"), QStringLiteral("PaperCode"),
+  return {QStringLiteral("RecId"), QString::fromLatin1(n.code), QString::fromLatin1(n.kindName), QStringLiteral("StorageName"),
+          QStringLiteral("CustomerName"), QString::fromLatin1(n.date), QStringLiteral("MakeBillMan"), QStringLiteral("PaperCode"),
           QStringLiteral("GoodsName"), QStringLiteral("GoodCode"), QStringLiteral("Spec"), QStringLiteral("Model"),
           QStringLiteral("Brand"), QStringLiteral("UnitName"), QStringLiteral("Amount"), QStringLiteral("Price"),
           QStringLiteral("TotalPrice")};
@@ -225,8 +223,8 @@ SqlStatement BillExportStatement(TBillSide side, const SqlStatement& list) {
                      " LEFT JOIN GoodsUnit U ON G.GoodsUnitID = U.GoodsUnitID"
                      " LEFT JOIN StorageInfo S ON D.StorageID = S.StorageID"
                      " ORDER BY L.%7 DESC, D.DetailID")
-          .arg(L(n.code), L(n.kindName), out ? QStringLiteral("CustomerName") : QStringLiteral("CName"), L(n.date),
-               list.sql, L(n.lines), L(n.key)),
+          .arg(QString::fromLatin1(n.code), QString::fromLatin1(n.kindName), out ? QStringLiteral("CustomerName") : QStringLiteral("CName"), QString::fromLatin1(n.date),
+               list.sql, QString::fromLatin1(n.lines), QString::fromLatin1(n.key)),
           list.values};
 }
 
@@ -234,7 +232,7 @@ ExcelExportStatement BillExportRecords(TBillSide side, const SqlStatement& list)
   const SideNames& n = NamesOf(side);
   // The lines of the listed bills counted through the lines' bill index alone.
   const QString count = QStringLiteral("SELECT COUNT(*) FROM (%1) L JOIN %2 D ON D.%3 = L.%3")
-                            .arg(list.sql, L(n.lines), L(n.key));
+                            .arg(list.sql, QString::fromLatin1(n.lines), QString::fromLatin1(n.key));
   ExcelExportStatement records;
   records.records = BillExportStatement(side, list);
   records.rowNumberField = BillExportFields(side).first();
@@ -262,12 +260,12 @@ void DeleteListedBill(TBillSide side, int billId) {
   const bool out = side == TBillSide::StockOut;
   TransactionGuard guard;
   // The state is read again here: the buttons may show an older one.
-  QSqlQuery state = ExecSql(QStringLiteral("SELECT IsSent FROM %1 WHERE %2 = ?").arg(L(n.bill), L(n.key)), {billId});
+  QSqlQuery state = ExecSql(QStringLiteral("SELECT IsSent FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(n.bill), QString::fromLatin1(n.key)), {billId});
   if (!state.next()) return;
   if (state.value(0).toInt() == 1)
     throw VarloError(out ? QStringLiteral("该出库单已出库,不能删除!") : QStringLiteral("该入库单已入库,不能删除!"));
-  ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(L(n.lines), L(n.key)), {billId});
-  ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(L(n.bill), L(n.key)), {billId});
+  ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(n.lines), QString::fromLatin1(n.key)), {billId});
+  ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(n.bill), QString::fromLatin1(n.key)), {billId});
   guard.CommitOrThrow();
   AnnounceChange(ChangeKind::Bills);
 }

@@ -14,8 +14,6 @@ const DueReportTexts ReceivableTexts{"应收款统计(按客户)", "应收款统
 const DueReportTexts PayableTexts{"应付款统计(按供应商)", "应付款统计详细", "应付款统计", "供应商名称", "应付", "实付",
                                   "去零头", "供应商往来明细帐", "供应商名称:", "应付款", "已付款"};
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // Appends the HappenDate bounds with positional values.
 void AppendPeriod(QString& sql, QVariantList& values, const QDate& from, const QDate& to) {
   PeriodFilter(QStringLiteral("A.HappenDate"), from, to).AppendPositional(sql, values);
@@ -32,7 +30,7 @@ QVariant Rounded(const QVariant& value) {
 const DueReportTexts& DueTextsOf(DueSide side) { return side == DueSide::Receivable ? ReceivableTexts : PayableTexts; }
 
 void ZeroEmptyOddments(DueSide side) {
-  ExecSql(QStringLiteral("UPDATE %1 SET Oddment = 0 WHERE Oddment IS NULL").arg(L(DueSpec(side).table)));
+  ExecSql(QStringLiteral("UPDATE %1 SET Oddment = 0 WHERE Oddment IS NULL").arg(QString::fromUtf8(DueSpec(side).table)));
 }
 
 QVector<TDueSummaryRow> BuildDueSummary(DueSide side, const DueSummaryFilter& filter) {
@@ -42,15 +40,15 @@ QVector<TDueSummaryRow> BuildDueSummary(DueSide side, const DueSummaryFilter& fi
                     "SELECT A.%1, MAX(B.CustomerName), ROUND(SUM(A.%2), 4), "
                     "ROUND(SUM(A.%2 - A.Balance - IFNULL(A.Oddment, 0)), 4), ROUND(SUM(IFNULL(A.Oddment, 0)), 4), "
                     "ROUND(SUM(A.Balance), 4) FROM %3 A LEFT JOIN CustomerInfo B ON A.%1 = B.CustomerID WHERE 1 = 1")
-                    .arg(L(s.partnerColumn), L(s.shouldColumn), L(s.table));
+                    .arg(QString::fromUtf8(s.partnerColumn), QString::fromUtf8(s.shouldColumn), QString::fromUtf8(s.table));
   QVariantList values;
   const QString name = filter.partnerName.trimmed();
   if (!name.isEmpty()) {
-    sql += QStringLiteral(" AND B.CustomerName LIKE ?") + L(LikeEscape);
+    sql += QStringLiteral(" AND B.CustomerName LIKE ?") + QString::fromUtf8(LikeEscape);
     values << LikeContainsPattern(name);
   }
   AppendPeriod(sql, values, filter.from, filter.to);
-  sql += QStringLiteral(" GROUP BY A.%1 HAVING ROUND(SUM(A.Balance), 4) <> 0 ORDER BY A.%1").arg(L(s.partnerColumn));
+  sql += QStringLiteral(" GROUP BY A.%1 HAVING ROUND(SUM(A.Balance), 4) <> 0 ORDER BY A.%1").arg(QString::fromUtf8(s.partnerColumn));
   QSqlQuery q = ExecSql(sql, values);
   QVector<TDueSummaryRow> rows;
   while (q.next())
@@ -65,10 +63,10 @@ QVector<TDueDetailRow> BuildDueDetail(DueSide side, const QVariant& partnerId, c
   QString sql = QStringLiteral(
                     "SELECT A.%1, A.%2, A.HappenDate, A.%3, A.%3 - A.Balance - IFNULL(A.Oddment, 0), "
                     "IFNULL(A.Oddment, 0), A.Balance FROM %4 A WHERE A.%1 IS ?")
-                    .arg(L(s.partnerColumn), L(s.keyColumn), L(s.shouldColumn), L(s.table));
+                    .arg(QString::fromUtf8(s.partnerColumn), QString::fromUtf8(s.keyColumn), QString::fromUtf8(s.shouldColumn), QString::fromUtf8(s.table));
   QVariantList values{partnerId.isNull() ? QVariant() : partnerId};
   AppendPeriod(sql, values, from, to);
-  sql += QStringLiteral(" ORDER BY A.%1").arg(L(s.keyColumn));
+  sql += QStringLiteral(" ORDER BY A.%1").arg(QString::fromUtf8(s.keyColumn));
   QSqlQuery q = ExecSql(sql, values);
   QVector<TDueDetailRow> rows;
   while (q.next())
@@ -101,11 +99,11 @@ DueWorkbookResult WriteDueDetailWorkbook(DueSide side, const DueWorkbookHeader& 
   for (int c = 0; c < 6; ++c) book.SetColumnWidth(c, widths[c], plain);
 
   book.MergeRange(0, 0, 0, 5, header.company, centred);
-  book.MergeRange(1, 0, 1, 5, L(t.workbookTitle), centred);
-  book.MergeRange(2, 0, 2, 2, L(t.workbookPartner) + header.partnerName, left);
+  book.MergeRange(1, 0, 1, 5, QString::fromUtf8(t.workbookTitle), centred);
+  book.MergeRange(2, 0, 2, 2, QString::fromUtf8(t.workbookPartner) + header.partnerName, left);
   book.MergeRange(2, 3, 2, 5, QStringLiteral("日期范围:") + header.fromText + QStringLiteral("--") + header.toText, left);
-  const QString captions[] = {QStringLiteral("序号"), QStringLiteral("业务日期"), L(t.workbookShould),
-                              QStringLiteral("去零头"), L(t.workbookReal), QStringLiteral("期末结余")};
+  const QString captions[] = {QStringLiteral("序号"), QStringLiteral("业务日期"), QString::fromUtf8(t.workbookShould),
+                              QStringLiteral("去零头"), QString::fromUtf8(t.workbookReal), QStringLiteral("期末结余")};
   for (int c = 0; c < 6; ++c) book.WriteText(3, c, captions[c], centred);
 
   auto number = [&](int row, int column, const QVariant& value) {

@@ -28,21 +28,19 @@ const DueSideSpec PayableSpec = {
     "付款金额不能大于应付帐款中的余额!", true,
 };
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // Fills %T table, %K key, %D money date, %P partner, %S should, %R real, %B bill column, %G
 // registrations, %M registration money, %N registration's man; names only from the descriptor.
 QString Sql(const DueSideSpec& s, QString text) {
-  text.replace(QLatin1String("%T"), L(s.table));
-  text.replace(QLatin1String("%K"), L(s.keyColumn));
-  text.replace(QLatin1String("%D"), L(s.moneyDateColumn));
-  text.replace(QLatin1String("%P"), L(s.partnerColumn));
-  text.replace(QLatin1String("%S"), L(s.shouldColumn));
-  text.replace(QLatin1String("%R"), L(s.realColumn));
-  text.replace(QLatin1String("%B"), L(s.billColumn));
-  text.replace(QLatin1String("%G"), L(s.regTable));
-  text.replace(QLatin1String("%M"), L(s.regMoneyColumn));
-  text.replace(QLatin1String("%N"), L(s.regManColumn));
+  text.replace(QLatin1String("%T"), QString::fromUtf8(s.table));
+  text.replace(QLatin1String("%K"), QString::fromUtf8(s.keyColumn));
+  text.replace(QLatin1String("%D"), QString::fromUtf8(s.moneyDateColumn));
+  text.replace(QLatin1String("%P"), QString::fromUtf8(s.partnerColumn));
+  text.replace(QLatin1String("%S"), QString::fromUtf8(s.shouldColumn));
+  text.replace(QLatin1String("%R"), QString::fromUtf8(s.realColumn));
+  text.replace(QLatin1String("%B"), QString::fromUtf8(s.billColumn));
+  text.replace(QLatin1String("%G"), QString::fromUtf8(s.regTable));
+  text.replace(QLatin1String("%M"), QString::fromUtf8(s.regMoneyColumn));
+  text.replace(QLatin1String("%N"), QString::fromUtf8(s.regManColumn));
   return text;
 }
 
@@ -137,16 +135,16 @@ SqlStatement DueListStatement(DueSide side, const DueListFilter& filter) {
       "LEFT JOIN UserInfo C ON A.UserNum = C.UserID WHERE 1 = 1"));
   PeriodFilter(QStringLiteral("A.HappenDate"), filter.from, filter.to).AppendPositional(st.sql, st.values);
   if (!filter.partnerName.isEmpty()) {
-    st.sql += QStringLiteral(" AND B.CustomerName LIKE ?") + L(LikeEscape);
+    st.sql += QStringLiteral(" AND B.CustomerName LIKE ?") + QString::fromUtf8(LikeEscape);
     st.values << LikeContainsPattern(filter.partnerName);
   }
   // ROUND: a residue of the floating arithmetic is settled; an empty Balance is not listed.
   if (!filter.showAll) st.sql += QStringLiteral(" AND ROUND(A.Balance, 4) <> 0");
   if (!filter.goodsName.isEmpty()) {
     // The goods first (one pass over their names), then their lines through the goods index.
-    st.sql += Sql(s, QStringLiteral(" AND A.%B IN (SELECT T1.%B FROM ")) + L(s.detailTable) +
+    st.sql += Sql(s, QStringLiteral(" AND A.%B IN (SELECT T1.%B FROM ")) + QString::fromUtf8(s.detailTable) +
               QStringLiteral(" T1 WHERE T1.GoodsID IN (SELECT T2.GoodsID FROM GoodsInfo T2 WHERE T2.GoodsName LIKE ?") +
-              L(LikeEscape) + QStringLiteral("))");
+              QString::fromUtf8(LikeEscape) + QStringLiteral("))");
     st.values << LikeContainsPattern(filter.goodsName);
   }
   st.sql += Sql(s, QStringLiteral(" ORDER BY A.%K DESC"));
@@ -197,7 +195,7 @@ void ExamineDue(DueSide side, int dueId, bool examine) {
 }
 
 void DeleteDue(TLedger& ledger, DueSide side, int dueId) {
-  if (IsDueExamined(side, dueId)) throw Refusal(L(DueExaminedDeleteMessage));
+  if (IsDueExamined(side, dueId)) throw Refusal(QString::fromUtf8(DueExaminedDeleteMessage));
   DeleteDueRows(ledger, DueSpec(side), {dueId});
 }
 
@@ -229,7 +227,7 @@ DueSourceBill SourceBillOf(DueSide side, int dueId) {
     return bill;
   }
   QSqlQuery q = ExecSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(L(s.billKindColumn), L(s.billTable), L(s.billColumn)),
+                            .arg(QString::fromUtf8(s.billKindColumn), QString::fromUtf8(s.billTable), QString::fromUtf8(s.billColumn)),
                         {bill.billId});
   if (q.next()) {
     bill.exists = true;
@@ -254,7 +252,7 @@ DueEntry LoadDue(DueSide side, int dueId) {
   QSqlQuery q = ReadRowOrFail(
       Sql(s, QStringLiteral("SELECT HappenDate, %D, %P, BillNo, %S, %R, Oddment, Balance, AccountID, Manager, "
                             "Remark, %B FROM %T WHERE %K = ?")),
-      {dueId}, L(DueGoneMessage));
+      {dueId}, QString::fromUtf8(DueGoneMessage));
   DueEntry e;
   e.id = dueId;
   e.happenDate = DbToDate(q.value(0));
@@ -300,7 +298,7 @@ void SaveDue(TLedger& ledger, DueSide side, DueEntry& entry) {
                                KeyOrNull(entry.accountId), TextOrNull(entry.remark)};
   if (id > 0) {
     QSqlQuery q = ReadRowOrFail(Sql(s, QStringLiteral("SELECT IFNULL(%B, 0) FROM %T WHERE %K = ?")), {id},
-                                L(DueGoneMessage));
+                                QString::fromUtf8(DueGoneMessage));
     billId = q.value(0).toInt();
     q.finish();
     QVariantList values = common;
@@ -326,21 +324,21 @@ void SaveDue(TLedger& ledger, DueSide side, DueEntry& entry) {
   RecalcStarts starts;
   JournalOrigin origin;
   origin.type = s.balanceKind;
-  origin.category = L(s.categoryName);
+  origin.category = QString::fromUtf8(s.categoryName);
   if (billId > 0) {
     origin.operType = s.postingOperType;
     origin.priKey = billId;
     const QVariant code = ScalarSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                        .arg(L(s.billCodeColumn), L(s.billTable), L(s.billColumn)),
+                                        .arg(QString::fromUtf8(s.billCodeColumn), QString::fromUtf8(s.billTable), QString::fromUtf8(s.billColumn)),
                                     {billId});
-    origin.title = L(s.postingTitlePrefix) + (code.isValid() ? code.toString() : entry.billNo);
+    origin.title = QString::fromUtf8(s.postingTitlePrefix) + (code.isValid() ? code.toString() : entry.billNo);
     const bool recorded = !entry.real.isNull() && !IsZeroAmount(entry.real.toDouble());
     if (recorded || HasJournalRow(origin.operType, origin.priKey))
       UpsertJournalRow(ledger, origin, entry.moneyDate, entry.real, entry.accountId, starts);
   } else {
     origin.operType = s.firstOperType;
     origin.priKey = id;
-    origin.title = L(s.firstTitle);
+    origin.title = QString::fromUtf8(s.firstTitle);
     UpsertJournalRow(ledger, origin, entry.moneyDate, entry.real, entry.accountId, starts);
   }
   starts.Run(ledger);
@@ -365,7 +363,7 @@ DueRegEntry LoadDueReg(DueSide side, int regId) {
   const DueSideSpec& s = DueSpec(side);
   QSqlQuery q = ReadRowOrFail(
       Sql(s, QStringLiteral("SELECT %K, RegDate, AccountID, %M, %N, Remark FROM %G WHERE RegID = ?")), {regId},
-      L(DueGoneMessage));
+      QString::fromUtf8(DueGoneMessage));
   DueRegEntry e;
   e.regId = regId;
   e.dueId = q.value(0).toInt();
@@ -379,22 +377,22 @@ DueRegEntry LoadDueReg(DueSide side, int regId) {
 
 void SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
   const DueSideSpec& s = DueSpec(side);
-  if (!entry.regDate.isValid()) throw Refusal(L(RegDateMissingMessage));
-  if (entry.accountId <= 0) throw Refusal(L(s.regAccountMissing));
-  if (entry.money.isNull()) throw Refusal(L(s.regMoneyMissing));
+  if (!entry.regDate.isValid()) throw Refusal(QString::fromUtf8(RegDateMissingMessage));
+  if (entry.accountId <= 0) throw Refusal(QString::fromUtf8(s.regAccountMissing));
+  if (entry.money.isNull()) throw Refusal(QString::fromUtf8(s.regMoneyMissing));
   const double amount = RoundCurrency(entry.money.toDouble());
 
   TransactionGuard guard;
   const QVariant outstanding = StoredBalance(s, entry.dueId);
-  if (!outstanding.isValid()) throw guard.Refuse(Refusal(L(DueGoneMessage)));
+  if (!outstanding.isValid()) throw guard.Refuse(Refusal(QString::fromUtf8(DueGoneMessage)));
   double old = 0;
   if (entry.regId > 0) {
     QSqlQuery q = ReadRowOrFail(Sql(s, QStringLiteral("SELECT IFNULL(%M, 0) FROM %G WHERE RegID = ?")),
-                                {entry.regId}, L(DueGoneMessage));
+                                {entry.regId}, QString::fromUtf8(DueGoneMessage));
     old = q.value(0).toDouble();
   }
   // An edited amount counts against the outstanding amount with its own old amount given back.
-  if (amount - old - outstanding.toDouble() > RegOverBalanceTolerance) throw guard.Refuse(Refusal(L(s.regOverBalance)));
+  if (amount - old - outstanding.toDouble() > RegOverBalanceTolerance) throw guard.Refuse(Refusal(QString::fromUtf8(s.regOverBalance)));
 
   int regId = entry.regId;
   const QVariantList values = {DateToDb(entry.regDate), KeyOrNull(entry.accountId), amount,
@@ -416,7 +414,7 @@ void SaveDueReg(TLedger& ledger, DueSide side, DueRegEntry& entry) {
   RecalcDueBalance(side, entry.dueId);
 
   RecalcStarts starts;
-  const JournalOrigin origin{s.regOperType, regId, s.balanceKind, L(s.categoryName), L(s.regTitle)};
+  const JournalOrigin origin{s.regOperType, regId, s.balanceKind, QString::fromUtf8(s.categoryName), QString::fromUtf8(s.regTitle)};
   UpsertJournalRow(ledger, origin, entry.regDate, amount, entry.accountId, starts);
   starts.Run(ledger);
   guard.CommitOrThrow();

@@ -5,8 +5,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 ReportColumns DueColumns(DueSide side, bool detail) {
   const DueReportTexts& t = DueTextsOf(side);
   const DueSideSpec& spec = DueSpec(side);
@@ -20,11 +18,11 @@ ReportColumns DueColumns(DueSide side, bool detail) {
   } else {
     // The print numbers its rows on the left.
     columns << Col("RecId", "序号", 50).Number().Export().Print(10).PrintLeft()
-            << Col(QStringLiteral("CustomerName"), L(t.partnerCaption), 200).Export().Print(40);
+            << Col(QStringLiteral("CustomerName"), QString::fromUtf8(t.partnerCaption), 200).Export().Print(40);
   }
-  columns << amount(L(spec.shouldColumn), L(t.shouldCaption)).Sum().Export().Print(20).TwoDecimals().PrintSum()
-          << amount(L(spec.realColumn), L(t.realCaption)).Sum().Export().Print(20).TwoDecimals().PrintSum();
-  const ReportColumn oddment = amount(QStringLiteral("Oddment"), detail ? QStringLiteral("去折扣") : L(t.summaryOddment));
+  columns << amount(QString::fromUtf8(spec.shouldColumn), QString::fromUtf8(t.shouldCaption)).Sum().Export().Print(20).TwoDecimals().PrintSum()
+          << amount(QString::fromUtf8(spec.realColumn), QString::fromUtf8(t.realCaption)).Sum().Export().Print(20).TwoDecimals().PrintSum();
+  const ReportColumn oddment = amount(QStringLiteral("Oddment"), detail ? QStringLiteral("去折扣") : QString::fromUtf8(t.summaryOddment));
   columns << (detail ? oddment.Sum() : oddment)
           << amount(QStringLiteral("Balance"), QStringLiteral("差额")).Sum().Export().Print(20).TwoDecimals().PrintSum();
   if (!detail) columns << Col("CustomerID", "CustomerID", 80).Hidden();

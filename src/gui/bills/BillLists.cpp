@@ -61,9 +61,6 @@ const PeriodCommand PeriodCommands[] = {
     {"M_ThisYear", "显示本年记录", TBillListPeriod::ThisYear},
 };
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-QString L(const char* text) { return QString::fromLatin1(text); }
-
 int LastKind(TBillSide side) { return side == TBillSide::StockOut ? LastShipmentBillKind : LastStockBillKind; }
 
 QString KindName(TBillSide side, int kind) {
@@ -83,16 +80,16 @@ void GiveMenu(QToolBar* bar, QAction* action, QMenu* menu) {
 // ---- Creation ----
 
 TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(parent), side_(side) {
-  setObjectName(IsOut() ? L("Fm_ShipmentManage") : L("Fm_Depositing"));
+  setObjectName(IsOut() ? QStringLiteral("Fm_ShipmentManage") : QStringLiteral("Fm_Depositing"));
   setWindowTitle(Text("出库登记", "入库管理"));
-  list_ = new ListWindow(this, IsOut() ? L("ShipmentBillID") : L("StockBillID"));
+  list_ = new ListWindow(this, IsOut() ? QStringLiteral("ShipmentBillID") : QStringLiteral("StockBillID"));
   BuildCommands();
 
-  QToolBar* bar = list_->MakeToolBar(L("ToolBar1"), {"TB_Add", "TB_Edit", "TB_Delete", "TBImport", "-", "TB_Print",
+  QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Add", "TB_Edit", "TB_Delete", "TBImport", "-", "TB_Print",
                                                      "TB_Export", "TB_Import", "TB_Design", "TB_Set", "-", "TB_Exit"});
-  GiveMenu(bar, Command(L("TB_Add")), addMenu_);
-  GiveMenu(bar, Command(L("TB_Design")), findChild<QMenu*>(L("PM_Design")));
-  if (IsOut()) GiveMenu(bar, Command(L("TB_Print")), findChild<QMenu*>(L("PM_Print")));
+  GiveMenu(bar, Command(QStringLiteral("TB_Add")), addMenu_);
+  GiveMenu(bar, Command(QStringLiteral("TB_Design")), findChild<QMenu*>(QStringLiteral("PM_Design")));
+  if (IsOut()) GiveMenu(bar, Command(QStringLiteral("TB_Print")), findChild<QMenu*>(QStringLiteral("PM_Print")));
 
   QWidget* filterBar = BuildFilterBar();
   BuildBillGrid();
@@ -104,18 +101,18 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
   lineLayout->setSpacing(2);
   if (IsOut()) {
     tip_ = new QLabel(linePanel);
-    tip_->setObjectName(L("TB_Tip"));
+    tip_->setObjectName(QStringLiteral("TB_Tip"));
     lineLayout->addWidget(tip_);
   }
   lineLayout->addWidget(lines_->Grid(), 1);
   auto* status = new QLabel(Text("出库记录可先保存暂不执行出库操作,记录出库后将不能再做任何修改",
                                  "入库记录可先保存暂不执行出库操作,记录入库后将不能再做任何修改"),
                             linePanel);
-  status->setObjectName(L("StatusBar1"));
+  status->setObjectName(QStringLiteral("StatusBar1"));
   lineLayout->addWidget(status);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->setObjectName(L("Splitter1"));
+  splitter->setObjectName(QStringLiteral("Splitter1"));
   splitter->addWidget(Grid());
   splitter->addWidget(linePanel);
   splitter->setStretchFactor(0, 3);
@@ -164,7 +161,7 @@ TBillListWindow::TBillListWindow(TBillSide side, QWidget* parent) : QWidget(pare
 
 TBillListWindow::~TBillListWindow() = default;
 
-QString TBillListWindow::Text(const char* stockOut, const char* stockIn) const { return U(IsOut() ? stockOut : stockIn); }
+QString TBillListWindow::Text(const char* stockOut, const char* stockIn) const { return QString::fromUtf8(IsOut() ? stockOut : stockIn); }
 
 DataGrid* TBillListWindow::Grid() const { return list_->Grid(); }
 DataGrid* TBillListWindow::LineGrid() const { return lines_->Grid(); }
@@ -181,34 +178,34 @@ void TBillListWindow::BuildCommands() {
   const QString print = IsOut() ? PrintShipmentBillProc.Key() : PrintStockBillProc.Key();
   const QString design = ShowReportDesignProc.Key();
 
-  command(L("TB_Add"), U("添加(&A)"), [this, defaultKind] { AddBill(defaultKind); });
-  command(L("TB_Edit"), U("修改(&E)"), [this] { EditBill(); });
-  command(L("TB_Delete"), U("删除(&D)"), [this] { DeleteBill(); });
-  command(L("TBImport"), Text("出库(&I)", "入库(&I)"), [this] { PostBill(); });
-  command(L("TB_Print"), U("打印(&P)"), [this] { PrintBill(CurrentKind(), 0); });
-  command(L("TB_Export"), U("导出(&O)"), [this] { ExportBills(); });
-  command(L("TB_Import"), U("导入"), [this] { ImportBills(); });
-  command(L("TB_Design"), U("报表设计"), [this] { DesignReport(IsOut() ? int(shkSale) : int(sbkPurchase)); });
-  command(L("TB_Set"), Text("出库单设置", "入库单设置"), [this] { BillSettings(); });
-  command(L("TB_Exit"), U("退出(&X)"), [this] { list_->CloseOwner(); });
-  command(L("N_Add"), U("添加(&A)"), [this, defaultKind] { AddBill(defaultKind); });
-  command(L("N_Edit"), U("修改(&E)"), [this] { EditBill(); });
-  command(L("N_Delete"), U("删除(&D)"), [this] { DeleteBill(); });
-  command(L("N_Post"), Text("出库(&F)", "入库(&F)"), [this] { PostBill(); });
-  command(L("N_CancelImport"), Text("取消出库(&C)", "取消入库(&C)"), [this] { CancelPosting(); });
-  command(L("TB_Search"), U("检索(&S)"), [this] { SearchByDate(); });
+  command(QStringLiteral("TB_Add"), QStringLiteral("添加(&A)"), [this, defaultKind] { AddBill(defaultKind); });
+  command(QStringLiteral("TB_Edit"), QStringLiteral("修改(&E)"), [this] { EditBill(); });
+  command(QStringLiteral("TB_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteBill(); });
+  command(QStringLiteral("TBImport"), Text("出库(&I)", "入库(&I)"), [this] { PostBill(); });
+  command(QStringLiteral("TB_Print"), QStringLiteral("打印(&P)"), [this] { PrintBill(CurrentKind(), 0); });
+  command(QStringLiteral("TB_Export"), QStringLiteral("导出(&O)"), [this] { ExportBills(); });
+  command(QStringLiteral("TB_Import"), QStringLiteral("导入"), [this] { ImportBills(); });
+  command(QStringLiteral("TB_Design"), QStringLiteral("报表设计"), [this] { DesignReport(IsOut() ? int(shkSale) : int(sbkPurchase)); });
+  command(QStringLiteral("TB_Set"), Text("出库单设置", "入库单设置"), [this] { BillSettings(); });
+  command(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
+  command(QStringLiteral("N_Add"), QStringLiteral("添加(&A)"), [this, defaultKind] { AddBill(defaultKind); });
+  command(QStringLiteral("N_Edit"), QStringLiteral("修改(&E)"), [this] { EditBill(); });
+  command(QStringLiteral("N_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteBill(); });
+  command(QStringLiteral("N_Post"), Text("出库(&F)", "入库(&F)"), [this] { PostBill(); });
+  command(QStringLiteral("N_CancelImport"), Text("取消出库(&C)", "取消入库(&C)"), [this] { CancelPosting(); });
+  command(QStringLiteral("TB_Search"), QStringLiteral("检索(&S)"), [this] { SearchByDate(); });
   for (const PeriodCommand& p : PeriodCommands)
-    command(L(p.name), U(p.caption), [this, period = p.period] { RunPeriod(period); });
-  command(L("M_SepcTime"), U("显示特定时间段记录"), [this] { SelectSpecificPeriod(); });
-  for (const char* name : {"TB_Add", "N_Add"}) list_->NeedsProcedure(L(name), newBill);
-  for (const char* name : {"TB_Edit", "N_Edit"}) list_->NeedsProcedure(L(name), editBill);
-  list_->NeedsProcedure(L("TB_Print"), print);
-  list_->NeedsProcedure(L("TB_Design"), design);
-  list_->NeedsProcedure(L("TB_Import"), IsOut() ? ImportShipmentBillsProc.Key() : ImportStockBillsProc.Key());
+    command(QString::fromLatin1(p.name), QString::fromUtf8(p.caption), [this, period = p.period] { RunPeriod(period); });
+  command(QStringLiteral("M_SepcTime"), QStringLiteral("显示特定时间段记录"), [this] { SelectSpecificPeriod(); });
+  for (const char* name : {"TB_Add", "N_Add"}) list_->NeedsProcedure(QString::fromLatin1(name), newBill);
+  for (const char* name : {"TB_Edit", "N_Edit"}) list_->NeedsProcedure(QString::fromLatin1(name), editBill);
+  list_->NeedsProcedure(QStringLiteral("TB_Print"), print);
+  list_->NeedsProcedure(QStringLiteral("TB_Design"), design);
+  list_->NeedsProcedure(QStringLiteral("TB_Import"), IsOut() ? ImportShipmentBillsProc.Key() : ImportStockBillsProc.Key());
 
   // The add menu: one item per kind, captioned with the kind's name when the window is shown.
   addMenu_ = new QMenu(this);
-  addMenu_->setObjectName(L("PopAdd"));
+  addMenu_->setObjectName(QStringLiteral("PopAdd"));
   for (int kind = 1; kind <= LastKind(side_); ++kind) {
     const QString name = QStringLiteral("N_AddKind%1").arg(kind);
     command(name, KindName(side_, kind), [this, kind] { AddBill(kind); });
@@ -218,13 +215,13 @@ void TBillListWindow::BuildCommands() {
 
   // The print menu of the stock-out list: the bill or its delivery note.
   if (IsOut()) {
-    command(L("N_PrintBill"), U("出库单"), [this] { PrintBill(CurrentKind(), 0); });
-    command(L("N_PrintDeliver"), U("送货单"), [this] { PrintBill(shkDeliveryNote, 0); });
+    command(QStringLiteral("N_PrintBill"), QStringLiteral("出库单"), [this] { PrintBill(CurrentKind(), 0); });
+    command(QStringLiteral("N_PrintDeliver"), QStringLiteral("送货单"), [this] { PrintBill(shkDeliveryNote, 0); });
     auto* printMenu = new QMenu(this);
-    printMenu->setObjectName(L("PM_Print"));
+    printMenu->setObjectName(QStringLiteral("PM_Print"));
     for (const char* name : {"N_PrintBill", "N_PrintDeliver"}) {
-      list_->NeedsProcedure(L(name), print);
-      printMenu->addAction(Command(L(name)));
+      list_->NeedsProcedure(QString::fromLatin1(name), print);
+      printMenu->addAction(Command(QString::fromLatin1(name)));
     }
   }
 
@@ -232,29 +229,29 @@ void TBillListWindow::BuildCommands() {
   static const char* const OutDesign[] = {"采购退货出库报表", "销售提货出库报表", "领用出库报表", "借货出库报表", "借入还出报表", "送货单"};
   static const char* const InDesign[] = {"采购收货入库报表", "销售退货入库报表", "生产产品入库报表", "领用退货入库报表", "借货入库报表", "借出还入报表"};
   auto* designMenu = new QMenu(this);
-  designMenu->setObjectName(L("PM_Design"));
+  designMenu->setObjectName(QStringLiteral("PM_Design"));
   for (int two = 1; two <= 6; ++two) {
     const QString name = QStringLiteral("N_Design%1").arg(two);
-    command(name, U((IsOut() ? OutDesign : InDesign)[two - 1]), [this, two] { DesignReport(two); });
+    command(name, QString::fromUtf8((IsOut() ? OutDesign : InDesign)[two - 1]), [this, two] { DesignReport(two); });
     list_->NeedsProcedure(name, design);
     designMenu->addAction(Command(name));
   }
   designMenu->addSeparator();
-  command(L("N_DesignHelp"), U("报表设计帮助"), [this] { OpenDesignHelp(); });
-  designMenu->addAction(Command(L("N_DesignHelp")));
+  command(QStringLiteral("N_DesignHelp"), QStringLiteral("报表设计帮助"), [this] { OpenDesignHelp(); });
+  designMenu->addAction(Command(QStringLiteral("N_DesignHelp")));
 
   // The bill menu; its print sub-menu is rebuilt from the templates each time it opens.
-  popup_ = list_->MakeMenu(L("PM_EditPopup"), {"N_Add", "N_Edit", "N_Delete", "-", "N_Post", "N_CancelImport"});
-  printMenu_ = popup_->addMenu(U("打印(&P)"));
-  printMenu_->setObjectName(L("N_Print"));
-  printMenu_->menuAction()->setObjectName(L("N_PrintMenu"));
+  popup_ = list_->MakeMenu(QStringLiteral("PM_EditPopup"), {"N_Add", "N_Edit", "N_Delete", "-", "N_Post", "N_CancelImport"});
+  printMenu_ = popup_->addMenu(QStringLiteral("打印(&P)"));
+  printMenu_->setObjectName(QStringLiteral("N_Print"));
+  printMenu_->menuAction()->setObjectName(QStringLiteral("N_PrintMenu"));
   connect(popup_, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { PreparePopup(); }); });
-  Command(L("N_CancelImport"))->setVisible(TBillService::MayCancelPostings());
+  Command(QStringLiteral("N_CancelImport"))->setVisible(TBillService::MayCancelPostings());
 }
 
 QWidget* TBillListWindow::BuildFilterBar() {
   auto* panel = new QWidget(this);
-  panel->setObjectName(L("Panel_Filter"));
+  panel->setObjectName(QStringLiteral("Panel_Filter"));
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(4, 2, 4, 2);
   const auto label = [&](const QString& text) {
@@ -264,7 +261,7 @@ QWidget* TBillListWindow::BuildFilterBar() {
   };
   const auto edit = [&](const char* name, int width) {
     auto* e = new TKtEdit(panel);
-    e->setObjectName(L(name));
+    e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
     layout->addWidget(e);
     return e;
@@ -272,46 +269,46 @@ QWidget* TBillListWindow::BuildFilterBar() {
 
   label(Text("出库方式", "入库方式"));
   kindBox_ = new QComboBox(panel);
-  kindBox_->setObjectName(L("Cbx_StockType"));
+  kindBox_->setObjectName(QStringLiteral("Cbx_StockType"));
   kindBox_->setMinimumWidth(110);
   layout->addWidget(kindBox_);
-  label(U("原始单号"));
+  label(QStringLiteral("原始单号"));
   paperEdit_ = edit("Edt_PaperCode", 90);
   label(Text("客户", "供货商"));
   partnerBox_ = new QComboBox(panel);
-  partnerBox_->setObjectName(L("EdtProviderName"));
+  partnerBox_->setObjectName(QStringLiteral("EdtProviderName"));
   partnerBox_->setEditable(true);
   partnerBox_->setInsertPolicy(QComboBox::NoInsert);
   partnerBox_->setMinimumWidth(130);
   partnerBox_->lineEdit()->installEventFilter(this);
   layout->addWidget(partnerBox_);
-  goodsNameLabel_ = label(U("商品名称"));
+  goodsNameLabel_ = label(QStringLiteral("商品名称"));
   goodsNameEdit_ = edit("EdtGoodsName", 100);
   goodsNameEdit_->installEventFilter(this);
-  goodCodeLabel_ = label(U("商品编码"));
+  goodCodeLabel_ = label(QStringLiteral("商品编码"));
   goodCodeEdit_ = edit("EdtGoodCode", 90);
   goodCodeEdit_->installEventFilter(this);
-  label(U("状态"));
+  label(QStringLiteral("状态"));
   stateBox_ = new QComboBox(panel);
-  stateBox_->setObjectName(L("Cbx_State"));
-  stateBox_->addItems({U("全部"), Text("已出库", "已入库"), Text("未出库", "未入库")});
+  stateBox_->setObjectName(QStringLiteral("Cbx_State"));
+  stateBox_->addItems({QStringLiteral("全部"), Text("已出库", "已入库"), Text("未出库", "未入库")});
   stateBox_->setCurrentIndex(0);
   layout->addWidget(stateBox_);
   if (IsOut()) {
-    label(U("收货人"));
+    label(QStringLiteral("收货人"));
     receiverEdit_ = edit("Edt_Receiver", 80);
   }
 
   auto* search = new QToolButton(panel);
-  search->setDefaultAction(Command(L("TB_Search")));
+  search->setDefaultAction(Command(QStringLiteral("TB_Search")));
   search->setToolButtonStyle(Qt::ToolButtonTextOnly);
   auto* periods = new QMenu(search);
-  periods->setObjectName(L("PM_Search"));
-  for (const PeriodCommand& p : PeriodCommands) periods->addAction(Command(L(p.name)));
-  periods->addAction(Command(L("M_SepcTime")));
+  periods->setObjectName(QStringLiteral("PM_Search"));
+  for (const PeriodCommand& p : PeriodCommands) periods->addAction(Command(QString::fromLatin1(p.name)));
+  periods->addAction(Command(QStringLiteral("M_SepcTime")));
   search->setMenu(periods);
   search->setPopupMode(QToolButton::MenuButtonPopup);
-  if (IsOut()) search->setToolTip(U("点击右边的三角可按时间段显示数据"));
+  if (IsOut()) search->setToolTip(QStringLiteral("点击右边的三角可按时间段显示数据"));
   layout->addWidget(search);
   layout->addStretch(1);
   return panel;
@@ -320,29 +317,29 @@ QWidget* TBillListWindow::BuildFilterBar() {
 void TBillListWindow::BuildBillGrid() {
   DataGrid* grid = Grid();
   const auto text = [grid](const char* field, const char* caption, int width) {
-    grid->AddColumn(L(field), U(caption), width);
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
   };
   const auto money = [grid](const char* field, const char* caption) {
-    grid->AddColumn(L(field), U(caption), 75, GridColumnKind::Number)
-        .SetDisplayFormat(L(MoneyFormat))
-        .SetSummary(GridSummaryKind::Sum, L(MoneyFormat));
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 75, GridColumnKind::Number)
+        .SetDisplayFormat(QString::fromLatin1(MoneyFormat))
+        .SetSummary(GridSummaryKind::Sum, QString::fromLatin1(MoneyFormat));
   };
   const auto hidden = [grid](const char* field) {
-    grid->AddColumn(L(field), L(field), 60).SetVisible(false).SetDisableGrouping(true);
+    grid->AddColumn(QString::fromLatin1(field), QString::fromLatin1(field), 60).SetVisible(false).SetDisableGrouping(true);
   };
-  grid->AddColumn(L("RecID"), U("序号"), 40, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
   if (IsOut()) {
     text("ShipmentBillCode", "出库单号", 165);
     text("PaperCode", "原始单号", 90);
     text("ShipmentTypeName", "出库方式", 95);
     text("CustomerName", "单位或部门名称", 150);
-    grid->AddColumn(L("ShipmentDate"), U("出库日期"), 80, GridColumnKind::Date);
+    grid->AddColumn(QStringLiteral("ShipmentDate"), QStringLiteral("出库日期"), 80, GridColumnKind::Date);
     text("Manager", "经办人", 60);
     text("UserName", "制单人", 60);
-    grid->AddColumn(L("IsSent"), U("是否出库"), 60, GridColumnKind::Check);
+    grid->AddColumn(QStringLiteral("IsSent"), QStringLiteral("是否出库"), 60, GridColumnKind::Check);
     money("ShouldReceive", "应收");
     money("RealReceive", "实收");
-    grid->AddColumn(L("PrintNum"), U("打印次数"), 60, GridColumnKind::Number);
+    grid->AddColumn(QStringLiteral("PrintNum"), QStringLiteral("打印次数"), 60, GridColumnKind::Number);
     text("Remark", "备注", 120);
     text("Receiver", "收货人", 70);
     text("Director", "主管", 60);
@@ -355,11 +352,11 @@ void TBillListWindow::BuildBillGrid() {
     text("StockTypeName", "入库方式", 95);
     text("PaperCode", "原始单号", 90);
     text("CName", "单位或部门名称", 150);
-    grid->AddColumn(L("StockDate"), U("进货日期"), 80, GridColumnKind::Date);
+    grid->AddColumn(QStringLiteral("StockDate"), QStringLiteral("进货日期"), 80, GridColumnKind::Date);
     text("Manager", "经办人", 60);
     text("UserName", "制单人", 60);
     text("StorageName", "收入仓库", 80);
-    grid->AddColumn(L("IsSent"), U("是否入库"), 60, GridColumnKind::Check);
+    grid->AddColumn(QStringLiteral("IsSent"), QStringLiteral("是否入库"), 60, GridColumnKind::Check);
     money("ShouldPay", "应付");
     money("RealPay", "实付");
     text("Director", "主管", 60);
@@ -367,7 +364,7 @@ void TBillListWindow::BuildBillGrid() {
     text("BookKeeper", "记帐", 60);
     text("StoreKeeper", "保管", 60);
     text("Remark", "备注", 120);
-    grid->AddColumn(L("PrintNum"), U("打印次数"), 60, GridColumnKind::Number);
+    grid->AddColumn(QStringLiteral("PrintNum"), QStringLiteral("打印次数"), 60, GridColumnKind::Number);
     hidden("ProviderID");
   }
   hidden("UserID");
@@ -375,7 +372,7 @@ void TBillListWindow::BuildBillGrid() {
   hidden(IsOut() ? "ShipmentBillID" : "StockBillID");
   grid->SetUserPopupMenu(popup_);
   grid->SetFooterVisible(true);
-  grid->setToolTip(U("本列表默认只显示本月数据，如果查看历史数据，点检索右边的下拉菜单进行检索"));
+  grid->setToolTip(QStringLiteral("本列表默认只显示本月数据，如果查看历史数据，点检索右边的下拉菜单进行检索"));
   grid->SetRowColors([](const GridDataModel& model, int row) {
     GridRowColors colors;
     if (model.Value(row, QStringLiteral("IsSent")).toInt() == 1) colors.text = PostedTextColor;
@@ -385,19 +382,19 @@ void TBillListWindow::BuildBillGrid() {
   connect(list_, &ListWindow::CurrentChanged, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
   connect(grid, &DataGrid::RecordActivated, this, [this] {
     RunGuarded([this] {
-      if (Command(L("TB_Edit"))->isEnabled()) EditBill();
+      if (Command(QStringLiteral("TB_Edit"))->isEnabled()) EditBill();
     });
   });
 }
 
 void TBillListWindow::BuildLineGrid() {
-  lines_ = new ListWindow(this, L("DetailID"), L("dxDBGrid2"));
+  lines_ = new ListWindow(this, QStringLiteral("DetailID"), QStringLiteral("dxDBGrid2"));
   DataGrid* grid = lines_->Grid();
   const auto text = [grid](const char* field, const char* caption, int width) {
-    grid->AddColumn(L(field), U(caption), width);
+    grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width);
   };
   const auto number = [grid](const char* field, const char* caption, bool sum = false) -> GridColumn& {
-    GridColumn& column = grid->AddColumn(L(field), U(caption), 70, GridColumnKind::Number);
+    GridColumn& column = grid->AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 70, GridColumnKind::Number);
     if (sum) column.SetSummary(GridSummaryKind::Sum);
     return column;
   };
@@ -417,8 +414,8 @@ void TBillListWindow::BuildLineGrid() {
     number("SubUnitAmount", "子单位数量");
   } else {
     AddReportColumns(grid, {GoodsColumns(GoodsListWidths)});
-    grid->AddColumn(L("ProduceDate"), U("生产日期"), 80, GridColumnKind::Date);
-    grid->AddColumn(L("PeriodOfValidity"), U("有效期止"), 80, GridColumnKind::Date);
+    grid->AddColumn(QStringLiteral("ProduceDate"), QStringLiteral("生产日期"), 80, GridColumnKind::Date);
+    grid->AddColumn(QStringLiteral("PeriodOfValidity"), QStringLiteral("有效期止"), 80, GridColumnKind::Date);
     number("Amount", "数量", true);
     number("Price", "单价");
     number("TotalPrice", "总价", true);
@@ -427,7 +424,7 @@ void TBillListWindow::BuildLineGrid() {
   }
   // The profit only where the database shows it.
   if (IsOut() && DM_Main)
-    grid->Column(L("Gain"))->SetVisible(DM_Main->GetSysParamInt(QStringLiteral("ShipmentDetailListShowGain"), 0) == 1);
+    grid->Column(QStringLiteral("Gain"))->SetVisible(DM_Main->GetSysParamInt(QStringLiteral("ShipmentDetailListShowGain"), 0) == 1);
   grid->SetFooterVisible(true);
   lines_->UseLayoutFile(objectName(), GridLayoutSlot::Detail);
   // Without a bill the statement of none: no lines, but the grid keeps its columns.
@@ -437,11 +434,11 @@ void TBillListWindow::BuildLineGrid() {
 
 void TBillListWindow::FillCombos() {
   if (IsOut()) {
-    FillComboFromTable(kindBox_, L("ShipmentType"), L("ShipmentTypeID"), L("ShipmentTypeName"));
-    FillComboFromTable(partnerBox_, L("CustomerInfo"), L("CustomerID"), L("CustomerName"), L("CustomerKind=2"));
+    FillComboFromTable(kindBox_, QStringLiteral("ShipmentType"), QStringLiteral("ShipmentTypeID"), QStringLiteral("ShipmentTypeName"));
+    FillComboFromTable(partnerBox_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=2"));
   } else {
-    FillComboFromTable(kindBox_, L("StockType"), L("StockTypeID"), L("StockTypeName"));
-    FillComboFromTable(partnerBox_, L("CustomerInfo"), L("CustomerID"), L("CustomerName"), L("CustomerKind=1"));
+    FillComboFromTable(kindBox_, QStringLiteral("StockType"), QStringLiteral("StockTypeID"), QStringLiteral("StockTypeName"));
+    FillComboFromTable(partnerBox_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=1"));
   }
   kindBox_->setCurrentIndex(0);
   partnerBox_->setCurrentIndex(-1);
@@ -460,8 +457,8 @@ void TBillListWindow::ApplyKindNames() {
 
 void TBillListWindow::ApplyGoodsCaptions() {
   if (!DM_Main) return;
-  goodsNameLabel_->setText(DM_Main->GoodFieldCustom()->Caption(L("GoodsName")));
-  goodCodeLabel_->setText(DM_Main->GoodFieldCustom()->Caption(L("GoodCode")));
+  goodsNameLabel_->setText(DM_Main->GoodFieldCustom()->Caption(QStringLiteral("GoodsName")));
+  goodCodeLabel_->setText(DM_Main->GoodFieldCustom()->Caption(QStringLiteral("GoodCode")));
 }
 
 void TBillListWindow::FirstShown() {
@@ -523,8 +520,8 @@ void TBillListWindow::RunSearch(bool withDates) {
   const SqlStatement st = BillListStatement(side_, filter, withDates ? &range : nullptr);
   if (withDates && tip_) {
     tip_->setText(from_.isValid() || to_.isValid()
-                      ? U("当前显示记录时间从：") + from_.toString(L("yyyy-MM-dd")) + L(" -- ") + to_.toString(L("yyyy-MM-dd"))
-                      : U("当前显示所有记录"));
+                      ? QStringLiteral("当前显示记录时间从：") + from_.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" -- ") + to_.toString(QStringLiteral("yyyy-MM-dd"))
+                      : QStringLiteral("当前显示所有记录"));
   }
   lastStatement_ = st;
   list_->SetQuery(st.sql, st.values);
@@ -541,22 +538,22 @@ void TBillListWindow::RefreshList(int billId) {
 int TBillListWindow::CurrentBill() const { return list_->HasRecords() ? list_->CurrentKey() : 0; }
 
 int TBillListWindow::CurrentKind() const {
-  return Grid()->CurrentValue(IsOut() ? L("ShipmentTypeID") : L("StockTypeID")).toInt();
+  return Grid()->CurrentValue(IsOut() ? QStringLiteral("ShipmentTypeID") : QStringLiteral("StockTypeID")).toInt();
 }
 
-bool TBillListWindow::CurrentPosted() const { return Grid()->CurrentValue(L("IsSent")).toInt() == 1; }
+bool TBillListWindow::CurrentPosted() const { return Grid()->CurrentValue(QStringLiteral("IsSent")).toInt() == 1; }
 
 void TBillListWindow::UpdateCommands() {
   const bool any = CurrentBill() > 0;
   const bool posted = any && CurrentPosted();
-  list_->EnableCommands({L("TB_Delete"), L("TBImport"), L("N_Delete"), L("N_Post")}, any && !posted);
-  list_->EnableCommands({L("N_CancelImport")}, posted && TBillService::MayCancelPostings());
-  list_->EnableCommands({L("TB_Edit"), L("N_Edit"), L("TB_Print"), L("N_PrintBill"), L("N_PrintDeliver")}, any);
+  list_->EnableCommands({QStringLiteral("TB_Delete"), QStringLiteral("TBImport"), QStringLiteral("N_Delete"), QStringLiteral("N_Post")}, any && !posted);
+  list_->EnableCommands({QStringLiteral("N_CancelImport")}, posted && TBillService::MayCancelPostings());
+  list_->EnableCommands({QStringLiteral("TB_Edit"), QStringLiteral("N_Edit"), QStringLiteral("TB_Print"), QStringLiteral("N_PrintBill"), QStringLiteral("N_PrintDeliver")}, any);
 }
 
 void TBillListWindow::PreparePopup() {
   UpdateCommands();
-  Command(L("N_CancelImport"))->setVisible(TBillService::MayCancelPostings());
+  Command(QStringLiteral("N_CancelImport"))->setVisible(TBillService::MayCancelPostings());
   FreeMenuSubItems(printMenu_, false);
   const bool printable = CurrentBill() > 0 &&
                          ShowRegistry::Instance().IsRegistered(IsOut() ? PrintShipmentBillProc.Key() : PrintStockBillProc.Key());
@@ -614,7 +611,7 @@ void TBillListWindow::PostBill() {
     });
   }
   RefreshList(id);
-  if (posted && IsOut()) ShowInfo(U(ShipmentPostedMessage));
+  if (posted && IsOut()) ShowInfo(QString::fromUtf8(ShipmentPostedMessage));
 }
 
 void TBillListWindow::CancelPosting() {
@@ -633,7 +630,7 @@ void TBillListWindow::CancelPosting() {
     });
   }
   RefreshList(id);
-  if (cancelled && IsOut()) ShowInfo(U(ShipmentCancelledMessage));
+  if (cancelled && IsOut()) ShowInfo(QString::fromUtf8(ShipmentCancelledMessage));
 }
 
 void TBillListWindow::PrintBill(int kind, int reportId) {
@@ -660,7 +657,7 @@ void TBillListWindow::ExportBills() {
 
 void TBillListWindow::ImportBills() {
   const QString file =
-      ChooseOpenFile(U("导入"), QString(), {U("Excel文件(*.xls)"), L("(*.xlsx)")});
+      ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
   if (file.isEmpty()) return;
   if (IsOut()) {
     if (const auto import = ShowProcedureOf(ImportShipmentBillsProc)) import(file);

@@ -13,12 +13,6 @@
 #include "gui/controls/ListWindow.h"
 #include "gui/controls/ReportGridColumns.h"
 
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
-
 void ShowFormulaList(TOpenBill& bill) {
   TFm_FormulaList picker(bill, QApplication::activeWindow());
   picker.exec();
@@ -26,19 +20,19 @@ void ShowFormulaList(TOpenBill& bill) {
 
 TFm_FormulaList::TFm_FormulaList(TOpenBill& bill, QWidget* parent) : QDialog(parent), bill_(bill) {
   setObjectName(QStringLiteral("Fm_FormulaList"));
-  setWindowTitle(U("选择配方"));
+  setWindowTitle(QStringLiteral("选择配方"));
   resize(820, 480);
 
   list_ = new ListWindow(this, QStringLiteral("FormulaID"));
-  list_->AddCommand(QStringLiteral("TBPrint"), U("选择(&S)"), [this] { Choose(); });
-  list_->AddCommand(QStringLiteral("ToolButton5"), U("退出(&X)"), [this] { reject(); });
+  list_->AddCommand(QStringLiteral("TBPrint"), QStringLiteral("选择(&S)"), [this] { Choose(); });
+  list_->AddCommand(QStringLiteral("ToolButton5"), QStringLiteral("退出(&X)"), [this] { reject(); });
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TBPrint", "-", "ToolButton5"});
   DataGrid* grid = list_->Grid();
-  grid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number);
-  grid->AddColumn(QStringLiteral("FormulaName"), U("配方名称"), 160);
+  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
+  grid->AddColumn(QStringLiteral("FormulaName"), QStringLiteral("配方名称"), 160);
   AddReportColumns(grid, {FormulaProductColumns(80)});
-  grid->AddColumn(QStringLiteral("AddDate"), U("添加日期"), 90, GridColumnKind::Date);
-  grid->AddColumn(QStringLiteral("Remark"), U("备注"), 160);
+  grid->AddColumn(QStringLiteral("AddDate"), QStringLiteral("添加日期"), 90, GridColumnKind::Date);
+  grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 160);
   list_->UseLayoutFile(QStringLiteral("Fm_FormulaList"));
 
   seAmount_ = new QSpinBox(this);
@@ -47,7 +41,7 @@ TFm_FormulaList::TFm_FormulaList(TOpenBill& bill, QWidget* parent) : QDialog(par
   seAmount_->setValue(1);
   auto* setsRow = new QHBoxLayout;
   setsRow->setContentsMargins(8, 4, 8, 4);
-  setsRow->addWidget(new QLabel(U("出库套数"), this));
+  setsRow->addWidget(new QLabel(QStringLiteral("出库套数"), this));
   setsRow->addWidget(seAmount_);
   setsRow->addStretch(1);
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-
 TStyleEdit* NumberBox(QWidget* parent, const char* name) {
   auto* edit = new TStyleEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
@@ -27,7 +25,7 @@ TStyleEdit* NumberBox(QWidget* parent, const char* name) {
 
 QString Amount(double value) { return QString::asprintf("%.2f", value); }
 
-void RefuseNumber(const QString& text) { ShowInfo(U("\"%1\"不是有效的数值!").arg(text)); }
+void RefuseNumber(const QString& text) { ShowInfo(QStringLiteral("\"%1\"不是有效的数值!").arg(text)); }
 
 }  // namespace
 
@@ -45,7 +43,7 @@ TRebatePanel::TRebatePanel(TBillEditor& bill, std::function<void()> changed, QWi
   btnDown_ = new QToolButton(this);
   btnDown_->setObjectName(QStringLiteral("SE_RebateDown"));
   btnDown_->setText(QStringLiteral("-1"));
-  btnCancel_ = new QPushButton(U("关闭(&C)"), this);
+  btnCancel_ = new QPushButton(QStringLiteral("关闭(&C)"), this);
   btnCancel_->setObjectName(QStringLiteral("BtnCancel"));
   btnCancel_->setAutoDefault(false);
 
@@ -62,11 +60,11 @@ TRebatePanel::TRebatePanel(TBillEditor& bill, std::function<void()> changed, QWi
   rebateRow->addWidget(btnDown_);
   rebateRow->addWidget(new QLabel(QStringLiteral("%"), this));
   auto* layout = new QGridLayout(this);
-  layout->addWidget(new QLabel(U("原金额"), this), 0, 0);
+  layout->addWidget(new QLabel(QStringLiteral("原金额"), this), 0, 0);
   layout->addWidget(se1_, 0, 1);
-  layout->addWidget(new QLabel(U("折扣"), this), 1, 0);
+  layout->addWidget(new QLabel(QStringLiteral("折扣"), this), 1, 0);
   layout->addLayout(rebateRow, 1, 1);
-  layout->addWidget(new QLabel(U("折后金额"), this), 2, 0);
+  layout->addWidget(new QLabel(QStringLiteral("折后金额"), this), 2, 0);
   layout->addWidget(seReceive_, 2, 1);
   layout->addWidget(btnCancel_, 3, 1, Qt::AlignRight);
   setMinimumWidth(260);

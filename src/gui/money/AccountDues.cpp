@@ -92,8 +92,6 @@ const DueWindowSpec PayableWindow = {
 
 const DueWindowSpec& WindowSpec(DueSide side) { return side == DueSide::Receivable ? ReceivableWindow : PayableWindow; }
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-
 const QColor ExaminedText(0, 102, 0);
 
 // Amount boxes here open empty rather than at 0.
@@ -145,9 +143,9 @@ void ShowPayRegEdit(int regId) { TFm_PayReg(0, 0, regId, QApplication::activeWin
 TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent), side_(side) {
   const DueWindowSpec& w = WindowSpec(side);
   const DueSideSpec& s = DueSpec(side);
-  setObjectName(U(w.objectName));
-  setWindowTitle(U(w.caption));
-  list_ = new ListWindow(this, U(s.keyColumn));
+  setObjectName(QString::fromUtf8(w.objectName));
+  setWindowTitle(QString::fromUtf8(w.caption));
+  list_ = new ListWindow(this, QString::fromUtf8(s.keyColumn));
 
   list_->AddCommand("TB_Add", "添加(&A)", [this] { Add(); });
   list_->AddCommand("TB_Delete", "删除(&D)", [this] { Delete(); });
@@ -163,7 +161,7 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   list_->AddCommand("N_Delete", "删除", [this] { Delete(); });
   list_->AddCommand("N_Edit", "修改", [this] { Edit(); });
   list_->AddCommand("N_Exam", "审核", [this] { Examine(true); });
-  list_->AddCommand("N_ViewBill", U(w.viewBillCaption), [this] { ViewBill(); });
+  list_->AddCommand("N_ViewBill", QString::fromUtf8(w.viewBillCaption), [this] { ViewBill(); });
   list_->AddCommand("N_BatchDelete", "批量删除", [this] { BatchDelete(); });
   for (const char* name : {"TB_Add", "N_Add"}) list_->NeedsProcedure(name, w.add.Key());
   for (const char* name : {"TB_Edit", "N_Edit"}) list_->NeedsProcedure(name, w.edit.Key());
@@ -178,21 +176,21 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   DataGrid* grid = list_->Grid();
   grid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   grid->AddColumn("HappenDate", "发生日期", 80);
-  grid->AddColumn(U(s.moneyDateColumn), U(w.moneyDateCaption), 80);
-  grid->AddColumn("CustomerName", U(w.partnerCaption), 140);
+  grid->AddColumn(QString::fromUtf8(s.moneyDateColumn), QString::fromUtf8(w.moneyDateCaption), 80);
+  grid->AddColumn("CustomerName", QString::fromUtf8(w.partnerCaption), 140);
   grid->AddColumn("BillNo", "单据号", 130);
-  grid->AddColumn(U(s.shouldColumn), U(w.shouldCaption), 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(U(s.realColumn), U(w.realCaption), 90, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
+  grid->AddColumn(QString::fromUtf8(s.shouldColumn), QString::fromUtf8(w.shouldCaption), 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
+  grid->AddColumn(QString::fromUtf8(s.realColumn), QString::fromUtf8(w.realCaption), 90, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
   // Money columns that the grid's field-name rules do not know.
   const QString money = GetDisplayFormat(MoneyLength);
   grid->AddColumn("Oddment", "去零头", 60, GridColumnKind::Number).SetDisplayFormat(money);
   grid->AddColumn("Balance", "余额", 80, GridColumnKind::Number).SetSummary(GridSummaryKind::Sum);
-  grid->AddColumn(U(w.handlerField), "经办人", 70);
+  grid->AddColumn(QString::fromUtf8(w.handlerField), "经办人", 70);
   if (w.operatorColumn) grid->AddColumn("UserName", "操作人", 70);
   grid->AddColumn("ExamState", "审核状态", 60, GridColumnKind::Check);
   grid->AddColumn("Remark", "备注", 160);
-  grid->AddColumn(U(s.keyColumn), U(s.keyColumn)).SetVisible(false);
-  grid->AddColumn(U(s.billColumn), U(s.billColumn)).SetVisible(false);
+  grid->AddColumn(QString::fromUtf8(s.keyColumn), QString::fromUtf8(s.keyColumn)).SetVisible(false);
+  grid->AddColumn(QString::fromUtf8(s.billColumn), QString::fromUtf8(s.billColumn)).SetVisible(false);
   grid->AddColumn("AccountID", "AccountID").SetVisible(false);
   grid->SetMultiSelect(true);
   grid->SetUserPopupMenu(menu);
@@ -203,7 +201,7 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
     if (column >= 0 && model.Value(row, column).toInt() == 1) colors.text = ExaminedText;
     return colors;
   });
-  list_->UseLayoutFile(U(w.objectName));
+  list_->UseLayoutFile(QString::fromUtf8(w.objectName));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { Edit(); }); });
   list_->RequeryOnChanges(ChangeKind::Money);
   list_->RequeryOnChanges(ChangeKind::Bills);
@@ -211,7 +209,7 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
 
   // The registrations.
   regs_ = new ListWindow(this, QStringLiteral("RegID"), QStringLiteral("dxDBGrid2"));
-  regs_->AddCommand("TB_RegAdd", U(w.regAddCaption), [this] { RegAdd(); });
+  regs_->AddCommand("TB_RegAdd", QString::fromUtf8(w.regAddCaption), [this] { RegAdd(); });
   regs_->AddCommand("TB_RegEdit", "修改(&M)", [this] { RegEdit(); });
   regs_->AddCommand("TB_RegDelete", "删除(&R)", [this] { RegDelete(); });
   regs_->NeedsProcedure("TB_RegAdd", w.regAdd.Key());
@@ -220,17 +218,17 @@ TDueListWindow::TDueListWindow(DueSide side, QWidget* parent) : QWidget(parent),
   DataGrid* regGrid = regs_->Grid();
   regGrid->AddColumn("RecID", "序号", 40, GridColumnKind::Number);
   regGrid->AddColumn("RegDate", "登记日期", 80);
-  regGrid->AddColumn(U(s.regMoneyColumn), U(w.regMoneyCaption), 80, GridColumnKind::Number)
+  regGrid->AddColumn(QString::fromUtf8(s.regMoneyColumn), QString::fromUtf8(w.regMoneyCaption), 80, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Sum)
       .SetDisplayFormat(money)
       .SetSummaryFormat(money);
   regGrid->AddColumn("AccountName", "帐户名称", 120);
   regGrid->AddColumn("UserName", "经办人", 70);
-  regGrid->AddColumn(U(s.regManColumn), U(w.regManCaption), 80);
+  regGrid->AddColumn(QString::fromUtf8(s.regManColumn), QString::fromUtf8(w.regManCaption), 80);
   regGrid->AddColumn("Remark", "备注", 160);
   regGrid->AddColumn("RegID", "RegID").SetVisible(false);
   regGrid->SetFooterVisible(true);
-  regs_->UseLayoutFile(U(w.objectName), GridLayoutSlot::Detail);
+  regs_->UseLayoutFile(QString::fromUtf8(w.objectName), GridLayoutSlot::Detail);
   if (w.regDoubleClickEdits)
     connect(regGrid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { RegEdit(); }); });
   regs_->SetLines([side = side_](int dueId) { return DueRegListStatement(side, dueId); });
@@ -325,7 +323,7 @@ void TDueListWindow::RefreshRegList() { regs_->ShowLinesOf(CurrentID()); }
 void TDueListWindow::UpdateMenuCommands() {
   const bool any = list_->HasRecords() && CurrentID() > 0;
   const DueSideSpec& s = DueSpec(side_);
-  list_->EnableCommands({"N_ViewBill"}, any && list_->Grid()->CurrentValue(U(s.billColumn)).toInt() > 0);
+  list_->EnableCommands({"N_ViewBill"}, any && list_->Grid()->CurrentValue(QString::fromUtf8(s.billColumn)).toInt() > 0);
   list_->EnableCommands({"N_Exam"}, any && !CurrentExamined());
   list_->EnableCommands({"N_BatchDelete"}, any);
 }
@@ -339,7 +337,7 @@ void TDueListWindow::Edit() {
   const int id = CurrentID();
   if (id <= 0) return;
   if (CurrentExamined()) {
-    ShowInfo(U(DueExaminedEditMessage));
+    ShowInfo(QString::fromUtf8(DueExaminedEditMessage));
     return;
   }
   if (const auto edit = ShowProcedureOf(WindowSpec(side_).edit)) edit(id);
@@ -350,10 +348,10 @@ void TDueListWindow::Delete() {
   const int id = CurrentID();
   if (id <= 0) return;
   if (CurrentExamined()) {
-    ShowInfo(U(DueExaminedDeleteMessage));
+    ShowInfo(QString::fromUtf8(DueExaminedDeleteMessage));
     return;
   }
-  if (!Confirm(U(DueDeleteQuestion))) return;
+  if (!Confirm(QString::fromUtf8(DueDeleteQuestion))) return;
   RunGuarded([&] { DeleteDue(Ledger(), side_, id); });
   list_->FlushRequery();
 }
@@ -361,7 +359,7 @@ void TDueListWindow::Delete() {
 void TDueListWindow::BatchDelete() {
   if (!list_->HasRecords()) return;
   const QVector<int> ids = list_->SelectedOrCurrentKeys();
-  if (ids.isEmpty() || !Confirm(U(DueBatchDeleteQuestion))) return;
+  if (ids.isEmpty() || !Confirm(QString::fromUtf8(DueBatchDeleteQuestion))) return;
   {
     WaitCursor wait;
     DeleteDues(Ledger(), side_, ids);
@@ -374,7 +372,7 @@ void TDueListWindow::Examine(bool examine) {
   if (id <= 0) return;
   ExamineDue(side_, id, examine);
   list_->FlushRequery();
-  ShowInfo(U(examine ? DueExaminedMessage : DueUnexaminedMessage));
+  ShowInfo(QString::fromUtf8(examine ? DueExaminedMessage : DueUnexaminedMessage));
 }
 
 void TDueListWindow::ViewBill() {
@@ -383,7 +381,7 @@ void TDueListWindow::ViewBill() {
   const DueSourceBill bill = SourceBillOf(side_, id);
   if (bill.billId <= 0) return;
   if (!bill.exists) {
-    ShowInfo(U(DueBillGoneMessage));
+    ShowInfo(QString::fromUtf8(DueBillGoneMessage));
     return;
   }
   if (side_ == DueSide::Receivable) {
@@ -397,7 +395,7 @@ void TDueListWindow::Print() {
   const DueWindowSpec& w = WindowSpec(side_);
   const DueSideSpec& s = DueSpec(side_);
   ListReportSpec spec;
-  spec.title = U(w.printTitle);
+  spec.title = QString::fromUtf8(w.printTitle);
   spec.page = PageSetup::Letter(PageOrientation::Landscape, 6.35);
   spec.pageSums = false;
   spec.totals = false;
@@ -407,11 +405,11 @@ void TDueListWindow::Print() {
     spec.columns.push_back({field, caption, width, align, format, false});
   };
   column("RecID", "序号", 8);
-  column("CustomerName", U(w.printPartnerCaption), 36);
-  column(U(s.moneyDateColumn), U(w.moneyDateCaption), 18);
+  column("CustomerName", QString::fromUtf8(w.printPartnerCaption), 36);
+  column(QString::fromUtf8(s.moneyDateColumn), QString::fromUtf8(w.moneyDateCaption), 18);
   column("BillNo", "单据号", 30);
-  column(U(s.shouldColumn), U(w.shouldCaption), 18, ReportHAlign::Right, money);
-  column(U(s.realColumn), side_ == DueSide::Receivable ? QStringLiteral("实收") : U(w.realCaption), 18,
+  column(QString::fromUtf8(s.shouldColumn), QString::fromUtf8(w.shouldCaption), 18, ReportHAlign::Right, money);
+  column(QString::fromUtf8(s.realColumn), side_ == DueSide::Receivable ? QStringLiteral("实收") : QString::fromUtf8(w.realCaption), 18,
          ReportHAlign::Right, money);
   column("Balance", "余额", 18, ReportHAlign::Right, money);
   column("UserName", "经办人", 14);
@@ -445,7 +443,7 @@ void TDueListWindow::RegEdit() {
 
 void TDueListWindow::RegDelete() {
   const int regId = regs_->HasRecords() ? regs_->CurrentKey() : 0;
-  if (regId <= 0 || !Confirm(U(DueDeleteQuestion))) return;
+  if (regId <= 0 || !Confirm(QString::fromUtf8(DueDeleteQuestion))) return;
   DeleteDueRegistration(Ledger(), side_, regId);
   list_->FlushRequery();
   RefreshRegList();
@@ -455,8 +453,8 @@ void TDueListWindow::RegDelete() {
 
 TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), side_(side) {
   const DueWindowSpec& w = WindowSpec(side);
-  setObjectName(U(w.editObjectName));
-  setWindowTitle(U(w.editCaption));
+  setObjectName(QString::fromUtf8(w.editObjectName));
+  setWindowTitle(QString::fromUtf8(w.editCaption));
   if (dueId > 0) entry_ = LoadDue(side, dueId);
 
   auto* grid = new QGridLayout;
@@ -471,8 +469,8 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
   happenDate_->setObjectName(QStringLiteral("Edt_HappenDate"));
   addRow(QStringLiteral("发生日期"), happenDate_);
   moneyDate_ = new TMyDBDateTimeEdit(this);
-  moneyDate_->setObjectName(QStringLiteral("Edt_") + U(DueSpec(side).moneyDateColumn));
-  addRow(U(WindowSpec(side).moneyDateCaption), moneyDate_);
+  moneyDate_->setObjectName(QStringLiteral("Edt_") + QString::fromUtf8(DueSpec(side).moneyDateColumn));
+  addRow(QString::fromUtf8(WindowSpec(side).moneyDateCaption), moneyDate_);
   billNo_ = new TKtEdit(this);
   billNo_->setObjectName(QStringLiteral("Edt_BillNo"));
   billNo_->SetMaxLength(50);
@@ -489,17 +487,17 @@ TDueEdit::TDueEdit(DueSide side, int dueId, QWidget* parent) : QDialog(parent), 
   pick->setFixedWidth(28);
   pick->setEnabled(static_cast<bool>(ShowProcedureOf(SelectCustomerProcedure)));
   connect(pick, &QPushButton::clicked, this, [this] { RunGuarded([this] { PickPartner(); }); });
-  addRow(U(w.editPartnerCaption), partner_, pick);
-  should_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).shouldColumn));
-  addRow(U(w.editShouldCaption), should_);
-  real_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).realColumn));
-  addRow(U(w.editRealCaption), real_);
+  addRow(QString::fromUtf8(w.editPartnerCaption), partner_, pick);
+  should_ = MakeAmountBox(this, QStringLiteral("Edt_") + QString::fromUtf8(DueSpec(side).shouldColumn));
+  addRow(QString::fromUtf8(w.editShouldCaption), should_);
+  real_ = MakeAmountBox(this, QStringLiteral("Edt_") + QString::fromUtf8(DueSpec(side).realColumn));
+  addRow(QString::fromUtf8(w.editRealCaption), real_);
   oddment_ = MakeAmountBox(this, QStringLiteral("Edt_Oddment"));
   addRow(QStringLiteral("去零头"), oddment_);
   balance_ = MakeAmountBox(this, QStringLiteral("Edt_Balance"));
   addRow(QStringLiteral("余额"), balance_);
   account_ = MakeAccountBox(this);
-  addRow(U(w.editAccountCaption), account_);
+  addRow(QString::fromUtf8(w.editAccountCaption), account_);
   if (side == DueSide::Receivable) {
     manager_ = new TKtEdit(this);
     manager_->setObjectName(QStringLiteral("Edt_Manager"));
@@ -550,7 +548,7 @@ void TDueEdit::PreviewBalance() {
   if (entry_.id > 0) return;
   QVariant should, real, oddment;
   const DueWindowSpec& w = WindowSpec(side_);
-  if (!ReadMoney(should_, U(w.editShouldCaption), should) || !ReadMoney(real_, U(w.editRealCaption), real) ||
+  if (!ReadMoney(should_, QString::fromUtf8(w.editShouldCaption), should) || !ReadMoney(real_, QString::fromUtf8(w.editRealCaption), real) ||
       !ReadMoney(oddment_, QStringLiteral("去零头"), oddment))
     return;
   const QVariant preview = PreviewDueBalance(should, real, oddment);
@@ -575,8 +573,8 @@ bool TDueEdit::ReadEntry(DueEntry& entry) {
   entry.moneyDate = moneyDate_->Date();
   entry.billNo = billNo_->Text();
   if (partnerChanged_) entry.partnerId = ChosenKey(partner_);
-  if (!ReadMoney(should_, U(w.editShouldCaption), entry.should) ||
-      !ReadMoney(real_, U(w.editRealCaption), entry.real) ||
+  if (!ReadMoney(should_, QString::fromUtf8(w.editShouldCaption), entry.should) ||
+      !ReadMoney(real_, QString::fromUtf8(w.editRealCaption), entry.real) ||
       !ReadMoney(oddment_, QStringLiteral("去零头"), entry.oddment) ||
       !ReadMoney(balance_, QStringLiteral("余额"), entry.balance))
     return false;
@@ -600,8 +598,8 @@ bool TDueEdit::Ok() {
 TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWidget* parent)
     : QDialog(parent), side_(side) {
   const DueWindowSpec& w = WindowSpec(side);
-  setObjectName(U(w.regObjectName));
-  setWindowTitle(U(w.regCaption));
+  setObjectName(QString::fromUtf8(w.regObjectName));
+  setWindowTitle(QString::fromUtf8(w.regCaption));
   adding_ = regId <= 0;
   if (adding_) {
     entry_ = NewDueReg(side, dueId);
@@ -618,15 +616,15 @@ TDueRegEdit::TDueRegEdit(DueSide side, int dueId, int accountId, int regId, QWid
   };
   date_ = new TMyDBDateTimeEdit(this);
   date_->setObjectName(QStringLiteral("Edt_RegDate"));
-  addRow(U(w.regDateCaption), date_);
+  addRow(QString::fromUtf8(w.regDateCaption), date_);
   account_ = MakeAccountBox(this);
-  addRow(U(w.editAccountCaption), account_);
-  money_ = MakeAmountBox(this, QStringLiteral("Edt_") + U(DueSpec(side).regMoneyColumn));
-  addRow(U(w.regMoneyEditCaption), money_);
+  addRow(QString::fromUtf8(w.editAccountCaption), account_);
+  money_ = MakeAmountBox(this, QStringLiteral("Edt_") + QString::fromUtf8(DueSpec(side).regMoneyColumn));
+  addRow(QString::fromUtf8(w.regMoneyEditCaption), money_);
   man_ = new TKtEdit(this);
-  man_->setObjectName(QStringLiteral("Edt_") + U(DueSpec(side).regManColumn));
+  man_->setObjectName(QStringLiteral("Edt_") + QString::fromUtf8(DueSpec(side).regManColumn));
   man_->SetMaxLength(20);
-  addRow(U(w.regManEditCaption), man_);
+  addRow(QString::fromUtf8(w.regManEditCaption), man_);
   remark_ = MakeRemarkBox(this);
   addRow(QStringLiteral("备注"), remark_);
   grid->setColumnStretch(1, 1);
@@ -648,7 +646,7 @@ bool TDueRegEdit::Ok() {
   DueRegEntry edited = entry_;
   edited.regDate = date_->Date();
   edited.accountId = ChosenKey(account_);
-  if (!ReadMoney(money_, U(WindowSpec(side_).regMoneyEditCaption), edited.money)) return false;
+  if (!ReadMoney(money_, QString::fromUtf8(WindowSpec(side_).regMoneyEditCaption), edited.money)) return false;
   edited.man = man_->Text();
   edited.remark = remark_->Text();
   if (!RunGuarded([&] { SaveDueReg(Ledger(), side_, edited); })) return false;

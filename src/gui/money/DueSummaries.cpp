@@ -28,8 +28,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // An empty box gives empty text, not the box's mask.
 QString DateText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
@@ -38,7 +36,7 @@ QString DateText(const QDate& date) { return date.isValid() ? date.toString(QStr
 // ---- The summary ----
 
 TDueSummaryWindow::TDueSummaryWindow(DueSide side, const QString& name, QWidget* parent)
-    : TReportWindow(name, L(DueTextsOf(side).summaryCaption), std::nullopt, parent,
+    : TReportWindow(name, QString::fromUtf8(DueTextsOf(side).summaryCaption), std::nullopt, parent,
                     {QStringLiteral("TB_Print"), QStringLiteral("TB_Export"), QString(), QStringLiteral("TB_Exit")}),
       side_(side) {
   const DueReportTexts& t = DueTextsOf(side);
@@ -48,7 +46,7 @@ TDueSummaryWindow::TDueSummaryWindow(DueSide side, const QString& name, QWidget*
                   QStringLiteral("-"), QStringLiteral("TB_Exit")});
 
   SearchButton()->setObjectName(QStringLiteral("Btn_Sum"));
-  edtName_ = AddTextFilter(QStringLiteral("Edt_CustomerName"), L(t.partnerCaption));
+  edtName_ = AddTextFilter(QStringLiteral("Edt_CustomerName"), QString::fromUtf8(t.partnerCaption));
   AddPeriodBoxes(QStringLiteral("开始日期"), QStringLiteral("结束日期"));
   UseColumns(DueSummaryColumns(side), false, false);
   connect(Grid(), &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { ShowDetail(); }); });
@@ -76,8 +74,8 @@ void TDueSummaryWindow::Search() {
   }
   const DueSideSpec& spec = DueSpec(side_);
   ReportTable table;
-  table.fields = QStringList{QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), L(spec.shouldColumn),
-                             L(spec.realColumn), QStringLiteral("Oddment"), QStringLiteral("Balance")};
+  table.fields = QStringList{QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), QString::fromUtf8(spec.shouldColumn),
+                             QString::fromUtf8(spec.realColumn), QStringLiteral("Oddment"), QStringLiteral("Balance")};
   for (const TDueSummaryRow& r : rows)
     table.records.append({r.CustomerID, r.CustomerName, r.Should, r.Real, r.Oddment, r.Balance});
   ShowRecords(table);
@@ -98,7 +96,7 @@ void TDueSummaryWindow::ShowDetail() {
 }
 
 ListReportSpec TDueSummaryWindow::PrintLayout() const {
-  ListReportSpec spec = ReportPrintSpec(L(DueTextsOf(side_).printTitle),
+  ListReportSpec spec = ReportPrintSpec(QString::fromUtf8(DueTextsOf(side_).printTitle),
                                         PeriodBegin()->Text().trimmed() + QStringLiteral("至") + PeriodEnd()->Text().trimmed(),
                                         Columns().PrintColumns());
   spec.totals = true;
@@ -124,9 +122,9 @@ TDueSummaryDetail::TDueSummaryDetail(const DueDetailRequest& request, QWidget* p
   const DueReportTexts& t = DueTextsOf(side);
   setObjectName(side == DueSide::Receivable ? QStringLiteral("Fm_ReportShouldReceiveByCustomerDetail")
                                             : QStringLiteral("Fm_ReportShouldPayByProviderDetail"));
-  setWindowTitle(L(t.detailCaption));
+  setWindowTitle(QString::fromUtf8(t.detailCaption));
   resize(760, 480);
-  const QString key = L(DueSpec(side).keyColumn);
+  const QString key = QString::fromUtf8(DueSpec(side).keyColumn);
   list_ = new ListWindow(this, key);
   list_->AddCommand(QStringLiteral("TB_Export"), QStringLiteral("导出(&E)"), [this] { ExportWorkbook(); });
   list_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { list_->CloseOwner(); });
@@ -171,9 +169,9 @@ void TDueSummaryDetail::ExportWorkbook() {
   // The items in the grid's order, numbered as shown.
   QVector<TDueDetailRow> rows;
   rows.reserve(table_->rowCount());
-  const QString should = L(DueSpec(request_.side).shouldColumn);
-  const QString real = L(DueSpec(request_.side).realColumn);
-  const QString key = L(DueSpec(request_.side).keyColumn);
+  const QString should = QString::fromUtf8(DueSpec(request_.side).shouldColumn);
+  const QString real = QString::fromUtf8(DueSpec(request_.side).realColumn);
+  const QString key = QString::fromUtf8(DueSpec(request_.side).keyColumn);
   for (int row = 0; row < table_->rowCount(); ++row) {
     rows.append({table_->Value(row, QStringLiteral("CustomerID")), table_->Value(row, key).toInt(),
                  QDate::fromString(table_->Value(row, QStringLiteral("HappenDate")).toString(), QStringLiteral("yyyy-MM-dd")),

@@ -17,12 +17,6 @@
 #include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
 
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
-
 void ShowGoodsRequireBudget(int formulaId, int goodsId, const QString& goodsName, const QString& goodsCode) {
   TFm_GoodsRequireBudget window(formulaId, goodsId, goodsName, goodsCode, QApplication::activeWindow());
   window.exec();
@@ -32,12 +26,12 @@ TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int /*goodsId: the
                                                const QString& goodsCode, QWidget* parent)
     : QDialog(parent), formulaId_(formulaId), goodsName_(goodsName), goodsCode_(goodsCode) {
   setObjectName(QStringLiteral("Fm_GoodsRequireBudget"));
-  setWindowTitle(U("物料需求预算"));
+  setWindowTitle(QStringLiteral("物料需求预算"));
   resize(1000, 560);
 
   list_ = new ListWindow(this, QStringLiteral("RecId"));
-  list_->AddCommand(QStringLiteral("TB_Export"), U("导出(&P)"), [this] { ExportBudget(); });
-  list_->AddCommand(QStringLiteral("TB_Exit"), U("退出(&X)"), [this] { reject(); });
+  list_->AddCommand(QStringLiteral("TB_Export"), QStringLiteral("导出(&P)"), [this] { ExportBudget(); });
+  list_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { reject(); });
   QToolBar* bar = list_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Export", "-", "TB_Exit"});
 
   DataGrid* grid = list_->Grid();
@@ -49,19 +43,19 @@ TFm_GoodsRequireBudget::TFm_GoodsRequireBudget(int formulaId, int /*goodsId: the
                                     QStringLiteral("RecId"));
   list_->UseLayoutFile(QStringLiteral("Fm_GoodsRequireBudget"));
 
-  lblGoods_ = new QLabel(U("计划生产商品：") + goodsName_, this);
+  lblGoods_ = new QLabel(QStringLiteral("计划生产商品：") + goodsName_, this);
   lblGoods_->setObjectName(QStringLiteral("Lbl_Goods"));
   edtAmount_ = new TStyleEdit(this);
   edtAmount_->setObjectName(QStringLiteral("Edt_Amount"));
   edtAmount_->SetInputStyle(TSetInputStyles::stFloat);
   edtAmount_->setText(QStringLiteral("1"));
-  auto* calc = new QPushButton(U("计算(&C)"), this);
+  auto* calc = new QPushButton(QStringLiteral("计算(&C)"), this);
   calc->setObjectName(QStringLiteral("Btn_Calc"));
   calc->setAutoDefault(false);
   connect(calc, &QPushButton::clicked, this, [this] { RunGuarded([this] { CalcBudget(); }); });
   auto* top = new QHBoxLayout;
   top->setContentsMargins(8, 6, 8, 6);
-  top->addWidget(new QLabel(U("计划生产数量"), this));
+  top->addWidget(new QLabel(QStringLiteral("计划生产数量"), this));
   top->addWidget(edtAmount_);
   top->addWidget(calc);
   top->addSpacing(24);
@@ -81,7 +75,7 @@ void TFm_GoodsRequireBudget::CalcBudget() {
   bool ok = false;
   const double quantity = edtAmount_->text().trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(quantity)) {
-    ShowInfo(U("请输入计划生产数量!"));
+    ShowInfo(QStringLiteral("请输入计划生产数量!"));
     edtAmount_->setFocus();
     return;
   }
@@ -93,4 +87,4 @@ void TFm_GoodsRequireBudget::CalcBudget() {
   result_->SetRecords(records);
 }
 
-void TFm_GoodsRequireBudget::ExportBudget() { list_->Export(BudgetColumns().ExportColumns(), U("物料需求预算")); }
+void TFm_GoodsRequireBudget::ExportBudget() { list_->Export(BudgetColumns().ExportColumns(), QStringLiteral("物料需求预算")); }

@@ -33,8 +33,6 @@ namespace {
 
 const char* const WindowName = "Fm_ProduceFormula";
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-
 QPushButton* DialogButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -48,45 +46,45 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const QString& capt
 
 TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   setObjectName(QString::fromLatin1(WindowName));
-  setWindowTitle(U("生产配方管理"));
+  setWindowTitle(QStringLiteral("生产配方管理"));
 
   formulas_ = new ListWindow(this, QStringLiteral("FormulaID"));
-  formulas_->AddCommand(QStringLiteral("TB_Add"), U("新增(&A) "), [this] { AddFormula(); });
-  formulas_->AddCommand(QStringLiteral("TB_Delete"), U("删除(&D)"), [this] { DeleteFormula(); });
-  formulas_->AddCommand(QStringLiteral("TB_Edit"), U("修改(&E)"), [this] { EditFormula(); });
-  formulas_->AddCommand(QStringLiteral("TB_Budget"), U("物料预算"), [this] { Budget(); });
-  formulas_->AddCommand(QStringLiteral("TB_ExportOne"), U("导出单个配方"), [this] { ExportFormula(); });
-  formulas_->AddCommand(QStringLiteral("TB_ExportAll"), U("导出所有配方"), [this] { ExportAll(); });
-  formulas_->AddCommand(QStringLiteral("TB_Exit"), U("退出(&X)"), [this] { formulas_->CloseOwner(); });
+  formulas_->AddCommand(QStringLiteral("TB_Add"), QStringLiteral("新增(&A) "), [this] { AddFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Delete"), QStringLiteral("删除(&D)"), [this] { DeleteFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Edit"), QStringLiteral("修改(&E)"), [this] { EditFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_Budget"), QStringLiteral("物料预算"), [this] { Budget(); });
+  formulas_->AddCommand(QStringLiteral("TB_ExportOne"), QStringLiteral("导出单个配方"), [this] { ExportFormula(); });
+  formulas_->AddCommand(QStringLiteral("TB_ExportAll"), QStringLiteral("导出所有配方"), [this] { ExportAll(); });
+  formulas_->AddCommand(QStringLiteral("TB_Exit"), QStringLiteral("退出(&X)"), [this] { formulas_->CloseOwner(); });
   formulas_->NeedsProcedure(QStringLiteral("TB_Budget"), GoodsRequireBudgetProc.Key());
   QToolBar* bar = formulas_->MakeToolBar(QStringLiteral("ToolBar1"), {"TB_Add", "TB_Delete", "TB_Edit", "-", "TB_Budget",
                                                                        "TB_ExportOne", "TB_ExportAll", "-", "TB_Exit"});
 
   DataGrid* grid = formulas_->Grid();
-  grid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number)
+  grid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number)
       .SetSummary(GridSummaryKind::Count);
-  grid->AddColumn(QStringLiteral("FormulaName"), U("配方名称"), 160);
+  grid->AddColumn(QStringLiteral("FormulaName"), QStringLiteral("配方名称"), 160);
   AddReportColumns(grid, {FormulaProductColumns(90)});
-  grid->AddColumn(QStringLiteral("AddDate"), U("添加日期"), 90, GridColumnKind::Date);
-  grid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
+  grid->AddColumn(QStringLiteral("AddDate"), QStringLiteral("添加日期"), 90, GridColumnKind::Date);
+  grid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 200);
   formulas_->UseLayoutFile(QString::fromLatin1(WindowName));
   connect(grid, &DataGrid::RecordActivated, this, [this] { RunGuarded([this] { EditFormula(); }); });
 
   lines_ = new ListWindow(this, QStringLiteral("DetailID"), QStringLiteral("dxDBGrid2"));
-  lines_->AddCommand(QStringLiteral("TB_DetailAdd"), U("新增"), [this] { AddLine(); });
-  lines_->AddCommand(QStringLiteral("TB_DetailDelete"), U("删除"), [this] { DeleteLine(); });
-  lines_->AddCommand(QStringLiteral("TB_DetailEdit"), U("修改"), [this] { EditLine(); });
-  lines_->AddCommand(QStringLiteral("TB_Import"), U("导入(&I)"), [this] { ImportLines(); });
+  lines_->AddCommand(QStringLiteral("TB_DetailAdd"), QStringLiteral("新增"), [this] { AddLine(); });
+  lines_->AddCommand(QStringLiteral("TB_DetailDelete"), QStringLiteral("删除"), [this] { DeleteLine(); });
+  lines_->AddCommand(QStringLiteral("TB_DetailEdit"), QStringLiteral("修改"), [this] { EditLine(); });
+  lines_->AddCommand(QStringLiteral("TB_Import"), QStringLiteral("导入(&I)"), [this] { ImportLines(); });
   lines_->NeedsProcedure(QStringLiteral("TB_Import"), ImportFormulaProc.Key());
   QToolBar* lineBar =
       lines_->MakeToolBar(QStringLiteral("ToolBar2"), {"TB_DetailAdd", "TB_DetailDelete", "TB_DetailEdit", "TB_Import"});
   DataGrid* lineGrid = lines_->Grid();
-  lineGrid->AddColumn(QStringLiteral("RecID"), U("序号"), 40, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40, GridColumnKind::Number);
   AddReportColumns(lineGrid, {FormulaMaterialColumns()});
-  lineGrid->AddColumn(QStringLiteral("Amount"), U("数量"), 80, GridColumnKind::Number);
-  lineGrid->AddColumn(QStringLiteral("Percentage"), U("百分比"), 70, GridColumnKind::Number);
-  lineGrid->AddColumn(QStringLiteral("IsPrint"), U("是否打印"), 60, GridColumnKind::Check);
-  lineGrid->AddColumn(QStringLiteral("Remark"), U("备注"), 200);
+  lineGrid->AddColumn(QStringLiteral("Amount"), QStringLiteral("数量"), 80, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("Percentage"), QStringLiteral("百分比"), 70, GridColumnKind::Number);
+  lineGrid->AddColumn(QStringLiteral("IsPrint"), QStringLiteral("是否打印"), 60, GridColumnKind::Check);
+  lineGrid->AddColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 200);
   lines_->UseLayoutFile(QString::fromLatin1(WindowName), GridLayoutSlot::Detail);
   // No formula current: an empty list (no formula has the id 0).
   lines_->SetLines([](int formulaId) { return FormulaLinesStatement(formulaId); });
@@ -97,11 +95,11 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   edtKey_->setObjectName(QStringLiteral("Edt_Key"));
   edtKey_->SetMaxLength(MaxSearchLength);
   connect(edtKey_, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { Search(); }); });
-  auto* search = DialogButton(this, "Btn_Search", U("检索(&S)"));
+  auto* search = DialogButton(this, "Btn_Search", QStringLiteral("检索(&S)"));
   connect(search, &QPushButton::clicked, this, [this] { RunGuarded([this] { Search(); }); });
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(6, 4, 6, 4);
-  searchRow->addWidget(new QLabel(U("关键字"), this));
+  searchRow->addWidget(new QLabel(QStringLiteral("关键字"), this));
   searchRow->addWidget(edtKey_);
   searchRow->addWidget(search);
   searchRow->addStretch(1);
@@ -111,7 +109,7 @@ TFm_ProduceFormula::TFm_ProduceFormula(QWidget* parent) : QWidget(parent) {
   lineLayout->setContentsMargins(0, 0, 0, 0);
   lineLayout->setSpacing(0);
   auto* lineHead = new QHBoxLayout;
-  auto* lineTitle = new QLabel(U("配方明细   "), linePane);
+  auto* lineTitle = new QLabel(QStringLiteral("配方明细   "), linePane);
   lineTitle->setObjectName(QStringLiteral("Lbl_Detail"));
   lineHead->addWidget(lineTitle);
   lineHead->addWidget(lineBar, 1);
@@ -178,7 +176,7 @@ void TFm_ProduceFormula::EditFormula() {
 
 void TFm_ProduceFormula::DeleteFormula() {
   const int formulaId = formulas_->CurrentKey();
-  if (formulaId <= 0 || !Confirm(U("您确信要删除此记录吗"))) return;
+  if (formulaId <= 0 || !Confirm(QStringLiteral("您确信要删除此记录吗"))) return;
   DeleteProduceFormula(formulaId);
   formulas_->Requery();
 }
@@ -200,20 +198,20 @@ void TFm_ProduceFormula::Export(int formulaId, const QString& title) {
   if (!records.SetQuery(statement.sql, statement.values)) return;
   ExportToExcel({"FormulaName", "GoodsName1", "GoodCode1", "GoodsName", "GoodCode", "Spec", "Model", "GoodsUnitName",
                  "Amount", "Percentage", "Remark"},
-                {U("配方名称"), U("生产商品名称"), U("生产商品编码"), U("原材料名称"), U("原材料编码"), U("原材料规格"),
-                 U("原材料型号"), U("原材料单位"), U("原材料数量"), U("原材料百分比"), U("备注")},
+                {QStringLiteral("配方名称"), QStringLiteral("生产商品名称"), QStringLiteral("生产商品编码"), QStringLiteral("原材料名称"), QStringLiteral("原材料编码"), QStringLiteral("原材料规格"),
+                 QStringLiteral("原材料型号"), QStringLiteral("原材料单位"), QStringLiteral("原材料数量"), QStringLiteral("原材料百分比"), QStringLiteral("备注")},
                 records, title);
 }
 
 void TFm_ProduceFormula::ExportFormula() {
   const int formulaId = formulas_->CurrentKey();
   if (formulaId <= 0) return;
-  Export(formulaId, formulas_->Grid()->CurrentValue(QStringLiteral("FormulaName")).toString() + U("配方明细"));
+  Export(formulaId, formulas_->Grid()->CurrentValue(QStringLiteral("FormulaName")).toString() + QStringLiteral("配方明细"));
 }
 
 void TFm_ProduceFormula::ExportAll() {
   if (!formulas_->HasRecords()) return;
-  Export(0, U("配方明细"));
+  Export(0, QStringLiteral("配方明细"));
 }
 
 void TFm_ProduceFormula::AddLine() {
@@ -239,7 +237,7 @@ void TFm_ProduceFormula::EditLine() {
 
 void TFm_ProduceFormula::DeleteLine() {
   const int detailId = lines_->CurrentKey();
-  if (detailId <= 0 || !Confirm(U("您确信要删除此记录吗"))) return;
+  if (detailId <= 0 || !Confirm(QStringLiteral("您确信要删除此记录吗"))) return;
   DeleteFormulaLine(detailId);
   lines_->Requery();
 }
@@ -247,7 +245,7 @@ void TFm_ProduceFormula::DeleteLine() {
 void TFm_ProduceFormula::ImportLines() {
   const auto import = ShowProcedureOf(ImportFormulaProc);
   if (!import) return;
-  const QString file = ChooseOpenFile(U("导入"), QString(), {U("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
+  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
   if (file.isEmpty()) return;
   import(file, formulas_->HasRecords() ? formulas_->CurrentKey() : 0);
   LoadLines();
@@ -266,7 +264,7 @@ TFormulaGoodsBoxes::TFormulaGoodsBoxes(QWidget* parent) {
   code_ = box("Edt_GoodsCode");
   spec_ = box("Edt_Spec");
   button_ = DialogButton(parent, "Btn_SelectGoods", QStringLiteral("…"));
-  button_->setToolTip(U("选择商品"));
+  button_->setToolTip(QStringLiteral("选择商品"));
   button_->setFixedWidth(32);
   button_->setEnabled(static_cast<bool>(ShowProcedureOf(SelectSingleGoodProcedure)));
 }
@@ -276,11 +274,11 @@ int TFormulaGoodsBoxes::LayOut(QGridLayout* form, int row) {
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(name_, 1);
   nameRow->addWidget(button_);
-  form->addWidget(new QLabel(U("商品名称"), parent), row, 0);
+  form->addWidget(new QLabel(QStringLiteral("商品名称"), parent), row, 0);
   form->addLayout(nameRow, row, 1);
-  form->addWidget(new QLabel(U("商品编码"), parent), row + 1, 0);
+  form->addWidget(new QLabel(QStringLiteral("商品编码"), parent), row + 1, 0);
   form->addWidget(code_, row + 1, 1);
-  form->addWidget(new QLabel(U("商品规格"), parent), row + 2, 0);
+  form->addWidget(new QLabel(QStringLiteral("商品规格"), parent), row + 2, 0);
   form->addWidget(spec_, row + 2, 1);
   return row + 3;
 }
@@ -308,7 +306,7 @@ void TFormulaGoodsBoxes::Pick(EditRecord& record) {
 TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWidget* parent)
     : QDialog(parent), record_(record), goods_(this) {
   setObjectName(QStringLiteral("Fm_U_ProduceFormulaEdit"));
-  setWindowTitle(U("配方编辑"));
+  setWindowTitle(QStringLiteral("配方编辑"));
   resize(460, 300);
 
   edtName_ = new TKtEdit(this);
@@ -321,22 +319,22 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
   remark->SetMaxLength(255);
   remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(goods_.Button(), &QPushButton::clicked, this, [this] { RunGuarded([this] { goods_.Pick(record_); }); });
-  auto* ok = DialogButton(this, "BitBtn1", U("确定(&O)"));
+  auto* ok = DialogButton(this, "BitBtn1", QStringLiteral("确定(&O)"));
   connect(ok, &QPushButton::clicked, this, [this] {
     RunGuarded([this] {
       if (Save()) accept();
     });
   });
-  auto* cancel = DialogButton(this, "BitBtn2", U("取消(&C)"));
+  auto* cancel = DialogButton(this, "BitBtn2", QStringLiteral("取消(&C)"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QGridLayout;
-  form->addWidget(new QLabel(U("配方名称"), this), 0, 0);
+  form->addWidget(new QLabel(QStringLiteral("配方名称"), this), 0, 0);
   form->addWidget(edtName_, 0, 1);
   goods_.LayOut(form, 1);
-  form->addWidget(new QLabel(U("添加时间"), this), 4, 0);
+  form->addWidget(new QLabel(QStringLiteral("添加时间"), this), 4, 0);
   form->addWidget(date, 4, 1);
-  form->addWidget(new QLabel(U("备注"), this), 5, 0, Qt::AlignTop);
+  form->addWidget(new QLabel(QStringLiteral("备注"), this), 5, 0, Qt::AlignTop);
   form->addWidget(remark, 5, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -347,9 +345,9 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
   layout->addLayout(buttons);
   new TEnterFocusFilter(this);
 
-  binder_.Bind(QStringLiteral("FormulaName"), FieldKind::Text, edtName_, U("配方名称"));
-  binder_.Bind(QStringLiteral("AddDate"), FieldKind::Date, date, U("添加时间"));
-  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, U("备注"));
+  binder_.Bind(QStringLiteral("FormulaName"), FieldKind::Text, edtName_, QStringLiteral("配方名称"));
+  binder_.Bind(QStringLiteral("AddDate"), FieldKind::Date, date, QStringLiteral("添加时间"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, QStringLiteral("备注"));
   binder_.Show(record_);
   goods_.Show(record_.Value(QStringLiteral("GoodsID")).toInt());
   edtName_->setFocus();
@@ -357,7 +355,7 @@ TFm_U_ProduceFormulaEdit::TFm_U_ProduceFormulaEdit(const EditRecord& record, QWi
 
 bool TFm_U_ProduceFormulaEdit::Save() {
   if (edtName_->Text().trimmed().isEmpty()) {
-    ShowInfo(U("请输入配方名称!"));
+    ShowInfo(QStringLiteral("请输入配方名称!"));
     edtName_->setFocus();
     return false;
   }
@@ -373,7 +371,7 @@ bool TFm_U_ProduceFormulaEdit::Save() {
 TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& record, QWidget* parent)
     : QDialog(parent), record_(record), goods_(this) {
   setObjectName(QStringLiteral("Fm_ProduceFormulaDetailEdit"));
-  setWindowTitle(U("配方明细维护"));
+  setWindowTitle(QStringLiteral("配方明细维护"));
   resize(440, 280);
 
   connect(goods_.Button(), &QPushButton::clicked, this, [this] { RunGuarded([this] { goods_.Pick(record_); }); });
@@ -386,24 +384,24 @@ TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& rec
   auto* remark = new TKtEdit(this);
   remark->setObjectName(QStringLiteral("DBEdt_Remark"));
   remark->SetMaxLength(255);
-  cbxPrint_ = new QCheckBox(U("是否打印"), this);
+  cbxPrint_ = new QCheckBox(QStringLiteral("是否打印"), this);
   cbxPrint_->setObjectName(QStringLiteral("DBCbx_IsPrint"));
-  auto* ok = DialogButton(this, "BitBtn1", U("确定"));
+  auto* ok = DialogButton(this, "BitBtn1", QStringLiteral("确定"));
   connect(ok, &QPushButton::clicked, this, [this] {
     RunGuarded([this] {
       if (Save()) accept();
     });
   });
-  auto* cancel = DialogButton(this, "BitBtn2", U("取消"));
+  auto* cancel = DialogButton(this, "BitBtn2", QStringLiteral("取消"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QGridLayout;
   goods_.LayOut(form, 0);
-  form->addWidget(new QLabel(U("数量"), this), 3, 0);
+  form->addWidget(new QLabel(QStringLiteral("数量"), this), 3, 0);
   form->addWidget(edtAmount_, 3, 1);
-  form->addWidget(new QLabel(U("百分比"), this), 4, 0);
+  form->addWidget(new QLabel(QStringLiteral("百分比"), this), 4, 0);
   form->addWidget(edtPercent_, 4, 1);
-  form->addWidget(new QLabel(U("备注"), this), 5, 0);
+  form->addWidget(new QLabel(QStringLiteral("备注"), this), 5, 0);
   form->addWidget(remark, 5, 1);
   form->addWidget(cbxPrint_, 6, 1);
   auto* buttons = new QHBoxLayout;
@@ -416,9 +414,9 @@ TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& rec
   layout->addLayout(buttons);
   new TEnterFocusFilter(this);
 
-  binder_.Bind(QStringLiteral("Amount"), FieldKind::Number, edtAmount_, U("数量"));
-  binder_.Bind(QStringLiteral("Percentage"), FieldKind::Number, edtPercent_, U("百分比"));
-  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, U("备注"));
+  binder_.Bind(QStringLiteral("Amount"), FieldKind::Number, edtAmount_, QStringLiteral("数量"));
+  binder_.Bind(QStringLiteral("Percentage"), FieldKind::Number, edtPercent_, QStringLiteral("百分比"));
+  binder_.Bind(QStringLiteral("Remark"), FieldKind::Text, remark, QStringLiteral("备注"));
   binder_.Show(record_);
   // An empty IsPrint prints; the box shows it ticked and only a change by the user is written.
   const QVariant isPrint = record_.Value(QStringLiteral("IsPrint"));
@@ -431,11 +429,11 @@ TFm_ProduceFormulaDetailEdit::TFm_ProduceFormulaDetailEdit(const EditRecord& rec
 
 bool TFm_ProduceFormulaDetailEdit::Save() {
   if (record_.Value(QStringLiteral("GoodsID")).toInt() <= 0) {
-    ShowInfo(U("请选择商品!"));
+    ShowInfo(QStringLiteral("请选择商品!"));
     return false;
   }
   if (edtAmount_->text().trimmed().isEmpty()) {
-    ShowInfo(U("请输入数量!"));
+    ShowInfo(QStringLiteral("请输入数量!"));
     edtAmount_->setFocus();
     return false;
   }
