@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "MainWindowFixture.h"
+#include "support/gui/MainWindowFixture.h"
 #include "core/shell/MainCommands.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/WindowFit.h"
