@@ -28,6 +28,7 @@
 #include "gui/controls/PreviewExcelStyle.h"
 #include "gui/controls/ReportGridColumns.h"
 #include "gui/controls/StyleEdit.h"
+#include "gui/reports/ReportProcedures.h"
 #include "gui/shell/DataCombos.h"
 
 namespace {

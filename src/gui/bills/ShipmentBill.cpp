@@ -39,6 +39,7 @@
 #include "gui/controls/SetupGrid.h"
 #include "gui/controls/StyleEdit.h"
 #include "gui/masterdata/MasterDataProcedures.h"
+#include "gui/reports/ReportProcedures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bill print procedures: a stored bill laid out with its chosen template (core/reports/
 // BillPrint.h) and shown in the preview, which counts a print once the print dialog was accepted.
-// Registered as PrintShipmentBillProc and PrintStockBillProc (gui/bills/BillProcedures.h).
+// Registered as PrintShipmentBillProc and PrintStockBillProc (gui/reports/ReportProcedures.h).
 
 #include <QtGlobal>
 

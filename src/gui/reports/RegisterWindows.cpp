@@ -2,7 +2,6 @@
 
 #include "core/reports/PurchaseReports.h"
 #include "core/reports/SalesReports.h"
-#include "gui/bills/BillProcedures.h"
 #include "gui/controls/ChartTools.h"
 #include "gui/controls/ShowRegistry.h"
 #include "gui/reports/BillPrinting.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The show procedures of the reports subsystem, the one header of gui/reports that other
-// subsystems include: the report designer (ShowReportDesignProc, declared with the window kit
-// that calls it) and the layout designer, the one-person goods-type dialog and the handler's
-// sales lines. Each is registered in RegisterReportsWindows(); a command whose procedure is not
+// subsystems include: the bill prints, the report designer (ShowReportDesignProc, declared with
+// the window kit that calls it) and the layout designer, the one-person goods-type dialog and the
+// handler's sales lines. Each is registered in RegisterReportsWindows(); a command whose procedure is not
 // registered stays disabled.
 
 #include <QByteArray>
@@ -11,6 +11,13 @@
 
 #include "core/reports/GoodsTypeReports.h"
 #include "gui/controls/KitProcedures.h"
+
+// Prints a stored stock-out bill: kind is the bill's kind, or 6 for the delivery note; reportId 0
+// takes the kind's default template.
+inline const ShowProcedureName<void(int shipmentBillId, int kind, int reportId)> PrintShipmentBillProc{
+    "PrintShipmentBill"};
+// Prints a stored stock-in bill with its own kind's template; reportId 0 takes the default.
+inline const ShowProcedureName<void(int stockBillId, int reportId)> PrintStockBillProc{"PrintStockBill"};
 
 // The layout designer on one template (its JSON layout in content), modal, captioned with the
 // kind's name + "设计"; closing it always leaves the designed layout in content. While none is

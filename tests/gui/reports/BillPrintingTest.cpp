@@ -17,7 +17,7 @@
 #include "gui/controls/PrintPreview.h"
 #include "gui/controls/ReportViewer.h"
 #include "gui/controls/ShowRegistry.h"
-#include "gui/bills/BillProcedures.h"
+#include "gui/reports/ReportProcedures.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 #include "support/core/TestIniFile.h"
