@@ -55,5 +55,5 @@ enum class PurchaseReport { StockCol, StockDetail, ProviderTop, CustomerTop };
 const ReportColumns& PurchaseReportColumns(PurchaseReport report);
 ListReportSpec PurchaseReportPrintSpec(PurchaseReport report, const QString& subTitle);
 
-// Publishes the report source of kind (8, 2).
+// Publishes the report source of kind (8, 2) (called by ReportSource.cpp).
 void RegisterPurchaseReportSources();

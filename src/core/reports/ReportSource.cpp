@@ -6,16 +6,25 @@
 #include "core/base/CommandGuard.h"
 #include "core/base/MessageService.h"
 #include "core/reports/BillPrint.h"
+#include "core/reports/PurchaseReports.h"
+#include "core/reports/SalesReports.h"
+#include "core/reports/StockViewReports.h"
 
 namespace {
 
+// Every source of core/reports is registered here, at the first use, so that a template can be
+// checked and designed without the window that prints it.
 QHash<QPair<int, int>, ReportSourceFactory>& Sources() {
-  static QHash<QPair<int, int>, ReportSourceFactory> sources = [] {
-    QHash<QPair<int, int>, ReportSourceFactory> builtIn;
-    builtIn.insert({1, 0}, [](int kind) { return StockBillReportSource(kind); });
-    builtIn.insert({2, 0}, [](int kind) { return ShipmentBillReportSource(kind); });
-    return builtIn;
-  }();
+  static QHash<QPair<int, int>, ReportSourceFactory> sources;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;  // first: the registrations below come back here
+    sources.insert({1, 0}, [](int kind) { return StockBillReportSource(kind); });
+    sources.insert({2, 0}, [](int kind) { return ShipmentBillReportSource(kind); });
+    RegisterSalesReportSources();
+    RegisterPurchaseReportSources();
+    RegisterStockViewReportSources();
+  }
   return sources;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A report source: what a report kind offers its templates, made without opening any window: its
 // built-in layout, the pipelines with the fields it publishes (the contract stored templates rely
-// on) and sample rows to design against. The bill kinds (families 1 and 2) are built in here; the
-// stock windows and the sales and purchase reports register theirs.
+// on) and sample rows to design against. Every source of core/reports is registered in
+// ReportSource.cpp at the first use: the bill kinds (families 1 and 2) and the Register...Sources()
+// of the sales, purchase and stock view reports.
 
 #include <QByteArray>
 #include <QString>

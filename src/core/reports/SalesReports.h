@@ -63,5 +63,5 @@ enum class SalesReport { Daily, Month, Col, Detail, Top, UnSalable };
 const ReportColumns& SalesReportColumns(SalesReport report);
 ListReportSpec SalesReportPrintSpec(SalesReport report, const QString& subTitle);
 
-// Publishes the report sources of kinds (9, 1), (9, 3) and (9, 4).
+// Publishes the report sources of kinds (9, 1), (9, 3) and (9, 4) (called by ReportSource.cpp).
 void RegisterSalesReportSources();

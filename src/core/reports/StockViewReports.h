@@ -24,7 +24,7 @@ QStringList StockLotsReportFields();
 
 ReportSource GoodsStockReportSource();
 ReportSource StockLotsReportSource();
-// Registers both sources (done once with the stock windows).
+// Registers both sources (called by ReportSource.cpp).
 void RegisterStockViewReportSources();
 
 // The layout a print uses: the default template of the kind when there is one, else the built-in

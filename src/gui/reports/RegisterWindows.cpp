@@ -1,7 +1,5 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
-#include "core/reports/PurchaseReports.h"
-#include "core/reports/SalesReports.h"
 #include "gui/controls/ChartTools.h"
 #include "gui/controls/ShowRegistry.h"
 #include "gui/reports/BillPrinting.h"
@@ -27,7 +25,6 @@ void RegisterReportsWindows() {
   RegisterShowProcedure(DesignReportLayoutProc, [](int reportTypeId, int twoTypeId, const QString& caption, QByteArray& content) {
     DesignReportLayout(reportTypeId, twoTypeId, caption, content);
   });
-  RegisterSalesReportSources();
   RegisterChildWindow<TFm_ReportSaleDaily>();
   RegisterChildWindow<TFm_ReportSaleMonth>();
   RegisterChildWindow<TFm_ReportSaleCol>();
@@ -47,7 +44,6 @@ void RegisterReportsWindows() {
   RegisterShowProcedure(ShowRptManagerDetailProc,
                         [](const QString& manager, const QDate& from, const QDate& to) { ShowRptManagerDetail(manager, from, to); });
   RegisterShowProcedure(SaleTypeColProc, [](const SaleTypeColRequest& request) { ShowSaleTypeCol(request); });
-  RegisterPurchaseReportSources();
   RegisterChildWindow<TFm_ReportStockCol>();
   RegisterChildWindow<TFm_ReportStockDetail>();
   RegisterChildWindow<TFm_ReportProviderTop>();

@@ -1,7 +1,6 @@
 // The windows of this subsystem that the main window opens, one line each (see ShowRegistry.h).
 
 #include "core/reports/StockDocumentPrint.h"
-#include "core/reports/StockViewReports.h"
 #include "core/shell/ShellHooks.h"
 #include "core/stock/StockForeWarn.h"
 #include "gui/controls/ShowRegistry.h"
@@ -41,7 +40,6 @@ void RegisterStockWindows() {
   RegisterShowProcedure(SelectSingleGoodProcedure, [] { return ShowSelectSingleGood(); });
   RegisterChildWindow<TFm_GoodsStock>();
   RegisterChildWindow<TFm_GoodsStockDetail>();
-  RegisterStockViewReportSources();
   RegisterChildWindow<TFm_ProduceFormula>();
   RegisterShowProcedure(GoodsRequireBudgetProc,
                         [](int formulaId, int goodsId, const QString& goodsName, const QString& goodsCode) {

@@ -221,7 +221,6 @@ TEST(PurchaseReportWindows, DetailPrintsLandscapeThroughItsLayoutOrTheDefaultTem
   EXPECT_GT(printer.firstPage.width(), printer.firstPage.height()) << "landscape";
   KeepImage(printer.firstPage, "purchase-detail-print.png");
 
-  RegisterPurchaseReportSources();
   ReportTemplate layout = MakeReportSource(PurchaseReportFamily, StockDetailReportKind).builtInLayout;
   ASSERT_TRUE(layout.SetLabelText("ppLblTitle", "本店采购明细模板"));
   f.db.Exec("INSERT INTO ReportList (ReportTypeID, TwoTypeID, ReportName, ReportContent, IsDefault) "

@@ -199,8 +199,6 @@ TEST(ReportColumns, ACaptionChangedInTheTableShowsInTheGridTheExportAndThePrint)
 }
 
 TEST(ReportColumns, TemplatesOfAReportSeeTheFieldsOfItsTable) {
-  RegisterSalesReportSources();
-  RegisterPurchaseReportSources();
   const struct {
     int family;
     int kind;

@@ -191,7 +191,6 @@ TEST(SalesReportWindows, SummaryLinesKeepTheDatesOfTheLastSearchAndPrintTheSubTi
 
 TEST(SalesReportWindows, DailyPrintsWithTheDefaultTemplateOfItsKindWhenOneIsMarked) {
   WindowFixture<TFm_ReportSaleDaily> f;
-  RegisterSalesReportSources();
   TFm_ReportSaleDaily& w = *f.window;
   w.ReportDate()->SetDate(QDate(2024, 3, 5));
   Search(w);
