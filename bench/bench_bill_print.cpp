@@ -148,9 +148,8 @@ void BM_ShipmentPrintLayout(benchmark::State& state) {
   Db();
   int pages = 0;
   for (auto _ : state) {
-    std::optional<Report> report = ShipmentBillReport(PrintedShipmentBill, 2, 0);
-    if (!report) state.SkipWithError("no report");
-    pages = report->Run().PageCount();
+    Report report = ShipmentBillReport(PrintedShipmentBill, 2, 0);
+    pages = report.Run().PageCount();
   }
   state.counters["pages"] = pages;
 }

@@ -393,11 +393,11 @@ ReportSource StockBillReportSource(int kind) {
   return BillSource(std::move(layout), StockHeaderFields(), StockLineFields(), false);
 }
 
-std::optional<Report> ShipmentBillReport(qint64 shipmentBillId, int kind, qint64 reportId) {
+Report ShipmentBillReport(qint64 shipmentBillId, int kind, qint64 reportId) {
   const std::optional<ReportTemplateRow> row = ChooseReportTemplate(ShipmentBillReportFamily, kind, reportId);
   const ReportSource source = ShipmentBillReportSource(kind);
   Report report(ShipmentBillLayout());
-  if (row && !LoadSourceTemplate(report, row->content, source)) return std::nullopt;
+  if (row) LoadSourceTemplate(report, row->content, source);
   const BillPrintData data = ShipmentBillPrintData(shipmentBillId, row ? row->printRowCount : 0);
   if (!row) {
     // The built-in layout speaks of the bill's own kind, also on a delivery note.
@@ -414,13 +414,13 @@ std::optional<Report> ShipmentBillReport(qint64 shipmentBillId, int kind, qint64
   return report;
 }
 
-std::optional<Report> StockBillReport(qint64 stockBillId, qint64 reportId) {
+Report StockBillReport(qint64 stockBillId, qint64 reportId) {
   auto header = StockHeaderData(stockBillId);
   const int kind = header->RowCount() > 0 ? header->Value(0, QStringLiteral("StockTypeID")).toInt() : 0;
   const std::optional<ReportTemplateRow> row = ChooseReportTemplate(StockBillReportFamily, kind, reportId);
   const ReportSource source = StockBillReportSource(kind);
   Report report(StockBillLayout());
-  if (row && !LoadSourceTemplate(report, row->content, source)) return std::nullopt;
+  if (row) LoadSourceTemplate(report, row->content, source);
   const int printRowCount = row ? row->printRowCount : 0;
   auto lines = StockLineData(stockBillId, printRowCount > 0);
   PadWithBlankRows(*lines, printRowCount);

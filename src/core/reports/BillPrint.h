@@ -63,6 +63,6 @@ ReportSource StockBillReportSource(int kind);
 
 // The report of one print: the chosen template (reportId above 0, else the default of the kind,
 // else the built-in layout with its labels filled), the data and the options. kind is the bill's
-// kind or 6 for the delivery note. Empty when the template cannot be used (the message was shown).
-std::optional<Report> ShipmentBillReport(qint64 shipmentBillId, int kind, qint64 reportId);
-std::optional<Report> StockBillReport(qint64 stockBillId, qint64 reportId);
+// kind or 6 for the delivery note. Raises VarloError when the template cannot be used.
+Report ShipmentBillReport(qint64 shipmentBillId, int kind, qint64 reportId);
+Report StockBillReport(qint64 stockBillId, qint64 reportId);

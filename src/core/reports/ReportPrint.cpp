@@ -3,7 +3,7 @@
 #include "core/controls/NumberFormatRules.h"
 #include "core/base/Common.h"
 #include "core/shell/GoodFieldCaptions.h"
-#include "core/base/MessageService.h"
+#include "core/base/CommandGuard.h"
 
 namespace {
 
@@ -28,11 +28,9 @@ bool PrintReportToScreen(Report& report, const std::optional<PrintCountTarget>& 
   return true;
 }
 
-bool LoadStoredTemplate(Report& report, const QByteArray& content) {
+void LoadStoredTemplate(Report& report, const QByteArray& content) {
   QString error;
-  if (report.LoadTemplate(content, &error)) return true;
-  ShowError(error);
-  return false;
+  if (!report.LoadTemplate(content, &error)) throw VarloError(error);
 }
 
 void ApplyPreviewFieldFormats(ReportTemplate& layout) {

@@ -24,8 +24,8 @@ ReportPreviewer SetReportPreviewer(ReportPreviewer previewer);
 bool PrintReportToScreen(Report& report, const std::optional<PrintCountTarget>& printCount = std::nullopt);
 
 // Loads a stored template (ReportList.ReportContent) over the report's layout. A template that
-// cannot be read shows an error and leaves the layout as it was; the print must then stop.
-bool LoadStoredTemplate(Report& report, const QByteArray& content);
+// cannot be read raises VarloError with the reason and leaves the layout as it was: the print stops.
+void LoadStoredTemplate(Report& report, const QByteArray& content);
 
 // The preview's preparation, run each time it is shown:
 // every data field gets the display format of its field name under the current decimal settings

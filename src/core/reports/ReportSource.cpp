@@ -4,7 +4,6 @@
 #include <QPair>
 
 #include "core/base/CommandGuard.h"
-#include "core/base/MessageService.h"
 #include "core/reports/BillPrint.h"
 #include "core/reports/PurchaseReports.h"
 #include "core/reports/SalesReports.h"
@@ -84,13 +83,10 @@ bool CheckTemplateFields(const ReportTemplate& layout, const ReportSource& sourc
   return false;
 }
 
-bool LoadSourceTemplate(Report& report, const QByteArray& content, const ReportSource& source) {
+void LoadSourceTemplate(Report& report, const QByteArray& content, const ReportSource& source) {
   QString error;
   ReportTemplate loaded;
-  if (!LoadReportTemplate(content, &loaded, &error) || !CheckTemplateFields(loaded, source, &error)) {
-    ShowError(error);
-    return false;
-  }
+  if (!LoadReportTemplate(content, &loaded, &error) || !CheckTemplateFields(loaded, source, &error))
+    throw VarloError(error);
   report.SetLayout(loaded);
-  return true;
 }

@@ -43,6 +43,6 @@ ReportSource MakeReportSource(int reportTypeId, int twoTypeId);
 bool CheckTemplateFields(const ReportTemplate& layout, const ReportSource& source, QString* error);
 
 // Loads a stored template over the report's layout and checks it against the source. A template
-// that cannot be read or names what the source does not publish shows the error and leaves the
-// layout as it was; the print must then stop.
-bool LoadSourceTemplate(Report& report, const QByteArray& content, const ReportSource& source);
+// that cannot be read or names what the source does not publish raises VarloError with the reason
+// and leaves the layout as it was: the print stops.
+void LoadSourceTemplate(Report& report, const QByteArray& content, const ReportSource& source);

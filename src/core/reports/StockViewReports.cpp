@@ -27,10 +27,10 @@ ReportSource SourceOf(ReportTemplate layout, const QStringList& fields) {
   return source;
 }
 
-std::optional<Report> ReportOf(int family, ReportTemplate builtIn, const ReportSource& source) {
+Report ReportOf(int family, ReportTemplate builtIn, const ReportSource& source) {
   const std::optional<ReportTemplateRow> row = ChooseReportTemplate(family, 1, 0);
   Report report(std::move(builtIn));
-  if (row && !LoadSourceTemplate(report, row->content, source)) return std::nullopt;
+  if (row) LoadSourceTemplate(report, row->content, source);
   return report;
 }
 
@@ -106,10 +106,10 @@ void RegisterStockViewReportSources() {
   RegisterReportSource(StockLotsReportFamily, 1, [](int) { return StockLotsReportSource(); });
 }
 
-std::optional<Report> GoodsStockReport(const QString& storageName) {
+Report GoodsStockReport(const QString& storageName) {
   return ReportOf(GoodsStockReportFamily, GoodsStockLayout(storageName), GoodsStockReportSource());
 }
 
-std::optional<Report> StockLotsReport() {
+Report StockLotsReport() {
   return ReportOf(StockLotsReportFamily, StockLotsLayout(), StockLotsReportSource());
 }

@@ -28,6 +28,6 @@ ReportSource StockLotsReportSource();
 void RegisterStockViewReportSources();
 
 // The layout a print uses: the default template of the kind when there is one, else the built-in
-// one. nullopt when the template cannot be used (the error is shown): nothing is printed.
-std::optional<Report> GoodsStockReport(const QString& storageName);
-std::optional<Report> StockLotsReport();
+// one. Raises VarloError when the template cannot be used: nothing is printed.
+Report GoodsStockReport(const QString& storageName);
+Report StockLotsReport();

@@ -397,7 +397,7 @@ void TReportWindow::PrintReport() {
     // The kind's default template when one is marked; one that cannot be used stops the print.
     if (const auto chosen = ChooseReportTemplate(templateKind_->reportTypeId, templateKind_->twoTypeId, 0)) {
       const ReportSource source = MakeReportSource(templateKind_->reportTypeId, templateKind_->twoTypeId);
-      if (!LoadSourceTemplate(report, chosen->content, source)) return;
+      LoadSourceTemplate(report, chosen->content, source);
     }
   }
   report.SetLabelText(QString::fromLatin1(ListReportSubTitleName), spec.subTitle);

@@ -83,10 +83,9 @@ void CopyCurrentGoods(const ListWindow* list) {
                                                            CurrentText(grid, "Spec"), CurrentText(grid, "Model"), withName));
 }
 
-void PrintWithReport(std::optional<Report> report, const DataGrid* grid) {
-  if (!report) return;  // the template could not be used: the error was shown
-  if (grid->Model()) report->Data().Add(std::make_shared<ModelPipeline>(QStringLiteral("List"), grid->Model()));
-  PrintReportToScreen(*report);
+void PrintWithReport(Report report, const DataGrid* grid) {
+  if (grid->Model()) report.Data().Add(std::make_shared<ModelPipeline>(QStringLiteral("List"), grid->Model()));
+  PrintReportToScreen(report);
 }
 
 // Enter in a filter box clicks "查询(&F)" (the edit leaves Enter to its window).

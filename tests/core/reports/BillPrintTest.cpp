@@ -212,6 +212,6 @@ TEST(BillPrintData, PipelinesPublishExactlyTheirContractAndAMissingBillIsEmpty) 
   EXPECT_EQ(missing.header->RowCount(), 0);
   EXPECT_EQ(missing.lines->RowCount(), 0);
   EXPECT_EQ(missing.billKind, 0);
-  EXPECT_TRUE(ShipmentBillReport(987654, 2, 0).has_value());
-  EXPECT_TRUE(StockBillReport(987654, 0).has_value());
+  EXPECT_NO_THROW(ShipmentBillReport(987654, 2, 0));
+  EXPECT_NO_THROW(StockBillReport(987654, 0));
 }

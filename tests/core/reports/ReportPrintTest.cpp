@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/CommandGuard.h"
 #include "core/controls/NumberFormatRules.h"
 #include "core/reports/ReportPrint.h"
 #include "core/base/Common.h"
@@ -65,21 +66,25 @@ TEST(PreviewCaptions, TaggedLabelsTakeTheCurrentGoodsFieldCaptions) {
   EXPECT_EQ(header.items[0].text, "色号") << "the next preview shows the renamed caption";
 }
 
-TEST(StoredTemplates, ADamagedTemplateShowsAnErrorAndKeepsTheLayout) {
+TEST(StoredTemplates, ADamagedTemplateRaisesItsReasonAndKeepsTheLayout) {
   MessageRecorder messages;
   ReportTemplate builtIn;
   builtIn.AddBand(BandKind::Title, 10).AddLabel(QRectF(0, 0, 50, 10), "built-in").SetName("ppLblTitle");
   Report report(builtIn);
-  EXPECT_FALSE(LoadStoredTemplate(report, QByteArray("{\"format\": \"VarloReport\", \"version\": 9}")));
-  ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1);
-  EXPECT_TRUE(messages.Texts(MsgKind::Error).first().contains("不受支持"));
+  try {
+    LoadStoredTemplate(report, QByteArray("{\"format\": \"VarloReport\", \"version\": 9}"));
+    ADD_FAILURE() << "a damaged template loaded";
+  } catch (const VarloError& error) {
+    EXPECT_EQ(error.Kind(), MsgKind::Error);
+    EXPECT_TRUE(error.Message().contains("不受支持"));
+  }
   EXPECT_EQ(report.Layout().FindItem("ppLblTitle")->text, "built-in");
 
   ReportTemplate stored = builtIn;
   stored.SetLabelText("ppLblTitle", "stored");
-  EXPECT_TRUE(LoadStoredTemplate(report, SaveReportTemplate(stored)));
+  LoadStoredTemplate(report, SaveReportTemplate(stored));
   EXPECT_EQ(report.Layout().FindItem("ppLblTitle")->text, "stored");
-  EXPECT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts().isEmpty());  // the command that prints shows the reason
 }
 
 TEST(ReportPreviewer, PrintsToTheScreenThroughTheRegisteredPreviewer) {

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
+#include <optional>
 
 #include "core/base/BillKinds.h"
 #include "core/base/Common.h"
@@ -148,26 +150,23 @@ TEST(BillReport, UsesTheChosenTemplateOrTheBuiltInLayoutWithTheBillsOwnLabels) {
   const qint64 sale = w.fx.AddShipmentBill(2, "2024-03-01", {{w.goods, w.room, 3, 10}});
   const qint64 chosen = AddTemplate(w.db, 2, 2, "按编号", 0, 10);
   // By id, not the default, padded to its line count.
-  auto byId = ShipmentBillReport(sale, 2, chosen);
-  ASSERT_TRUE(byId);
-  EXPECT_EQ(byId->Layout().name, "按编号");
-  EXPECT_EQ(byId->Data().Find("DBPipeline2")->RowCount(), 10);
-  EXPECT_TRUE(byId->Options().restartFlaggedSums);
+  Report byId = ShipmentBillReport(sale, 2, chosen);
+  EXPECT_EQ(byId.Layout().name, "按编号");
+  EXPECT_EQ(byId.Data().Find("DBPipeline2")->RowCount(), 10);
+  EXPECT_TRUE(byId.Options().restartFlaggedSums);
 
   // The delivery note without a template of its own: the built-in layout, labelled as a sale.
-  auto delivery = ShipmentBillReport(sale, 6, 0);
-  ASSERT_TRUE(delivery);
-  EXPECT_EQ(delivery->Layout().FindItem("ppLblStockTypeName")->text, "销售提货出库");
-  EXPECT_EQ(delivery->Layout().FindItem("ppLblCustomerName")->text, "客户名称:");
-  EXPECT_EQ(delivery->Data().Find("DBPipeline2")->RowCount(), 1);
+  Report delivery = ShipmentBillReport(sale, 6, 0);
+  EXPECT_EQ(delivery.Layout().FindItem("ppLblStockTypeName")->text, "销售提货出库");
+  EXPECT_EQ(delivery.Layout().FindItem("ppLblCustomerName")->text, "客户名称:");
+  EXPECT_EQ(delivery.Data().Find("DBPipeline2")->RowCount(), 1);
 
   const qint64 production = w.fx.AddStockBill(3, "2024-03-01", {{w.goods, w.room, 1, 1}});
-  auto stock = StockBillReport(production, 0);
-  ASSERT_TRUE(stock);
-  EXPECT_EQ(stock->Layout().FindItem("ppLblCustomerName")->text, "生产部门:");
-  EXPECT_FALSE(stock->Options().restartFlaggedSums);
+  Report stock = StockBillReport(production, 0);
+  EXPECT_EQ(stock.Layout().FindItem("ppLblCustomerName")->text, "生产部门:");
+  EXPECT_FALSE(stock.Options().restartFlaggedSums);
   AddTemplate(w.db, 1, 3, "生产默认", 1);
-  EXPECT_EQ(StockBillReport(production, 0)->Layout().name, "生产默认");
+  EXPECT_EQ(StockBillReport(production, 0).Layout().name, "生产默认");
 
   struct Label {
     bool stockIn;
@@ -201,21 +200,31 @@ TEST(BillReport, ATemplateThatCannotBeUsedStopsThePrintWithAMessage) {
       {"unknown field", SaveReportTemplate(unknownField), "DBPipeline2.CostPrice"},
       {"unknown pipeline", SaveReportTemplate(unknownPipeline), "DBPipeline3"},
   };
+  // The print raises the reason as an error for the command to show; core shows nothing itself.
+  MessageRecorder messages;
+  const auto failureOf = [](const std::function<void()>& print) -> std::optional<VarloError> {
+    try {
+      print();
+    } catch (const VarloError& error) {
+      return error;
+    }
+    return std::nullopt;
+  };
   for (const Case& c : cases) {
     const qint64 id = AddTemplate(w.db, 2, 2, QString::fromUtf8(c.what), 0, QVariant(), c.content);
-    MessageRecorder messages;
-    EXPECT_FALSE(ShipmentBillReport(sale, 2, id).has_value()) << c.what;
-    ASSERT_EQ(messages.Texts(MsgKind::Error).size(), 1) << c.what;
-    EXPECT_TRUE(messages.Texts(MsgKind::Error).front().contains(QString::fromUtf8(c.message))) << c.what;
+    const std::optional<VarloError> failure = failureOf([&] { ShipmentBillReport(sale, 2, id); });
+    ASSERT_TRUE(failure) << c.what;
+    EXPECT_EQ(failure->Kind(), MsgKind::Error) << c.what;
+    EXPECT_FALSE(failure->Message().isEmpty()) << c.what;
+    EXPECT_TRUE(failure->Message().contains(QString::fromUtf8(c.message))) << c.what;
   }
   // A stock-in template is not a stock-out one: the stock-in pipelines lack stock-out fields.
   ReportTemplate stockOutOnly = StockBillLayout();
   stockOutOnly.Band(BandKind::Detail).AddField(QRectF(0, 0, 10, 5), "DBPipeline2", "RebatePrice");
   const qint64 purchase = w.fx.AddStockBill(1, "2024-03-01", {{w.goods, w.room, 1, 1}});
   const qint64 wrong = AddTemplate(w.db, 1, 1, "错", 1, QVariant(), SaveReportTemplate(stockOutOnly));
-  MessageRecorder messages;
-  EXPECT_FALSE(StockBillReport(purchase, wrong).has_value());
-  EXPECT_EQ(messages.Texts(MsgKind::Error).size(), 1);
+  EXPECT_TRUE(failureOf([&] { StockBillReport(purchase, wrong); }));
+  EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST(BillReport, BuiltInLayoutsPrintTheirLabelsAndSums) {
@@ -227,7 +236,7 @@ TEST(BillReport, BuiltInLayoutsPrintTheirLabelsAndSums) {
   const qint64 sale = w.fx.AddShipmentBill(2, "2024-03-01", {{w.goods, w.room, 3, 10.5}, {w.goods, w.room, 2, 4}});
   const qint64 production = w.fx.AddStockBill(3, "2024-03-02", {{w.goods, w.room, 5, 2.5}});
   struct Case {
-    std::optional<Report> report;
+    Report report;
     const char* file;
     QStringList texts;
   };
@@ -238,15 +247,14 @@ TEST(BillReport, BuiltInLayoutsPrintTheirLabelsAndSums) {
        {"生产产品入库", "生产部门:", "装配车间", "收货仓库:", "一号库", "入库单号:", "12.50", "5.00"}},
   };
   for (Case& c : cases) {
-    ASSERT_TRUE(c.report);
     const QString pdf = folder.File(c.file);
-    ASSERT_TRUE(c.report->PrintToPdf(pdf));
+    ASSERT_TRUE(c.report.PrintToPdf(pdf));
     EXPECT_EQ(PdfPageCount(pdf), 1);
     const QString text = PdfPageText(pdf, 1);
     for (const QString& expected : c.texts) EXPECT_TRUE(text.contains(expected)) << c.file << ": " << expected.toStdString();
     // The page as a picture, kept to be looked at when a folder for screenshots is named.
     const QString keep = qEnvironmentVariable("VARLO_SCREENSHOT_DIR");
-    if (!keep.isEmpty()) c.report->Run().RenderPage(0, 100).save(keep + "/BillPrint_" + QString(c.file).replace(".pdf", ".png"));
+    if (!keep.isEmpty()) c.report.Run().RenderPage(0, 100).save(keep + "/BillPrint_" + QString(c.file).replace(".pdf", ".png"));
   }
   CompanyShortName = saved;
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/CommandGuard.h"
 #include "core/controls/GridDataModel.h"
 #include "core/reports/BillPrint.h"
 #include "core/reports/ReportPrint.h"
@@ -92,7 +93,7 @@ TEST(BillPrinting, CountsOnlyPrintsWhoseDialogWasAccepted) {
   MessageRecorder messages;
   int previews = 0;
   const ReportPreviewer preview = SetReportPreviewer([&](Report&, const std::optional<PrintCountTarget>&) { ++previews; });
-  printSale(sale, 2, 0);
+  EXPECT_FALSE(RunGuarded([&] { printSale(sale, 2, 0); }));  // as the print command runs it
   SetReportPreviewer(preview);
   EXPECT_EQ(previews, 0);
   EXPECT_EQ(messages.Texts(MsgKind::Error).size(), 1);

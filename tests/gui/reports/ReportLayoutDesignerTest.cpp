@@ -152,16 +152,15 @@ TEST(ReportLayoutDesigner, AddedFromTheManagerDesignedWithTheMouseAndPrintedAsTh
   EXPECT_EQ(db.Scalar("SELECT IsDefault FROM ReportList WHERE ReportID = ?", {added}).toInt(), 1);
 
   // The posted bill prints through its kind's default template: the label and the moved column.
-  std::optional<Report> report = ShipmentBillReport(sale, 2, 0);
-  ASSERT_TRUE(report);
+  Report report = ShipmentBillReport(sale, 2, 0);
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
   QString error;
-  ASSERT_TRUE(report->PrintToPdf(pdf, &error)) << error.toStdString();
+  ASSERT_TRUE(report.PrintToPdf(pdf, &error)) << error.toStdString();
   const QString page = PdfPageText(pdf, 1);
   EXPECT_TRUE(page.contains(QStringLiteral("当面点清"))) << page.toStdString();
   EXPECT_TRUE(page.contains(QStringLiteral("六角螺栓 M8"))) << page.toStdString();
-  const ReportDocument document = report->Run();
+  const ReportDocument document = report.Run();
   const auto placed = [&](const std::function<bool(const PlacedItem&)>& match) {
     for (const PlacedItem& item : document.pages.at(0).items)
       if (match(item)) return item.rect;
