@@ -1,7 +1,6 @@
 #include "gui/shell/AccountCoverDialogs.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +21,7 @@
 #include "core/shell/DataModule.h"
 #include "core/base/MessageService.h"
 #include "gui/controls/EnterFocusFilter.h"
+#include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/PasswordBox.h"
 
 namespace {
@@ -104,15 +104,13 @@ TFm_CreateAccountCover::TFm_CreateAccountCover(AccountCoverList& list, QWidget* 
   edtUserName_ = NewEdit(this, "Edt_UserName", AccountCoverSizes::UserName);
   edtPassWord_ = NewEdit(this, "Edt_PassWord", AccountCoverSizes::PassWord, true);
   edtConfirm_ = NewEdit(this, "Edt_ConfirmPass", AccountCoverSizes::PassWord, true);
-  edtStartDate_ = new QDateEdit(this);
+  edtStartDate_ = new TMyDBDateTimeEdit(this);
   edtStartDate_->setObjectName(QStringLiteral("Edt_StartDate"));
-  edtStartDate_->setDisplayFormat(QString::fromLatin1(ShortDateFormat));
-  edtStartDate_->setCalendarPopup(true);
   if (const AccountCoverRow* row = list_.Current()) {
     edtName_->setText(row->AccountCoverName);
     edtCorpName_->setText(row->CorpName);
     edtUserName_->setText(row->UserName);
-    edtStartDate_->setDate(row->StartDate.isValid() ? row->StartDate : Clock::Today());
+    edtStartDate_->SetDate(row->StartDate.isValid() ? row->StartDate : Clock::Today());
   }
   form->addRow(QStringLiteral("账套名称："), edtName_);
   form->addRow(QStringLiteral("单位名称："), edtCorpName_);
@@ -161,7 +159,7 @@ void TFm_CreateAccountCover::BitBtn1Click() {
   row->AccountCoverName = name;
   row->CorpName = edtCorpName_->text().trimmed();
   row->UserName = edtUserName_->text().trimmed();
-  row->StartDate = edtStartDate_->date();
+  row->StartDate = edtStartDate_->Date();
   row->CreateDate = Clock::Today();
   row->FilePath = newPath;
   list_.SaveToFile(AccountCoverFileName());
@@ -195,15 +193,14 @@ TFm_AccountCoverEdit::TFm_AccountCoverEdit(AccountCoverList& list, QWidget* pare
   auto* browse = new QToolButton(this);
   browse->setObjectName(QStringLiteral("Btn_FilePath"));
   browse->setText(QStringLiteral("..."));
-  auto* startDate = new QDateEdit(this);
+  auto* startDate = new TMyDBDateTimeEdit(this);
   startDate->setObjectName(QStringLiteral("Edt_StartDate"));
-  startDate->setDisplayFormat(QString::fromLatin1(ShortDateFormat));
   startDate->setEnabled(false);
   edtRemark_ = NewEdit(this, "Edt_Remark", AccountCoverSizes::Remark);
   if (row) {
     edtName_->setText(row->AccountCoverName);
     edtFilePath_->setText(row->FilePath);
-    if (row->StartDate.isValid()) startDate->setDate(row->StartDate);
+    startDate->SetDate(row->StartDate);
     edtRemark_->setText(row->Remark);
   }
   connect(browse, &QToolButton::clicked, this, [this] {

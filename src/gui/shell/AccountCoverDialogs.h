@@ -6,9 +6,9 @@
 
 #include "core/shell/AccountCover.h"
 
-class QDateEdit;
 class QLineEdit;
 class QTableView;
+class TMyDBDateTimeEdit;
 
 // The list as a table: 帐套名称, 创建日期, 文件路径, 是否默认, 文件是否有效, 备注; rows whose file is
 // missing in red.
@@ -44,7 +44,7 @@ class TFm_CreateAccountCover : public QDialog {
   QLineEdit* edtUserName_;
   QLineEdit* edtPassWord_;
   QLineEdit* edtConfirm_;
-  QDateEdit* edtStartDate_;
+  TMyDBDateTimeEdit* edtStartDate_;
   int result_ = -1;
 };
 
