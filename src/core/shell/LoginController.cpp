@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/base/Clock.h"
+#include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/DataPaths.h"
 #include "core/shell/AccountSetCheck.h"
@@ -150,8 +151,8 @@ void TLoginController::EnsureFirstAdministrator() {
   ReadUsers();
 }
 
-TLoginController::SignInResult TLoginController::SignIn(const QString& loginName, const QString& password) {
-  if (loginName.trimmed().isEmpty()) return SignInResult::NoUserName;
+bool TLoginController::SignIn(const QString& loginName, const QString& password) {
+  if (loginName.trimmed().isEmpty()) throw Refusal(QString::fromUtf8(NoUserNameMessage));
   const User* user = nullptr;
   for (const User& candidate : users_) {
     if (candidate.loginName == loginName) {
@@ -159,8 +160,8 @@ TLoginController::SignInResult TLoginController::SignIn(const QString& loginName
       break;
     }
   }
-  if (!user || !connected_) return SignInResult::UnknownUser;
-  if (!VerifyPassword(password.trimmed(), user->passWord)) return SignInResult::WrongPassword;
+  if (!user || !connected_) return false;
+  if (!VerifyPassword(password.trimmed(), user->passWord)) throw Refusal(QString::fromUtf8(WrongPasswordMessage));
 
   // Read first, so that a failure leaves nobody half signed in.
   const QString deptName = DM_Main->GetDeptName(user->deptID);
@@ -175,7 +176,7 @@ TLoginController::SignInResult TLoginController::SignIn(const QString& loginName
   DeptName = deptName;
   CompanyShortName = companyShortName;
   SaveDefaultAccountSet();
-  return SignInResult::SignedIn;
+  return true;
 }
 
 void TLoginController::SaveDefaultAccountSet() {

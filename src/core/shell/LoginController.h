@@ -10,6 +10,10 @@
 
 #include "core/shell/AccountCover.h"
 
+// The sign-in's refusals (information boxes).
+inline constexpr const char* NoUserNameMessage = "请选择用户名！";
+inline constexpr const char* WrongPasswordMessage = "密码错误！";
+
 class TLoginController {
  public:
   struct Entry {
@@ -24,7 +28,6 @@ class TLoginController {
     int deptID;
     int userType;
   };
-  enum class SignInResult { NoUserName, UnknownUser, WrongPassword, SignedIn };
 
   explicit TLoginController(AccountCoverList& list);
 
@@ -61,9 +64,10 @@ class TLoginController {
   void EnsureFirstAdministrator();
 
   // Checks the password of the first user with exactly that login name (both texts trimmed) and,
-  // on success, fills the globals of the signed-in user, remembers the login name and makes the
-  // chosen set the only default.
-  SignInResult SignIn(const QString& loginName, const QString& password);
+  // on success, fills the globals of the signed-in user, remembers the login name, makes the
+  // chosen set the only default and returns true. No name and a wrong password are refused
+  // (NoUserNameMessage, WrongPasswordMessage); an unknown name gives false, and nothing is said.
+  bool SignIn(const QString& loginName, const QString& password);
   void SaveDefaultAccountSet();
 
   // ---- New and added sets ----

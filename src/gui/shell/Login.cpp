@@ -177,19 +177,10 @@ void TFm_Login::CBx_AccountCoverChange(int index) {
 }
 
 void TFm_Login::BitBtn1Click() {
-  switch (controller_.SignIn(edtUser_->currentText(), edtPass_->text())) {
-    case TLoginController::SignInResult::NoUserName:
-      ShowInfo(QStringLiteral("请选择用户名！"));
-      return;
-    case TLoginController::SignInResult::UnknownUser:
-      return;
-    case TLoginController::SignInResult::WrongPassword:
-      ShowInfo(QStringLiteral("密码错误！"));
-      return;
-    case TLoginController::SignInResult::SignedIn:
-      accept();
-      return;
-  }
+  // A refusal is shown here, as the button's own command; an unknown name is left without a word.
+  RunGuarded([this] {
+    if (controller_.SignIn(edtUser_->currentText(), edtPass_->text())) accept();
+  });
 }
 
 void TFm_Login::CBx_AccountCoverButtonClick(int index) {

@@ -59,7 +59,7 @@ TEST(DataFolderCopy, APostingInTheCopyChangesOnlyTheCopy) {
   TLoginController login(list);
   login.FillAccountSets(0);
   ASSERT_TRUE(login.Connected());
-  ASSERT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("Admin", ""));
   StockFixture fix(db);
   const qint64 goods = fix.AddGoods("电缆");
   const qint64 room = fix.AddRoom("一号库");

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "core/shell/AccountCover.h"
+#include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
 #include "core/shell/AccountSetCheck.h"
@@ -95,9 +96,9 @@ TEST_F(LoginTest, DatabaseWithoutUsersGetsTheConfiguredFirstAdministrator) {
   EXPECT_TRUE(settings.contains("FirstAdminName=Admin"));
   EXPECT_EQ(ini.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
-  EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::WrongPassword);
+  EXPECT_THROW(login.SignIn("Admin", ""), VarloError);
   EXPECT_FALSE(LoggedIn);
-  EXPECT_EQ(login.SignIn("Admin", " start123 "), TLoginController::SignInResult::SignedIn);
+  EXPECT_TRUE(login.SignIn("Admin", " start123 "));
   EXPECT_TRUE(LoggedIn);
   EXPECT_EQ(UserType, 0);
   EXPECT_EQ(UserName, "系统管理员");
@@ -126,16 +127,27 @@ TEST_F(LoginTest, SignInChecksNameAndPasswordAndFillsTheGlobals) {
   TLoginController login(list);
   login.FillAccountSets(second);
   EXPECT_EQ(login.SelectedName(), "乙");
-  EXPECT_EQ(login.SignIn("  ", "pw"), TLoginController::SignInResult::NoUserName);
-  EXPECT_EQ(login.SignIn("nobody", "pw"), TLoginController::SignInResult::UnknownUser);
-  EXPECT_EQ(login.SignIn("zhang", "PW"), TLoginController::SignInResult::WrongPassword);
+  // The refusals are information boxes; an unknown name is passed over in silence.
+  const auto refusalOf = [&](const char* name, const char* password) -> VarloError {
+    try {
+      login.SignIn(name, password);
+    } catch (const VarloError& refusal) {
+      return refusal;
+    }
+    return VarloError("signed in");
+  };
+  EXPECT_EQ(refusalOf("  ", "pw").Message(), "请选择用户名！");
+  EXPECT_EQ(refusalOf("  ", "pw").Kind(), MsgKind::Information);
+  EXPECT_FALSE(login.SignIn("nobody", "pw"));
+  EXPECT_EQ(refusalOf("zhang", "PW").Message(), "密码错误！");
+  EXPECT_EQ(refusalOf("zhang", "PW").Kind(), MsgKind::Information);
   EXPECT_FALSE(LoggedIn);
   QFile after(AccountCoverFileName());
   ASSERT_TRUE(after.open(QIODevice::ReadOnly));
   EXPECT_EQ(after.readAll(), before);
   after.close();
 
-  ASSERT_EQ(login.SignIn("zhang", "pw"), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("zhang", "pw"));
   EXPECT_EQ(UserName, "zhang名");
   EXPECT_EQ(DeptName, "销售部");
   EXPECT_EQ(CompanyShortName, "华东");
@@ -147,7 +159,7 @@ TEST_F(LoginTest, SignInChecksNameAndPasswordAndFillsTheGlobals) {
   EXPECT_EQ(saved.Row(1).IsDefault, 1);
 
   // A user without a department signs in after one with a department.
-  ASSERT_EQ(login.SignIn("li", ""), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("li", ""));
   EXPECT_EQ(DeptName, "");
 }
 
@@ -208,7 +220,7 @@ TEST_F(LoginTest, TwoSetsOfOneNameAreToldApartByTheirKeys) {
   login.SelectAccountSet(second);
   EXPECT_EQ(DBPath, DataFolder() + "a2.MDB");
   EXPECT_EQ(login.LoginNames(), QStringList{"second"});
-  ASSERT_EQ(login.SignIn("second", ""), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("second", ""));
   EXPECT_EQ(list.Row(list.IndexOfID(second)).IsDefault, 1);
   EXPECT_EQ(list.Row(list.IndexOfID(first)).IsDefault, 0);
 }
@@ -231,7 +243,7 @@ TEST_F(LoginTest, FailedConnectReadsNoUsersAndMakesNoAdministrator) {
   EXPECT_TRUE(messages.Texts()[0].contains(AppPath + "Backup/"));
   login.EnsureFirstAdministrator();
   EXPECT_TRUE(login.Users().empty());
-  EXPECT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::UnknownUser);
+  EXPECT_FALSE(login.SignIn("Admin", ""));
   EXPECT_FALSE(LoggedIn);
 }
 
@@ -277,7 +289,7 @@ TEST_F(LoginTest, NewSetGetsItsOperatorAndCompany) {
   EXPECT_EQ(ScalarSql("SELECT FullName FROM CompanyInfo").toString(), "华东贸易有限公司");
   login.EnsureCompanyInfo();
   EXPECT_EQ(ScalarSql("SELECT count(*) FROM CompanyInfo").toInt(), 1);
-  EXPECT_EQ(login.SignIn("老王", "geheim"), TLoginController::SignInResult::SignedIn);
+  EXPECT_TRUE(login.SignIn("老王", "geheim"));
 }
 
 TEST_F(LoginTest, ReloadPrefersTheSetCreatedLastInThisRun) {
@@ -337,7 +349,7 @@ TEST_F(LoginTest, ASetOfAnotherDataFolderKeepsItsChosenFile) {
   login.FillAccountSets(restarted.Row(1).AccountCoverID);
   ASSERT_TRUE(login.Connected());
   EXPECT_EQ(DBPath, branch);
-  ASSERT_EQ(login.SignIn("分店店长", ""), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("分店店长", ""));
   StockFixture fix(db);
   const qint64 bill = fix.AddStockBill(1, "2024-03-05", {{fix.AddGoods("分店的货"), fix.AddRoom("分店仓库"), 3, 2}});
   ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
@@ -389,7 +401,7 @@ TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
     login.FillAccountSets(row.AccountCoverID);
     ASSERT_TRUE(login.Connected());
     EXPECT_EQ(DBPath, c.copy);
-    ASSERT_EQ(login.SignIn("u", ""), TLoginController::SignInResult::SignedIn);
+    ASSERT_TRUE(login.SignIn("u", ""));
     StockFixture fix(db);
     const qint64 bill = fix.AddStockBill(1, "2024-03-05", {{fix.AddGoods("电缆"), fix.AddRoom("一号库"), 10, 5}});
     ASSERT_NO_THROW(db.Module()->Bills()->PostStockIn(bill));
