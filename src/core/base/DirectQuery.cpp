@@ -18,13 +18,7 @@ namespace {
 // whichever way the statement ran.
 const char* const FetchFailedText = "Unable to fetch row";
 
-sqlite3_stmt* StatementOf(const QSqlQuery& owner) {
-  const QSqlResult* result = owner.result();
-  if (!result) return nullptr;
-  const QVariant handle = result->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
-  return *static_cast<sqlite3_stmt* const*>(handle.constData());
-}
+sqlite3_stmt* StatementOf(const QSqlQuery& owner) { return StatementHandle(owner); }
 
 // Null as the Qt driver sees it: also a null text, a null byte array and an invalid date.
 bool IsNullValue(const QVariant& value) {
@@ -46,6 +40,14 @@ std::map<QString, CacheOfConnection>& Caches() {
 }
 
 }  // namespace
+
+sqlite3_stmt* StatementHandle(const QSqlQuery& query) {
+  const QSqlResult* result = query.result();
+  if (!result) return nullptr;
+  const QVariant handle = result->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+  return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
 
 DirectQuery::DirectQuery(const QString& sql, const QString& connection)
     : owner_(PrepareQuery(sql, connection)), sql_(sql) {
@@ -158,6 +160,7 @@ DirectQuery& DirectQuery::Bind(int index, const QVariant& value) {
 
 bool DirectQuery::Next() {
   sqlite3_stmt* stmt = running_ ? stmt_ : Statement();
+  if (!running_) CheckWriteInsideTransaction(stmt);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
     running_ = true;

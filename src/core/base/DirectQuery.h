@@ -18,6 +18,12 @@
 
 struct sqlite3_stmt;
 
+// SQLite's statement under a prepared query (null when it has none).
+sqlite3_stmt* StatementHandle(const QSqlQuery& query);
+// Raises DbError when the statement writes outside a transaction guard while tests check that
+// (SetWriteOutsideTransactionHandler); run before its first step.
+void CheckWriteInsideTransaction(sqlite3_stmt* statement);
+
 class DirectQuery {
  public:
   // A statement of its own, finalised with the object. Raises DbError when it cannot be prepared.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <map>
 #include <stdexcept>
@@ -204,6 +206,7 @@ QSqlQuery PrepareQuery(const QString& sql, const QString& connection) {
 }
 
 void ExecQuery(QSqlQuery& query) {
+  CheckWriteInsideTransaction(StatementHandle(query));
   if (!query.exec()) {
     qWarning().noquote() << "SQL failed:" << query.lastQuery() << query.lastError().text();
     throw DbError(query.lastError());
@@ -237,6 +240,7 @@ namespace {
 
 struct TransactionState {
   int depth = 0;
+  sqlite3* handle = nullptr;  // the connection's, while a guard is alive
   bool failed = false;
   quint64 serial = 0;
   std::vector<std::function<void()>> afterCommit;
@@ -279,6 +283,9 @@ TransactionGuard::TransactionGuard(const QString& connection, TransactionKind ki
     state.failed = false;
     state.afterCommit.clear();
     state.afterEnd.clear();
+    const QVariant handle = db.driver()->handle();
+    state.handle = qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.constData())
+                                                               : nullptr;
     ++state.serial;
     outermost_ = true;
   }
@@ -366,6 +373,40 @@ void TransactionGuard::Finish(bool commit) {
   state.failed = false;
   state.afterCommit.clear();
   RunActions(state.afterEnd);
+}
+
+namespace {
+
+WriteOutsideTransactionHandler& WriteOutsideHandler() {
+  static WriteOutsideTransactionHandler handler;
+  return handler;
+}
+
+// Statements that may write outside a guard: a pragma sets the connection up (or reads), and
+// SQLite refuses VACUUM inside a transaction.
+bool WritesOutsideTransactionByRule(const char* sql) {
+  while (*sql == ' ' || *sql == '\n' || *sql == '\t' || *sql == '\r') ++sql;
+  return sqlite3_strnicmp(sql, "PRAGMA", 6) == 0 || sqlite3_strnicmp(sql, "VACUUM", 6) == 0;
+}
+
+}  // namespace
+
+WriteOutsideTransactionHandler SetWriteOutsideTransactionHandler(WriteOutsideTransactionHandler handler) {
+  WriteOutsideTransactionHandler previous = std::move(WriteOutsideHandler());
+  WriteOutsideHandler() = std::move(handler);
+  return previous;
+}
+
+void CheckWriteInsideTransaction(sqlite3_stmt* statement) {
+  if (!WriteOutsideHandler() || !statement || sqlite3_stmt_readonly(statement)) return;
+  const char* sql = sqlite3_sql(statement);
+  if (!sql || WritesOutsideTransactionByRule(sql)) return;
+  sqlite3* db = sqlite3_db_handle(statement);
+  for (const auto& [connection, state] : TransactionStates())
+    if (state.depth > 0 && state.handle == db) return;
+  const QString text = QString::fromUtf8(sql);
+  WriteOutsideHandler()(text);
+  throw DbError(QStringLiteral("A write outside a transaction guard: ") + text);
 }
 
 void RunAfterCommit(std::function<void()> action, const QString& connection) {

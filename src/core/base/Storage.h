@@ -200,6 +200,15 @@ class TransactionGuard {
   int lastErrorCode_ = 0;
 };
 
+// Tests switch on a check that every statement writing to the database runs inside a guard of its
+// connection (one action, one transaction): a write outside one is refused with DbError before it
+// runs and reported to the handler, which fails the test. The program installs no handler and
+// checks nothing. Not checked: statements that only read, pragmas (settings of the connection)
+// and VACUUM (SQLite runs it only outside a transaction).
+using WriteOutsideTransactionHandler = std::function<void(const QString& sql)>;
+// Installs the handler (empty: no check); returns the one installed before.
+WriteOutsideTransactionHandler SetWriteOutsideTransactionHandler(WriteOutsideTransactionHandler handler);
+
 // Work over many independent items (the rows of an import) in few transactions. The items are
 // grouped into chunks of at most `itemsPerChunk` items or about `chunkMilliseconds` of work; a chunk
 // is one transaction, durable at its commit. An item that fails is undone alone (CancelItem) and

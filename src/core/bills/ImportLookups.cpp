@@ -121,13 +121,31 @@ int TImportLookups::GetGoodsID(const TImportGoodsText& goods, const TGoodsMatchC
   return static_cast<int>(add.LastInsertId());
 }
 
-int GetGoodsUnitID(const QString& name) { return TImportLookups().GetGoodsUnitID(name); }
+namespace {
 
-int GetStorageID(const QString& name) { return TImportLookups().GetStorageID(name); }
+// A lookup of its own finds or makes its row in one transaction (inside an import, the row's).
+int InTransaction(const std::function<int()>& lookup) {
+  TransactionGuard guard;
+  const int id = lookup();
+  guard.CommitOrThrow();
+  return id;
+}
 
-int GetGoodsTypeID(const QString& name) { return TImportLookups().GetGoodsTypeID(name); }
+}  // namespace
+
+int GetGoodsUnitID(const QString& name) {
+  return InTransaction([&] { return TImportLookups().GetGoodsUnitID(name); });
+}
+
+int GetStorageID(const QString& name) {
+  return InTransaction([&] { return TImportLookups().GetStorageID(name); });
+}
+
+int GetGoodsTypeID(const QString& name) {
+  return InTransaction([&] { return TImportLookups().GetGoodsTypeID(name); });
+}
 
 int GetGoodsID(const TImportGoodsText& goods, const TGoodsMatchCriteria& criteria, const TNewGoodsPlacement& placement,
                bool* created) {
-  return TImportLookups().GetGoodsID(goods, criteria, placement, created);
+  return InTransaction([&] { return TImportLookups().GetGoodsID(goods, criteria, placement, created); });
 }

@@ -122,8 +122,12 @@ bool EditRecord::Save() {
   }
   const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_->table)
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->table, Joined(names), Placeholders(names.size()));
+  // One write of its own, or a part of the caller's transaction.
+  TransactionGuard guard;
   const QSqlQuery insert = ExecSql(sql, values);
-  key_ = insert.lastInsertId().toInt();
+  const int key = insert.lastInsertId().toInt();
+  guard.CommitOrThrow();
+  key_ = key;
   stored_.resize(values_.size());
   for (int i = 0; i < values_.size(); ++i) stored_[i] = DbValueAt(i);
   return true;
@@ -149,10 +153,16 @@ bool EditRecord::UpdateColumns(const QVector<int>& indexes) {
   }
   if (sets.isEmpty()) return false;
   values.append(key_);
-  const QSqlQuery update =
-      ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table_->table, Joined(sets), table_->keyColumn), values);
-  // A row deleted meanwhile is not reported as saved.
-  if (update.numRowsAffected() == 0) throw VarloError(table_->missingMessage);
+  int changed = 0;
+  {
+    TransactionGuard guard;
+    const QSqlQuery update =
+        ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table_->table, Joined(sets), table_->keyColumn), values);
+    changed = update.numRowsAffected();
+    guard.CommitOrThrow();
+  }
+  // A row deleted meanwhile is not reported as saved (the statement changed nothing).
+  if (changed == 0) throw VarloError(table_->missingMessage);
   for (int i : written) stored_[i] = DbValueAt(i);
   return true;
 }

@@ -36,8 +36,10 @@ QString StockTypeStatement() {
 
 void RenameStockType(int stockTypeId, const QString& name) {
   // The empty text, not NULL: the user gave the kind no name.
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE StockType SET StockTypeName = ? WHERE StockTypeID = ?"),
           {name.isNull() ? QStringLiteral("") : name, stockTypeId});
+  guard.CommitOrThrow();
 }
 
 QString ShipmentTypeStatement() {
@@ -45,6 +47,8 @@ QString ShipmentTypeStatement() {
 }
 
 void RenameShipmentType(int shipmentTypeId, const QString& name) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE ShipmentType SET ShipmentTypeName = ? WHERE ShipmentTypeID = ?"),
           {name.isNull() ? QStringLiteral("") : name, shipmentTypeId});
+  guard.CommitOrThrow();
 }

@@ -81,10 +81,13 @@ int AddPictureFromFile(int goodsId, const QString& path) {
   // A file that holds no picture would be stored as a row that can never be shown.
   if (DecodePicture(bytes, type).isNull())
     throw VarloError(QStringLiteral("文件 %1 不是有效的图片，或者是本程序无法读取的图片格式!").arg(info.fileName()));
+  TransactionGuard guard;
   QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO TBGoodsPicture (GoodsID, Title, FileName, FileExt, PicType, Picture) "
                                             "VALUES (?, ?, ?, ?, ?, ?)"),
                              {goodsId, info.fileName(), info.fileName(), ext, type, bytes});
-  return insert.lastInsertId().toInt();
+  const int picId = insert.lastInsertId().toInt();
+  guard.CommitOrThrow();
+  return picId;
 }
 
 QStringList PictureFileFilters() {
@@ -97,7 +100,11 @@ QStringList PictureFileFilters() {
   return {QStringLiteral("图片文件 (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("所有文件 (*)")};
 }
 
-void DeleteGoodsPicture(int picId) { ExecSql(QStringLiteral("DELETE FROM TBGoodsPicture WHERE PicID = ?"), {picId}); }
+void DeleteGoodsPicture(int picId) {
+  TransactionGuard guard;
+  ExecSql(QStringLiteral("DELETE FROM TBGoodsPicture WHERE PicID = ?"), {picId});
+  guard.CommitOrThrow();
+}
 
 void SavePictureToFile(int picId, const QString& path) {
   const GoodsPicture picture = LoadGoodsPicture(picId);

@@ -73,8 +73,10 @@ void RepairGoodsFlags() {
 
 bool EnsureDefaultGoodsType() {
   if (!TableIsEmpty("SELECT 1 FROM GoodsType LIMIT 1")) return false;
+  TransactionGuard guard;
   ExecSql(QStringLiteral("INSERT INTO GoodsType (GoodsTypeName, ParentGoodsTypeID, SortNum) VALUES (?, 0, 1)"),
           {QString::fromUtf8(NewGoodsTypeName)});
+  guard.CommitOrThrow();
   return true;
 }
 
@@ -103,8 +105,11 @@ int AddGoodsType(int parentId) {
 bool RenameGoodsType(int typeId, const QString& name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) return false;
+  TransactionGuard guard;
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE GoodsType SET GoodsTypeName = ? WHERE GoodsTypeID = ?"), {trimmed, typeId});
-  if (update.numRowsAffected() <= 0) return false;
+  const bool renamed = update.numRowsAffected() > 0;
+  guard.CommitOrThrow();
+  if (!renamed) return false;
   AnnounceChange(ChangeKind::Goods);
   return true;
 }
@@ -168,6 +173,8 @@ bool MoveTypeUpLevel(int typeId) {
     seen.insert(up);
   }
   if (newParent < 0) newParent = 0;
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE GoodsType SET ParentGoodsTypeID = ? WHERE GoodsTypeID = ?"), {newParent, typeId});
+  guard.CommitOrThrow();
   return true;
 }

@@ -118,8 +118,10 @@ void SaveMember(EditRecord& record) {
 }
 
 void DeleteMember(int memberId) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("DELETE FROM MemberInfo WHERE MemberID = ?"), {memberId});
   AnnounceChange(ChangeKind::Partners);
+  guard.CommitOrThrow();
 }
 
 // ---- Lists ----

@@ -53,11 +53,13 @@ bool StoredGroup(int groupId, int* parentId, int* kind) {
 }
 
 bool SetGroupParent(int groupId, int parentId) {
+  TransactionGuard guard;
   QSqlQuery update =
       ExecSql(QStringLiteral("UPDATE CustomerGroup SET ParentGroupID = ? WHERE GroupID = ?"), {parentId, groupId});
-  if (update.numRowsAffected() <= 0) return false;
-  AnnounceChange(ChangeKind::Partners);
-  return true;
+  const bool moved = update.numRowsAffected() > 0;
+  if (moved) AnnounceChange(ChangeKind::Partners);
+  guard.CommitOrThrow();
+  return moved;
 }
 
 }  // namespace
@@ -71,18 +73,23 @@ int SiblingGroupParent(int currentGroupId) {
 int ChildGroupParent(int currentGroupId) { return currentGroupId > 0 ? currentGroupId : 0; }
 
 int AddPartnerGroup(int kind, int parentId, const QString& name) {
+  TransactionGuard guard;
   QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO CustomerGroup (ParentGroupID, GroupName, CustomerKind, GroupType, "
                                             "UserNum, Createdate) VALUES (?, ?, ?, 1, ?, ?)"),
                              {parentId, name, kind, UserID, DateTimeToDb(Clock::Now())});
+  const int groupId = insert.lastInsertId().toInt();
   AnnounceChange(ChangeKind::Partners);
-  return insert.lastInsertId().toInt();
+  guard.CommitOrThrow();
+  return groupId;
 }
 
 bool RenamePartnerGroup(int groupId, const QString& name) {
+  TransactionGuard guard;
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE CustomerGroup SET GroupName = ? WHERE GroupID = ?"), {name, groupId});
-  if (update.numRowsAffected() <= 0) return false;
-  AnnounceChange(ChangeKind::Partners);
-  return true;
+  const bool renamed = update.numRowsAffected() > 0;
+  if (renamed) AnnounceChange(ChangeKind::Partners);
+  guard.CommitOrThrow();
+  return renamed;
 }
 
 void DeletePartnerGroup(int groupId) {

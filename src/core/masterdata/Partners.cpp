@@ -134,11 +134,13 @@ PartnerDeleteOutcome DeletePartners(const QVector<int>& customerIds) {
 }
 
 bool SetPartnerValid(int customerId, bool valid) {
+  TransactionGuard guard;
   QSqlQuery update =
       ExecSql(QStringLiteral("UPDATE CustomerInfo SET IsValid = ? WHERE CustomerID = ?"), {valid ? 1 : 0, customerId});
-  if (update.numRowsAffected() <= 0) return false;
-  AnnounceChange(ChangeKind::Partners);
-  return true;
+  const bool changed = update.numRowsAffected() > 0;
+  if (changed) AnnounceChange(ChangeKind::Partners);
+  guard.CommitOrThrow();
+  return changed;
 }
 
 // ---- Saving ----

@@ -110,14 +110,18 @@ void DeleteAccount(int accountId) {
   if (ScalarSql(QStringLiteral("SELECT 1 FROM Balance WHERE AccountID = ? LIMIT 1"), {accountId}).isValid())
     throw VarloError(QString::fromUtf8(AccountInUseMessage), MsgKind::Warning);
   // A row that names the account between the check and the delete keeps it.
+  TransactionGuard guard;
   ExecSql(QStringLiteral("DELETE FROM Account WHERE AccountID = ? AND NOT EXISTS "
                          "(SELECT 1 FROM Balance WHERE AccountID = ?)"), {accountId, accountId});
   AnnounceChange(ChangeKind::Money);
+  guard.CommitOrThrow();
 }
 
 void SetAccountDeregistered(int accountId, bool deregistered) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE Account SET IsDel = ? WHERE AccountID = ?"), {deregistered ? 1 : 0, accountId});
   AnnounceChange(ChangeKind::Money);
+  guard.CommitOrThrow();
 }
 
 void SaveTransfer(TLedger& ledger, const TransferEntry& t) {

@@ -7,8 +7,10 @@
 #include "core/base/Storage.h"
 
 void NumberBalanceTypes() {
-  if (ScalarSql(QStringLiteral("SELECT 1 FROM BalanceType WHERE SortNum IS NULL LIMIT 1")).isValid())
-    ExecSql(QStringLiteral("UPDATE BalanceType SET SortNum = BalanceTypeID WHERE SortNum IS NULL"));
+  if (!ScalarSql(QStringLiteral("SELECT 1 FROM BalanceType WHERE SortNum IS NULL LIMIT 1")).isValid()) return;
+  TransactionGuard guard;
+  ExecSql(QStringLiteral("UPDATE BalanceType SET SortNum = BalanceTypeID WHERE SortNum IS NULL"));
+  guard.CommitOrThrow();
 }
 
 QList<BalanceTypeNode> TopBalanceTypes(int type) {
@@ -81,10 +83,12 @@ BalanceTypeRecord LoadBalanceType(qint64 id) {
 void SaveBalanceType(const BalanceTypeRecord& r) {
   const QVariant remark = r.remark.isEmpty() ? QVariant() : QVariant(r.remark);
   // The name of a system category is fixed: postings find it by name.
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE BalanceType SET BalanceTypeName = iif(IsSystem = 1, BalanceTypeName, ?), IsStat = ?, "
                          "Remark = ? WHERE BalanceTypeID = ?"),
           {r.name, r.isStat ? 1 : 0, remark, r.id});
   AnnounceChange(ChangeKind::Money);
+  guard.CommitOrThrow();
 }
 
 QList<BalanceTypeLink> AllBalanceTypes() {

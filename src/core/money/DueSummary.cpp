@@ -30,7 +30,9 @@ QVariant Rounded(const QVariant& value) {
 const DueReportTexts& DueTextsOf(DueSide side) { return side == DueSide::Receivable ? ReceivableTexts : PayableTexts; }
 
 void ZeroEmptyOddments(DueSide side) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE %1 SET Oddment = 0 WHERE Oddment IS NULL").arg(QString::fromUtf8(DueSpec(side).table)));
+  guard.CommitOrThrow();
 }
 
 QVector<TDueSummaryRow> BuildDueSummary(DueSide side, const DueSummaryFilter& filter) {

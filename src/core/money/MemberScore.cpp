@@ -15,6 +15,8 @@ void RecalcMemberScore(const QString& customerId, const QString& connection) {
   const QString key = customerId.trimmed();
   if (key.isEmpty()) return;
 
+  // Part of the posting, the upgrade step or the member editor that calls it; alone, its own.
+  TransactionGuard guard(connection);
   QSqlQuery sums = ExecSql(QStringLiteral("SELECT SUM(CASE WHEN Score > 0 THEN Score END), "
                                           "SUM(CASE WHEN Score < 0 THEN Score END) "
                                           "FROM ScoreHistory WHERE CustomerID = ?"),
@@ -28,4 +30,5 @@ void RecalcMemberScore(const QString& customerId, const QString& connection) {
   ExecSql(QStringLiteral("UPDATE MemberInfo SET IncomeScore = ?, PayoutScore = ?, ScoreSum = ? "
                          "WHERE rowid = (SELECT rowid FROM MemberInfo WHERE CustomerID = ? ORDER BY rowid LIMIT 1)"),
           {income, -payout, income + payout, key}, connection);
+  guard.CommitOrThrow();
 }

@@ -183,6 +183,7 @@ bool IsDueExamined(DueSide side, int dueId) {
 
 void ExamineDue(DueSide side, int dueId, bool examine) {
   const DueSideSpec& s = DueSpec(side);
+  TransactionGuard guard;
   if (examine) {
     const QVariant user = s.examUserAsText ? QVariant(QString::number(UserID)) : QVariant(UserID);
     ExecSql(Sql(s, QStringLiteral("UPDATE %T SET ExamState = 1, ExamDate = ?, ExamUserNum = ? WHERE %K = ?")),
@@ -192,6 +193,7 @@ void ExamineDue(DueSide side, int dueId, bool examine) {
             {dueId});
   }
   AnnounceChange(ChangeKind::Money);
+  guard.CommitOrThrow();
 }
 
 void DeleteDue(TLedger& ledger, DueSide side, int dueId) {

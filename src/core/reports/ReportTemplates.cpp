@@ -65,19 +65,26 @@ std::optional<ReportTemplateRow> ChooseReportTemplate(int family, int subKind, q
 }
 
 qint64 AddReportTemplate(int reportTypeId, int twoTypeId, const QByteArray& content) {
+  TransactionGuard guard;
   QSqlQuery insert = ExecSql(QStringLiteral("INSERT INTO ReportList (ReportTypeID, TwoTypeID, ReportName, AddDate, "
                                             "ReportContent, IsDefault) VALUES (?, ?, '', ?, ?, 0)"),
                              {reportTypeId, twoTypeId, DateTimeToDb(Clock::Now()), content});
-  return insert.lastInsertId().toLongLong();
+  const qint64 reportId = insert.lastInsertId().toLongLong();
+  guard.CommitOrThrow();
+  return reportId;
 }
 
 void StoreReportContent(qint64 reportId, const QByteArray& content) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE ReportList SET ReportContent = ? WHERE ReportID = ?"), {content, reportId});
+  guard.CommitOrThrow();
 }
 
 void SetReportDetail(qint64 reportId, const QString& name, const QVariant& printRowCount, const QString& remark) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE ReportList SET ReportName = ?, PrintRowCount = ?, Remark = ? WHERE ReportID = ?"),
           {name, printRowCount, remark, reportId});
+  guard.CommitOrThrow();
 }
 
 void SetDefaultReport(qint64 reportId) {
@@ -108,7 +115,9 @@ qint64 CopyReportTemplate(qint64 reportId) {
 }
 
 void DeleteReportTemplate(qint64 reportId) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("DELETE FROM ReportList WHERE ReportID = ?"), {reportId});
+  guard.CommitOrThrow();
 }
 
 QList<QPair<qint64, QString>> ReportTemplateChoices(int reportTypeId, int twoTypeId) {

@@ -320,7 +320,9 @@ QString TDM_Main::GetSysParam(const QString& name) const {
   QSqlQuery query = ExecSql(QStringLiteral("SELECT ParamValue FROM SysParam WHERE ParamName = ? LIMIT 1"), {name});
   if (query.next()) return query.value(0).toString();
   query.finish();
+  TransactionGuard guard;
   ExecSql(QStringLiteral("INSERT INTO SysParam (ParamName) VALUES (?)"), {name});
+  guard.CommitOrThrow();
   return QString();
 }
 
@@ -336,8 +338,11 @@ int TDM_Main::GetSysParamInt(const QString& name, int defaultValue) const {
 }
 
 bool TDM_Main::SetSysParam(const QString& name, const QString& value) const {
+  TransactionGuard guard;
   QSqlQuery query = ExecSql(QStringLiteral("UPDATE SysParam SET ParamValue = ? WHERE ParamName = ?"), {value, name});
-  return query.numRowsAffected() > 0;
+  const bool stored = query.numRowsAffected() > 0;
+  guard.CommitOrThrow();
+  return stored;
 }
 
 // ---- Default prices of bill lines ----

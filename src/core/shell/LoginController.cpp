@@ -143,9 +143,11 @@ int TLoginController::PreselectedUser() const {
 void TLoginController::EnsureFirstAdministrator() {
   if (!connected_ || !users_.empty()) return;
   // The first administrator's name and password are settings of the installation.
+  TransactionGuard guard;
   ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES (?, ?, ?, 0, 1)"),
           {QStringLiteral("系统管理员"), IniRead(IniKeys::FirstAdminName).trimmed(),
            HashPassword(IniRead(IniKeys::FirstAdminPassword).trimmed())});
+  guard.CommitOrThrow();
   // The password has done its work: it is a clear text at rest, and the set keeps its hash.
   IniRemove(IniKeys::FirstAdminPassword);
   ReadUsers();
@@ -195,8 +197,10 @@ void TLoginController::EnsureFirstUser() {
   ReadUsers();
   if (users_.empty()) {
     const QString name = list_.Current()->UserName;
+    TransactionGuard guard;
     ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, PassWord, UserType, IsValid) VALUES (?, ?, ?, 0, 1)"),
             {name, name, pendingPasswordHash_});
+    guard.CommitOrThrow();
     ReadUsers();
   }
   pendingPasswordHash_.clear();
@@ -204,8 +208,13 @@ void TLoginController::EnsureFirstUser() {
 
 void TLoginController::EnsureCompanyInfo() {
   if (!connected_ || !list_.LocateID(SelectedID())) return;
-  if (ScalarSql(QStringLiteral("SELECT count(*) FROM CompanyInfo")).toInt() > 0) return;
-  ExecSql(QStringLiteral("INSERT INTO CompanyInfo (FullName) VALUES (?)"), {list_.Current()->CorpName});
+  // Read first: a set that has its company takes no write lock at sign-in.
+  const QString count = QStringLiteral("SELECT count(*) FROM CompanyInfo");
+  if (ScalarSql(count).toInt() > 0) return;
+  TransactionGuard guard;
+  if (ScalarSql(count).toInt() == 0)
+    ExecSql(QStringLiteral("INSERT INTO CompanyInfo (FullName) VALUES (?)"), {list_.Current()->CorpName});
+  guard.CommitOrThrow();
 }
 
 bool TLoginController::AddExistingFile(const QString& chosen) {

@@ -48,7 +48,10 @@ void ScrubSnapshot(const QString& snapshot) {
             .toLongLong() > 0) {
       ExecSql(QStringLiteral("PRAGMA journal_mode = MEMORY"), {}, connection);
       ExecSql(QStringLiteral("PRAGMA secure_delete = ON"), {}, connection);
+      // After the pragmas: the journal mode cannot change inside a transaction.
+      TransactionGuard guard(connection);
       ExecSql(QStringLiteral("UPDATE DBUpSet SET MailPass = ''"), {}, connection);
+      guard.CommitOrThrow();
     }
   } catch (...) {
     RemoveConnection(connection);

@@ -167,7 +167,9 @@ void DeleteUser(int userId) {
   const bool administrator = query.value(0).toInt() == 0;
   query.finish();
   if (administrator) throw Refusal(QString::fromUtf8(AdminDeleteRefusedMessage));
+  TransactionGuard guard;
   ExecSql(QStringLiteral("UPDATE UserInfo SET IsValid = 0 WHERE UserID = ?"), {userId});
+  guard.CommitOrThrow();
 }
 
 void DeleteRole(int roleId) {
@@ -186,7 +188,10 @@ void ChangeOwnPassword(int userId, const QString& oldPassword, const QString& ne
   if (!VerifyPassword(oldPassword.trimmed(), stored)) throw Refusal(QString::fromUtf8(WrongOldPasswordMessage));
   if (newPassword.trimmed() != confirmation.trimmed()) throw Refusal(QString::fromUtf8(NewPasswordMismatchMessage));
   // The row must still be valid when it is written.
+  TransactionGuard guard;
   QSqlQuery update = ExecSql(QStringLiteral("UPDATE UserInfo SET PassWord = ? WHERE UserID = ? AND IsValid = 1"),
                              {StoredPassword(newPassword), userId});
-  if (update.numRowsAffected() <= 0) throw Refusal(QString::fromUtf8(UserGoneMessage));
+  const bool changed = update.numRowsAffected() > 0;
+  guard.CommitOrThrow();
+  if (!changed) throw Refusal(QString::fromUtf8(UserGoneMessage));
 }

@@ -63,7 +63,9 @@ void DeleteProduceFormula(int formulaId) {
 }
 
 void DeleteFormulaLine(int detailId) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("DELETE FROM ProduceFormulaDetail WHERE DetailID = ?"), {detailId});
+  guard.CommitOrThrow();
 }
 
 QString BudgetSql() {

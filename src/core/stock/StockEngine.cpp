@@ -383,10 +383,12 @@ void TStockEngine::PostGoodsMove(qint64 moveId) {
 // ---- Stock rows ----
 
 void TStockEngine::EnsureGoodsStockRows(qint64 goodsId) {
+  TransactionGuard guard;
   ExecSql(QStringLiteral("INSERT INTO GoodsStock (GoodsID, StorageID) SELECT DISTINCT L.GoodsID, L.StorageID "
                          "FROM GoodsStockDetail L WHERE L.GoodsID = ? AND L.StorageID IS NOT NULL AND NOT EXISTS "
                          "(SELECT 1 FROM GoodsStock S WHERE S.GoodsID = L.GoodsID AND S.StorageID = L.StorageID)"),
           {goodsId});
+  guard.CommitOrThrow();
 }
 
 // ---- Lot helpers ----

@@ -160,8 +160,11 @@ const ReportColumns& StockLotsColumns() {
 }
 
 int DeleteEmptyLots() {
-  return ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL AND Amount IS NULL"))
-      .numRowsAffected();
+  TransactionGuard guard;
+  const int deleted =
+      ExecSql(QStringLiteral("DELETE FROM GoodsStockDetail WHERE GoodsID IS NULL AND Amount IS NULL")).numRowsAffected();
+  guard.CommitOrThrow();
+  return deleted;
 }
 
 int DeleteUnusedNegativeLots(TStockEngine& engine) {

@@ -47,6 +47,7 @@ TEST(DirectQuery, ReadsAndBindsWhatTheQtDriverDoes) {
   db.Exec("CREATE TABLE Bound (Way TEXT, Pos INTEGER, V)");
   QSqlQuery insert = PrepareQuery(QStringLiteral("INSERT INTO Bound VALUES ('qt', ?, ?)"));
   DirectQuery directInsert(QStringLiteral("INSERT INTO Bound VALUES ('direct', ?, ?)"));
+  TransactionGuard guard;
   for (int i = 0; i < values.size(); ++i) {
     insert.bindValue(0, i);
     insert.bindValue(1, values[i]);
@@ -54,6 +55,7 @@ TEST(DirectQuery, ReadsAndBindsWhatTheQtDriverDoes) {
     directInsert.Bind(0, i).Bind(1, values[i]).Exec();
   }
   EXPECT_EQ(directInsert.Changes(), 1);
+  guard.CommitOrThrow();
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Bound Q JOIN Bound D ON Q.Pos = D.Pos AND Q.Way = 'qt' AND D.Way = 'direct' "
                       "AND typeof(Q.V) = typeof(D.V) AND quote(Q.V) = quote(D.V)")
                 .toInt(),
@@ -87,6 +89,12 @@ TEST(DirectQuery, CachedStatementsLiveAsLongAsTheConnection) {
 TEST(DirectQuery, FailuresReadAsTheDriverGivesThem) {
   BusyTimeoutScope shortWaits(50);
   TestDatabase db;
+  // The statements' own failures, outside any action: the busy one needs a statement that takes
+  // the write lock itself, which a guard would have taken before.
+  struct Unchecked {
+    WriteOutsideTransactionHandler previous = SetWriteOutsideTransactionHandler({});
+    ~Unchecked() { SetWriteOutsideTransactionHandler(previous); }
+  } unchecked;
   db.Exec("CREATE TABLE Unique1 (K INTEGER PRIMARY KEY)");
   db.Exec("INSERT INTO Unique1 VALUES (1)");
   QString qtText;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/base/ChangeNotifier.h"
+#include "core/base/DirectQuery.h"
 #include "core/base/SqlCondition.h"
 #include "core/shell/DataModule.h"
 #include "core/base/Storage.h"
@@ -155,7 +156,7 @@ void AddDept(const QString& name) { ExecSql("INSERT INTO DeptInfo (DeptName) VAL
 
 TEST(TransactionGuard, NestedFailuresLeaveTheDatabaseAsItWas) {
   TestDatabase db;
-  AddRoom("before");  // committed on its own, outside any guard
+  db.Exec("INSERT INTO StorageInfo (StorageName) VALUES ('before')");  // stored before the action
   struct Case {
     const char* name;
     std::function<bool()> action;  // returns what the outermost Commit() reported
@@ -272,6 +273,58 @@ TEST(TransactionGuard, RefusedCommitIsReportedAndRolledBack) {
   EXPECT_EQ(db.Count("StorageInfo"), 0);
   EXPECT_EQ(db.Count("Child"), 0);
   EXPECT_FALSE(TransactionGuard::Active());
+}
+
+// The check the test main switches on: a statement that writes while no guard is alive on its
+// connection is refused before it runs, whichever way it is run.
+TEST(TransactionGuard, AWriteOutsideAGuardIsRefusedWhileTestsCheck) {
+  TestDatabase db;
+  QStringList reported;
+  struct Handler {
+    WriteOutsideTransactionHandler previous;
+    ~Handler() { SetWriteOutsideTransactionHandler(previous); }
+  } restore{SetWriteOutsideTransactionHandler([&](const QString& sql) { reported << sql; })};
+  const auto rooms = [&] { return db.Scalar("SELECT group_concat(StorageName, ',') FROM StorageInfo").toString(); };
+  const QString before = rooms();
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } writes[] = {
+      {"ExecSql", [] { ExecSql("INSERT INTO StorageInfo (StorageName) VALUES ('a')"); }},
+      {"a prepared query",
+       [] {
+         QSqlQuery query = PrepareQuery("UPDATE StorageInfo SET StorageName = ?");
+         query.addBindValue("b");
+         ExecQuery(query);
+       }},
+      {"DirectQuery", [] { DirectQuery("DELETE FROM StorageInfo").Exec(); }},
+      {"a cached DirectQuery",
+       [] { DirectQuery::Cached("INSERT INTO StorageInfo (StorageName) VALUES (?)").BindValues({"c"}).Exec(); }},
+      {"a schema change", [] { ExecSql("CREATE TABLE Scratch (ID INTEGER)"); }},
+  };
+  for (const auto& w : writes) EXPECT_THROW(w.write(), DbError) << w.what;
+  ASSERT_EQ(reported.size(), 5);
+  EXPECT_EQ(reported[0], "INSERT INTO StorageInfo (StorageName) VALUES ('a')");
+  EXPECT_EQ(rooms(), before);
+
+  // Inside a guard, reads, pragmas and a read on a connection of its own pass.
+  {
+    TransactionGuard guard;
+    ExecSql("INSERT INTO StorageInfo (StorageName) VALUES ('in a guard')");
+    DirectQuery("UPDATE StorageInfo SET Remark = 'x' WHERE StorageName = 'in a guard'").Exec();
+    guard.CommitOrThrow();
+  }
+  EXPECT_EQ(ScalarSql("SELECT count(*) FROM StorageInfo WHERE Remark = 'x'").toInt(), 1);
+  DirectQuery read("SELECT StorageName FROM StorageInfo");
+  EXPECT_TRUE(read.Next());
+  read.Reset();
+  ExecSql("PRAGMA cache_size = -4000");
+  EXPECT_EQ(reported.size(), 5);
+
+  // Without a handler (the program) nothing is checked.
+  SetWriteOutsideTransactionHandler({});
+  ExecSql("INSERT INTO StorageInfo (StorageName) VALUES ('unchecked')");
+  EXPECT_EQ(ScalarSql("SELECT count(*) FROM StorageInfo WHERE StorageName = 'unchecked'").toInt(), 1);
 }
 
 TEST(TransactionGuard, ClosedConnectionRaises) {

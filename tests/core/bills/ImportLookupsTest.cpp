@@ -117,6 +117,7 @@ TEST_F(ImportLookupsTest, GoodsMatchOnTheNameAndTheTickedColumns) {
 
 TEST_F(ImportLookupsTest, ANewGoodsTakesTheRowsTextsItsUnitAndThePlacement) {
   AddGoods(QStringLiteral("O'Brien"), QStringLiteral("K1"));
+  TransactionGuard chunk;  // an importer's lookups run inside the chunk of its rows
   TImportLookups lookups;
   const TImportGoodsText row{QStringLiteral("O'Brien"), QStringLiteral("K2"), QStringLiteral("规'格"), QString(), QStringLiteral("箱")};
   bool created = false;

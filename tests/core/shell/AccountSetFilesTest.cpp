@@ -31,7 +31,9 @@ QString UpgradedSet(const TempFolder& folder, const QString& name) {
     TDM_Main module;
     MessageRecorder quiet;
     EXPECT_TRUE(module.Connect());
+    TransactionGuard guard;
     ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('销售部')");
+    guard.CommitOrThrow();
   }
   const QString path = DBPath;
   DBPath = saved;
@@ -390,7 +392,11 @@ TEST(Compaction, KeepsEveryRowShrinksInPlace) {
     ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('留下')");
     ASSERT_TRUE(guard.Commit());
   }
-  ExecSql("DELETE FROM TBGoodsPicture WHERE GoodsID >= 10");
+  {
+    TransactionGuard guard;
+    ExecSql("DELETE FROM TBGoodsPicture WHERE GoodsID >= 10");
+    guard.CommitOrThrow();
+  }
   const qint64 sizeBefore = QFileInfo(db.Path()).size();
   SignalCounter closing(DM_Main, &TDM_Main::ConnectionClosing);
   SignalCounter reopened(DM_Main, &TDM_Main::ConnectionReopened);
@@ -440,7 +446,11 @@ TEST(Compaction, ASecondProgramNeverLosesACommit) {
   EXPECT_TRUE(DM_Main->CompactDatabase());
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_EQ(other.Exec("INSERT INTO DeptInfo (DeptName) VALUES ('压缩以后')"), "");
-  ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('本机')");
+  {
+    TransactionGuard guard;
+    ExecSql("INSERT INTO DeptInfo (DeptName) VALUES ('本机')");
+    guard.CommitOrThrow();
+  }
   EXPECT_EQ(DM_Main->LookupValue("SELECT group_concat(DeptName) FROM (SELECT DeptName FROM DeptInfo ORDER BY DeptID)"),
             "另一台电脑,压缩以后,本机");
   EXPECT_EQ(other.Scalar("SELECT count(*) FROM DeptInfo").toInt(), 3);

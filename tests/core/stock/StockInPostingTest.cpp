@@ -121,7 +121,12 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   const qint64 other = fx.AddRoom("二号库");
   const qint64 bill = fx.AddStockBill(sbkPurchase, "2024-03-01", {{goods, room, 5, 10}, {goods, other, 2, 10}});
   TStockEngine* engine = db.Module()->StockEngine();
-  ASSERT_NO_THROW(engine->PostStockInLines(bill));
+  const auto post = [&] {
+    TransactionGuard guard;  // the service's
+    engine->PostStockInLines(bill);
+    guard.CommitOrThrow();
+  };
+  ASSERT_NO_THROW(post());
   const qint64 firstLot = fx.Lots(goods, room).at(0).id;
   db.Exec("INSERT INTO GoodsStockDetail (GoodsID, StorageID, Amount, RetainAmount, Price, AddDate, StockBillID, "
           "SubDetailID, MoveID, MoveDetailID) VALUES (?, ?, 1, 1, 10, '2024-03-05', ?, ?, 1, 1)",
@@ -129,7 +134,7 @@ TEST_F(StockInBills, PostingAgainReplacesTheBillsOwnLots) {
   db.Exec("UPDATE StockDetail SET Amount = 7 WHERE StockBillID = ? AND StorageID = ?", {bill, room});
   clock.Set(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
 
-  ASSERT_NO_THROW(engine->PostStockInLines(bill));
+  ASSERT_NO_THROW(post());
 
   const std::vector<TestLot> lots = fx.Lots(goods, room);
   ASSERT_EQ(lots.size(), 1u);

@@ -139,9 +139,13 @@ int SmtpTestServer::FreePort() {
 }
 
 void UseTestMailServer(const QString& address, const QString& password, const QString& recipients) {
-  ExecSql("DELETE FROM DBUpSet");
-  ExecSql("INSERT INTO DBUpSet (MailServer, MailUser, MailPass, MailAddress, ReceiveMailAddress) VALUES (?, ?, '', ?, ?)",
-          {address, "backup", "sales@example.com", recipients});
+  {
+    TransactionGuard guard;
+    ExecSql("DELETE FROM DBUpSet");
+    ExecSql("INSERT INTO DBUpSet (MailServer, MailUser, MailPass, MailAddress, ReceiveMailAddress) VALUES (?, ?, '', ?, ?)",
+            {address, "backup", "sales@example.com", recipients});
+    guard.CommitOrThrow();
+  }
   StoreMailPassword(address, "backup", password);
   IniWrite(IniKeys::MailCAFile, SharedTestCertificates().caFile);
 }

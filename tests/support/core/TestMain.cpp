@@ -1,5 +1,7 @@
 #include "support/core/TestMain.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,4 +36,8 @@ void FinishTestEnvironment() {
   SetDurableWrites(false);
   // No test password reaches a developer's keyring: the password store uses its file.
   SetSecretServiceAllowed(false);
+  // One action, one transaction: a write outside a transaction guard fails the test that made it.
+  SetWriteOutsideTransactionHandler([](const QString& sql) {
+    ADD_FAILURE() << "a write outside a transaction guard: " << sql.toStdString();
+  });
 }

@@ -28,7 +28,13 @@ void TemplateCopy::Reopen() {
 }
 
 QSqlQuery TemplateCopy::Exec(const QString& sql, const QVariantList& values) const {
-  return ExecSql(sql, values, connection_);
+  // A read is handed back to be stepped through; a write that shapes the file as an older version
+  // left it is a transaction of its own, as every write is.
+  if (IsReadStatement(sql)) return ExecSql(sql, values, connection_);
+  TransactionGuard guard(connection_);
+  QSqlQuery query = ExecSql(sql, values, connection_);
+  guard.CommitOrThrow();
+  return query;
 }
 
 QVariant TemplateCopy::Scalar(const QString& sql, const QVariantList& values) const {
