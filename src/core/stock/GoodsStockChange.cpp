@@ -28,6 +28,57 @@ QString Counterpart(TBillSide side) {
 
 QString Text(const QSqlQuery& q, int column) { return q.value(column).toString(); }
 
+// Which way a source's rows move the stock.
+enum class Direction { In, Out, Transfer };
+
+// One kind of posted document the history reads. Every statement selects the same columns:
+// 0 PaperCode, 1 quantity, 2 date, 3 remark, 4 room, 5 type name, 6 partner, 7 delivery address;
+// a transfer's room is the sending one and its receiving room comes 8th.
+struct ChangeSource {
+  QString sql;            // for the goods (bound), over all rooms
+  QString roomCondition;  // added for one room, each ? bound to the room
+  Direction direction;
+  int rank;               // within one day (a transfer's sending entry: MoveOutRank)
+  QString typeName;       // the type shown when the statement names none
+};
+
+std::vector<ChangeSource> ChangeSources() {
+  const QString oneRoom = QStringLiteral(" AND B.StorageID = ?");
+  return {
+      {QStringLiteral("SELECT NULL, Amount, InitDate, Remark, StorageID, NULL, NULL, NULL FROM StockInit "
+                      "WHERE IsImport = 1 AND Amount <> 0 AND GoodsID = ?"),
+       QStringLiteral(" AND StorageID = ?"), Direction::In, InitRank, QStringLiteral("初始化入库")},
+      {QStringLiteral("SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, T.StockTypeName, ") +
+           Counterpart(TBillSide::StockIn) +
+           QStringLiteral(", NULL FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
+                          "LEFT JOIN StockType T ON A.StockTypeID = T.StockTypeID "
+                          "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID "
+                          "LEFT JOIN DeptInfo D ON A.ProviderID = D.DeptID "
+                          "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?"),
+       oneRoom, Direction::In, StockInRank, {}},
+      // Executed transfers: the sending entry, then the receiving entry, each when it touches the room.
+      {QStringLiteral("SELECT A.PaperCode, B.MoveAmount, A.MoveDate, B.Remark, A.SourceStorageID, NULL, NULL, NULL, "
+                      "A.DestStorageID FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
+                      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID = ?"),
+       QStringLiteral(" AND (A.SourceStorageID = ? OR A.DestStorageID = ?)"), Direction::Transfer, MoveInOrStockOutRank,
+       {}},
+      {QStringLiteral("SELECT A.PaperCode, B.Amount, A.ShipmentDate, B.Remark, B.StorageID, T.ShipmentTypeName, ") +
+           Counterpart(TBillSide::StockOut) +
+           QStringLiteral(", A.DeliverAddress FROM ShipmentBill A INNER JOIN ShipmentDetail B "
+                          "ON A.ShipmentBillID = B.ShipmentBillID "
+                          "LEFT JOIN ShipmentType T ON A.ShipmentTypeID = T.ShipmentTypeID "
+                          "LEFT JOIN CustomerInfo C ON A.CustomerID = C.CustomerID "
+                          "LEFT JOIN DeptInfo D ON A.CustomerID = D.DeptID "
+                          "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?"),
+       oneRoom, Direction::Out, MoveInOrStockOutRank, {}},
+      // Applied counts: counted minus book quantity, negative for a loss.
+      {QStringLiteral("SELECT A.PaperCode, B.CheckAmount - B.Amount, A.CheckDate, B.Remark, B.StorageID, NULL, NULL, "
+                      "NULL FROM StockCheck A INNER JOIN StockCheckDetail B ON A.CheckID = B.CheckID "
+                      "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID = ?"),
+       oneRoom, Direction::In, CountRank, QStringLiteral("仓库盘点")},
+  };
+}
+
 }  // namespace
 
 std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId) {
@@ -35,127 +86,45 @@ std::vector<TStockChangeEntry> BuildChangeList(qint64 storageId, qint64 goodsId)
   rows.reserve(1024);  // a busy goods has thousands: growing from empty moves every entry a dozen times
   int order = 0;
   const bool oneRoom = storageId > 0;
-  auto add = [&](TStockChangeEntry entry, int rank) { rows.push_back({std::move(entry), rank, order++}); };
-  auto run = [&](QString sql, const QString& roomCondition, QVariantList values) {
-    if (oneRoom) {
-      sql += roomCondition;
-      values << storageId;
-      if (roomCondition.count(QLatin1Char('?')) > 1) values << storageId;
-    }
-    return ExecSql(sql, values);
+  auto add = [&](TStockChangeEntry entry, qint64 room, Direction direction, double amount, int rank) {
+    entry.storageId = room;
+    entry.changeType = direction == Direction::Out ? 2 : 1;
+    (direction == Direction::Out ? entry.stockOut : entry.stockIn) = amount;
+    rows.push_back({std::move(entry), rank, order++});
   };
 
-  // 1. Imported initial stock.
-  {
-    QSqlQuery q = run(QStringLiteral("SELECT StorageID, Amount, InitDate, Remark FROM StockInit "
-                                     "WHERE IsImport = 1 AND Amount <> 0 AND GoodsID = ?"),
-                      QStringLiteral(" AND StorageID = ?"), {goodsId});
-    while (q.next()) {
-      TStockChangeEntry e;
-      e.changeDate = DbToDate(q.value(2));
-      e.typeName = QStringLiteral("初始化入库");
-      e.changeType = 1;
-      e.stockIn = q.value(1).toDouble();
-      e.storageId = q.value(0).toLongLong();
-      e.remark = Text(q, 3);
-      add(std::move(e), InitRank);
+  for (const ChangeSource& source : ChangeSources()) {
+    QString sql = source.sql;
+    QVariantList values{goodsId};
+    if (oneRoom) {
+      sql += source.roomCondition;
+      for (qsizetype i = source.roomCondition.count(QLatin1Char('?')); i > 0; --i) values << storageId;
     }
-  }
-  // 2. Lines of posted stock-in bills.
-  {
-    QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.Amount, A.StockDate, B.Remark, B.StorageID, T.StockTypeName, ") +
-                          Counterpart(TBillSide::StockIn) +
-                          QStringLiteral(" FROM StockBill A INNER JOIN StockDetail B ON A.StockBillID = B.StockBillID "
-                                         "LEFT JOIN StockType T ON A.StockTypeID = T.StockTypeID "
-                                         "LEFT JOIN CustomerInfo C ON A.ProviderID = C.CustomerID "
-                                         "LEFT JOIN DeptInfo D ON A.ProviderID = D.DeptID "
-                                         "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?"),
-                      QStringLiteral(" AND B.StorageID = ?"), {goodsId});
+    QSqlQuery q = ExecSql(sql, values);
     while (q.next()) {
       TStockChangeEntry e;
       e.paperCode = Text(q, 0);
-      e.stockIn = q.value(1).toDouble();
       e.changeDate = DbToDate(q.value(2));
       e.remark = Text(q, 3);
-      e.storageId = q.value(4).toLongLong();
-      e.typeName = Text(q, 5);
+      e.typeName = source.typeName.isEmpty() ? Text(q, 5) : source.typeName;
       e.customerName = Text(q, 6);
-      e.changeType = 1;
-      add(std::move(e), StockInRank);
-    }
-  }
-  // 3. Executed transfers: the sending entry, then the receiving entry, each when it touches the room.
-  {
-    QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.MoveAmount, A.MoveDate, B.Remark, A.SourceStorageID, "
-                                     "A.DestStorageID FROM GoodsMove A INNER JOIN GoodsMoveDetail B ON A.MoveID = B.MoveID "
-                                     "WHERE A.IsExec = 1 AND B.MoveAmount <> 0 AND B.GoodsID = ?"),
-                      QStringLiteral(" AND (A.SourceStorageID = ? OR A.DestStorageID = ?)"), {goodsId});
-    while (q.next()) {
-      TStockChangeEntry e;
-      e.paperCode = Text(q, 0);
-      e.changeDate = DbToDate(q.value(2));
-      e.remark = Text(q, 3);
-      const qint64 source = q.value(4).toLongLong();
-      const qint64 dest = q.value(5).toLongLong();
+      e.deliverAddress = Text(q, 7);
       const double amount = q.value(1).toDouble();
-      if (!oneRoom || storageId == source) {
+      const qint64 room = q.value(4).toLongLong();
+      if (source.direction != Direction::Transfer) {
+        add(std::move(e), room, source.direction, amount, source.rank);
+        continue;
+      }
+      const qint64 dest = q.value(8).toLongLong();
+      if (!oneRoom || storageId == room) {
         TStockChangeEntry out = e;
         out.typeName = QStringLiteral("调拨出库");
-        out.changeType = 2;
-        out.stockOut = amount;
-        out.storageId = source;
-        add(std::move(out), MoveOutRank);
+        add(std::move(out), room, Direction::Out, amount, MoveOutRank);
       }
       if (!oneRoom || storageId == dest) {
         e.typeName = QStringLiteral("调拨入库");
-        e.changeType = 1;
-        e.stockIn = amount;
-        e.storageId = dest;
-        add(std::move(e), MoveInOrStockOutRank);
+        add(std::move(e), dest, Direction::In, amount, source.rank);
       }
-    }
-  }
-  // 4. Lines of posted stock-out bills.
-  {
-    QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.Amount, A.ShipmentDate, A.DeliverAddress, B.Remark, "
-                                     "B.StorageID, T.ShipmentTypeName, ") +
-                          Counterpart(TBillSide::StockOut) +
-                          QStringLiteral(" FROM ShipmentBill A INNER JOIN ShipmentDetail B ON A.ShipmentBillID = B.ShipmentBillID "
-                                         "LEFT JOIN ShipmentType T ON A.ShipmentTypeID = T.ShipmentTypeID "
-                                         "LEFT JOIN CustomerInfo C ON A.CustomerID = C.CustomerID "
-                                         "LEFT JOIN DeptInfo D ON A.CustomerID = D.DeptID "
-                                         "WHERE A.IsSent = 1 AND B.Amount <> 0 AND B.GoodsID = ?"),
-                      QStringLiteral(" AND B.StorageID = ?"), {goodsId});
-    while (q.next()) {
-      TStockChangeEntry e;
-      e.paperCode = Text(q, 0);
-      e.stockOut = q.value(1).toDouble();
-      e.changeDate = DbToDate(q.value(2));
-      e.deliverAddress = Text(q, 3);
-      e.remark = Text(q, 4);
-      e.storageId = q.value(5).toLongLong();
-      e.typeName = Text(q, 6);
-      e.customerName = Text(q, 7);
-      e.changeType = 2;
-      add(std::move(e), MoveInOrStockOutRank);
-    }
-  }
-  // 5. Lines of applied counts: counted minus book quantity, negative for a loss.
-  {
-    QSqlQuery q = run(QStringLiteral("SELECT A.PaperCode, B.CheckAmount - B.Amount, A.CheckDate, B.Remark, B.StorageID "
-                                     "FROM StockCheck A INNER JOIN StockCheckDetail B ON A.CheckID = B.CheckID "
-                                     "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0 AND B.GoodsID = ?"),
-                      QStringLiteral(" AND B.StorageID = ?"), {goodsId});
-    while (q.next()) {
-      TStockChangeEntry e;
-      e.paperCode = Text(q, 0);
-      e.stockIn = q.value(1).toDouble();
-      e.changeDate = DbToDate(q.value(2));
-      e.remark = Text(q, 3);
-      e.storageId = q.value(4).toLongLong();
-      e.typeName = QStringLiteral("仓库盘点");
-      e.changeType = 1;
-      add(std::move(e), CountRank);
     }
   }
 

@@ -159,16 +159,10 @@ void TStockEngine::PostStockInLines(qint64 stockBillId) {
 
 // ---- Stock-out ----
 
-void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
-  const QDate today = Clock::Today();
-  std::vector<ShipmentLine> lines;
-  {
-    DirectQuery& q = DirectQuery::Cached(QStringLiteral(
-        "SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail WHERE ShipmentBillID = ? ORDER BY DetailID"));
-    q.Bind(0, shipmentBillId);
-    while (q.Next()) lines.push_back({q.Int(0), q.Value(1), q.Value(2), RoundCurrency(q.Double(3))});
-  }
+namespace {
 
+// The statements a stock-out posting runs per lot and per line, looked up once per bill.
+struct ShipmentStatements {
   // Only lots that still hold something (the partial index of open lots serves this query), so a
   // goods with many used-up lots costs no more than one with few.
   DirectQuery& openLots = DirectQuery::Cached(QStringLiteral(
@@ -176,82 +170,91 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
       "AND RetainAmount <> 0 ORDER BY AddDate, DetailID LIMIT ?"));
   DirectQuery& setRetain =
       DirectQuery::Cached(QStringLiteral("UPDATE GoodsStockDetail SET RetainAmount = ? WHERE DetailID = ?"));
-  DirectQuery& setCost = DirectQuery::Cached(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
-  auto writeRetain = [&setRetain](qint64 detailId, double retain) {
-    setRetain.Bind(0, RoundCurrency(retain)).Bind(1, detailId).Exec();
-  };
-
-  // The stock on hand of each goods and room the bill takes from, after its lines: known from the
-  // open lots a line's walk read when they fitted in one batch (NaN when they did not).
-  std::map<TGoodsRoom, double> onHand;
+  DirectQuery& setCost =
+      DirectQuery::Cached(QStringLiteral("UPDATE ShipmentDetail SET StockPrice2 = ? WHERE DetailID = ?"));
   std::vector<OpenLot> batch;
-  batch.reserve(LotBatchSize);
-  int lineNumber = 0;
-  for (const ShipmentLine& line : lines) {
-    RequireGoodsAndRoom(line.goodsId, line.storageId, ++lineNumber);
-    const qint64 goodsId = line.goodsId.toLongLong();
-    const qint64 storageId = line.storageId.toLongLong();
 
-    double remaining = line.amount;
-    TFifoCost cost;
-    bool done = false;
-    bool anyLot = false;
-    bool firstBatch = true;
-    double stockBefore = std::numeric_limits<double>::quiet_NaN();
-    OpenLot last{0, 0, 0};
-    // Each batch is written before the next is read: the lots it emptied have left the open lots,
-    // so the next batch starts where this one ended.
-    while (!done) {
-      batch.clear();
-      openLots.Bind(0, goodsId).Bind(1, storageId).Bind(2, LotBatchSize);
-      while (openLots.Next()) batch.push_back({openLots.Int(0), openLots.Double(1), openLots.Double(2)});
-      if (firstBatch && static_cast<int>(batch.size()) < LotBatchSize) {
-        stockBefore = 0;
-        for (const OpenLot& lot : batch) stockBefore += lot.retain;
-      }
-      firstBatch = false;
-      for (OpenLot& lot : batch) {
-        anyLot = true;
-        done = TakeFromLot(lot.retain, lot.price, remaining, cost);
-        writeRetain(lot.detailId, lot.retain);
-        last = lot;
-        if (done) break;
-      }
-      if (static_cast<int>(batch.size()) < LotBatchSize) break;
+  void WriteRetain(qint64 detailId, double retain) { setRetain.Bind(0, RoundCurrency(retain)).Bind(1, detailId).Exec(); }
+};
+
+std::vector<ShipmentLine> ShipmentLinesOf(qint64 shipmentBillId) {
+  std::vector<ShipmentLine> lines;
+  DirectQuery& q = DirectQuery::Cached(QStringLiteral(
+      "SELECT DetailID, GoodsID, StorageID, Amount FROM ShipmentDetail WHERE ShipmentBillID = ? ORDER BY DetailID"));
+  q.Bind(0, shipmentBillId);
+  while (q.Next()) lines.push_back({q.Int(0), q.Value(1), q.Value(2), RoundCurrency(q.Double(3))});
+  return lines;
+}
+
+// What a line's walk over its room's open lots left behind.
+struct LotWalk {
+  bool covered = false;  // the lots gave the whole quantity
+  bool anyLot = false;
+  OpenLot last{0, 0, 0};  // the last lot taken from, as written
+  // The room's stock on hand before the line, known when its open lots fitted in one batch.
+  double stockBefore = std::numeric_limits<double>::quiet_NaN();
+};
+
+// Step 1, the lots: the line takes from the open lots of its room first in, first out, lowering
+// `remaining` and adding to `cost`. Each batch is written before the next is read: the lots it
+// emptied have left the open lots, so the next batch starts where this one ended.
+LotWalk TakeFromOpenLots(ShipmentStatements& s, qint64 goodsId, qint64 storageId, double& remaining, TFifoCost& cost) {
+  LotWalk walk;
+  bool firstBatch = true;
+  while (!walk.covered) {
+    s.batch.clear();
+    s.openLots.Bind(0, goodsId).Bind(1, storageId).Bind(2, LotBatchSize);
+    while (s.openLots.Next()) s.batch.push_back({s.openLots.Int(0), s.openLots.Double(1), s.openLots.Double(2)});
+    const bool lastBatch = static_cast<int>(s.batch.size()) < LotBatchSize;
+    if (firstBatch && lastBatch) {
+      walk.stockBefore = 0;
+      for (const OpenLot& lot : s.batch) walk.stockBefore += lot.retain;
     }
-
-    if (!done && !IsZeroAmount(remaining)) {
-      if (remaining > 0) {
-        // A shortage: the last lot walked takes it, or a negative lot when the room had none open.
-        if (anyLot)
-          writeRetain(last.detailId, last.retain - remaining);
-        else
-          AppendUnreceivedLot(goodsId, storageId, -remaining, today);
-      } else if (remaining < 0) {
-        // A return into a room whose lots are all used up goes into its first lot, or into a new
-        // lot when the room has none, so that the stock on hand counts it.
-        DirectQuery& firstLot = DirectQuery::Cached(QStringLiteral(
-            "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
-            "ORDER BY AddDate, DetailID LIMIT 1"));
-        firstLot.Bind(0, goodsId).Bind(1, storageId);
-        if (firstLot.Next()) {
-          const OpenLot lot{firstLot.Int(0), firstLot.Double(1), firstLot.Double(2)};
-          firstLot.Reset();
-          writeRetain(lot.detailId, lot.retain - remaining);
-          cost.Add(remaining, lot.price);
-        } else {
-          AppendUnreceivedLot(goodsId, storageId, -remaining, today);
-        }
-      }
+    firstBatch = false;
+    for (OpenLot& lot : s.batch) {
+      walk.anyLot = true;
+      walk.covered = TakeFromLot(lot.retain, lot.price, remaining, cost);
+      s.WriteRetain(lot.detailId, lot.retain);
+      walk.last = lot;
+      if (walk.covered) break;
     }
-
-    setCost.Bind(0, RoundCurrency(cost.Average())).Bind(1, line.detailId).Exec();
-    // Whatever the walk did, the room's lots hold the line's quantity less than before.
-    onHand[{goodsId, storageId}] = std::isnan(stockBefore) ? stockBefore : RoundCurrency(stockBefore - line.amount);
+    if (lastBatch) break;
   }
+  return walk;
+}
 
-  // Each stock row the bill took from moves by what it took; only a room with more open lots than
-  // one batch is summed again.
+// Step 2, a shortage: the last lot walked takes what the lots did not give, or a negative lot when
+// the room had none open.
+void PutShortage(ShipmentStatements& s, const LotWalk& walk, qint64 goodsId, qint64 storageId, double remaining,
+                 const QDate& today) {
+  if (walk.anyLot)
+    s.WriteRetain(walk.last.detailId, walk.last.retain - remaining);
+  else
+    TStockEngine::AppendUnreceivedLot(goodsId, storageId, -remaining, today);
+}
+
+// Step 2, a return (a negative line) into a room whose lots are all used up: it goes into the
+// room's first lot at that lot's price, or into a new lot when the room has none, so that the stock
+// on hand counts it.
+void PutReturn(ShipmentStatements& s, qint64 goodsId, qint64 storageId, double remaining, TFifoCost& cost,
+               const QDate& today) {
+  DirectQuery& firstLot = DirectQuery::Cached(QStringLiteral(
+      "SELECT DetailID, RetainAmount, Price FROM GoodsStockDetail WHERE GoodsID = ? AND StorageID = ? "
+      "ORDER BY AddDate, DetailID LIMIT 1"));
+  firstLot.Bind(0, goodsId).Bind(1, storageId);
+  if (firstLot.Next()) {
+    const OpenLot lot{firstLot.Int(0), firstLot.Double(1), firstLot.Double(2)};
+    firstLot.Reset();
+    s.WriteRetain(lot.detailId, lot.retain - remaining);
+    cost.Add(remaining, lot.price);
+  } else {
+    TStockEngine::AppendUnreceivedLot(goodsId, storageId, -remaining, today);
+  }
+}
+
+// Step 3, the stock rows: each row the bill took from moves by what it took; only a room with more
+// open lots than one batch (NaN) is summed again.
+void SetShipmentStockRows(const std::map<TGoodsRoom, double>& onHand) {
   DirectQuery& setRow =
       DirectQuery::Cached(QStringLiteral("UPDATE GoodsStock SET Amount = ? WHERE GoodsID = ? AND StorageID = ?"));
   for (const auto& [pair, stock] : onHand) {
@@ -264,6 +267,37 @@ void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
       setRow.Bind(0, stock).Bind(1, pair.first).Bind(2, pair.second).Exec();
     }
   }
+}
+
+}  // namespace
+
+void TStockEngine::PostShipmentLines(qint64 shipmentBillId) {
+  const QDate today = Clock::Today();
+  ShipmentStatements statements;
+  statements.batch.reserve(LotBatchSize);
+  // The stock on hand of each goods and room the bill takes from, after its lines (NaN: unknown).
+  std::map<TGoodsRoom, double> onHand;
+  int lineNumber = 0;
+  for (const ShipmentLine& line : ShipmentLinesOf(shipmentBillId)) {
+    RequireGoodsAndRoom(line.goodsId, line.storageId, ++lineNumber);
+    const qint64 goodsId = line.goodsId.toLongLong();
+    const qint64 storageId = line.storageId.toLongLong();
+
+    double remaining = line.amount;
+    TFifoCost cost;
+    const LotWalk walk = TakeFromOpenLots(statements, goodsId, storageId, remaining, cost);
+    if (!walk.covered && !IsZeroAmount(remaining)) {
+      if (remaining > 0)
+        PutShortage(statements, walk, goodsId, storageId, remaining, today);
+      else
+        PutReturn(statements, goodsId, storageId, remaining, cost, today);
+    }
+    statements.setCost.Bind(0, RoundCurrency(cost.Average())).Bind(1, line.detailId).Exec();
+    // Whatever the walk did, the room's lots hold the line's quantity less than before.
+    onHand[{goodsId, storageId}] =
+        std::isnan(walk.stockBefore) ? walk.stockBefore : RoundCurrency(walk.stockBefore - line.amount);
+  }
+  SetShipmentStockRows(onHand);
   AnnounceChange(ChangeKind::Stock);
 }
 
