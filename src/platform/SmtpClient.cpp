@@ -1,6 +1,7 @@
 #include "platform/SmtpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,19 +12,67 @@
 
 namespace {
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded at the first mail, not at the program's start: with the libraries it brings
+// (TLS, Kerberos, LDAP, SSH, ...) it was a third of what the loader mapped before the sign-in.
+struct CurlApi {
+  bool loaded = false;
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&curl_mime_init) mime_init = nullptr;
+  decltype(&curl_mime_addpart) mime_addpart = nullptr;
+  decltype(&curl_mime_data) mime_data = nullptr;
+  decltype(&curl_mime_filedata) mime_filedata = nullptr;
+  decltype(&curl_mime_filename) mime_filename = nullptr;
+  decltype(&curl_mime_type) mime_type = nullptr;
+  decltype(&curl_mime_encoder) mime_encoder = nullptr;
+  decltype(&curl_mime_free) mime_free = nullptr;
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// The library once, initialised; `loaded` is false when it or one of its functions is missing.
+const CurlApi& Curl() {
+  static const CurlApi api = [] {
+    CurlApi a;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return a;
+    a.loaded = Resolve(library, "curl_global_init", a.global_init) && Resolve(library, "curl_easy_init", a.easy_init) &&
+               Resolve(library, "curl_easy_setopt", a.easy_setopt) &&
+               Resolve(library, "curl_easy_perform", a.easy_perform) &&
+               Resolve(library, "curl_easy_getinfo", a.easy_getinfo) &&
+               Resolve(library, "curl_easy_strerror", a.easy_strerror) &&
+               Resolve(library, "curl_easy_cleanup", a.easy_cleanup) &&
+               Resolve(library, "curl_slist_append", a.slist_append) &&
+               Resolve(library, "curl_slist_free_all", a.slist_free_all) &&
+               Resolve(library, "curl_mime_init", a.mime_init) && Resolve(library, "curl_mime_addpart", a.mime_addpart) &&
+               Resolve(library, "curl_mime_data", a.mime_data) && Resolve(library, "curl_mime_filedata", a.mime_filedata) &&
+               Resolve(library, "curl_mime_filename", a.mime_filename) && Resolve(library, "curl_mime_type", a.mime_type) &&
+               Resolve(library, "curl_mime_encoder", a.mime_encoder) && Resolve(library, "curl_mime_free", a.mime_free);
+    if (a.loaded) a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  return api;
 }
 
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
+  void operator()(curl_mime* mime) const { Curl().mime_free(mime); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 void Append(std::unique_ptr<curl_slist, CurlDeleter>& list, const QString& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.toUtf8().constData());
+  curl_slist* grown = Curl().slist_append(list.get(), line.toUtf8().constData());
   if (grown) {
     (void)list.release();
     list.reset(grown);
@@ -115,11 +164,15 @@ QString EncodeHeaderText(const QString& text) {
 }
 
 SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const std::atomic<bool>* cancel) {
-  InitCurlOnce();
   SmtpResult result;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const CurlApi& api = Curl();
+  if (!api.loaded) {
+    result.reason = QStringLiteral("无法加载发送邮件所需的程序库(libcurl)");
+    return result;
+  }
+  std::unique_ptr<CURL, CurlDeleter> curl(api.easy_init());
   if (!curl) {
-    result.reason = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+    result.reason = QString::fromUtf8(api.easy_strerror(CURLE_FAILED_INIT));
     return result;
   }
   CURL* h = curl.get();
@@ -135,33 +188,33 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const st
   QByteArray password = server.password.toUtf8();
   const QByteArray caFile = QFile::encodeName(server.extraCaFile);
 
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_URL, urlText.constData());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+  api.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(h, CURLOPT_URL, urlText.constData());
+  api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
   // STARTTLS or nothing: curl stops before the login when the server does not offer it.
-  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server.timeoutSeconds));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(server.timeoutSeconds));
+  api.easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) api.easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+  api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server.timeoutSeconds));
+  api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(server.timeoutSeconds));
   // Every answer of the server is waited for as long, not curl's two minutes.
-  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(server.timeoutSeconds));
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CancelCheck);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(server.timeoutSeconds));
+  api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CancelCheck);
+  api.easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   if (!user.isEmpty()) {
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    api.easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    api.easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    api.easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
   }
-  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+  api.easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
 
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
   for (const QString& r : mail.recipients) Append(recipients, Bracketed(r));
-  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+  api.easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
 
   std::unique_ptr<curl_slist, CurlDeleter> headers;
   Append(headers, QStringLiteral("Date: ") + mail.date);
@@ -171,36 +224,36 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMail& mail, const st
   Append(headers, QStringLiteral("To: ") + to.join(QStringLiteral(", ")));
   Append(headers, QStringLiteral("Subject: ") + EncodeHeaderText(mail.subject));
   Append(headers, QStringLiteral("Message-ID: ") + mail.messageId);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  api.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   // multipart/mixed is curl's type for a mail with parts.
-  std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(h));
+  std::unique_ptr<curl_mime, CurlDeleter> mime(api.mime_init(h));
   const QByteArray bodyText = (mail.bodyLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  curl_mimepart* text = curl_mime_addpart(mime.get());
-  curl_mime_data(text, bodyText.constData(), static_cast<size_t>(bodyText.size()));
-  curl_mime_type(text, "text/plain; charset=UTF-8");
-  curl_mime_encoder(text, "base64");
+  curl_mimepart* text = api.mime_addpart(mime.get());
+  api.mime_data(text, bodyText.constData(), static_cast<size_t>(bodyText.size()));
+  api.mime_type(text, "text/plain; charset=UTF-8");
+  api.mime_encoder(text, "base64");
   for (const QString& file : mail.attachments) {
-    curl_mimepart* part = curl_mime_addpart(mime.get());
-    if (curl_mime_filedata(part, QFile::encodeName(file).constData()) != CURLE_OK) {
+    curl_mimepart* part = api.mime_addpart(mime.get());
+    if (api.mime_filedata(part, QFile::encodeName(file).constData()) != CURLE_OK) {
       result.reason = QStringLiteral("无法读取附件: %1").arg(file);
       return result;
     }
-    curl_mime_filename(part, QFileInfo(file).fileName().toUtf8().constData());
-    curl_mime_type(part, "application/octet-stream");
-    curl_mime_encoder(part, "base64");
+    api.mime_filename(part, QFileInfo(file).fileName().toUtf8().constData());
+    api.mime_type(part, "application/octet-stream");
+    api.mime_encoder(part, "base64");
   }
-  curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+  api.easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = api.easy_perform(h);
   password.fill('\0');
   result = OutcomeOf(code, server);
   // A stall after the encrypted connection stood is no failure to connect.
   double connected = 0;
-  if (code == CURLE_OPERATION_TIMEDOUT && curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME, &connected) == CURLE_OK &&
+  if (code == CURLE_OPERATION_TIMEDOUT && api.easy_getinfo(h, CURLINFO_APPCONNECT_TIME, &connected) == CURLE_OK &&
       connected > 0)
     result.status = SmtpStatus::Failed;
   if (code != CURLE_OK)
-    result.detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    result.detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(api.easy_strerror(code));
   return result;
 }
