@@ -98,6 +98,14 @@ inline double MedianOf(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value below which 95 of 100 lie (nearest rank).
+inline double P95Of(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t rank = (values.size() * 95 + 99) / 100;
+  return values[std::max<size_t>(rank, 1) - 1];
+}
+
 // The two sides of a pair, each with its own preparation and clean-up outside the timing.
 struct BenchPairSides {
   std::function<void()> programSetUp;
@@ -109,7 +117,8 @@ struct BenchPairSides {
 };
 
 // Times both sides once per iteration, alternating which goes first. The iteration's time is the
-// program's; the counters hold both medians in ms and their ratio. Register with UseManualTime().
+// program's; the counters hold both medians in ms and their ratio, and from 20 runs on both 95th
+// percentiles. Register with UseManualTime().
 inline void RunBenchPair(benchmark::State& state, const BenchPairSides& sides) {
   std::vector<double> program;
   std::vector<double> bare;
@@ -142,4 +151,9 @@ inline void RunBenchPair(benchmark::State& state, const BenchPairSides& sides) {
   state.counters["program_ms"] = p;
   state.counters["bare_ms"] = b;
   state.counters["ratio"] = b > 0 ? p / b : 0;
+  // A tail only means something over enough runs.
+  if (program.size() >= 20) {
+    state.counters["program_p95_ms"] = P95Of(program);
+    state.counters["bare_p95_ms"] = P95Of(bare);
+  }
 }

@@ -9,7 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/base/Common.h"
@@ -72,6 +75,34 @@ inline int ReadAll(QSqlQuery& query) {
   }
   return rows;
 }
+
+// How far the process's resident memory rises above where it stood when the object was made, at
+// its highest (Linux: the high-water mark is reset first); 0 where that cannot be read.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", reset);
+      std::fclose(reset);
+    }
+    base_ = StatusKb("VmRSS:");
+  }
+  double RiseMb() const { return std::max<qint64>(0, StatusKb("VmHWM:") - base_) / 1024.0; }
+
+ private:
+  static qint64 StatusKb(const char* field) {
+    qint64 kb = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      const size_t length = std::strlen(field);
+      while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0) kb = std::atoll(line + length);
+      std::fclose(status);
+    }
+    return kb;
+  }
+  qint64 base_ = 0;
+};
 
 // Rooms "1" and "2", which the lot and line fills below alternate between.
 inline void AddTwoRooms() {

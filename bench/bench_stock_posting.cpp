@@ -207,9 +207,9 @@ class BarePosting {
   BareStatement posted_{"UPDATE ShipmentBill SET IsSent = 1 WHERE ShipmentBillID = ?"};
 };
 
-// A 20-line stock-out posting through the bill service beside the bare SQL, alternately, each
-// side on goods of its own. Commits do not wait for the disk: the figures are the work.
-void BM_PostShipmentBillPair(benchmark::State& state) {
+// A stock-out posting of state.range(0) lines through the bill service beside the bare SQL,
+// alternately, each side on goods of its own.
+void PostShipmentPair(benchmark::State& state) {
   BenchDatabase& db = Db();
   const int lineCount = static_cast<int>(state.range(0));
   BarePosting bare;
@@ -224,7 +224,22 @@ void BM_PostShipmentBillPair(benchmark::State& state) {
   sides.bare = [&] { bare.Post(bareBill); };
   RunBenchPair(state, sides);
 }
+
+// A 20-line stock-out posting through the bill service beside the bare SQL, alternately, each
+// side on goods of its own. Commits do not wait for the disk: the figures are the work.
+void BM_PostShipmentBillPair(benchmark::State& state) {
+  PostShipmentPair(state);
+}
 BENCHMARK(BM_PostShipmentBillPair)->Arg(20)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same as the user has it: every commit waits until the disk holds it (synchronous = FULL,
+// SQLite's default, which the program keeps), on both sides.
+void BM_PostShipmentBillPairDurable(benchmark::State& state) {
+  BareExec("PRAGMA synchronous = FULL");
+  PostShipmentPair(state);
+  BareExec("PRAGMA synchronous = OFF");
+}
+BENCHMARK(BM_PostShipmentBillPairDurable)->Arg(20)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Twenty lines of the goods with 100,000 lots, 99,990 of them used up.
 void BM_PostShipmentBillManyUsedUpLots(benchmark::State& state) {

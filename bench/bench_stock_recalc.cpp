@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -140,13 +141,19 @@ void BareScanOfAllStock() {
 }
 
 // Every goods and room of a consistent database (everything is read, nothing needs writing) beside
-// the bare scan, alternately in one run.
+// the bare scan, alternately in one run; peak_mb is the most the program's memory rose in a run.
 void BM_RecalcAllStockPair(benchmark::State& state) {
   BenchDatabase& db = Db();
   BenchPairSides sides;
-  sides.program = [&db] { db.Engine()->RecalcAllStock(); };
+  double peak = 0;
+  sides.program = [&] {
+    const PeakMemory memory;
+    db.Engine()->RecalcAllStock();
+    peak = std::max(peak, memory.RiseMb());
+  };
   sides.bare = BareScanOfAllStock;
   RunBenchPair(state, sides);
+  state.counters["peak_mb"] = peak;
 }
 BENCHMARK(BM_RecalcAllStockPair)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
