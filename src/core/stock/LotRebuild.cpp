@@ -7,9 +7,7 @@
 
 namespace {
 
-bool SameStockBill(const QVariant& a, const QVariant& b) {
-  return !a.isNull() && !b.isNull() && a.toLongLong() == b.toLongLong();
-}
+bool SameStockBill(const std::optional<qint64>& a, const std::optional<qint64>& b) { return a && b && *a == *b; }
 
 }  // namespace
 
@@ -20,10 +18,7 @@ bool RebuildKeepsLot(const TRebuildLot& lot) {
 bool RebuildIgnoresLot(const TRebuildLot& lot) { return !RebuildKeepsLot(lot) && !lot.touched; }
 
 TLotRebuild::TLotRebuild(TPairDocuments& documents, const QDate& today, bool withCosts)
-    : docs_(documents), lots_(documents.lots), today_(today), withCosts_(withCosts) {
-  byId_.reserve(lots_.size());
-  for (size_t i = 0; i < lots_.size(); ++i) byId_.emplace(lots_[i].id, i);
-}
+    : docs_(documents), lots_(documents.lots), today_(today), withCosts_(withCosts), storedLots_(lots_.size()) {}
 
 TPairRebuildResult TLotRebuild::Run() {
   for (TRebuildLot& lot : lots_) {
@@ -46,7 +41,7 @@ TPairRebuildResult TLotRebuild::Run() {
     } else if (empty) {
       result_.deletedLots.push_back(lot.id);
       if (RebuildIgnoresLot(lot)) result_.idleLots.push_back(lot.id);
-    } else if (lot.storedRetain.isNull() || lot.storedRetain.toDouble() != lot.retain) {
+    } else if (!lot.storedRetain || *lot.storedRetain != lot.retain) {
       result_.retainChanges.emplace_back(lot.id, lot.retain);
     }
   }
@@ -62,9 +57,15 @@ size_t TLotRebuild::AppendLot(double retain, const QDate& date) {
   return lots_.size() - 1;
 }
 
-long TLotRebuild::LotIndex(const QVariant& lotId) {
-  if (lotId.isNull()) return -1;
-  const auto it = byId_.find(lotId.toLongLong());
+long TLotRebuild::LotIndex(const std::optional<qint64>& lotId) {
+  if (!lotId) return -1;
+  // Made on first use, of the stored lots: most goods and rooms have no count or transfer line.
+  if (!indexed_) {
+    byId_.reserve(storedLots_);
+    for (size_t i = 0; i < storedLots_; ++i) byId_.emplace(lots_[i].id, i);
+    indexed_ = true;
+  }
+  const auto it = byId_.find(*lotId);
   return it == byId_.end() ? -1 : static_cast<long>(it->second);
 }
 
@@ -88,7 +89,7 @@ void TLotRebuild::ApplyTransfersOut() {
     long index = LotIndex(line.lotId);
     // The moved lot is gone (a stock-in bill posted again makes new lots): a lot of the same
     // receipt in this room that is no transfer lot itself, else the room's first lot.
-    if (index < 0 && !line.stockBillId.isNull()) {
+    if (index < 0 && line.stockBillId) {
       for (size_t i = 0; i < lots_.size(); ++i)
         if (!lots_[i].isTransferLot && SameStockBill(lots_[i].stockBillId, line.stockBillId)) {
           index = static_cast<long>(i);
@@ -163,5 +164,5 @@ void TLotRebuild::ConsumeLotsFifo(const TRebuildShipmentLine& line) {
 
 void TLotRebuild::SetCost(const TRebuildShipmentLine& line, double cost) {
   if (!withCosts_) return;
-  if (line.storedCost.isNull() || line.storedCost.toDouble() != cost) result_.costChanges.emplace_back(line.detailId, cost);
+  if (!line.storedCost || *line.storedCost != cost) result_.costChanges.emplace_back(line.detailId, cost);
 }

@@ -23,7 +23,7 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,9 +32,9 @@ struct TRebuildLot {
   qint64 id = 0;               // 0 for a lot appended by the rebuild
   double amount = 0;           // received; an empty Amount reads as 0
   bool amountNull = false;     // such a lot is never deleted as empty
-  QVariant storedRetain;       // RetainAmount as stored (null when empty)
+  std::optional<double> storedRetain;  // RetainAmount as stored (none when empty)
   double price = 0;
-  QVariant stockBillId;
+  std::optional<qint64> stockBillId;
   bool isTransferLot = false;  // MoveID set
   QString batchNo;
   // Filled by the rebuild.
@@ -46,7 +46,7 @@ struct TRebuildLot {
 
 // An applied count line: CheckAmount - Amount of the counted lot.
 struct TRebuildCount {
-  QVariant lotId;
+  std::optional<qint64> lotId;
   double difference = 0;
   QDate date;
   double price = 0;  // values the difference in the stock row
@@ -54,8 +54,8 @@ struct TRebuildCount {
 
 // An executed transfer line out of the room.
 struct TRebuildTransferOut {
-  QVariant lotId;
-  QVariant stockBillId;
+  std::optional<qint64> lotId;
+  std::optional<qint64> stockBillId;
   double moveAmount = 0;
   QDate date;
   double price = 0;  // values the moved quantity in the stock row
@@ -66,8 +66,8 @@ struct TRebuildShipmentLine {
   qint64 detailId = 0;
   double amount = 0;
   QString batchNo;
-  QVariant storedCost;  // StockPrice2 as stored
-  QVariant listCost;    // StockPrice: the line's value where it has no StockPrice2
+  std::optional<double> storedCost;  // StockPrice2 as stored
+  double listCost = 0;               // StockPrice: the line's value where it has no StockPrice2
 };
 
 // What a pair's rebuild reads. Lots in first-in, first-out order (AddDate, DetailID); stock-out
@@ -118,7 +118,7 @@ class TLotRebuild {
 
   size_t AppendLot(double retain, const QDate& date);
   // Index of the lot with that id in this room, or -1.
-  long LotIndex(const QVariant& lotId);
+  long LotIndex(const std::optional<qint64>& lotId);
   void Reopen(size_t index);
 
   TPairDocuments& docs_;
@@ -127,6 +127,8 @@ class TLotRebuild {
   bool withCosts_;
   // Every lot before this index holds exactly 0, so the walk starts here.
   size_t firstOpen_ = 0;
+  size_t storedLots_;  // the lots read, before any the rebuild appends
+  bool indexed_ = false;
   std::unordered_map<qint64, size_t> byId_;
   TPairRebuildResult result_;
 };

@@ -1,7 +1,8 @@
 // The recalculation of stock from the documents: the GoodsStock rows, the lots' RetainAmount and
 // the stock-out lines' cost. Every table is read in one pass ordered by goods and room (for a few
-// pairs restricted to their goods, a JSON list bound to one parameter; for all stock the whole
-// tables), the passes are walked side by side pair by pair, and each pair is rebuilt in memory
+// pairs restricted to their goods, a JSON list bound to one parameter; for all stock the lots, and
+// the other tables read whole in the order they are stored and sorted in memory:
+// core/stock/AllStockDocuments.h), the passes are walked side by side pair by pair, and each pair is rebuilt in memory
 // (core/stock/LotRebuild.h). Only what differs is written, so the cost grows with the data, not
 // with one query per lot, line or pair, and a consistent database is only read.
 
@@ -19,6 +20,7 @@
 #include "core/base/Clock.h"
 #include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
+#include "core/stock/AllStockDocuments.h"
 #include "core/stock/LotRebuild.h"
 #include "core/stock/StockEngine.h"
 
@@ -48,12 +50,10 @@ struct TPairSums {
   TMovement initial, stockIn, stockOut, moveOut, moveIn, counts;
 };
 
-struct TPairHash {
-  size_t operator()(const TGoodsRoom& pair) const {
-    return std::hash<qint64>()(pair.first * 1000003 + pair.second);
-  }
+// What a pair's stock row is made of besides its documents: the grouped sums.
+struct TRowInputs {
+  TMovement initial, stockIn, moveIn;
 };
-using TMovementsByPair = std::unordered_map<TGoodsRoom, TMovement, TPairHash>;
 
 bool ColumnExists(const char* table, const char* column) {
   return ScalarSql(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
@@ -61,7 +61,15 @@ bool ColumnExists(const char* table, const char* column) {
       .isValid();
 }
 
-double ToDouble(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
+std::optional<double> OptionalDouble(const DirectQuery& q, int column) {
+  if (q.IsNull(column)) return std::nullopt;
+  return q.Double(column);
+}
+
+std::optional<qint64> OptionalInt(const DirectQuery& q, int column) {
+  if (q.IsNull(column)) return std::nullopt;
+  return q.Int(column);
+}
 
 // The lots of stock-in bills and initial-stock records that no longer exist, transfer lots
 // excepted: their DetailID. Orphan lots can only point into the gaps between existing keys: the
@@ -192,24 +200,35 @@ class TStockRebuilder {
   }
 
   // Both, for every goods and room that has lots and for the extra pairs (those that lost lots),
-  // reading each table once from start to end.
+  // the lots read in goods order, every other table once in the order it is stored (TAllStockDocuments).
   void RunAll(std::vector<TGoodsRoom> extra, const std::function<void()>& pump = {}) {
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
-    Streams streams(*this, Filter::None, QString(), 0, true, true);
-    const TMovementsByPair stockIn = ReadAllStockInSums();
-    streams.stockInSums = &stockIn;
+    TAllStockDocuments all(lineBatches_, lineCosts_);
+    TPairStream lots(Query(qkLots, Filter::None));
+    // The small grouped sums of initial stock and transfers in, in pair order.
+    TPairStream initial(Query(qkInitial, Filter::None));
+    TPairStream moveIn(Query(qkMoveIn, Filter::None));
+    TPairDocuments docs;
+    std::vector<TStoredStockRow> rows;
     size_t nextExtra = 0;
     int done = 0;
     for (;;) {
       // The next pair: the lots' next pair or the next extra one, whichever comes first.
-      const bool fromLots = streams.lots->Valid();
+      const std::optional<TGoodsRoom> lotPair = lots.Valid() ? std::optional<TGoodsRoom>(lots.Key()) : std::nullopt;
       const bool fromExtra = nextExtra < extra.size();
-      if (!fromLots && !fromExtra) break;
-      TGoodsRoom pair = fromLots ? streams.lots->Key() : extra[nextExtra];
-      if (fromLots && fromExtra && extra[nextExtra] < pair) pair = extra[nextExtra];
+      if (!lotPair && !fromExtra) break;
+      TGoodsRoom pair = lotPair ? *lotPair : extra[nextExtra];
+      if (lotPair && fromExtra && extra[nextExtra] < pair) pair = extra[nextExtra];
       while (nextExtra < extra.size() && extra[nextExtra] <= pair) ++nextExtra;
-      RebuildPair(streams, pair, true, true);
+      all.Take(pair, docs, rows);
+      ReadLots(lots, pair, docs);
+      TRowInputs inputs;
+      inputs.initial = ReadMovement(&initial, pair);
+      inputs.moveIn = ReadMovement(&moveIn, pair);
+      const auto [stockInQuantity, stockInValue] = all.TakeStockIn(pair);
+      inputs.stockIn.Add(stockInQuantity, stockInValue);
+      RebuildPair(pair, docs, true, true, inputs, rows);
       if (pump && ++done % PairsPerPump == 0) pump();
     }
     if (pump) pump();
@@ -297,7 +316,7 @@ class TStockRebuilder {
     return *slot;
   }
 
-  // The open passes of one group of goods (or of everything).
+  // The open passes of one group of goods.
   struct Streams {
     Streams(TStockRebuilder& owner, Filter filter, const QString& goodsList, qint64 room, bool stockRows, bool lots) {
       auto open = [&](QueryKind kind) {
@@ -314,34 +333,12 @@ class TStockRebuilder {
       if (stockRows) {
         moveIn = open(qkMoveIn);
         initial = open(qkInitial);
-        // For all stock the stock-in sums are read beforehand (ReadAllStockInSums).
-        if (filter != Filter::None) stockIn = open(qkStockIn);
+        stockIn = open(qkStockIn);
         rows = open(qkStockRows);
       }
     }
     std::unique_ptr<TPairStream> lots, counts, transfersOut, lines, moveIn, initial, stockIn, rows;
-    const TMovementsByPair* stockInSums = nullptr;
   };
-
-  // The sums of the posted stock-in lines of every goods and room. The lines are read in the order
-  // they are stored, which for all stock costs far less than the grouped statement (that visits
-  // them in goods order through the index and looks each one up); within a goods and room they are
-  // added in the same order, key order, so the sums are the same.
-  static TMovementsByPair ReadAllStockInSums() {
-    std::unordered_set<qint64> posted;
-    DirectQuery bills(QStringLiteral("SELECT StockBillID FROM StockBill WHERE IsSent = 1"));
-    while (bills.Next()) posted.insert(bills.Int(0));
-    TMovementsByPair sums;
-    DirectQuery lines(QStringLiteral(
-        "SELECT GoodsID, StorageID, StockBillID, Amount, Amount * UnitPrice FROM StockDetail WHERE Amount <> 0"));
-    while (lines.Next()) {
-      if (lines.IsNull(0) || lines.IsNull(1) || lines.IsNull(2) || !posted.count(lines.Int(2))) continue;
-      TMovement& movement = sums[{lines.Int(0), lines.Int(1)}];
-      movement.quantity += lines.Double(3);
-      if (!lines.IsNull(4)) movement.value += lines.Double(4);
-    }
-    return sums;
-  }
 
   DirectQuery& Statement(std::unique_ptr<DirectQuery>& slot, const char* sql) {
     if (!slot) slot = std::make_unique<DirectQuery>(QString::fromLatin1(sql));
@@ -358,44 +355,73 @@ class TStockRebuilder {
     return movement;
   }
 
-  void RebuildPair(Streams& s, const TGoodsRoom& pair, bool stockRows, bool lots) {
-    TPairDocuments docs;
-    if (s.lots) {
-      while (s.lots->At(pair)) {
-        const DirectQuery& q = s.lots->Row();
-        if (skippedLots_ && skippedLots_->count(q.Int(2))) {
-          s.lots->Next();
-          continue;
-        }
-        TRebuildLot lot;
-        lot.id = q.Int(2);
-        lot.amountNull = q.IsNull(3);
-        lot.amount = q.Double(3);
-        lot.storedRetain = q.Value(4);
-        lot.price = q.Double(5);
-        lot.stockBillId = q.Value(6);
-        lot.isTransferLot = !q.IsNull(7);
-        lot.batchNo = q.Text(8);
-        docs.lots.push_back(std::move(lot));
-        s.lots->Next();
+  // The pair's lots from a pass of lots.
+  void ReadLots(TPairStream& stream, const TGoodsRoom& pair, TPairDocuments& docs) const {
+    while (stream.At(pair)) {
+      const DirectQuery& q = stream.Row();
+      if (skippedLots_ && skippedLots_->count(q.Int(2))) {
+        stream.Next();
+        continue;
       }
+      TRebuildLot& lot = docs.lots.emplace_back();
+      lot.id = q.Int(2);
+      lot.amountNull = q.IsNull(3);
+      lot.amount = q.Double(3);
+      if (!q.IsNull(4)) lot.storedRetain = q.Double(4);
+      lot.price = q.Double(5);
+      if (!q.IsNull(6)) lot.stockBillId = q.Int(6);
+      lot.isTransferLot = !q.IsNull(7);
+      if (!q.IsNull(8)) lot.batchNo = q.Text(8);
+      stream.Next();
     }
+  }
+
+  // Reads a pair's documents and stock rows from the passes of a group of goods, and rebuilds it.
+  void RebuildPair(Streams& s, const TGoodsRoom& pair, bool stockRows, bool lots) {
+    TPairDocuments& docs = docs_;
+    docs.lots.clear();
+    docs.counts.clear();
+    docs.transfersOut.clear();
+    docs.shipmentLines.clear();
+    if (s.lots) ReadLots(*s.lots, pair, docs);
     while (s.counts->At(pair)) {
       const DirectQuery& q = s.counts->Row();
-      docs.counts.push_back({q.Value(2), q.Double(3), DbToDate(q.Value(4)), q.Double(5)});
+      docs.counts.push_back({OptionalInt(q, 2), q.Double(3), DbToDate(q.Value(4)), q.Double(5)});
       s.counts->Next();
     }
     while (s.transfersOut->At(pair)) {
       const DirectQuery& q = s.transfersOut->Row();
-      docs.transfersOut.push_back({q.Value(2), q.Value(3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)});
+      docs.transfersOut.push_back({OptionalInt(q, 2), OptionalInt(q, 3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)});
       s.transfersOut->Next();
     }
     while (s.lines->At(pair)) {
       const DirectQuery& q = s.lines->Row();
-      docs.shipmentLines.push_back({q.Int(2), q.Double(3), q.Text(4), q.Value(5), q.Value(6)});
+      TRebuildShipmentLine& line = docs.shipmentLines.emplace_back();
+      line.detailId = q.Int(2);
+      line.amount = q.Double(3);
+      line.batchNo = q.Text(4);
+      if (!q.IsNull(5)) line.storedCost = q.Double(5);
+      line.listCost = q.Double(6);
       s.lines->Next();
     }
+    TRowInputs inputs;
+    std::vector<TStoredStockRow>& rows = rows_;
+    rows.clear();
+    if (stockRows) {
+      inputs.initial = ReadMovement(s.initial.get(), pair);
+      inputs.stockIn = ReadMovement(s.stockIn.get(), pair);
+      inputs.moveIn = ReadMovement(s.moveIn.get(), pair);
+      while (s.rows->At(pair)) {
+        rows.push_back({OptionalDouble(s.rows->Row(), 2), OptionalDouble(s.rows->Row(), 3)});
+        s.rows->Next();
+      }
+    }
+    RebuildPair(pair, docs, stockRows, lots, inputs, rows);
+  }
 
+  // Rebuilds a pair from what was read of it.
+  void RebuildPair(const TGoodsRoom& pair, TPairDocuments& docs, bool stockRows, bool lots, const TRowInputs& inputs,
+                   const std::vector<TStoredStockRow>& rows) {
     // Lots first: the stock row values the stock-out lines at the costs the rebuild gives them,
     // so a second run finds nothing to change.
     std::unordered_map<qint64, double> newCosts;
@@ -408,7 +434,7 @@ class TStockRebuilder {
       WriteLots(pair, result);
       for (const auto& [detailId, cost] : result.costChanges) newCosts[detailId] = cost;
     }
-    if (stockRows) RecalcStockRow(s, pair, docs, newCosts);
+    if (stockRows) RecalcStockRow(pair, docs, newCosts, inputs, rows);
   }
 
   void WriteLots(const TGoodsRoom& pair, const TPairRebuildResult& result) {
@@ -432,26 +458,22 @@ class TStockRebuilder {
   // The GoodsStock row of the pair (when it has one): Amount := initial + in - out - transfers
   // out + transfers in + count differences, AvePrice := their value over that quantity, the
   // stock-out lines at their cost (as rebuilt, else as stored, else their StockPrice).
-  void RecalcStockRow(Streams& s, const TGoodsRoom& pair, const TPairDocuments& docs,
-                      const std::unordered_map<qint64, double>& newCosts) {
+  void RecalcStockRow(const TGoodsRoom& pair, const TPairDocuments& docs,
+                      const std::unordered_map<qint64, double>& newCosts, const TRowInputs& inputs,
+                      const std::vector<TStoredStockRow>& rows) {
     TPairSums sums;
-    sums.initial = ReadMovement(s.initial.get(), pair);
-    if (s.stockInSums) {
-      const auto found = s.stockInSums->find(pair);
-      if (found != s.stockInSums->end()) sums.stockIn = found->second;
-    } else {
-      sums.stockIn = ReadMovement(s.stockIn.get(), pair);
-    }
-    sums.moveIn = ReadMovement(s.moveIn.get(), pair);
+    sums.initial = inputs.initial;
+    sums.stockIn = inputs.stockIn;
+    sums.moveIn = inputs.moveIn;
     for (const TRebuildShipmentLine& line : docs.shipmentLines) {
-      const auto found = newCosts.find(line.detailId);
+      const auto found = newCosts.empty() ? newCosts.end() : newCosts.find(line.detailId);
       double cost = 0;
       if (found != newCosts.end())
         cost = found->second;
-      else if (!line.storedCost.isNull())
-        cost = line.storedCost.toDouble();
+      else if (line.storedCost)
+        cost = *line.storedCost;
       else
-        cost = ToDouble(line.listCost);
+        cost = line.listCost;
       sums.stockOut.Add(line.amount, line.amount * cost);
     }
     for (const TRebuildTransferOut& line : docs.transfersOut) sums.moveOut.Add(line.moveAmount, line.moveAmount * line.price);
@@ -468,12 +490,8 @@ class TStockRebuilder {
     average = std::nearbyint(average * 1000) / 1000;
 
     bool changed = false;
-    while (s.rows->At(pair)) {
-      const DirectQuery& q = s.rows->Row();
-      if (q.IsNull(2) || q.Double(2) != quantity || q.IsNull(3) || q.Double(3) != average)
-        changed = true;
-      s.rows->Next();
-    }
+    for (const TStoredStockRow& row : rows)
+      if (!row.amount || *row.amount != quantity || !row.avePrice || *row.avePrice != average) changed = true;
     if (!changed) return;
     DirectQuery& update = Statement(updateRow_, "UPDATE GoodsStock SET Amount = ?, AvePrice = ? WHERE GoodsID = ? AND StorageID = ?");
     update.Bind(0, quantity).Bind(1, average).Bind(2, pair.first).Bind(3, pair.second).Exec();
@@ -485,6 +503,8 @@ class TStockRebuilder {
   QDate today_;
   std::unique_ptr<DirectQuery> queries_[qkKinds][3];
   std::unique_ptr<DirectQuery> updateRow_, setRetain_, deleteLot_, setCost_;
+  TPairDocuments docs_;                 // of the pair being rebuilt from the passes
+  std::vector<TStoredStockRow> rows_;
   std::vector<qint64>* idle_ = nullptr;                  // set while rebuilding without writing
   const std::unordered_set<qint64>* skippedLots_ = nullptr;  // lots left out of the walk
 };

@@ -332,4 +332,62 @@ TEST_F(Recalc, AllStoragesOfOneGoods) {
   EXPECT_EQ(fx.Retains(goods, roomB), std::vector<double>{1});
 }
 
+// A rebuild of all stock, which reads every table whole and sorts it itself, ends where the
+// rebuild of every goods and room through its own statements ends: dates with a time, of another
+// form or empty are ordered as the database orders them, batches, empty received or left
+// quantities, lots without an origin, duplicate stock rows and lines without a cost included.
+TEST_F(Recalc, AFullRebuildEqualsTheRebuildOfEveryPair) {
+  const qint64 other = fx.AddGoods("砂");
+  // Stored in another order than they are taken in.
+  fx.AddReceivedLot(goods, roomA, 3, 12, "2024-3-2");
+  const qint64 first = fx.AddReceivedLot(goods, roomA, 5, 10, "2024-03-01 08:00:00");
+  fx.AddReceivedLot(goods, roomA, 4, 11, "2024-03-02");
+  fx.AddReceivedLot(goods, roomA, 2, 13, "2024-02-29");
+  const qint64 undated = fx.AddLot(goods, roomA, 6, 6, 14, "2024-03-01", 0);
+  db.Exec("UPDATE GoodsStockDetail SET AddDate = NULL, StockBillID = NULL WHERE DetailID = ?", {undated});
+  const qint64 unknownLeft = fx.AddReceivedLot(goods, roomB, 7, 9, "2024-03-03");
+  db.Exec("UPDATE GoodsStockDetail SET RetainAmount = NULL WHERE DetailID = ?", {unknownLeft});
+  fx.AddLot(other, roomB, 0, 0, 0, "2024-03-04", 0);
+  const qint64 batchLot = fx.AddReceivedLot(other, roomB, 8, 7, "2024-03-02");
+  db.Exec("UPDATE GoodsStockDetail SET BatchNo = 'B-1' WHERE DetailID = ?", {batchLot});
+  fx.AddReceivedLot(other, roomB, 5, 8, "2024-03-01");
+
+  PostedSale("2024-03-05 10:00:00", {{goods, roomA, 5, 30}});
+  const qint64 later = PostedSale("2024-03-06", {{goods, roomA, 0.5, 30}});
+  PostedSale("2024-03-05", {{goods, roomA, 4, 30}, {goods, roomA, 1, 30}});
+  const qint64 otherForm = PostedSale("2024-3-4", {{goods, roomA, 2, 30}, {goods, roomB, 3, 30}});
+  const qint64 undatedSale = PostedSale("2024-03-05", {{goods, roomA, 3, 30}});
+  db.Exec("UPDATE ShipmentBill SET ShipmentDate = NULL WHERE ShipmentBillID = ?", {undatedSale});
+  fx.AddShipmentBill(shkSale, "2024-03-01", {{goods, roomA, 9, 30}});  // saved only
+  const qint64 batchSale = PostedSale("2024-03-06", {{other, roomB, 2, 30}, {other, roomB, 4, 30}});
+  db.Exec("UPDATE ShipmentDetail SET BatchNo = 'B-1' WHERE DetailID = (SELECT MIN(DetailID) FROM ShipmentDetail "
+          "WHERE ShipmentBillID = ?)",
+          {batchSale});
+  db.Exec("UPDATE ShipmentDetail SET StockPrice = 4 WHERE StockPrice2 IS NULL AND GoodsID = ?", {other});
+  const qint64 check = fx.AddCount("2024-03-07", roomA, 1);
+  fx.AddCountLine(check, first, goods, roomA, 5, 4, 10);
+  const qint64 move = fx.AddMove("2024-03-04", roomA, roomB, 1);
+  fx.AddMoveLine(move, undated, 2);
+  fx.AddStockRow(goods, roomA, 1, 1);
+  fx.AddStockRow(goods, roomA, 2, 2);
+  db.Exec("INSERT INTO GoodsStock (GoodsID, StorageID) VALUES (?, ?)", {other, roomB});
+
+  QString whole;
+  {
+    TransactionGuard probe;
+    Engine().RecalcAllStock();
+    whole = Dump();
+    probe.Rollback();
+  }
+  Engine().RecalcStockOfPairs(TStockEngine::GoodsRoomsOf(
+      QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail")));
+  EXPECT_EQ(Dump(), whole);
+  // Lots in order: the undated one, 2024-02-29, 2024-03-01 08:00:00, 2024-03-02, 2024-3-2; sales:
+  // the undated one first, 2024-03-05, 2024-03-05 10:00:00, 2024-03-06, and 2024-3-4 last.
+  EXPECT_EQ(fx.Retains(goods, roomA), (std::vector<double>{0, 0, 0, 0, 1.5}));
+  EXPECT_EQ(fx.LineCosts(undatedSale).front().toDouble(), 14);
+  EXPECT_EQ(fx.LineCosts(later).front().toDouble(), 11);
+  EXPECT_EQ(fx.LineCosts(otherForm).front().toDouble(), 11.75);
+}
+
 }  // namespace

@@ -1,0 +1,253 @@
+#include "core/stock/AllStockDocuments.h"
+
+#include <QByteArray>
+#include <string>
+#include <string_view>
+#include <cstdio>
+#include <algorithm>
+#include <tuple>
+#include <unordered_set>
+
+#include "core/base/DirectQuery.h"
+#include "core/base/Storage.h"
+
+namespace {
+
+enum TLineFlag : quint8 { lnCostNull = 1, lnBatch = 2 };
+
+// Keys that order dates as the database orders them (the columns hold texts; a blob, which
+// sorts after every text, only if written so): none first, then the texts byte by byte. A text
+// of the form yyyy-MM-dd is its number yyyyMMdd, which orders alike; any other value is numbered
+// as it comes, and only then, when there is one, are all keys given their rank among them all.
+class TDateKeys {
+ public:
+  static constexpr qint32 NullKey = -1;
+
+  qint32 Key(const DirectQuery& q, int column) {
+    const DirectQuery::Kind kind = q.KindOf(column);
+    if (kind == DirectQuery::Kind::Null) return NullKey;
+    const std::string_view text = q.Utf8(column);
+    if (kind == DirectQuery::Kind::Text && text.size() == 10 && text[4] == '-' && text[7] == '-') {
+      qint32 number = 0;
+      bool digits = true;
+      for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char c = text[size_t(i)];
+        digits = digits && c >= '0' && c <= '9';
+        number = number * 10 + (c - '0');
+      }
+      if (digits) return number;
+    }
+    // Texts before blobs (numbers never come from a text column).
+    std::string other(1, kind == DirectQuery::Kind::Blob ? 'b' : 't');
+    other.append(text);
+    if (!others_.empty() && other == lastOther_) return lastKey_;
+    const auto [it, added] = others_.try_emplace(other, OtherBase + qint32(others_.size()));
+    lastOther_ = std::move(other);
+    lastKey_ = it->second;
+    return lastKey_;
+  }
+
+  // When another value was met: every key of the rows becomes its rank among them all.
+  template <class Rows, class KeyOf>
+  void Rank(Rows& rows, KeyOf keyOf) const {
+    if (others_.empty()) return;
+    std::unordered_set<qint32> plain;
+    for (auto& row : rows)
+      if (const qint32 key = keyOf(row); key != NullKey && key < OtherBase) plain.insert(key);
+    std::vector<std::pair<std::string, qint32>> all(others_.begin(), others_.end());
+    for (qint32 key : plain) {
+      char text[48];
+      std::snprintf(text, sizeof text, "t%04d-%02d-%02d", key / 10000, key / 100 % 100, key % 100);
+      all.emplace_back(text, key);
+    }
+    std::sort(all.begin(), all.end());
+    std::unordered_map<qint32, qint32> rank;
+    for (size_t i = 0; i < all.size(); ++i) rank.emplace(all[i].second, qint32(i));
+    for (auto& row : rows)
+      if (qint32& key = keyOf(row); key != NullKey) key = rank.at(key);
+  }
+
+ private:
+  static constexpr qint32 OtherBase = 100000000;  // above every yyyyMMdd
+  std::unordered_map<std::string, qint32> others_;
+  std::string lastOther_;
+  qint32 lastKey_ = 0;
+};
+
+std::optional<double> OptionalDouble(const DirectQuery& q, int column) {
+  if (q.IsNull(column)) return std::nullopt;
+  return q.Double(column);
+}
+
+std::optional<qint64> OptionalInt(const DirectQuery& q, int column) {
+  if (q.IsNull(column)) return std::nullopt;
+  return q.Int(column);
+}
+
+}  // namespace
+
+TAllStockDocuments::TAllStockDocuments(bool lineBatches, bool lineCosts) {
+  ReadStockIn();
+  ReadLines(lineBatches, lineCosts);
+  ReadCounts();
+  ReadTransfersOut();
+  ReadRows();
+}
+
+void TAllStockDocuments::ReadStockIn() {
+  // The posted bills: a bitmap by key where the keys are dense enough, else a sorted list.
+  std::vector<qint64> posted;
+  {
+    DirectQuery q(QStringLiteral("SELECT StockBillID FROM StockBill WHERE IsSent = 1"));
+    while (q.Next()) posted.push_back(q.Int(0));
+  }
+  std::sort(posted.begin(), posted.end());
+  std::vector<bool> postedMap;
+  const bool dense = !posted.empty() && posted.front() >= 0 && posted.back() < qint64(8 * posted.size() + 4096);
+  if (dense) {
+    postedMap.assign(size_t(posted.back()) + 1, false);
+    for (qint64 id : posted) postedMap[size_t(id)] = true;
+  }
+  auto isPosted = [&](qint64 id) {
+    if (dense) return id >= 0 && id < qint64(postedMap.size()) && postedMap[size_t(id)];
+    return std::binary_search(posted.begin(), posted.end(), id);
+  };
+
+  // Lines are stored in key order, so each pair's are added in the order the grouped statement
+  // over the lines adds them.
+  struct PairHash {
+    size_t operator()(const TGoodsRoom& pair) const { return std::hash<qint64>()(pair.first * 1000003 + pair.second); }
+  };
+  std::unordered_map<TGoodsRoom, std::pair<double, double>, PairHash> sums;
+  {
+    DirectQuery q(QStringLiteral(
+        "SELECT GoodsID, StorageID, StockBillID, Amount, Amount * UnitPrice FROM StockDetail WHERE Amount <> 0"));
+    while (q.Next()) {
+      if (q.IsNull(0) || q.IsNull(1) || q.IsNull(2) || !isPosted(q.Int(2))) continue;
+      auto& sum = sums[{q.Int(0), q.Int(1)}];
+      sum.first += q.Double(3);
+      if (!q.IsNull(4)) sum.second += q.Double(4);
+    }
+  }
+  stockIn_.reserve(sums.size());
+  for (const auto& [pair, sum] : sums) stockIn_.push_back({pair.first, pair.second, sum.first, sum.second});
+  std::sort(stockIn_.begin(), stockIn_.end(),
+            [](const StockIn& a, const StockIn& b) { return std::tie(a.goods, a.room) < std::tie(b.goods, b.room); });
+}
+
+void TAllStockDocuments::ReadLines(bool batches, bool costs) {
+  // The posted bills with their dates, in key order.
+  TDateKeys dates;
+  std::vector<std::pair<qint64, qint32>> bills;
+  {
+    DirectQuery q(QStringLiteral("SELECT ShipmentBillID, ShipmentDate FROM ShipmentBill WHERE IsSent = 1"));
+    while (q.Next()) bills.emplace_back(q.Int(0), dates.Key(q, 1));
+  }
+  dates.Rank(bills, [](std::pair<qint64, qint32>& bill) -> qint32& { return bill.second; });
+  if (!std::is_sorted(bills.begin(), bills.end())) std::sort(bills.begin(), bills.end());
+
+  DirectQuery q(QStringLiteral("SELECT ShipmentBillID, GoodsID, StorageID, DetailID, Amount, StockPrice, %1, %2 "
+                               "FROM ShipmentDetail WHERE Amount <> 0")
+                    .arg(costs ? QStringLiteral("StockPrice2") : QStringLiteral("NULL"),
+                         batches ? QStringLiteral("BatchNo") : QStringLiteral("NULL")));
+  while (q.Next()) {
+    if (q.IsNull(0) || q.IsNull(1) || q.IsNull(2)) continue;
+    const qint64 bill = q.Int(0);
+    const auto found = std::lower_bound(bills.begin(), bills.end(), std::pair<qint64, qint32>(bill, TDateKeys::NullKey));
+    if (found == bills.end() || found->first != bill) continue;
+    Line line{q.Int(1), q.Int(2), bill, q.Int(3), q.Double(4), q.Double(5), q.Double(6), found->second, 0};
+    if (q.IsNull(6)) line.flags |= lnCostNull;
+    if (!q.IsNull(7) && !q.Utf8(7).empty()) {
+      line.flags |= lnBatch;
+      lineBatches_.emplace(line.id, q.Text(7));
+    }
+    lines_.push_back(line);
+  }
+  // Lines of one day in bill and line order, so the result does not depend on how they are stored.
+  std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
+    return std::tie(a.goods, a.room, a.date, a.bill, a.id) < std::tie(b.goods, b.room, b.date, b.bill, b.id);
+  });
+}
+
+void TAllStockDocuments::ReadCounts() {
+  DirectQuery q(QStringLiteral(
+      "SELECT B.GoodsID, B.StorageID, B.CheckDetailID, B.DetailID, B.CheckAmount - B.Amount, A.CheckDate, B.Price "
+      "FROM StockCheckDetail B INNER JOIN StockCheck A ON A.CheckID = B.CheckID "
+      "WHERE A.IsUpdate = 1 AND (B.CheckAmount - B.Amount) <> 0"));
+  while (q.Next())
+    if (!q.IsNull(0) && !q.IsNull(1))
+      counts_.push_back({q.Int(0), q.Int(1), q.Int(2),
+                       TRebuildCount{OptionalInt(q, 3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)}});
+  std::sort(counts_.begin(), counts_.end(), [](const Count& a, const Count& b) {
+    return std::tie(a.goods, a.room, a.order) < std::tie(b.goods, b.room, b.order);
+  });
+}
+
+void TAllStockDocuments::ReadTransfersOut() {
+  DirectQuery q(QStringLiteral(
+      "SELECT B.GoodsID, A.SourceStorageID, B.MoveDetailID, B.DetailID, B.StockBillID, B.MoveAmount, A.MoveDate, B.Price "
+      "FROM GoodsMoveDetail B INNER JOIN GoodsMove A ON A.MoveID = B.MoveID "
+      "WHERE A.IsExec = 1 AND B.MoveAmount <> 0"));
+  while (q.Next())
+    if (!q.IsNull(0) && !q.IsNull(1))
+      transfersOut_.push_back({q.Int(0), q.Int(1), q.Int(2),
+                             TRebuildTransferOut{OptionalInt(q, 3), OptionalInt(q, 4), q.Double(5),
+                                                 DbToDate(q.Value(6)), q.Double(7)}});
+  std::sort(transfersOut_.begin(), transfersOut_.end(), [](const TransferOut& a, const TransferOut& b) {
+    return std::tie(a.goods, a.room, a.order) < std::tie(b.goods, b.room, b.order);
+  });
+}
+
+void TAllStockDocuments::ReadRows() {
+  DirectQuery q(QStringLiteral("SELECT GoodsID, StorageID, Amount, AvePrice FROM GoodsStock"));
+  while (q.Next())
+    if (!q.IsNull(0) && !q.IsNull(1)) rows_.push_back({q.Int(0), q.Int(1), TStoredStockRow{OptionalDouble(q, 2), OptionalDouble(q, 3)}});
+  std::sort(rows_.begin(), rows_.end(),
+            [](const Row& a, const Row& b) { return std::tie(a.goods, a.room) < std::tie(b.goods, b.room); });
+}
+
+namespace {
+
+// Passes over the entries before the pair; the end of the pair's entries.
+template <class Entries>
+std::pair<size_t, size_t> PairRange(const Entries& entries, size_t& cursor, const TGoodsRoom& pair) {
+  while (cursor < entries.size() && TGoodsRoom{entries[cursor].goods, entries[cursor].room} < pair) ++cursor;
+  size_t end = cursor;
+  while (end < entries.size() && entries[end].goods == pair.first && entries[end].room == pair.second) ++end;
+  const std::pair<size_t, size_t> range{cursor, end};
+  cursor = end;
+  return range;
+}
+
+}  // namespace
+
+std::pair<double, double> TAllStockDocuments::TakeStockIn(const TGoodsRoom& pair) {
+  const auto [begin, end] = PairRange(stockIn_, stockInAt_, pair);
+  if (begin == end) return {0, 0};
+  return {stockIn_[begin].quantity, stockIn_[begin].value};
+}
+
+void TAllStockDocuments::Take(const TGoodsRoom& pair, TPairDocuments& docs, std::vector<TStoredStockRow>& rows) {
+  docs.lots.clear();
+  docs.counts.clear();
+  docs.transfersOut.clear();
+  docs.shipmentLines.clear();
+  rows.clear();
+
+  const auto [countBegin, countEnd] = PairRange(counts_, count_, pair);
+  for (size_t i = countBegin; i < countEnd; ++i) docs.counts.push_back(counts_[i].count);
+  const auto [moveBegin, moveEnd] = PairRange(transfersOut_, transfer_, pair);
+  for (size_t i = moveBegin; i < moveEnd; ++i) docs.transfersOut.push_back(transfersOut_[i].line);
+  const auto [lineBegin, lineEnd] = PairRange(lines_, line_, pair);
+  for (size_t i = lineBegin; i < lineEnd; ++i) {
+    const Line& row = lines_[i];
+    TRebuildShipmentLine& line = docs.shipmentLines.emplace_back();
+    line.detailId = row.id;
+    line.amount = row.amount;
+    if (row.flags & lnBatch) line.batchNo = lineBatches_.at(row.id);
+    if (!(row.flags & lnCostNull)) line.storedCost = row.storedCost;
+    line.listCost = row.listCost;
+  }
+  const auto [rowBegin, rowEnd] = PairRange(rows_, row_, pair);
+  for (size_t i = rowBegin; i < rowEnd; ++i) rows.push_back(rows_[i].row);
+}
