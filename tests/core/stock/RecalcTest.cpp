@@ -332,9 +332,9 @@ TEST_F(Recalc, AllStoragesOfOneGoods) {
   EXPECT_EQ(fx.Retains(goods, roomB), std::vector<double>{1});
 }
 
-// A rebuild of all stock, which reads every table whole and sorts it itself, ends where the
-// rebuild of every goods and room through its own statements ends: dates with a time, of another
-// form or empty are ordered as the database orders them, batches, empty received or left
+// A rebuild of all stock, which reads the tables but the lots whole and sorts them itself, ends
+// where the rebuild of every goods and room through its own statements ends: dates with a time, of
+// another form or empty are ordered as the database orders them, batches, empty received or left
 // quantities, lots without an origin, duplicate stock rows and lines without a cost included.
 TEST_F(Recalc, AFullRebuildEqualsTheRebuildOfEveryPair) {
   const qint64 other = fx.AddGoods("砂");
