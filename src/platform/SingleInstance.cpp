@@ -1,6 +1,13 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/DataFolder.h"
 
@@ -10,10 +17,41 @@ QString SingleInstance::LockFileOf(const QString& dataFolder) {
 
 QString SingleInstance::DefaultLockFile() { return LockFileOf(StandardDataFolder()); }
 
-SingleInstance::SingleInstance(const QString& lockFile) : lock_(lockFile) {
-  // Only a lock whose process is gone counts as stale, never one that is merely old: the first
-  // instance may run for days.
-  lock_.setStaleLockTime(0);
+SingleInstance::SingleInstance(const QString& lockFile) : file_(lockFile) {}
+
+SingleInstance::~SingleInstance() { Release(); }
+
+bool SingleInstance::TryAcquire() {
+  if (fd_ >= 0) return true;
+  heldByAnother_ = false;
+  error_.clear();
+  const QByteArray name = QFile::encodeName(file_);
+  // Close-on-exec: a program started from this one (the updater, a calculator) must not keep the
+  // lock alive after this process ended.
+  int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A lock file this user may not write (left by an older version, or copied by another user):
+  // a lock on a descriptor opened for reading is the same lock.
+  if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + file_;
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int failure = errno;
+    ::close(fd);
+    if (failure == EWOULDBLOCK) heldByAnother_ = true;
+    else error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + file_;
+    return false;
+  }
+  // What an older version wrote into the file (its process number) means nothing now; a file
+  // opened only for reading stays as it is.
+  if (::ftruncate(fd, 0) == 0) ::fchmod(fd, S_IRUSR | S_IWUSR);
+  fd_ = fd;
+  return true;
 }
 
-bool SingleInstance::TryAcquire() { return lock_.isLocked() || lock_.tryLock(0); }
+void SingleInstance::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // the lock goes with the last descriptor of the file
+  fd_ = -1;
+}

@@ -1,9 +1,10 @@
 #pragma once
-// One running program per data folder: a lock file "Varlo.lock" inside the folder, so that two
-// users, or one user with two data folders, run side by side. A lock left behind by a process that
-// no longer runs is taken over.
+// One running program per data folder: an advisory lock (flock) on the file "Varlo.lock" inside
+// the folder, so that two users, or one user with two data folders, run side by side. The kernel
+// releases it when the process ends, however it ends, so a killed program never locks the folder;
+// a copy of the folder carries the file but no lock. The file itself stays: removing it could let
+// two programs lock two different files of one name.
 
-#include <QLockFile>
 #include <QString>
 
 class SingleInstance {
@@ -14,12 +15,21 @@ class SingleInstance {
   static QString DefaultLockFile();
 
   explicit SingleInstance(const QString& lockFile = DefaultLockFile());
-  // True when this process now holds the lock (also after taking over a stale one).
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // True when this process now holds the lock. The file is created (mode 0600) when missing.
   bool TryAcquire();
-  // After a failed TryAcquire: whether another running process holds the lock (else the lock file
-  // could not be made at all).
-  bool HeldByAnother() const { return lock_.error() == QLockFile::LockFailedError; }
+  void Release();
+  // After a failed TryAcquire: whether a running process holds the lock (else the lock could not
+  // be had at all; ErrorString says why).
+  bool HeldByAnother() const { return heldByAnother_; }
+  const QString& ErrorString() const { return error_; }
 
  private:
-  QLockFile lock_;
+  QString file_;
+  int fd_ = -1;
+  bool heldByAnother_ = false;
+  QString error_;
 };

@@ -13,27 +13,38 @@ TEST(SingleInstance, SecondAcquireFailsWhileTheFirstHoldsTheLock) {
   TempFolder dir;
   SingleInstance first(dir.File("Varlo.lock"));
   ASSERT_TRUE(first.TryAcquire());
+  EXPECT_EQ(ModeOf(dir.File("Varlo.lock")), 0600);
   SingleInstance second(dir.File("Varlo.lock"));
   EXPECT_FALSE(second.TryAcquire());
+  EXPECT_TRUE(second.HeldByAnother());
+  first.Release();
+  EXPECT_TRUE(second.TryAcquire());
 }
 
-TEST(SingleInstance, LockOfAProcessThatEndedIsTakenOver) {
+// A lock file written by an older version, naming this very (live) process, is only a file.
+TEST(SingleInstance, ALockFileNamingALiveProcessIsNoLock) {
   TempFolder dir;
-  // The number of a process that has ended.
-  QProcess shell;
-  shell.start("/bin/sh", {"-c", "echo $$"});
-  ASSERT_TRUE(shell.waitForFinished(10000));
-  const QByteArray pid = shell.readAllStandardOutput().trimmed();
-  ASSERT_FALSE(pid.isEmpty());
-
-  QFile stale(dir.File("Varlo.lock"));
-  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-  stale.write(pid + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
-              QSysInfo::machineHostName().toUtf8() + "\n");
-  stale.close();
-
+  ASSERT_TRUE(WriteFileBytes(dir.File("Varlo.lock"), QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                                                          QCoreApplication::applicationName().toUtf8() + "\n" +
+                                                          QSysInfo::machineHostName().toUtf8() + "\n"));
   SingleInstance instance(dir.File("Varlo.lock"));
   EXPECT_TRUE(instance.TryAcquire());
+}
+
+// A program started by the program (the updater, a calculator) outlives it without its lock.
+TEST(SingleInstance, AProgramStartedMeanwhileDoesNotKeepTheLock) {
+  TempFolder dir;
+  QProcess child;
+  {
+    SingleInstance program(dir.File("Varlo.lock"));
+    ASSERT_TRUE(program.TryAcquire());
+    child.start("/bin/sh", {"-c", "read line"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+  }
+  SingleInstance next(dir.File("Varlo.lock"));
+  EXPECT_TRUE(next.TryAcquire());
+  child.closeWriteChannel();
+  child.waitForFinished(10000);
 }
 
 namespace {
@@ -57,6 +68,11 @@ class LockHolder {
   }
   bool Locked() const { return first_ == "LOCKED"; }
   const QString& Message() const { return message_; }
+  // Ends the program as a crash or `kill -9` does: nothing of it runs after this.
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
 
  private:
   QProcess process_;
@@ -86,4 +102,27 @@ TEST(SingleInstance, OneProgramPerDataFolder) {
   }
   LockHolder afterwards(a);
   EXPECT_TRUE(afterwards.Locked());
+}
+
+// Only a running program on the folder locks it: not one that was killed, and not the lock file
+// of a folder copied (cp -a) while its program runs, which stays locked itself.
+TEST(SingleInstance, OnlyARunningProgramLocksItsFolder) {
+  TempFolder root;
+  const QString a = root.File("A");
+  {
+    LockHolder killed(a);
+    ASSERT_TRUE(killed.Locked());
+    killed.Kill();
+  }
+  LockHolder running(a);
+  ASSERT_TRUE(running.Locked());
+
+  const QString copy = root.File("copy of A");
+  ASSERT_EQ(QProcess::execute("cp", {"-a", a, copy}), 0);
+  ASSERT_TRUE(QFileInfo(copy + "/Varlo.lock").isFile());
+  LockHolder onTheCopy(copy);
+  EXPECT_TRUE(onTheCopy.Locked()) << onTheCopy.Message().toStdString();
+  LockHolder second(a);
+  EXPECT_FALSE(second.Locked());
+  EXPECT_TRUE(second.Message().contains("已在运行"));
 }

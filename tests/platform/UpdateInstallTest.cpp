@@ -9,11 +9,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QLockFile>
 #include <QProcess>
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/SingleInstance.h"
 #include "platform/update/UpdateInstall.h"
 #include "support/core/TestSupport.h"
 
@@ -134,24 +134,23 @@ TEST(UpdateInstall, WaitsWhileTheProgramHoldsItsLock) {
   ASSERT_TRUE(WriteFileBytes(f.target + "Varlo", "old"));
   ASSERT_TRUE(WriteFileBytes(f.source + "Varlo", "new"));
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"Varlo", Sha("new")}}));
-  QLockFile program(f.lock);
-  ASSERT_TRUE(program.tryLock(0));
+  SingleInstance program(f.lock);
+  ASSERT_TRUE(program.TryAcquire());
 
   UpdateInstallJob job = f.Job();
   int waits = 0;
   job.sleep = [&](int ms) {
     EXPECT_EQ(ms, 100);
     EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "old");  // nothing is touched while the program runs
-    if (++waits == 3) program.unlock();
+    if (++waits == 3) program.Release();
   };
   UpdateInstallResult result = RunUpdateInstall(job);
   EXPECT_EQ(waits, 3);
   EXPECT_TRUE(result.programEnded);
   EXPECT_EQ(ReadFileBytes(f.target + "Varlo"), "new");
-  EXPECT_FALSE(QFile::exists(f.lock));  // released for the program's new start
+  EXPECT_TRUE(program.TryAcquire());  // released for the program's new start
 
   // A program that does not end within the limit: the update goes on and says so in the log.
-  ASSERT_TRUE(program.tryLock(0));
   ASSERT_TRUE(WriteUpdateManifest(f.source, {{"Varlo", Sha("new")}}));
   waits = 0;
   job.sleep = [&](int) { ++waits; };

@@ -1,6 +1,7 @@
 #include "core/base/Storage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <map>
 #include <stdexcept>
@@ -692,6 +694,25 @@ QString QuickCheckDatabase(const QString& connection) {
 
 bool MakeFilePrivate(const QString& path) {
   return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool MakePrivateFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+  if (QFileInfo(folder).isDir()) return true;
+  // Made from the top, so that every level this call creates has the mode from its first moment.
+  QStringList missing;
+  for (QString level = folder; !QFileInfo::exists(level); level = QFileInfo(level).absolutePath()) {
+    missing.prepend(level);
+    if (QFileInfo(level).isRoot()) break;
+  }
+  for (const QString& level : missing)
+    if (::mkdir(QFile::encodeName(level).constData(), S_IRWXU) != 0 && errno != EEXIST) return false;
+  return QFileInfo(folder).isDir();
+}
+
+bool MakeFolderPrivate(const QString& path) {
+  return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 bool CreatePrivateFile(const QString& path, QString* error) {

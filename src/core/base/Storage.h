@@ -317,6 +317,12 @@ bool IsReadOnlyDatabaseFile(const QString& path);
 QString QuickCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
+// Creates a folder with the levels above it that are missing, each with mode 0700 (only its owner
+// may list or enter it); folders already there are left as they are. False when it is no folder
+// afterwards.
+bool MakePrivateFolder(const QString& path);
+// Gives an existing folder mode 0700.
+bool MakeFolderPrivate(const QString& path);
 // Creates an empty file with mode 0600 where none is yet, so no other user can ever open it.
 // False with the reason when the name is taken or the folder refuses.
 bool CreatePrivateFile(const QString& path, QString* error = nullptr);

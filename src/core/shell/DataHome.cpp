@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <unistd.h>
 
 #include "core/base/Common.h"
 #include "core/base/ScratchFiles.h"
@@ -136,7 +137,17 @@ bool CopyList(Copier& copier, const QString& program, const QString& home) {
 QString DataHomeFolder() { return StandardDataFolder(); }
 
 std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* message) {
-  if (!folder.isEmpty()) QDir().mkpath(folder);
+  if (!folder.isEmpty()) MakePrivateFolder(folder);
+  // A data folder belongs to one user: another user's program would leave files its owner cannot
+  // use, and read books that are not its user's.
+  const QFileInfo info(folder);
+  if (info.isDir() && info.ownerId() != ::geteuid()) {
+    *message = QStringLiteral("数据文件夹\n%1\n属于另一个用户(%2),%3不能使用它。\n每个数据文件夹只属于一个用户:"
+                              "请以该用户的身份启动,或设置环境变量 VARLO_HOME 指向您自己的文件夹。")
+                   .arg(QDir::toNativeSeparators(folder), info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
+                        AppTitle);
+    return nullptr;
+  }
   auto instance = std::make_unique<SingleInstance>(SingleInstance::LockFileOf(folder));
   if (instance->TryAcquire()) return instance;
   if (instance->HeldByAnother())

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QThread>
@@ -136,13 +135,12 @@ UpdateInstallResult RunUpdateInstall(const UpdateInstallJob& job) {
   // The program holds its single-instance lock until it has ended; holding it here also keeps a
   // new start out while the files are replaced.
   {
-    QLockFile lock(job.lockFile.isEmpty() ? SingleInstance::DefaultLockFile() : job.lockFile);
-    lock.setStaleLockTime(0);
+    SingleInstance lock(job.lockFile.isEmpty() ? SingleInstance::DefaultLockFile() : job.lockFile);
     int waited = 0;
     QString lockProblem;
-    while (!lock.tryLock(0)) {
-      if (lock.error() != QLockFile::LockFailedError) {
-        lockProblem = QStringLiteral("无法检查程序是否已退出(锁文件不可用),仍继续升级");
+    while (!lock.TryAcquire()) {
+      if (!lock.HeldByAnother()) {
+        lockProblem = QStringLiteral("无法检查程序是否已退出(锁文件不可用:%1),仍继续升级").arg(lock.ErrorString());
         result.programEnded = false;
         break;
       }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <unistd.h>
 
 #include "core/base/Common.h"
 #include "core/shell/AccountCover.h"
@@ -209,4 +210,20 @@ TEST(DataHome, PathsStoredInsideTheProgramFolderMoveToTheDataFolder) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PathMovedToDataHome(c.stored, program), c.expected) << c.stored.toStdString();
+}
+
+// A data folder belongs to one user: another user's program is told so, not that a program runs.
+TEST(DataHome, AnotherUsersFolderIsRefusedWithAClearMessage) {
+  TempFolder root;
+  const QString folder = root.File("theirs");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const uid_t other = ::geteuid() == 0 ? 65534 : 0;
+  if (::chown(QFile::encodeName(folder).constData(), other, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "only root can give a folder to another user here";
+  QString message;
+  EXPECT_EQ(LockDataFolder(folder, &message), nullptr);
+  EXPECT_TRUE(message.contains("属于另一个用户")) << message.toStdString();
+  EXPECT_TRUE(message.contains(folder)) << message.toStdString();
+  EXPECT_FALSE(message.contains("已在运行"));
+  EXPECT_FALSE(QFileInfo::exists(folder + "/Varlo.lock"));
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
@@ -88,6 +89,12 @@ void PrintTo(const QStringList& texts, std::ostream* os) {
 QByteArray ReadFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int ModeOf(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+  return static_cast<int>(info.st_mode & 07777);
 }
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {

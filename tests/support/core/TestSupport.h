@@ -123,6 +123,9 @@ class FakeLauncher : public Launcher {
 QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file, making its folder first; false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// The permission bits of a file or folder as `ls -l` shows them in octal (0600, 0700); -1 when
+// there is nothing at the path.
+int ModeOf(const QString& path);
 
 // The text of the VarloError the action raises ("" when it raises nothing); any other exception
 // fails the calling test.
