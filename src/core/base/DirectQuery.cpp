@@ -103,7 +103,7 @@ void DirectQuery::Fail(int code) {
   running_ = false;
   const QString text = database + QLatin1Char(' ') + QLatin1String(FetchFailedText);
   qWarning().noquote() << "SQL failed:" << sql_ << text;
-  throw DbError(DbUserText(code, text), code);
+  throw DbError::OfDriver(code, text);
 }
 
 DirectQuery& DirectQuery::Bind(int index, qint64 value) {

@@ -46,11 +46,11 @@ ScratchFile::ScratchFile(const QString& target, const QString& kind) {
   const QString id = QUuid::createUuid().toString(QUuid::Id128);
   path_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + id + QLatin1Char('.') + kind;
   // Remembered before the file exists: a kill in between leaves a record without a file.
-  if (!AppPath.isEmpty() && QDir().mkpath(RecordFolder())) {
+  if (!AppPath.isEmpty() && MakePrivateFolder(RecordFolder())) {
     record_ = RecordFolder() + id;
     QFile record(record_);
     // Relative when inside the data folder: a copy of the folder settles its own files.
-    if (record.open(QIODevice::WriteOnly)) record.write(StoredDataPath(path_).toUtf8());
+    if (record.open(QIODevice::WriteOnly) && MakeFilePrivate(record_)) record.write(StoredDataPath(path_).toUtf8());
   }
   if (!CreatePrivateFile(path_, &error_)) {
     if (!record_.isEmpty()) QFile::remove(record_);
@@ -172,13 +172,14 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* e
 }
 
 bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bool replace, QString* error,
-                                bool quickCheck) {
+                                bool* damaged) {
+  if (damaged) *damaged = false;
   ScratchFile scratch(target, QStringLiteral("part"));
   if (!scratch.Ok()) {
     if (error) *error = scratch.Error();
     return false;
   }
-  return SnapshotDatabase(source, scratch.Path(), error, quickCheck) && SyncFile(scratch.Path(), error) &&
+  return SnapshotDatabase(source, scratch.Path(), error, damaged) && SyncFile(scratch.Path(), error) &&
          PlaceScratchFile(scratch, target, replace, error);
 }
 

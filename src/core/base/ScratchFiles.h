@@ -57,9 +57,10 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* e
 // A snapshot of a database (SnapshotDatabase) that takes the target's name only when complete and
 // on the disk: written into a scratch file beside it, synced, then renamed to it (an existing
 // target is replaced only when `replace`; else one that appeared meanwhile is left alone and the
-// snapshot fails). False with the reason; nothing is left behind.
+// snapshot fails). False with the reason; nothing is left behind. A damaged set is not copied, and
+// nothing replaced (*damaged, see SnapshotDatabase).
 bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bool replace, QString* error,
-                                bool quickCheck = true);
+                                bool* damaged = nullptr);
 
 // At start, before any set is opened: removes every scratch file a killed run left (those it
 // remembered, and any in the data folder's Data/, Backup/ and Temp/), with their journals. A

@@ -173,8 +173,16 @@ QString DbUserText(int code, const QString& text) {
     case SqliteBusy:
     case SqliteLocked: return QString::fromUtf8(DbBusyMessage);
     case SqliteReadOnly: return QString::fromUtf8(DbReadOnlyMessage);
+    // Said at once, with the way out: the session goes on only on the user's word.
+    case SqliteCorrupt:
+    case SqliteNotADb: return DamagedSetText(text);
     default: return text;
   }
+}
+
+QString DamagedSetText(const QString& problem) {
+  const QString backups = AutoBackPath.isEmpty() ? AppPath + QStringLiteral("Backup/") : AutoBackPath;
+  return QStringLiteral("账套文件已损坏(%1)。\n请用备份恢复账套,备份在:%2").arg(problem, QDir::toNativeSeparators(backups));
 }
 
 namespace {
@@ -185,11 +193,19 @@ std::atomic<quint64> damageReports{0};
 
 quint64 DamageReports() { return damageReports.load(); }
 
+bool IsDamageCode(int code) { return code == SqliteCorrupt || code == SqliteNotADb; }
+
 DbError::DbError(const QString& message, int code) : VarloError(message), code_(code) {
-  if (code == SqliteCorrupt || code == SqliteNotADb) ++damageReports;
+  if (IsDamageCode(code)) ++damageReports;
 }
 
-DbError::DbError(const QSqlError& error) : DbError(DbUserText(SqliteCodeOf(error), error.text()), SqliteCodeOf(error)) {}
+DbError::DbError(const QSqlError& error) : DbError(OfDriver(SqliteCodeOf(error), error.text())) {}
+
+DbError DbError::OfDriver(int code, const QString& driverText) {
+  DbError error(DbUserText(code, driverText), code);
+  error.driverText_ = driverText;
+  return error;
+}
 
 QSqlDatabase MainDatabase() {
   return QSqlDatabase::database(QString::fromLatin1(MainConnectionName), false);
@@ -672,7 +688,9 @@ QString MissingEnd(const QString& connection) {
 
 }  // namespace
 
-QString QuickCheckDatabase(const QString& connection) {
+namespace {
+
+QString CheckDatabase(const QString& connection, const QString& pragma) {
   const QString cut = MissingEnd(connection);
   if (!cut.isEmpty()) {
     ++damageReports;
@@ -680,7 +698,7 @@ QString QuickCheckDatabase(const QString& connection) {
   }
   QSqlQuery check(QSqlDatabase::database(connection, false));
   check.setForwardOnly(true);
-  if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+  if (!check.exec(pragma)) {
     ++damageReports;
     return check.lastError().text();
   }
@@ -689,7 +707,17 @@ QString QuickCheckDatabase(const QString& connection) {
   if (check.lastError().isValid()) problems << check.lastError().text();
   if (problems == QStringList{QStringLiteral("ok")}) return QString();
   ++damageReports;
-  return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(QLatin1Char('\n'));
+  return problems.isEmpty() ? pragma + QStringLiteral(" gave no result") : problems.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+QString QuickCheckDatabase(const QString& connection) {
+  return CheckDatabase(connection, QStringLiteral("PRAGMA quick_check(5)"));
+}
+
+QString IntegrityCheckDatabase(const QString& connection) {
+  return CheckDatabase(connection, QStringLiteral("PRAGMA integrity_check(5)"));
 }
 
 bool MakeFilePrivate(const QString& path) {
@@ -725,7 +753,8 @@ bool CreatePrivateFile(const QString& path, QString* error) {
   return true;
 }
 
-bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck) {
+bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool* damaged) {
+  if (damaged) *damaged = false;
   const QFileInfo existing(target);
   if (existing.exists() && (!existing.isFile() || existing.size() > 0)) {
     if (error) *error = QStringLiteral("file exists: ") + target;
@@ -736,12 +765,16 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
   MakeFilePrivate(target);
   static int serial = 0;
   const QString connection = QStringLiteral("Snapshot%1").arg(++serial);
-  bool copied = OpenDatabaseFile(connection, source, true, error);
-  if (copied && quickCheck) {
-    const QString problems = QuickCheckDatabase(connection);
+  int code = 0;
+  bool copied = OpenDatabaseFile(connection, source, true, error, &code);
+  // A file whose schema cannot even be read is as damaged as one that fails the check.
+  if (!copied && damaged) *damaged = IsDamageCode(code);
+  if (copied) {
+    const QString problems = IntegrityCheckDatabase(connection);
     if (!problems.isEmpty()) {
       copied = false;
-      if (error) *error = QStringLiteral("账套文件已损坏,不能备份:") + problems;
+      if (error) *error = problems;
+      if (damaged) *damaged = true;
     }
   }
   if (copied) {
@@ -750,6 +783,7 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
     vacuum.addBindValue(target);
     copied = vacuum.exec();
     if (!copied && error) *error = vacuum.lastError().text();
+    if (!copied && damaged) *damaged = IsDamageCode(SqliteCodeOf(vacuum.lastError()));
   }
   RemoveConnection(connection);
   if (!copied) {

@@ -96,22 +96,31 @@ inline constexpr const char* DbBusyMessage = "其他用户正在保存数据,请
 inline constexpr const char* DbReadOnlyMessage = "账套文件是只读的,不能保存数据!";
 
 // What the user reads for a database failure with SQLite's result code: the busy and read-only
-// texts above for those codes, else the database's own text.
+// texts above for those codes, DamagedSetText for a damaged file, else the database's own text.
 QString DbUserText(int code, const QString& text);
-
+// A damaged account set: the problem found and the folder its backups are in.
+QString DamagedSetText(const QString& problem);
 // A database failure, carrying the text for the user and SQLite's result code.
 class DbError : public VarloError {
  public:
   // A damaged file's code (SqliteCorrupt, SqliteNotADb) is counted in DamageReports.
   explicit DbError(const QString& message, int code = 0);
-  // The failure of a statement: the busy and read-only texts above for those codes, else the
-  // driver's text.
+  // The failure of a statement: DbUserText of the driver's text.
   explicit DbError(const QSqlError& error);
+  // The same from SQLite's own code and text.
+  static DbError OfDriver(int code, const QString& driverText);
   int Code() const { return code_; }
+  // What the database itself said (the message, for a failure in the program's own words): the
+  // problem a check names in its own words (a damaged backup is no damaged set).
+  QString DriverText() const { return driverText_.isNull() ? Message() : driverText_; }
 
  private:
   int code_ = 0;
+  QString driverText_;
 };
+
+// Whether SQLite's result code says the file is damaged (SqliteCorrupt, SqliteNotADb).
+bool IsDamageCode(int code);
 
 // How many times in this process the database reported a damaged file (a DbError with such a
 // code, a quick check with problems). The data module vouches for a file at a clean close only
@@ -315,6 +324,9 @@ bool IsReadOnlyDatabaseFile(const QString& path);
 // it must hold (a cut end reads as zeros): empty text when the file is sound, else the first
 // problems it names (a check that cannot run at all is a problem too).
 QString QuickCheckDatabase(const QString& connection);
+// The same with `PRAGMA integrity_check`, which also finds an index that no longer matches its
+// table (a page changed in place, which the quick check cannot see). It reads every index whole.
+QString IntegrityCheckDatabase(const QString& connection);
 // Gives a database file the mode of every new database file (0600).
 bool MakeFilePrivate(const QString& path);
 // Creates a folder with the levels above it that are missing, each with mode 0700 (only its owner
@@ -328,7 +340,8 @@ bool MakeFolderPrivate(const QString& path);
 bool CreatePrivateFile(const QString& path, QString* error = nullptr);
 // A consistent copy of a database file (`VACUUM INTO`, read on a connection of its own) at a path
 // where no file is yet, or into an empty file (a ScratchFile); the copy is private to the user from
-// its first byte. A file that fails the quick check is not
-// copied (a damaged backup would replace a sound one); a caller that checked the file itself and
-// asked the user passes quickCheck false. On failure no copy is left and the reason is in *error.
-bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool quickCheck = true);
+// its first byte. A damaged set is never copied (VACUUM INTO would carry the damage into a backup
+// that replaces or outlives the sound ones): a file that fails IntegrityCheckDatabase leaves no copy,
+// *error is then the problems found and *damaged true. On failure no copy is left and the reason is
+// in *error.
+bool SnapshotDatabase(const QString& source, const QString& target, QString* error, bool* damaged = nullptr);

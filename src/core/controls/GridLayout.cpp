@@ -1,9 +1,11 @@
 #include "core/controls/GridLayout.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/base/Common.h"
 #include "core/base/IniFile.h"
+#include "core/base/Storage.h"
 
 namespace {
 
@@ -124,5 +126,6 @@ bool SaveGridLayout(const QString& fileName, const GridLayout& layout) {
     ini.SetValue(GridSection, QStringLiteral("GroupFields"), groups.join(QLatin1Char(',')));
   }
   if (layout.groupPanelVisible) ini.SetValue(GridSection, QStringLiteral("GroupPanel"), BoolText(*layout.groupPanelVisible));
+  MakePrivateFolder(QFileInfo(fileName).absolutePath());
   return ini.Save();
 }

@@ -55,17 +55,6 @@ bool IsSameFile(const QString& a, const QString& b) {
 
 namespace {
 
-// SQLite's quick check of a database file, read on a connection of its own: empty when the file is
-// sound, else the problems it names (or why it could not be checked).
-QString QuickCheckFile(const QString& path) {
-  static int serial = 0;
-  const QString connection = QStringLiteral("BackupCheck%1").arg(++serial);
-  QString problems;
-  if (OpenDatabaseFile(connection, path, true, &problems)) problems = QuickCheckDatabase(connection);
-  RemoveConnection(connection);
-  return problems;
-}
-
 RestoreFileCopier& CurrentCopier() {
   static RestoreFileCopier copier;
   return copier;
@@ -102,7 +91,7 @@ QString CheckRestoreCopy(const QString& copy) {
       else if (const QString damaged = QuickCheckDatabase(connection); !damaged.isEmpty())
         problems = DamagedBackupReason(damaged);
     } catch (const DbError& e) {
-      problems = e.Code() == SqliteCorrupt ? DamagedBackupReason(e.Message()) : ReasonOfCode(e.Code(), e.Message());
+      problems = e.Code() == SqliteCorrupt ? DamagedBackupReason(e.DriverText()) : ReasonOfCode(e.Code(), e.DriverText());
     }
   } else {
     problems = code == SqliteCorrupt ? DamagedBackupReason(problems) : ReasonOfCode(code, problems);
@@ -136,26 +125,40 @@ TBackupResult BackupDatabaseTo(const QString& typed) {
     return {TBackupOutcome::Declined, QString()};
   if (!QFileInfo(DBPath).isFile()) return fail(QStringLiteral("数据库文件不存在:") + DBPath);
   const QString folder = info.absolutePath();
-  if (!QDir().mkpath(folder)) return fail(QStringLiteral("无法创建文件夹:") + folder);
+  if (!MakePrivateFolder(folder)) return fail(QStringLiteral("无法创建文件夹:") + folder);
 
-  QString problems;
-  {
-    WaitCursor wait;
-    problems = QuickCheckFile(DBPath);
-  }
-  if (!problems.isEmpty() &&
-      !Confirm(QStringLiteral("当前数据库未通过完整性检查:\n%1\n备份中可能缺少数据,是否仍要备份?").arg(problems)))
-    return {TBackupOutcome::Declined, problems};
-
-  // The copy is complete and on the disk before it takes the old backup's place.
+  // The copy is complete and on the disk before it takes the old backup's place. A damaged set is
+  // never copied: the backup it would replace may be the only sound one.
   QString error;
+  bool damaged = false;
   {
     WaitCursor wait;
-    // Checked above, and the user wants even a damaged set copied.
-    if (!SnapshotDatabaseAtomically(DBPath, path, true, &error, false)) return fail(error);
+    if (!SnapshotDatabaseAtomically(DBPath, path, true, &error, &damaged)) {
+      if (!damaged) return fail(error);
+      ShowError(QStringLiteral("数据库备份失败:") + NotBackedUpReason(error));
+      return {TBackupOutcome::Refused, error};
+    }
   }
   ShowInfo(QStringLiteral("文件备份成功!"));
   return {TBackupOutcome::Done, QString()};
+}
+
+QString AutoBackupDatabase(const QString& folder, const QDate& date) {
+  if (folder.isEmpty() || !MakePrivateFolder(folder)) {
+    ShowInfo(QStringLiteral("文件自动备份目录有误,请在选项窗口修改!"));
+    return QString();
+  }
+  if (!QFileInfo(DBPath).isFile()) return QString();
+  const QString target = FirstFreeFileName(folder, SafeFileNamePart(AccountCoverName),
+                                           date.toString(QStringLiteral("yyyyMMdd")), QStringLiteral(".MDB"));
+  QString error;
+  bool damaged = false;
+  // Complete and on the disk before it has the dated name: a killed copy leaves no half backup.
+  if (!SnapshotDatabaseAtomically(DBPath, target, false, &error, &damaged)) {
+    ShowError(QStringLiteral("自动备份失败:") + (damaged ? NotBackedUpReason(error) : error));
+    return QString();
+  }
+  return target;
 }
 
 // ---- Restore ----
@@ -228,7 +231,7 @@ TRestoreResult RestoreDatabaseFrom(const QString& typed) {
   Step(TRestoreStep::BackupChecked);
 
   // 2. The current set is kept in the backup folder, whole and on the disk, under a dated name.
-  if (!QDir().mkpath(BackupFolder())) return fail(QStringLiteral("无法创建文件夹:") + BackupFolder());
+  if (!MakePrivateFolder(BackupFolder())) return fail(QStringLiteral("无法创建文件夹:") + BackupFolder());
   const QString kept = KeptSetName(AccountCoverName, Clock::Today());
   {
     ScratchFile keeping(kept, QStringLiteral("keeping"));

@@ -36,9 +36,16 @@ struct TBackupResult {
 // "确定(&O)" of the backup: backs the current database (DBPath) up to the file. An existing file
 // is replaced only after "文件名为"<name>"的备份文件已经存在,是否覆盖?" was answered Yes, and only when
 // the new copy is complete (written under a temporary name beside it, then renamed over it). A
-// missing folder is created. A set that fails the quick check is copied only when the user still
-// wants it. The current database file itself is refused.
+// missing folder is created. A damaged set (the full integrity check) is never copied: Refused, with
+// NotBackedUpReason. The current database file itself is refused.
 TBackupResult BackupDatabaseTo(const QString& target);
+
+// The automatic dated copy of the current set (TFm_Main::AutoBackupCopy): a snapshot into the
+// folder (created when missing) under the first free name of the set's name + yyyyMMdd (then 1,
+// 2, ...) + ".MDB", never over a file. A folder that cannot be made shows "文件自动备份目录有误,
+// 请在选项窗口修改!"; a damaged set is not copied and the user is told why (NotBackedUpReason).
+// Returns the new backup's path, or empty when none was made.
+QString AutoBackupDatabase(const QString& folder, const QDate& date);
 
 // ---- Restore ----
 enum class TRestoreOutcome {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/base/Common.h"
+#include "core/base/Storage.h"
 #include "platform/update/UpdateInstall.h"
 
 const QString UpdateServiceNamespace = QStringLiteral("http://update.kestrin-soft.com/onlineupdate/");
@@ -207,7 +208,7 @@ QString RefusedFilesMessage(const QStringList& names) {
 
 bool ClearFolder(const QString& folder, QString* error) {
   QDir dir(folder);
-  if (!dir.exists() && !QDir().mkpath(folder)) {
+  if (!dir.exists() && !MakePrivateFolder(folder)) {
     if (error) *error = QStringLiteral("无法创建目录") + folder;
     return false;
   }

@@ -119,7 +119,7 @@ void UpdateClient::StartNextFile() {
   emit FileStarted(entry.fileName);
   if (aborted_) return;
   file_ = std::make_unique<QSaveFile>(QDir(folder_).filePath(entry.fileName));
-  if (!file_->open(QIODevice::WriteOnly)) {
+  if (!file_->open(QIODevice::WriteOnly) || !file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
     FailDownload(QStringLiteral("文件:%1无法保存: %2").arg(entry.fileName, file_->errorString()));
     return;
   }

@@ -13,6 +13,7 @@
 #include "core/base/DataPaths.h"
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
+#include "core/base/Storage.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ void CreateDefaultAccountSet(AccountCoverList& list, const QString& listFileName
 }
 
 QString ChooseAccountSet(AccountCoverList& list, QString* notice) {
-  QDir().mkpath(DataFolder());
+  MakePrivateFolder(DataFolder());
   QString listFile = AccountCoverFileName();
   QString error;
   bool unreadable = false;

@@ -61,10 +61,11 @@ bool SessionMarkerExists(const QString& databasePath) { return QFileInfo::exists
 
 void SetSessionMarker(const QString& databasePath) {
   const QString path = SessionMarkerPath(databasePath);
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  MakePrivateFolder(QFileInfo(path).absolutePath());
   QFile marker(path);
   // The set's path inside, for whoever looks into the folder.
-  if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.write(QFileInfo(databasePath).absoluteFilePath().toUtf8());
+  if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate) && MakeFilePrivate(path))
+    marker.write(QFileInfo(databasePath).absoluteFilePath().toUtf8());
 }
 
 void ClearSessionMarker(const QString& databasePath) { QFile::remove(SessionMarkerPath(databasePath)); }
@@ -104,7 +105,7 @@ void RememberCleanClose(const QString& databasePath) {
     QFile::remove(path);
     return;
   }
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  MakePrivateFolder(QFileInfo(path).absolutePath());
   // Written whole under another name and renamed: a half-written record never vouches for a file.
   const QString part = path + QStringLiteral(".part");
   QFile record(part);
@@ -141,7 +142,7 @@ std::unique_ptr<ScratchFile> CopyWithJournal(const QString& path, std::unique_pt
     privateFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VarloCheck-XXXXXX"));
     if (!privateFolder->isValid()) return nullptr;
     folder = privateFolder->path();
-  } else if (!QDir().mkpath(folder)) {
+  } else if (!MakePrivateFolder(folder)) {
     return nullptr;
   }
   auto copy = std::make_unique<ScratchFile>(folder + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("check"));
@@ -205,7 +206,7 @@ bool CheckFile(const QString& path, QString* reason, TSoundnessCheck check, cons
       }
     } catch (const DbError& e) {
       ok = false;
-      *reason = reasonOf(e.Code(), e.Message());
+      *reason = reasonOf(e.Code(), e.DriverText());
     }
   }
   // Closed again, so that no handle stays on a file a restore may replace.
@@ -236,28 +237,34 @@ QString NotAccountSetReason(qint64 fileSize, const QStringList& missingTables) {
   return QStringLiteral("该文件不是完整的账套文件,缺少数据表:%1。").arg(missingTables.join(QStringLiteral(", ")));
 }
 
+QString DamagedReason(const QString& problem) { return DamagedSetText(problem); }
+
 namespace {
 
-QString BackupsFolder() { return AutoBackPath.isEmpty() ? AppPath + QStringLiteral("Backup/") : AutoBackPath; }
+// The backup dialog's folder; the automatic copies of the set signed in last may lie elsewhere.
+QString BackupFoldersText() {
+  QString folders = QDir::toNativeSeparators(AppPath + QStringLiteral("Backup/"));
+  if (!AutoBackPath.isEmpty() && QDir(AutoBackPath) != QDir(AppPath + QStringLiteral("Backup")))
+    folders += QStringLiteral(" 或 ") + QDir::toNativeSeparators(AutoBackPath);
+  return folders;
+}
 
 }  // namespace
-
-QString DamagedReason(const QString& problem) {
-  return QStringLiteral("账套文件已损坏(%1)。\n请用备份恢复账套,备份在:%2").arg(problem, QDir::toNativeSeparators(BackupsFolder()));
-}
 
 QString DamagedBackupReason(const QString& problem) {
   return QStringLiteral("备份文件已损坏(%1),不能使用。请选用另一个备份文件。").arg(problem);
 }
 
+QString NotBackedUpReason(const QString& problem) {
+  return QStringLiteral("账套文件已损坏(%1),没有做备份,原有的备份都没有改动。\n"
+                        "请不要再录入数据,用“系统功能 → 数据库恢复”从损坏前的备份恢复账套,备份在:%2")
+      .arg(problem, BackupFoldersText());
+}
+
 QString RestoreHint(const QString& databasePath) {
-  // The backup dialog's folder; the automatic copies of the set signed in last may lie elsewhere.
-  QString folders = QDir::toNativeSeparators(AppPath + QStringLiteral("Backup/"));
-  if (!AutoBackPath.isEmpty() && QDir(AutoBackPath) != QDir(AppPath + QStringLiteral("Backup")))
-    folders += QStringLiteral(" 或 ") + QDir::toNativeSeparators(AutoBackPath);
   return QStringLiteral("账套的备份在:%1\n恢复方法:在登录窗口点“选择账套”,选中其中一个备份文件,程序把它复制到 %2 作为账套"
                         "(备份本身不变),然后登录;或者关闭程序,把备份文件复制为 %3 后再启动。")
-      .arg(folders, QDir::toNativeSeparators(AppPath + QStringLiteral("Data/")), QDir::toNativeSeparators(databasePath));
+      .arg(BackupFoldersText(), QDir::toNativeSeparators(AppPath + QStringLiteral("Data/")), QDir::toNativeSeparators(databasePath));
 }
 
 bool ReasonCallsForBackup(const QString& reason) {

@@ -70,6 +70,9 @@ QString DamagedReason(const QString& problem);
 QString DamagedBackupReason(const QString& problem);
 // The first line of a refusal of a backup.
 inline constexpr const char* BackupUnusableText = "该备份文件无法使用!";
+// Why a backup (by hand, automatic or mailed) was not made of a damaged set: nothing was written, the
+// backups there are untouched, and how to restore from one.
+QString NotBackedUpReason(const QString& problem);
 // How to get a set that cannot be opened back from a backup: the backup folder, 选择账套 in the
 // sign-in dialog, or copying a backup over the file. Added to a failed connect's message when the
 // file is missing, empty or no account set (a damaged one names the backup folder already).

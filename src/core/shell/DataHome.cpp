@@ -63,7 +63,7 @@ class Copier {
       if (SameContent(source, target)) copiedFiles_.insert(relative);
       return true;
     }
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return Fail(target, QStringLiteral("无法创建文件夹"));
+    if (!MakePrivateFolder(QFileInfo(target).absolutePath())) return Fail(target, QStringLiteral("无法创建文件夹"));
     const QString part = target + QStringLiteral(".copying");
     QFile::remove(part);
     // Private from the first byte: the sets and their backups are among the files.
@@ -165,7 +165,7 @@ DataHomeSetup PrepareDataHome(const QString& programDir, const QString& homeFold
   }
   const QString home = Clean(homeFolder);
   setup.folder = WithTrailingSlash(home);
-  if (!QDir().mkpath(home) || !IsDirWritable(home)) {
+  if (!MakePrivateFolder(home) || !IsDirWritable(home)) {
     setup.message = QStringLiteral("无法使用保存数据的文件夹：\n%1\n%2").arg(home, hint);
     return setup;
   }
@@ -192,9 +192,13 @@ DataHomeSetup PrepareDataHome(const QString& programDir, const QString& homeFold
                           "原来的文件没有删除，确认无误后可以自行删除。")
                           .arg(program, home);
   }
-  // The list and the settings are private to the user, like the sets.
-  for (const QString& name : {ListFile, IniFile})
+  // The list and the settings are private to the user, like the sets, and so are the folders,
+  // which an earlier version made readable for everybody: their names are those of the sets.
+  for (const QString& name : {ListFile, IniFile, QStringLiteral("Registry.ini")})
     if (QFileInfo::exists(home + QLatin1Char('/') + name)) MakeFilePrivate(home + QLatin1Char('/') + name);
+  for (const QString& name : {QString(), QStringLiteral("Data"), QStringLiteral("Backup"), QStringLiteral("Cfg"),
+                              QStringLiteral("Temp"), QStringLiteral("Temp/Scratch"), QStringLiteral("Update")})
+    if (QFileInfo(home + QLatin1Char('/') + name).isDir()) MakeFolderPrivate(home + QLatin1Char('/') + name);
   setup.ok = true;
   return setup;
 }

@@ -153,7 +153,7 @@ bool TDM_Main::OpenChecked(QString* reason) {
       if (!problems.isEmpty()) return refuse(DamagedReason(problems));
     }
   } catch (const DbError& e) {
-    return refuse(ReasonOfCode(e.Code(), e.Message()));
+    return refuse(ReasonOfCode(e.Code(), e.DriverText()));
   }
   readOnly_ = readOnly;
   openedPath_ = DBPath;
@@ -241,7 +241,9 @@ void TDM_Main::ReopenGoodFieldCustom() { goodFieldCustom_->Reload(kMainConnectio
 
 bool TDM_Main::TestConnect(const QString& fileName) {
   QString reason;
-  if (CheckAccountSetFile(fileName, &reason, TSoundnessCheck::UnlessClosedCleanly, kTestConnection)) return true;
+  // A set about to be listed or restored is checked whatever the last close vouched for: a page
+  // may have changed on the disk since, with the file's size and time as they were.
+  if (CheckAccountSetFile(fileName, &reason, TSoundnessCheck::Always, kTestConnection)) return true;
   qWarning().noquote() << "TestConnect" << fileName << "failed:" << reason;
   ShowInfo(QStringLiteral("该数据库无法正确连接!") + QLatin1Char('\n') + reason);
   return false;

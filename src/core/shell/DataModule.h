@@ -66,8 +66,8 @@ class TDM_Main : public QObject {
   void SetUpgradeProgress(std::function<void(const QString& tip)> progress);
 
   // Checks that a database file can be opened and is an account set (the template's tables are
-  // there, the goods table can be read) and, unless it is the file this program closed cleanly,
-  // sound (CheckAccountSetFile, core/shell/AccountSetCheck.h), on a connection of its own
+  // there, the goods table can be read) and passes the quick check, even when it is the file this
+  // program closed cleanly (CheckAccountSetFile, core/shell/AccountSetCheck.h), on a connection of its own
   // (`ADOCTest`, closed again afterwards); never touches the main connection, never creates a file
   // and changes nothing in it (a journal a crash left beside it is played back on a copy). On
   // failure shows "该数据库无法正确连接!" with the reason on the next line and returns false.

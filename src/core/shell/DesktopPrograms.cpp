@@ -32,7 +32,7 @@ bool Fail(const Tool& tool, const QString& why) {
 // A new empty text file for the desktop's editor: Temp/记事本.txt, 记事本1.txt, ...
 QString NewEmptyTextFile() {
   const QString folder = AppPath + QStringLiteral("Temp/");
-  if (!QDir().mkpath(folder)) return QString();
+  if (!MakePrivateFolder(folder)) return QString();
   QString name = folder + QStringLiteral("记事本.txt");
   for (int n = 1; QFileInfo::exists(name); ++n) name = folder + QStringLiteral("记事本%1.txt").arg(n);
   QFile file(name);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -13,6 +14,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
+#include "core/shell/AccountSetCheck.h"
 #include "core/base/WaitCursor.h"
 #include "core/shell/MailPasswordStore.h"
 #include "platform/SmtpClient.h"
@@ -227,17 +229,23 @@ bool MailDatabaseBackup(QString* zipName) {
   const QString zip = MailBackupZipName(Clock::Now());
   if (zipName) *zipName = zip;
   const QString folder = QFileInfo(zip).absolutePath();
-  if (!QDir().mkpath(folder)) throw VarloError(QStringLiteral("无法创建文件夹: %1").arg(folder));
   // The zip writer's own temporary archive is private only once complete: the folder keeps others out.
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (!MakePrivateFolder(folder) || !MakeFolderPrivate(folder))
+    throw VarloError(QStringLiteral("无法创建文件夹: %1").arg(folder));
   const QString subject = QString::fromUtf8(MailBackupSubject);
   // Read on the main connection before the work leaves this thread.
   const PreparedMail p = PrepareMail(subject, {subject, Clock::Today().toString(QStringLiteral("yyyy-MM-dd"))}, {zip});
   const QString database = DBPath;
 
+  // Only a zip that went out stays in Temp/: one that was not sent would be a stray copy of the books.
+  bool sent = false;
+  const auto removeUnsent = qScopeGuard([&] {
+    if (!sent) QFile::remove(zip);
+  });
   // Copying, zipping and sending run beside the window, which shows them with 取消.
   SmtpResult result;
   bool zipped = false;
+  QString damage;
   RunInBackground(SendingTitle, QStringLiteral("正在打包数据库..."), [&](BackgroundTask& task) {
     // A consistent copy of the open database, zipped under the database file's own name; the copy
     // is a private scratch file that goes when the zip is made (or at the next start after a kill).
@@ -245,7 +253,13 @@ bool MailDatabaseBackup(QString* zipName) {
       ScratchFile snapshot(folder + QStringLiteral("/Varlo.snapshot"), QStringLiteral("snapshot"));
       if (!snapshot.Ok()) throw VarloError(snapshot.Error());
       QString error;
-      if (!SnapshotDatabase(database, snapshot.Path(), &error)) throw VarloError(error);
+      bool damaged = false;
+      if (!SnapshotDatabase(database, snapshot.Path(), &error, &damaged)) {
+        // A damaged set is not mailed: the mail may be the backup someone restores from.
+        if (!damaged) throw VarloError(error);
+        damage = error;
+        return;
+      }
       ScrubSnapshot(snapshot.Path());
       if (task.Cancelled()) return;
       ZipFile(snapshot.Path(), zip, QFileInfo(database).fileName());
@@ -255,10 +269,11 @@ bool MailDatabaseBackup(QString* zipName) {
     task.SetTip(SendingTip);
     result = SendSmtpMail(p.server, p.mail, &task.CancelFlag());
   });
+  if (!damage.isEmpty()) throw VarloError(QStringLiteral("备份邮件没有发送:") + NotBackedUpReason(damage));
   if (!zipped) {
     ShowInfo(QStringLiteral("已取消,备份邮件没有发送。"));
     return false;
   }
-  if (ShowRefusal(p)) return false;
-  return Report(result);
+  sent = !ShowRefusal(p) && Report(result);
+  return sent;
 }

@@ -59,6 +59,7 @@ QString MailBackupZipName(const QDateTime& now);
 // Mails the current database: a snapshot of it (no mail password inside) zipped under
 // MailBackupZipName(now) as one entry named after the database file, sent as SendMail sends with
 // the backup subject and a body of that text and today's date; the copy, the zip and the mail all
-// run in the background. The zip stays in Temp/. Returns what SendMail returns; raises VarloError
-// when the snapshot or the zip cannot be made.
+// run in the background. A zip that was sent stays in Temp/, one that was not is removed. Returns
+// what SendMail returns; raises VarloError when the snapshot or the zip cannot be made, and for a
+// damaged set, which is never mailed (NotBackedUpReason).
 bool MailDatabaseBackup(QString* zipName = nullptr);

@@ -48,7 +48,7 @@ bool WriteJsonFile(const QString& fileName, const QJsonObject& entries, QString*
     if (error) *error = QStringLiteral("无法写入文件: %1").arg(fileName);
     return false;
   }
-  if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) {
+  if (!MakePrivateFolder(QFileInfo(fileName).absolutePath())) {
     if (error) *error = QStringLiteral("无法创建文件夹: %1").arg(QFileInfo(fileName).absolutePath());
     return false;
   }

@@ -271,7 +271,7 @@ StepOutcome RunStepOnce(UpgradeContext& context, const UpgradeStep& step, Transa
   } catch (const WriteNeeded&) {
     outcome.writeNeeded = true;
   } catch (const DbError& error) {
-    outcome.failure = error.Message();
+    outcome.failure = error.DriverText();
     outcome.code = error.Code();
   } catch (const VarloError& error) {
     outcome.failure = error.Message();

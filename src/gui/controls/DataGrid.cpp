@@ -1148,8 +1148,6 @@ void DataGrid::ApplyLayout(const GridLayout& layout) {
 void DataGrid::LoadLayout(const QString& fileName) { ApplyLayout(LoadGridLayout(fileName)); }
 
 bool DataGrid::SaveLayout(const QString& fileName) const {
-  const QFileInfo info(fileName);
-  QDir().mkpath(info.absolutePath());
   return SaveGridLayout(fileName, CurrentLayout());
 }
 

@@ -23,6 +23,7 @@
 #include "gui/controls/EnterFocusFilter.h"
 #include "gui/controls/MyDBDateTimeEdit.h"
 #include "gui/controls/PasswordBox.h"
+#include "core/base/Storage.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void TFm_CreateAccountCover::BitBtn1Click() {
   setProperty("saved", true);
 
   DBPath = newPath;
-  QDir().mkpath(DataFolder());
+  MakePrivateFolder(DataFolder());
   CopyTemplateTo(newPath);
   // Created only when the copy and the connect both succeed; Connect reports its failure itself.
   result_ = DM_Main && DM_Main->Connect() ? 1 : -1;

@@ -29,6 +29,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
+#include "core/maintenance/BackupRestore.h"
 #include "core/shell/DataHome.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/DesktopPrograms.h"
@@ -650,7 +651,7 @@ bool TFm_Main::FormCreate() {
   // Call site: the updater is written out here when it is missing.
   if (ShellHooks::ExtractUpdater) RunGuarded(ShellHooks::ExtractUpdater);
   MainShown = false;
-  QDir().mkdir(CfgPath);
+  MakePrivateFolder(CfgPath);
 
   if (!QFileInfo(DBPath).isFile()) {
     CloseSplash();
@@ -720,23 +721,7 @@ void TFm_Main::LoadAutoBackPath() {
   });
 }
 
-bool TFm_Main::AutoBackupCopy(const QDate& date) {
-  const QString folder = AutoBackPath;
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
-    ShowInfo(QStringLiteral("文件自动备份目录有误,请在选项窗口修改!"));
-    return false;
-  }
-  if (!QFileInfo(DBPath).isFile()) return false;
-  const QString target = FirstFreeFileName(folder, SafeFileNamePart(AccountCoverName),
-                                           date.toString(QStringLiteral("yyyyMMdd")), QStringLiteral(".MDB"));
-  QString error;
-  // Complete and on the disk before it has the dated name: a killed copy leaves no half backup.
-  if (!SnapshotDatabaseAtomically(DBPath, target, false, &error)) {
-    ShowError(error);
-    return false;
-  }
-  return true;
-}
+bool TFm_Main::AutoBackupCopy(const QDate& date) { return !AutoBackupDatabase(AutoBackPath, date).isEmpty(); }
 
 void TFm_Main::LoadToolBarConfig() {
   if (!DM_Main || !DM_Main->IsConnected()) return;

@@ -43,7 +43,9 @@ bool WriteUpdateManifest(const QString& folder, const QList<UpdateManifestEntry>
   for (const UpdateManifestEntry& entry : entries)
     text += entry.sha256.toLower() + "  " + entry.fileName.toUtf8() + '\n';
   QSaveFile file(QDir(folder).filePath(QLatin1String(UpdateManifestName)));
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+  // Private like every file of the data folder; the rename keeps the mode.
+  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+      file.write(text) != text.size() || !file.commit()) {
     if (error) *error = file.errorString();
     return false;
   }
@@ -78,6 +80,7 @@ class UpdateLog {
     *problems_ << text;
     QFile file(QDir(folder_).filePath(QLatin1String(UpdateLogName)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text + QLatin1Char('\n')).toUtf8());
   }
 

@@ -205,29 +205,6 @@ TEST_F(BackupRestore, TheCurrentDatabaseFileIsRefusedAsTarget) {
   EXPECT_TRUE(db.Module()->IsConnected());
 }
 
-TEST_F(BackupRestore, ADamagedSetIsBackedUpOnlyWhenTheUserStillWantsIt) {
-  // A table of many pages whose first page is then overwritten on disk.
-  db.Exec("CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Text TEXT)");
-  db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-          "INSERT INTO Filler (Text) SELECT printf('%0200d', i) FROM n");
-  CorruptTablePage(db.Path(), "Filler");
-  const QString target = AppPath + "Backup/damaged.MDB";
-  messages.QueueAnswer(MsgAnswer::No);
-  EXPECT_EQ(BackupDatabaseTo(target).outcome, TBackupOutcome::Declined);
-  ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Confirmation);
-  EXPECT_TRUE(messages.Messages()[0].text.startsWith("当前数据库未通过完整性检查:")) << messages.Messages()[0].text.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(target));
-
-  // Yes: the copy is tried; what cannot be read makes it fail, never a silent success.
-  messages.Clear();
-  messages.QueueAnswer(MsgAnswer::Yes);
-  const TBackupOutcome outcome = BackupDatabaseTo(target).outcome;
-  EXPECT_TRUE(outcome == TBackupOutcome::Done || outcome == TBackupOutcome::Failed);
-  EXPECT_EQ(messages.Texts().contains("文件备份成功!"), outcome == TBackupOutcome::Done);
-  EXPECT_EQ(QFileInfo::exists(target), outcome == TBackupOutcome::Done);
-}
-
 // ---- Restore ----
 
 TEST_F(BackupRestore, ARestoreRefusedByItsChecksChangesNothing) {

@@ -491,9 +491,14 @@ TEST(Backup, SnapshotOfADamagedSetIsRefusedAndLeavesNoCopy) {
     EXPECT_TRUE(module.TestConnect(folder.File("sound.MDB")));
   }
   CorruptTablePage(set, "DeptInfo");
-  EXPECT_FALSE(SnapshotDatabase(set, folder.File("damaged.MDB"), &error));
-  EXPECT_TRUE(error.startsWith("账套文件已损坏,不能备份:")) << error.toStdString();
+  bool damaged = false;
+  EXPECT_FALSE(SnapshotDatabase(set, folder.File("damaged.MDB"), &error, &damaged));
+  EXPECT_TRUE(damaged);
+  EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(folder.File("damaged.MDB")));
+  // Another failure is no damage.
+  EXPECT_FALSE(SnapshotDatabase(folder.File("absent.MDB"), folder.File("none.MDB"), &error, &damaged));
+  EXPECT_FALSE(damaged);
 }
 
 // A file that can only be read (marked read-only, an archive copy, a read-only share) opens

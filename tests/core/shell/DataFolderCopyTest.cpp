@@ -12,21 +12,6 @@
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
-namespace {
-
-// Every file of a folder with its bytes, by relative name.
-std::map<QString, QByteArray> FolderContents(const QString& folder) {
-  std::map<QString, QByteArray> files;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    files[QDir(folder).relativeFilePath(path)] = ReadFileBytes(path);
-  }
-  return files;
-}
-
-}  // namespace
-
 // A copy of a data folder ("cp -a") started on its own works on its own books: a posting in the
 // copy leaves every byte of the original as it was.
 TEST(DataFolderCopy, APostingInTheCopyChangesOnlyTheCopy) {

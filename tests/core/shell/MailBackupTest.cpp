@@ -435,4 +435,6 @@ TEST_F(MailTest, AStalledServerEndsWithinTheLimitAndSaysTheBackupWasNotSent) {
   ASSERT_EQ(messages.Messages().size(), 1u) << messages.Texts().join("|").toStdString();
   EXPECT_EQ(messages.Messages()[0].kind, MsgKind::Error);
   EXPECT_TRUE(messages.Texts()[0].startsWith("备份邮件没有发送:邮件服务器2秒没有响应")) << messages.Texts()[0].toStdString();
+  // A zip that was not sent is no stray copy of the books in Temp/.
+  EXPECT_EQ(QDir(AppPath + "Temp").entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <deque>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -123,6 +124,8 @@ class FakeLauncher : public Launcher {
 QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file, making its folder first; false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// Every file under a folder (hidden ones too) with its bytes, by name relative to the folder.
+std::map<QString, QByteArray> FolderContents(const QString& folder);
 // The permission bits of a file or folder as `ls -l` shows them in octal (0600, 0700); -1 when
 // there is nothing at the path.
 int ModeOf(const QString& path);
