@@ -206,7 +206,7 @@ QString LiveSetFileOf(const QString& chosen, QString* notice, QString* error) {
   const QString file = QFileInfo(chosen).absoluteFilePath();
   if (!IsInBackupFolder(file)) return file;
   const QFileInfo info(file);
-  QDir().mkpath(DataFolder());
+  MakePrivateFolder(DataFolder());
   const QString ext = info.suffix().isEmpty() ? QStringLiteral(".MDB") : QLatin1Char('.') + info.suffix();
   const QString copy = FirstFreeFileName(DataFolder(), info.completeBaseName(), QString(), ext);
   // The journal first: the copy must never appear without what its pages still need.

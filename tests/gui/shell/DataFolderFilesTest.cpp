@@ -68,13 +68,6 @@ QStringList FilesUnder(const QString& root) {
   return files;
 }
 
-// Every file of a folder with its bytes, by relative name.
-std::map<QString, QByteArray> FolderContents(const QString& folder) {
-  std::map<QString, QByteArray> files;
-  for (const QString& path : FilesUnder(folder)) files[QDir(folder).relativeFilePath(path)] = ReadFileBytes(path);
-  return files;
-}
-
 // A stock-in bill of one goods, posted.
 void PostOneStockInBill(const QString& goodsName) {
   ExecSql("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES (?, 'G1', 1)", {goodsName});

@@ -94,7 +94,7 @@ QByteArray ReadFileBytes(const QString& path) {
 
 std::map<QString, QByteArray> FolderContents(const QString& folder) {
   std::map<QString, QByteArray> files;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     files[QDir(folder).relativeFilePath(path)] = ReadFileBytes(path);
