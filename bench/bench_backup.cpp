@@ -1,5 +1,5 @@
 // The backup of a large account set (1,000,000 bill lines and 1,000,000 stock lots, about 1 GB),
-// beside a plain copy of its file and beside the bare SQL the backup runs (the quick check and
+// beside a plain copy of its file and beside the bare SQL the backup runs (the integrity check and
 // `VACUUM INTO` on a connection of their own).
 
 #include <benchmark/benchmark.h>
@@ -73,7 +73,7 @@ void Label(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * Set().Size());
 }
 
-// The backup as the dialog's "确定(&O)" makes it: quick check, snapshot, rename into place.
+// The backup as the dialog's "确定(&O)" makes it: integrity check, snapshot, rename into place.
 void BM_Backup(benchmark::State& state) {
   LargeSet& set = Set();
   for (auto _ : state) {
@@ -97,7 +97,7 @@ void BM_Backup_BareSql(benchmark::State& state) {
       QString error;
       if (!OpenDatabaseFile(QStringLiteral("Bare"), DBPath, true, &error)) state.SkipWithError("cannot open");
       QSqlQuery query(QSqlDatabase::database(QStringLiteral("Bare"), false));
-      query.exec(QStringLiteral("PRAGMA quick_check(5)"));
+      query.exec(QStringLiteral("PRAGMA integrity_check(5)"));
       while (query.next()) {
       }
       query.prepare(QStringLiteral("VACUUM INTO ?"));

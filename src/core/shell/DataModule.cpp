@@ -95,8 +95,11 @@ void TDM_Main::CloseMain() {
 
 void TDM_Main::EndSession() {
   // A clean close: the file as it is now needs no check at the next connect, unless the session
-  // met a damaged page (then nothing vouches for it).
-  if (!openedPath_.isEmpty() && DamageReports() == damageReportsAtOpen_) RememberCleanClose(openedPath_);
+  // met a damaged page (then nothing vouches for it, not even an earlier clean close).
+  if (!openedPath_.isEmpty()) {
+    if (DamageReports() == damageReportsAtOpen_) RememberCleanClose(openedPath_);
+    else QFile::remove(CleanCloseRecordPath(openedPath_));
+  }
   openedPath_.clear();
   if (!markedPath_.isEmpty()) ClearSessionMarker(markedPath_);
   markedPath_.clear();

@@ -170,6 +170,8 @@ TEST_F(DamagedSet, NoBackupEverReceivesADamagedSet) {
     EXPECT_EQ(server.Messages().size(), mailsBefore);
 
     db_.Module()->Disconnect();
+    // Whatever the session saw of the damage, the next start checks the set again.
+    EXPECT_TRUE(NeedsSoundnessCheck(set));
     EXPECT_EQ(FolderContents(AppPath + QStringLiteral("Backup")), backupsBefore);
     EXPECT_EQ(QDir(AppPath + QStringLiteral("Temp")).entryList({QStringLiteral("*.zip"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
               QStringList());

@@ -279,7 +279,8 @@ TEST_F(Maintenance, TheMailedBackupRunsBesideTheWindowAndCanBeCancelled) {
   EXPECT_TRUE(server.Messages().empty());
 }
 
-TEST_F(Maintenance, ShutdownWithARefusingServerStillClosesAndLeavesTheZip) {
+// The zip that was not sent goes: a stray copy of the books stays nowhere.
+TEST_F(Maintenance, ShutdownWithARefusingServerStillClosesAndRemovesTheZip) {
   UseTestMailServer(QStringLiteral("127.0.0.1:%1").arg(SmtpTestServer::FreePort()));
   IniWrite(IniKeys::BackByMail, "1");
   FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(18, 30, 0)));
@@ -289,7 +290,7 @@ TEST_F(Maintenance, ShutdownWithARefusingServerStillClosesAndLeavesTheZip) {
   EXPECT_TRUE(f.Main().close());
   ASSERT_EQ(messages.Texts().size(), 1);
   EXPECT_EQ(messages.Texts()[0].section('\n', 0, 0), "连接邮件服务器失败！");
-  EXPECT_TRUE(QFileInfo(AppPath + "Temp/Varlo202403051830.zip").isFile());
+  EXPECT_FALSE(QFileInfo::exists(AppPath + "Temp/Varlo202403051830.zip"));
 }
 
 TEST_F(Maintenance, ConsoleOpensOnlyForAnAdministratorWithTheSwitchOn) {
