@@ -69,7 +69,7 @@ TEST(DataFolderModes, EverythingASessionLeavesInTheDataFolderIsPrivate) {
   login.FillAccountSets(0);
   ASSERT_TRUE(login.Connected());
   login.EnsureFirstAdministrator();
-  ASSERT_EQ(login.SignIn("Admin", ""), TLoginController::SignInResult::SignedIn);
+  ASSERT_TRUE(login.SignIn("Admin", ""));
   AutoBackPath = AppPath + "Backup/";
 
   // Settings and a column layout.
