@@ -50,7 +50,11 @@ class DamagedSet : public ::testing::Test {
     EXPECT_TRUE(QFile::copy(TestDatabase::TemplatePath(), DBPath));
     MakeFilePrivate(DBPath);
     EXPECT_TRUE(db_.Module()->Connect());
-    for (int i = 0; i < 5; ++i) ExecSql(QStringLiteral("INSERT INTO DeptInfo (DeptName) VALUES (?)"), {QStringLiteral("部门%1").arg(i)});
+    {
+      TransactionGuard guard;
+      for (int i = 0; i < 5; ++i) ExecSql(QStringLiteral("INSERT INTO DeptInfo (DeptName) VALUES (?)"), {QStringLiteral("部门%1").arg(i)});
+      guard.CommitOrThrow();
+    }
     UseTestMailServer(server.Address());
     EXPECT_EQ(BackupDatabaseTo(ProposedBackupFile(AccountCoverName, Today)).outcome, TBackupOutcome::Done);
     EXPECT_FALSE(AutoBackupDatabase(AutoBackPath, Today).isEmpty());

@@ -70,12 +70,14 @@ QStringList FilesUnder(const QString& root) {
 
 // A stock-in bill of one goods, posted.
 void PostOneStockInBill(const QString& goodsName) {
+  TransactionGuard guard;
   ExecSql("INSERT INTO GoodsInfo (GoodsName, GoodCode, IsValid) VALUES (?, 'G1', 1)", {goodsName});
   ExecSql("INSERT INTO StorageInfo (StorageCode, StorageName) VALUES ('K1', '一号库')");
   ExecSql("INSERT INTO StockBill (StockBillCode, ProviderID, StockDate, UserID, RealPay, StorageID, ShouldPay, "
           "StockTypeID, AddDate, IsSent, IsCancelImport) VALUES ('RK-1', 1, '2024-03-05', 1, 0, 1, 50, 1, "
           "'2024-03-05', 0, 0)");
   ExecSql("INSERT INTO StockDetail (StockBillID, GoodsID, Amount, UnitPrice, StorageID) VALUES (1, 1, 10, 5, 1)");
+  guard.CommitOrThrow();
   DM_Main->Bills()->PostStockIn(1);
 }
 
