@@ -53,25 +53,6 @@ class Maintenance : public ::testing::Test {
   }
   ~Maintenance() override { ShellHooks::MailBackupAtShutdown = nullptr; }
 
-  // Runs the main window's command; the action gets the modal dialog it opens, which is closed
-  // afterwards when the action left it open. False when no dialog of the class opened.
-  template <class Dialog>
-  bool RunCommand(const char* command, std::function<void(Dialog&)> action) {
-    QString opened;
-    WhenModalShown([&](QWidget* modal) {
-      opened = QString::fromLatin1(modal->metaObject()->className());
-      if (auto* dialog = qobject_cast<Dialog*>(modal)) action(*dialog);
-      if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-    });
-    f.Main().MenuAction(command)->trigger();
-    if (opened.isEmpty()) {
-      // Nothing opened: a dialog of our own takes the waiting action.
-      QDialog stand_in;
-      stand_in.exec();
-    }
-    return opened == QString::fromLatin1(Dialog::staticMetaObject.className());
-  }
-
   MainWindowFixture f;
 };
 
@@ -90,7 +71,7 @@ TEST_F(Maintenance, MailSettingsAreSavedOnlyByOkAndThePasswordStaysOutOfTheDatab
     d.Edt_Pass()->SetText("pw-9876");
     d.Edt_MailAddress2()->SetText("boss@example.com;audit@example.com");
   };
-  ASSERT_TRUE(RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
     EXPECT_EQ(d.windowTitle(), "数据库上传设置");
     EXPECT_EQ(d.Edt_MailAddress()->Text(), "");
     fill(d);
@@ -98,7 +79,7 @@ TEST_F(Maintenance, MailSettingsAreSavedOnlyByOkAndThePasswordStaysOutOfTheDatab
   }));
   EXPECT_EQ(f.Db().Count("DBUpSet"), 0);
 
-  ASSERT_TRUE(RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
     fill(d);
     Click(&d, "BtnOK");
     EXPECT_FALSE(d.isVisible());
@@ -116,7 +97,7 @@ TEST_F(Maintenance, MailSettingsAreSavedOnlyByOkAndThePasswordStaysOutOfTheDatab
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("|").toStdString();
 
   // Opened again: the stored row; the dialog never holds the kept password, it shows stars only.
-  ASSERT_TRUE(RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
+  ASSERT_TRUE(f.RunCommand<TFm_DBUpSet>("N_DBUpSet", [&](TFm_DBUpSet& d) {
     EXPECT_EQ(d.Edt_SmtpAddress()->Text(), "smtp.example.com:587");
     EXPECT_EQ(d.Edt_MailAddress2()->Text(), "boss@example.com;audit@example.com");
     EXPECT_EQ(d.Edt_Pass()->displayText(), "********");
@@ -304,7 +285,7 @@ TEST_F(Maintenance, ConsoleOpensOnlyForAnAdministratorWithTheSwitchOn) {
     IniWrite(IniKeys::AllowSQLConsole, c.allow);
     f.SignIn(c.userType == 0 ? 1 : 2, c.userType);
     EXPECT_EQ(f.Main().MenuAction("NExecSQL")->isEnabled(), c.opens);
-    EXPECT_EQ(RunCommand<TFm_ExecSQL>("NExecSQL", [](TFm_ExecSQL& console) {
+    EXPECT_EQ(f.RunCommand<TFm_ExecSQL>("NExecSQL", [](TFm_ExecSQL& console) {
                 EXPECT_EQ(console.windowTitle(), "执行SQL");
               }),
               c.opens);
