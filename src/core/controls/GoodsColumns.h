@@ -23,7 +23,7 @@
 
 #include "core/controls/ReportColumns.h"
 
-// The widths of the block's columns in its order: name, code, spec, model, unit; 0 leaves the
+// The widths of the block's columns in its order: name, code, 规格, model, unit; 0 leaves the
 // column out.
 struct GoodsWidths {
   int name = 0;
@@ -60,7 +60,7 @@ class GoodsColumns : public ReportColumnBlock {
   GoodsColumns Export() const;
   GoodsColumns ExportFrom(int place) const;
   GoodsColumns ExportAt(const char* field, int place) const;
-  // Printed in these widths (0: not printed), the spec as "规格", the model as "型号".
+  // Printed in these widths (0: not printed), the 规格 field captioned "规格", the model "型号".
   GoodsColumns Print(GoodsWidths widths) const;
 
  private:

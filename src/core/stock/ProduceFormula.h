@@ -29,7 +29,7 @@ SqlStatement FormulaLinesStatement(int formulaId);
 SqlStatement FormulaExportStatement(int formulaId);
 
 // The formula lists' product (FormulaListStatement's GoodsName, GoodsCode, Spec, Model): 生产商品 and
-// its code, spec and model, whose captions stay where the user renamed the goods fields; the spec
+// its code, 规格 and model, whose captions stay where the user renamed the goods fields; the 规格
 // and model as wide as the list shows them.
 GoodsColumns FormulaProductColumns(int specWidth);
 // The lines' materials (FormulaLinesStatement): 商品名称, 商品编码, 规格, 型号, 单位.
