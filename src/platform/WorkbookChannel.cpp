@@ -55,9 +55,9 @@ class AnswerReader {
   }
   bool Text(quint32 maxBytes, QString* text) {
     quint32 size = 0;
-    QByteArray utf8;
-    if (!Number(&size) || size > maxBytes || !Bytes(size, &utf8)) return false;
-    *text = QString::fromUtf8(utf8);
+    if (!Number(&size) || size > maxBytes || data_.size() - pos_ < static_cast<qsizetype>(size)) return false;
+    *text = QString::fromUtf8(data_.constData() + pos_, static_cast<qsizetype>(size));
+    pos_ += size;
     return true;
   }
   bool AtEnd() const { return pos_ == data_.size(); }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -171,10 +172,32 @@ bool IsNumberText(const QString& text) {
 }
 
 double SafeStrToFloat(const QString& text) {
-  if (!IsNumberText(text)) return 0.0;
+  double value = 0.0;
+  return IsNumberText(text) && NumberTextValue(text, &value) ? value : 0.0;
+}
+
+bool NumberTextValue(const QString& text, double* value) {
+  // Plain digits with a point, short enough to stay far inside a double's range, are read with
+  // from_chars: correctly rounded as toDouble is, without its locale-aware detour, which an
+  // import pays once per cell.
+  constexpr qsizetype ShortText = 32;
+  if (text.size() <= ShortText) {
+    char ascii[ShortText];
+    bool plain = !text.isEmpty();
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+      const char16_t c = text.at(i).unicode();
+      plain = (c >= u'0' && c <= u'9') || (c == u'.' && i > 0 && i + 1 < text.size());
+      ascii[i] = static_cast<char>(c);
+    }
+    if (plain) {
+      const auto [end, error] = std::from_chars(ascii, ascii + text.size(), *value, std::chars_format::fixed);
+      if (error == std::errc() && end == ascii + text.size()) return true;
+    }
+  }
   bool ok = false;
-  const double value = text.toDouble(&ok);
-  return ok ? value : 0.0;
+  *value = text.toDouble(&ok);
+  if (!ok) *value = 0.0;
+  return ok;
 }
 
 bool IsIntegerText(const QString& text) {

@@ -77,6 +77,9 @@ double RoundTo(double value, int decimals);
 // ---- Texts and numbers ----
 bool IsNumberText(const QString& text);
 double SafeStrToFloat(const QString& text);
+// The value of a number text as QString::toDouble reads it; false (and 0) when it is no number or
+// does not fit a double.
+bool NumberTextValue(const QString& text, double* value);
 bool IsIntegerText(const QString& text);
 QStringList SplitString(const QString& text, const QString& separator);
 QString MoneyToChineseCapital(double amount);

@@ -123,8 +123,8 @@ void TImportScheme::ConvertRow(TImportRow& row) const {
       case ImportFieldKind::Money: {
         const QString trimmed = slot.text.trimmed();
         if (trimmed.isEmpty()) break;
-        bool ok = IsNumberText(trimmed);
-        const double number = ok ? trimmed.toDouble(&ok) : 0.0;
+        double number = 0.0;
+        const bool ok = IsNumberText(trimmed) && NumberTextValue(trimmed, &number);
         if (!ok) row.Fail(field.number, QStringLiteral("“%1”不是有效的数值").arg(slot.text.left(50)));
         slot.value = field.kind == ImportFieldKind::Money ? RoundCurrency(number) : number;
         break;

@@ -174,7 +174,8 @@ void TGoodsImporter::ImportRow(const TImportRow& row) {
     } else if (number == UnitPrice) {
       // A plain number, anything else 0.
       const QString text = row.Text(UnitPrice);
-      insert.Bind(at++, IsNumberText(text) ? RoundCurrency(text.toDouble()) : 0.0);
+      double price = 0.0;
+      insert.Bind(at++, IsNumberText(text) && NumberTextValue(text, &price) ? RoundCurrency(price) : 0.0);
     } else {
       insert.Bind(at++, row.Value(number));  // an empty cell binds NULL
     }

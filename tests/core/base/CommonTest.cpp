@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -55,6 +57,27 @@ TEST(NumberTexts, IsNumberTextAndSafeStrToFloat) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number) << c.text;
     EXPECT_DOUBLE_EQ(SafeStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
+  }
+}
+
+// The quick reading of short number texts gives toDouble's value to the last bit, also where
+// rounding is close, and a text that is no plain number still reads as toDouble reads it.
+TEST(NumberTexts, NumberTextValueReadsAsToDouble) {
+  const char* const texts[] = {
+      "0", "7", "12.5", "0.1", "0.30000000000000004", "9007199254740993", "9007199254740995",
+      "1.0000000000000002", "2.2250738585072014", "123456789012345678901234567890", "00012.500",
+      "99999999999999999999999999999999", "0.000000000000000000000000000001",
+      "1234567890123456789012345678901234567890.5",  // past the quick reading's length
+      "1e5", " 12", "-3", "1,000", "",
+  };
+  for (const char* text : texts) {
+    const QString number = QString::fromLatin1(text);
+    bool expectedOk = false;
+    const double expected = number.toDouble(&expectedOk);
+    double value = -1;
+    EXPECT_EQ(NumberTextValue(number, &value), expectedOk) << text;
+    if (expectedOk) EXPECT_EQ(std::bit_cast<quint64>(value), std::bit_cast<quint64>(expected)) << text;
+    else EXPECT_EQ(value, 0.0) << text;
   }
 }
 
