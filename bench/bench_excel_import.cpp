@@ -1,7 +1,8 @@
 // The goods import from a workbook as the user runs it, with commits that wait for the disk as a
 // user's do (synchronous=FULL on both sides): rows naming 20 units and 50 types, the units and
 // types made on their first row. The timing is the workbook read (the helper process the mapping
-// dialog starts before it shows) and the import the user starts with "导入".
+// dialog starts before it shows; started_ahead: the reader was started while the file was chosen,
+// as the import commands do) and the import the user starts with "导入".
 //
 // Bare side: the same units, types and goods inserted with plain statements through SQLite's C API,
 // the keys of units and types kept in memory, in transactions of 500 rows. What a run made is
@@ -19,6 +20,7 @@
 
 #include "core/base/MessageService.h"
 #include "core/masterdata/ExcelImports.h"
+#include "platform/WorkbookHelper.h"
 #include "platform/XlsxWriter.h"
 
 namespace {
@@ -94,6 +96,7 @@ void BareImport(int rows) {
 
 void BM_ImportGoodsWorkbook(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
+  const bool startedAhead = state.range(1) != 0;
   BenchAccountSet::Shared();
   const QString file = GoodsFile(rows);
   ClearImported();
@@ -101,6 +104,14 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
   if (!synchronous.next() || synchronous.value(0).toInt() != 2) qFatal("the commits do not wait for the disk");
   int done = 0;
   BenchPairSides sides;
+  // As the import commands do: the reader is started while the user chooses the file, and has
+  // loaded by the time a file is chosen. Without it, the timing includes starting the reader.
+  if (startedAhead) {
+    sides.programSetUp = [] {
+      PrepareWorkbookReader();
+      if (!WaitForPreparedWorkbookReader(10000)) qFatal("the reader did not start");
+    };
+  }
   sides.program = [&] {
     TGoodsImporter importer(0);
     TImportScheme scheme(importer);
@@ -115,7 +126,12 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
   sides.bareTearDown = ClearImported;
   RunBenchPair(state, sides);
 }
-BENCHMARK(BM_ImportGoodsWorkbook)->Arg(1000)->Arg(10000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGoodsWorkbook)
+    ->ArgNames({"rows", "started_ahead"})
+    ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

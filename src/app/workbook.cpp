@@ -1,19 +1,26 @@
-// The workbook reader: started by the program for every workbook it imports, with the limits and
-// the file as arguments; writes the cells to its standard output (platform/WorkbookChannel.h). A
-// damaged file may crash the libraries that read it; here that ends only this process.
+// The workbook reader: started by the program for every workbook it imports (with "--wait", often
+// before the user has chosen the file), told the limits and the file, writes the cells to its
+// standard output (platform/WorkbookChannel.h). A damaged file may crash the libraries that read
+// it; here that ends only this process.
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
+#include <QByteArray>
 #include <QFile>
 #include <QStringList>
 
 #include "platform/WorkbookChannel.h"
 
 namespace {
+
+// A file name and the limits; anything longer is no request of the program's.
+constexpr qsizetype MaxRequestBytes = 1 << 20;
 
 // The reader makes many small blocks and unpacks parts of megabytes. Its heap is taken in one
 // large step and backed by huge pages, so that fresh memory is not faulted in 4 KB at a time (on
@@ -44,6 +51,24 @@ int main(int argc, char** argv) {
   }
   TakeHeapInLargePages();
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
+    // Started ahead of the read: says it is loaded, then takes its arguments from its standard
+    // input, each ended by a zero byte, until the program closes it.
+    if (write(STDOUT_FILENO, "R", 1) != 1) return 3;
+    QByteArray request;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      request.append(buffer, n);
+      if (request.size() > MaxRequestBytes) return 2;
+    }
+    if (request.isEmpty() || !request.endsWith('\0')) return 2;
+    request.chop(1);
+    for (const QByteArray& argument : request.split('\0')) arguments << QFile::decodeName(argument);
+  } else {
+    for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+  }
   return RunWorkbookHelper(arguments);
 }

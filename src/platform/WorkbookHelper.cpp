@@ -1,15 +1,28 @@
 #include "platform/WorkbookHelper.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "platform/WorkbookChannel.h"
+
+extern char** environ;
 
 namespace {
 
@@ -28,9 +41,176 @@ WorkbookReadResult Failure(const QString& reason) {
   return result;
 }
 
-void EndHelper(QProcess& process) {
-  process.kill();
-  process.waitForFinished(-1);
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A started helper: its process, the socket its request goes to (its standard input) and the pipe
+// its answer comes from (its standard output). The helper says "R" once it is loaded.
+struct HelperProcess {
+  pid_t pid = -1;
+  int exitFd = -1;  // readable once the process ended (-1 where the kernel has none)
+  int request = -1;
+  int answer = -1;
+  bool saidReady = false;
+  QString program;
+
+  bool Started() const { return pid > 0; }
+};
+
+void Reap(HelperProcess& helper, int* status) {
+  while (::waitpid(helper.pid, status, 0) < 0 && errno == EINTR) {
+  }
+  helper.pid = -1;
+}
+
+void CloseHelper(HelperProcess& helper) {
+  CloseFd(helper.exitFd);
+  CloseFd(helper.request);
+  CloseFd(helper.answer);
+  helper.saidReady = false;
+}
+
+// Ends the helper at once and reaps it.
+void EndHelper(HelperProcess& helper) {
+  if (helper.Started()) {
+    ::kill(helper.pid, SIGKILL);
+    int status = 0;
+    Reap(helper, &status);
+  }
+  CloseHelper(helper);
+}
+
+bool StillRunning(HelperProcess& helper) {
+  if (!helper.Started()) return false;
+  int status = 0;
+  if (::waitpid(helper.pid, &status, WNOHANG) == 0) return true;
+  helper.pid = -1;
+  CloseHelper(helper);
+  return false;
+}
+
+// Starts the helper waiting for its request. posix_spawn, not fork: the program has threads and a
+// large heap, and the child only sets up its standard streams before it runs the helper.
+bool StartHelper(const QString& program, HelperProcess* helper, QString* error) {
+  int requestPair[2];
+  int answerPipe[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestPair) != 0) {
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  if (::pipe2(answerPipe, O_CLOEXEC) != 0) {
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(requestPair[0]);
+    ::close(requestPair[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, requestPair[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, answerPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  QByteArray path = QFile::encodeName(program);
+  char waitArgument[] = "--wait";
+  char* arguments[] = {path.data(), waitArgument, nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(requestPair[1]);
+  ::close(answerPipe[1]);
+  if (spawned != 0) {
+    *error = QString::fromLocal8Bit(std::strerror(spawned));
+    ::close(requestPair[0]);
+    ::close(answerPipe[0]);
+    return false;
+  }
+  helper->pid = pid;
+  helper->request = requestPair[0];
+  helper->answer = answerPipe[0];
+  ::fcntl(helper->answer, F_SETFL, ::fcntl(helper->answer, F_GETFL) | O_NONBLOCK);
+  helper->exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  helper->saidReady = false;
+  helper->program = program;
+  return true;
+}
+
+// The helper's limits, set before it is told what to read. False when they could not be set on a
+// helper that still runs.
+bool LimitHelper(pid_t pid, const WorkbookLimits& limits) {
+  const rlim_t memory = limits.maxMemoryBytes > 0 ? static_cast<rlim_t>(limits.maxMemoryBytes) : RLIM_INFINITY;
+  // A backstop: the wall-clock limit below ends the helper first.
+  const rlim_t seconds = static_cast<rlim_t>(std::max(limits.maxSeconds, 0)) + 5;
+  const rlimit noCore{0, 0};
+  const rlimit addressSpace{memory, memory};
+  const rlimit cpu{seconds, seconds};
+  for (const auto& [resource, limit] : {std::pair{RLIMIT_CORE, &noCore}, std::pair{RLIMIT_AS, &addressSpace}, std::pair{RLIMIT_CPU, &cpu}}) {
+    // A helper that already ended is read as it ended.
+    if (::prlimit(pid, resource, limit, nullptr) != 0 && errno != ESRCH) return false;
+  }
+  return true;
+}
+
+// The request: the helper's arguments, each ended by a zero byte; the end of the stream ends it.
+void SendRequest(HelperProcess& helper, const QStringList& arguments) {
+  QByteArray request;
+  for (const QString& argument : arguments) request += QFile::encodeName(argument) + '\0';
+  for (qsizetype sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(helper.request, request.constData() + sent, static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    // A helper that is gone is read as it ended.
+    if (n <= 0) break;
+    sent += n;
+  }
+  ::shutdown(helper.request, SHUT_WR);
+}
+
+// Reads what the helper wrote so far; false once its output ended.
+bool ReadAnswer(HelperProcess& helper, QByteArray& answer) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(helper.answer, buffer, sizeof buffer);
+    if (n > 0) {
+      answer.append(buffer, n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return false;
+  }
+}
+
+std::mutex& PreparedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+HelperProcess& Prepared() {
+  static HelperProcess helper;
+  return helper;
+}
+
+// The prepared helper when it still waits for the same program's request, else none.
+HelperProcess TakePrepared(const QString& program) {
+  const std::lock_guard lock(PreparedMutex());
+  HelperProcess& prepared = Prepared();
+  if (!StillRunning(prepared)) return {};
+  if (prepared.program != program) {
+    EndHelper(prepared);
+    return {};
+  }
+  return std::exchange(prepared, HelperProcess());
 }
 
 }  // namespace
@@ -46,59 +226,101 @@ QString SetWorkbookHelperProgram(const QString& program) {
   return previous;
 }
 
+void PrepareWorkbookReader() {
+  const QString program = WorkbookHelperProgram();
+  const std::lock_guard lock(PreparedMutex());
+  HelperProcess& prepared = Prepared();
+  if (StillRunning(prepared) && prepared.program == program) return;
+  EndHelper(prepared);
+  if (!QFileInfo(program).isExecutable()) return;
+  QString error;
+  StartHelper(program, &prepared, &error);
+}
+
+bool WaitForPreparedWorkbookReader(int timeoutMs) {
+  const std::lock_guard lock(PreparedMutex());
+  HelperProcess& prepared = Prepared();
+  const QDeadlineTimer deadline(timeoutMs);
+  while (StillRunning(prepared) && !prepared.saidReady) {
+    char ready = 0;
+    const ssize_t n = ::read(prepared.answer, &ready, 1);
+    if (n == 1) {
+      if (ready != 'R') break;
+      prepared.saidReady = true;
+      break;
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+    if (deadline.hasExpired()) break;
+    pollfd wait{prepared.answer, POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, PollMs)));
+  }
+  return prepared.saidReady;
+}
+
+void DropPreparedWorkbookReader() {
+  const std::lock_guard lock(PreparedMutex());
+  EndHelper(Prepared());
+}
+
 WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimits& limits,
                                      const std::function<bool()>& keepWaiting) {
   const QString program = WorkbookHelperProgram();
   if (!QFileInfo(program).isExecutable())
     return Failure(QStringLiteral("缺少读取Excel文件的程序%1").arg(QFileInfo(program).fileName()));
 
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments(WorkbookHelperArguments(fileName, limits));
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  // Set in the child between fork and exec: only calls that are safe there.
-  const rlim_t memory = limits.maxMemoryBytes > 0 ? static_cast<rlim_t>(limits.maxMemoryBytes) : RLIM_INFINITY;
-  const rlim_t seconds = static_cast<rlim_t>(std::max(limits.maxSeconds, 0)) + 5;
-  process.setChildProcessModifier([memory, seconds] {
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    const rlimit addressSpace{memory, memory};
-    setrlimit(RLIMIT_AS, &addressSpace);
-    // A backstop: the wall-clock limit below ends the helper first.
-    const rlimit cpu{seconds, seconds};
-    setrlimit(RLIMIT_CPU, &cpu);
-  });
-  process.start(QIODevice::ReadOnly);
-  if (!process.waitForStarted(-1))
-    return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(process.errorString()));
+  HelperProcess helper = TakePrepared(program);
+  if (!helper.Started()) {
+    QString error;
+    if (!StartHelper(program, &helper, &error)) return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
+  }
+  if (!LimitHelper(helper.pid, limits)) {
+    const QString error = QString::fromLocal8Bit(std::strerror(errno));
+    EndHelper(helper);
+    return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
+  }
+  SendRequest(helper, WorkbookHelperArguments(fileName, limits));
 
   const QDeadlineTimer deadline(qint64(std::max(limits.maxSeconds, 0)) * 1000);
   QByteArray answer;
+  bool answerOpen = true;
+  int status = 0;
   for (;;) {
-    // In short steps also without a caller to paint: a helper that floods its output is stopped at
-    // the output limit, not after it filled memory until the deadline.
-    const bool finished = process.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, PollMs)));
-    answer += process.readAllStandardOutput();
+    if (answerOpen) answerOpen = ReadAnswer(helper, answer);
     // The answer cannot rightly be larger than what the helper may hold.
     if (answer.size() > limits.maxMemoryBytes) {
-      EndHelper(process);
+      EndHelper(helper);
       return Failure(QStringLiteral("工作簿过大"));
     }
-    if (finished || process.state() == QProcess::NotRunning) break;
+    if (!answerOpen && helper.Started() && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid) helper.pid = -1;
+    if (!answerOpen && !helper.Started()) break;
     if (deadline.hasExpired()) {
-      EndHelper(process);
+      EndHelper(helper);
       return Failure(QStringLiteral("读取工作簿超过%1秒,已停止（工作簿过大或已损坏）").arg(limits.maxSeconds));
     }
     if (keepWaiting && !keepWaiting()) {
-      EndHelper(process);
+      EndHelper(helper);
       WorkbookReadResult stopped;
       stopped.cancelled = true;
       return stopped;
     }
+    // In short steps also without a caller to paint: a helper that floods its output is stopped at
+    // the output limit, not after it filled memory until the deadline.
+    pollfd waits[2];
+    nfds_t count = 0;
+    if (answerOpen) waits[count++] = {helper.answer, POLLIN, 0};
+    if (helper.exitFd >= 0 && helper.Started()) waits[count++] = {helper.exitFd, POLLIN, 0};
+    // Without a way to hear the end, an ended output is followed by short looks.
+    const int stepMs = !answerOpen && helper.exitFd < 0 ? 1 : PollMs;
+    ::poll(waits, count, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, stepMs)));
   }
-  answer += process.readAllStandardOutput();
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return Failure(DamagedText);
+  const bool heardReady = helper.saidReady;
+  CloseHelper(helper);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Failure(DamagedText);
+  // The helper's "R" comes first unless it was heard while the helper waited.
+  if (!heardReady) {
+    if (!answer.startsWith('R')) return Failure(DamagedText);
+    answer.remove(0, 1);
+  }
   WorkbookReadResult result;
   if (!DecodeWorkbookResult(answer, limits, &result)) return Failure(DamagedText);
   return result;

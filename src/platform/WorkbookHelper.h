@@ -17,6 +17,14 @@
 WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimits& limits = {},
                                      const std::function<bool()>& keepWaiting = {});
 
+// Starts a helper ahead of the read, while the user chooses the file, so that the read does not
+// wait for it to load; the next ReadWorkbookApart takes it (its limits are set then). One at a
+// time; Drop ends one that is not needed after all. Wait is for measurements: true once the
+// prepared helper is loaded.
+void PrepareWorkbookReader();
+void DropPreparedWorkbookReader();
+bool WaitForPreparedWorkbookReader(int timeoutMs);
+
 // The helper beside the executable. Tests may start another program in its place (empty restores
 // the real one); returns the one used before.
 QString WorkbookHelperProgram();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -126,6 +128,49 @@ TEST_F(WorkbookHelper, AHelperThatHangsCrashesFloodsOrBabblesIsEnded) {
   const WorkbookReadResult missing = ReadWorkbookApart(file);
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.error, "缺少读取Excel文件的程序WorkbookReader");
+}
+
+// A helper started while the user chooses the file reads as a fresh one, under the limits of the
+// read it is given; one of another program is ended, not used.
+TEST_F(WorkbookHelper, AHelperStartedAheadReadsUnderTheLimitsOfItsRead) {
+  const QString file = folder_.File("goods.xlsx");
+  ASSERT_TRUE(WriteSheetFile(file, {{"名称", "单价"}, {"螺丝 M3", 12.5}, {QVariant(), 100080}}));
+  PrepareWorkbookReader();
+  ASSERT_TRUE(WaitForPreparedWorkbookReader(10000));
+  const WorkbookReadResult ahead = ReadWorkbookApart(file);
+  ASSERT_TRUE(ahead.ok) << ahead.error.toStdString();
+  EXPECT_EQ(Cells(ahead.sheet), Cells(ReadWorkbook(file).sheet));
+  // Taken by the read: none waits any more.
+  EXPECT_FALSE(WaitForPreparedWorkbookReader(0));
+
+  // The memory limit is the read's, though the helper started with none.
+  WorkbookLimits lowMemory;
+  lowMemory.maxMemoryBytes = 256LL * 1024 * 1024;
+  const QString hostile = folder_.File("hostile.xlsx");
+  ASSERT_TRUE(WriteHostileWorkbook(hostile, HostileWorkbook::HugeCell));
+  PrepareWorkbookReader();
+  ASSERT_TRUE(WaitForPreparedWorkbookReader(10000));
+  const WorkbookReadResult limited = ReadWorkbookApart(hostile, lowMemory);
+  EXPECT_FALSE(limited.ok);
+  EXPECT_TRUE(limited.error == "文件过大" || limited.error == "工作簿已损坏") << limited.error.toStdString();
+
+  // Prepared as another program, then the real one asked for.
+  const QString pidFile = folder_.File("helper.pid");
+  const QString real = SetWorkbookHelperProgram(Script(QStringLiteral("other.sh"), "echo $$ > '" + pidFile.toUtf8() + "'\nprintf R\nexec sleep 60"));
+  PrepareWorkbookReader();
+  ASSERT_TRUE(WaitForPreparedWorkbookReader(10000));
+  SetWorkbookHelperProgram(real);
+  const WorkbookReadResult afterOther = ReadWorkbookApart(file);
+  EXPECT_TRUE(afterOther.ok) << afterOther.error.toStdString();
+  const qint64 otherPid = ReadFileBytes(pidFile).trimmed().toLongLong();
+  ASSERT_GT(otherPid, 0);
+  EXPECT_NE(::kill(static_cast<pid_t>(otherPid), 0), 0);
+
+  // Dropped when no file was chosen.
+  PrepareWorkbookReader();
+  ASSERT_TRUE(WaitForPreparedWorkbookReader(10000));
+  DropPreparedWorkbookReader();
+  EXPECT_FALSE(WaitForPreparedWorkbookReader(0));
 }
 
 TEST(WorkbookChannel, AnAnswerIsTakenOnlyWhenItIsWholeAndWithinTheLimits) {

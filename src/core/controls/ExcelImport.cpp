@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Common.h"
+#include "core/base/FileChooser.h"
 #include "core/base/Storage.h"
 #include "platform/WorkbookHelper.h"
 
@@ -15,6 +16,13 @@ constexpr int ImportChunkMilliseconds = 1000;
 const TImportField NoField{0, QStringLiteral("None"), QStringLiteral("不导入")};
 
 }  // namespace
+
+QString ChooseWorkbookFile(const QString& caption, const QStringList& filters) {
+  PrepareWorkbookReader();
+  const QString file = ChooseOpenFile(caption, QString(), filters);
+  if (file.isEmpty()) DropPreparedWorkbookReader();
+  return file;
+}
 
 bool IsBlankImportText(const QString& text) {
   for (const QChar c : text)

@@ -15,12 +15,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 
 #include "core/base/CommandGuard.h"
 #include "platform/WorkbookReader.h"
+
+// The file chooser of an import: the workbook reader is started while the user chooses, so that
+// reading the chosen file does not wait for it to load; it is ended when nothing was chosen.
+QString ChooseWorkbookFile(const QString& caption, const QStringList& filters);
 
 // How the scheme converts a mapped cell before the importer sees it.
 enum class ImportFieldKind {

@@ -18,7 +18,7 @@
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/base/WaitCursor.h"
@@ -657,7 +657,7 @@ void TBillListWindow::ExportBills() {
 
 void TBillListWindow::ImportBills() {
   const QString file =
-      ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
+      ChooseWorkbookFile(QStringLiteral("导入"), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
   if (file.isEmpty()) return;
   if (IsOut()) {
     if (const auto import = ShowProcedureOf(ImportShipmentBillsProc)) import(file);

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "core/base/CommandGuard.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/MessageService.h"
 #include "core/bills/BillEditor.h"
 #include "gui/controls/PreviewExcelStyle.h"
@@ -60,7 +60,7 @@ bool ImportLinesIntoBill(TBillEditor& bill) {
     ShowWarning(QStringLiteral("该单据已记帐,不能修改!"));
     return false;
   }
-  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
+  const QString file = ChooseWorkbookFile(QStringLiteral("导入"), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
   if (file.isEmpty()) return false;
   const int added = bill.Side() == TBillSide::StockOut ? RunLineImport<TFm_ImportShipmentBill>(bill, file)
                                                        : RunLineImport<TFm_ImportDespostingBill>(bill, file);

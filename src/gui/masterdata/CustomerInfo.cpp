@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/MessageService.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/masterdata/PartnerGroups.h"
@@ -439,7 +439,7 @@ void TFm_CustomerInfo::PrintList() {
 void TFm_CustomerInfo::ImportExcel() {
   const auto import = ShowProcedureOf(ImportPartnersProcedure);
   if (!import || !NeedGroup()) return;
-  const QString fileName = ChooseOpenFile(QString(), QString(), {QStringLiteral("Excel文件(*.xls *.xlsx)")});
+  const QString fileName = ChooseWorkbookFile(QString(), {QStringLiteral("Excel文件(*.xls *.xlsx)")});
   if (fileName.isEmpty()) return;
   import(fileName, kind_, CurrentGroupID());
   list_->FlushRequery();

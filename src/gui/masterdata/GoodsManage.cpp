@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CommandGuard.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/IniKeys.h"
 #include "core/base/MessageService.h"
 #include "core/controls/SqlGridModel.h"
@@ -441,7 +441,7 @@ void TFm_GoodsManage::CheckRepeat() {
 void TFm_GoodsManage::ImportGoods() {
   const auto import = ShowProcedureOf(ImportGoodsProcedure);
   if (readOnly_ || !import) return;
-  const QString fileName = ChooseOpenFile(QString(), QString(), {QStringLiteral("Excel文件(*.xls *.xlsx)")});
+  const QString fileName = ChooseWorkbookFile(QString(), {QStringLiteral("Excel文件(*.xls *.xlsx)")});
   if (fileName.isEmpty()) return;
   if (import(fileName, SelectedTypeID())) RefreshGoodsType();
   QueryGoods();

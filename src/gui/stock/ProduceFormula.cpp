@@ -12,7 +12,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/CommandGuard.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
@@ -245,7 +245,7 @@ void TFm_ProduceFormula::DeleteLine() {
 void TFm_ProduceFormula::ImportLines() {
   const auto import = ShowProcedureOf(ImportFormulaProc);
   if (!import) return;
-  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
+  const QString file = ChooseWorkbookFile(QStringLiteral("导入"), {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("(*.xlsx)")});
   if (file.isEmpty()) return;
   import(file, formulas_->HasRecords() ? formulas_->CurrentKey() : 0);
   LoadLines();

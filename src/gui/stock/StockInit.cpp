@@ -12,7 +12,7 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
-#include "core/base/FileChooser.h"
+#include "core/controls/ExcelImport.h"
 #include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
@@ -240,7 +240,7 @@ void TFM_StockInit::CancelRecords() {
 void TFM_StockInit::Import() {
   const auto import = ShowProcedureOf(StockMapFieldProcedure);
   if (!import) return;
-  const QString file = ChooseOpenFile(QStringLiteral("导入"), QString(), {QStringLiteral("Excel文件(*.xlsx *.xls)")});
+  const QString file = ChooseWorkbookFile(QStringLiteral("导入"), {QStringLiteral("Excel文件(*.xlsx *.xls)")});
   if (file.isEmpty()) return;
   import(file);
   list_->FlushRequery();
