@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -16,9 +17,10 @@ constexpr std::size_t LargestChunk = 64 * 1024 * 1024;
 constexpr std::size_t Alignment = alignof(std::max_align_t);
 
 // A region of whole huge pages at a huge page's boundary (where the kernel can give huge pages).
-char* MapHuge(std::size_t size) {
+char* MapHuge(std::size_t size, bool reserveOnly = false) {
   const std::size_t span = size + HugePage;
-  void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* region = mmap(nullptr, span, reserveOnly ? PROT_NONE : PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | (reserveOnly ? MAP_NORESERVE : 0), -1, 0);
   if (region == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(region);
   const std::uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
@@ -26,7 +28,7 @@ char* MapHuge(std::size_t size) {
   const std::uintptr_t end = start + span;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   char* data = reinterpret_cast<char*>(aligned);
-  madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the pages are ordinary ones
+  if (!reserveOnly) madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the pages are ordinary ones
   return data;
 }
 
@@ -87,4 +89,57 @@ void* BulkArena::Take(std::size_t bytes) {
   next_ += bytes;
   left_ -= bytes;
   return taken;
+}
+
+BulkBlock::~BulkBlock() {
+  if (!data_) return;
+  if (size_ >= HugePage)
+    munmap(data_, size_);
+  else
+    std::free(data_);
+}
+
+void BulkBlock::Grow(std::size_t bytes, std::size_t kept) {
+  if (bytes <= size_) return;
+  if (bytes < HugePage) {
+    void* grown = std::realloc(data_, bytes);
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    size_ = bytes;
+    return;
+  }
+  const std::size_t size = (bytes + HugePage - 1) & ~(HugePage - 1);
+  if (size_ < HugePage) {
+    char* mapped = MapHuge(size);
+    if (kept) std::memcpy(mapped, data_, kept);
+    std::free(data_);
+    data_ = mapped;
+    size_ = size;
+    return;
+  }
+  // The pages move to an aligned place of the new size, where they stay huge pages.
+  char* target = MapHuge(size, true);
+  void* moved = mremap(data_, size_, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+  if (moved == MAP_FAILED) {
+    munmap(target, size);
+    throw std::bad_alloc();
+  }
+  madvise(target, size, MADV_HUGEPAGE);
+  data_ = target;
+  size_ = size;
+}
+
+void* BulkAllocate(std::size_t bytes) {
+  if (bytes >= HugePage) return MapHuge((bytes + HugePage - 1) & ~(HugePage - 1));
+  void* data = std::malloc(bytes == 0 ? 1 : bytes);
+  if (!data) throw std::bad_alloc();
+  return data;
+}
+
+void BulkFree(void* data, std::size_t bytes) {
+  if (!data) return;
+  if (bytes >= HugePage)
+    munmap(data, (bytes + HugePage - 1) & ~(HugePage - 1));
+  else
+    std::free(data);
 }

@@ -14,6 +14,7 @@
 namespace {
 
 enum TLineFlag : quint8 { lnCostNull = 1, lnBatch = 2 };
+enum TLotFlag : quint8 { ltAmountNull = 1, ltRetainNull = 2, ltBillNull = 4, ltMoved = 8, ltBatch = 16 };
 
 // Keys that order dates as the database orders them (the columns hold texts; a blob, which
 // sorts after every text, only if written so): none first, then the texts byte by byte. A text
@@ -38,7 +39,7 @@ class TDateKeys {
       if (digits) return number;
     }
     // Texts before blobs (numbers never come from a text column).
-    std::string other(1, kind == DirectQuery::Kind::Blob ? 'b' : 't');
+    std::string other(1, kind == DirectQuery::Kind::Blob ? 'u' : 't');
     other.append(text);
     if (!others_.empty() && other == lastOther_) return lastKey_;
     const auto [it, added] = others_.try_emplace(other, OtherBase + qint32(others_.size()));
@@ -86,12 +87,13 @@ std::optional<qint64> OptionalInt(const DirectQuery& q, int column) {
 
 }  // namespace
 
-TAllStockDocuments::TAllStockDocuments(bool lineBatches, bool lineCosts) {
+TAllStockDocuments::TAllStockDocuments(bool lotBatches, bool lineBatches, bool lineCosts) {
   ReadStockIn();
   ReadLines(lineBatches, lineCosts);
   ReadCounts();
   ReadTransfersOut();
   ReadRows();
+  lotsHeld_ = ReadLots(lotBatches);
 }
 
 void TAllStockDocuments::ReadStockIn() {
@@ -208,6 +210,123 @@ void TAllStockDocuments::ReadRows() {
 
 namespace {
 
+// The bits a number up to this one takes.
+int BitsOf(quint64 span) { return span == 0 ? 0 : 64 - __builtin_clzll(span); }
+
+// Sorts the first half of the numbers by their bits from `low` to `high`, keeping the order of
+// those equal there, with the second half as room to move them: a pass per 11 bits.
+void SortLotKeys(quint64* keys, size_t count, int low, int high) {
+  constexpr int DigitBits = 11;
+  constexpr size_t Digits = size_t(1) << DigitBits;
+  quint64* from = keys;
+  quint64* to = keys + count;
+  std::vector<size_t> place(Digits);
+  for (int shift = low; shift < high; shift += DigitBits) {
+    std::fill(place.begin(), place.end(), 0);
+    for (size_t i = 0; i < count; ++i) ++place[(from[i] >> shift) & (Digits - 1)];
+    size_t start = 0;
+    for (size_t& at : place) start += std::exchange(at, start);
+    for (size_t i = 0; i < count; ++i) to[place[(from[i] >> shift) & (Digits - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + count, keys);
+}
+
+}  // namespace
+
+bool TAllStockDocuments::ReadLots(bool batches) {
+  // In the order they are stored, which is their key's: a lot's place breaks ties as DetailID does.
+  DirectQuery q(QStringLiteral("SELECT GoodsID, StorageID, DetailID, AddDate, Amount, RetainAmount, Price, StockBillID, "
+                               "MoveID, %1 FROM GoodsStockDetail ORDER BY DetailID")
+                    .arg(batches ? QStringLiteral("BatchNo") : QStringLiteral("NULL")));
+  TDateKeys dates;
+  auto readInGoodsOrder = [this] {
+    lots_ = {};
+    lotKeys_ = {};
+    lotBatches_.clear();
+    return false;
+  };
+  while (q.Next()) {
+    const DirectQuery::Kind goodsKind = q.KindOf(0), roomKind = q.KindOf(1), dateKind = q.KindOf(3);
+    if (goodsKind == DirectQuery::Kind::Null || roomKind == DirectQuery::Kind::Null) continue;
+    // Ordered by the database otherwise than by the numbers the rebuild keys pairs with.
+    if (goodsKind != DirectQuery::Kind::Integer || roomKind != DirectQuery::Kind::Integer ||
+        dateKind == DirectQuery::Kind::Integer || dateKind == DirectQuery::Kind::Real) {
+      q.Reset();
+      return readInGoodsOrder();
+    }
+    Lot lot{q.Int(2), 0, q.Double(4), 0, q.Double(6), dates.Key(q, 3), 0};
+    if (q.IsNull(4)) lot.flags |= ltAmountNull;
+    if (q.IsNull(5))
+      lot.flags |= ltRetainNull;
+    else
+      lot.retain = q.Double(5);
+    if (q.IsNull(7))
+      lot.flags |= ltBillNull;
+    else
+      lot.stockBill = q.Int(7);
+    if (!q.IsNull(8)) lot.flags |= ltMoved;
+    if (!q.IsNull(9)) {
+      lot.flags |= ltBatch;
+      lotBatches_.emplace(lots_.size(), q.Text(9));
+    }
+    lotKeys_.push_back(quint64(q.Int(0)));
+    lotKeys_.push_back(quint64(q.Int(1)));
+    lots_.push_back(lot);
+  }
+  dates.Rank(lots_, [](Lot& lot) -> qint32& { return lot.date; });
+  const size_t count = lots_.size();
+  if (count == 0) return true;
+
+  // One number per lot: goods, room and date as offsets from the least of each, then the lot's
+  // place, when they fit; the keys move into the first half of the goods and rooms read.
+  qint64 goodsLow = qint64(lotKeys_[0]), goodsHigh = goodsLow;
+  qint64 roomLow = qint64(lotKeys_[1]), roomHigh = roomLow;
+  qint32 dateLow = lots_[0].date, dateHigh = dateLow;
+  for (size_t i = 0; i < count; ++i) {
+    goodsLow = std::min(goodsLow, qint64(lotKeys_[2 * i]));
+    goodsHigh = std::max(goodsHigh, qint64(lotKeys_[2 * i]));
+    roomLow = std::min(roomLow, qint64(lotKeys_[2 * i + 1]));
+    roomHigh = std::max(roomHigh, qint64(lotKeys_[2 * i + 1]));
+    dateLow = std::min(dateLow, lots_[i].date);
+    dateHigh = std::max(dateHigh, lots_[i].date);
+  }
+  const int goodsBits = BitsOf(quint64(goodsHigh) - quint64(goodsLow));
+  const int roomBits = BitsOf(quint64(roomHigh) - quint64(roomLow));
+  const int dateBits = BitsOf(quint64(qint64(dateHigh) - qint64(dateLow)));
+  const int indexBits = BitsOf(count - 1);
+  if (goodsBits + roomBits + dateBits + indexBits > 64) return readInGoodsOrder();
+  lotGoodsBase_ = goodsLow;
+  lotRoomBase_ = roomLow;
+  lotIndexMask_ = indexBits == 0 ? 0 : ~quint64(0) >> (64 - indexBits);
+  lotRoomShift_ = indexBits + dateBits;
+  lotGoodsShift_ = lotRoomShift_ + roomBits;
+  lotRoomMask_ = roomBits == 0 ? 0 : ~quint64(0) >> (64 - roomBits);
+  for (size_t i = 0; i < count; ++i) {
+    const quint64 goods = lotKeys_[2 * i] - quint64(goodsLow);
+    const quint64 room = lotKeys_[2 * i + 1] - quint64(roomLow);
+    const quint64 date = quint64(qint64(lots_[i].date) - qint64(dateLow));
+    lotKeys_[i] = (goodsBits ? goods << lotGoodsShift_ : 0) | (roomBits ? room << lotRoomShift_ : 0) |
+                  (dateBits ? date << indexBits : 0) | i;
+  }
+  SortLotKeys(lotKeys_.data(), count, indexBits, lotGoodsShift_ + goodsBits);
+  lotKeys_.resize(count);
+  return true;
+}
+
+TGoodsRoom TAllStockDocuments::PairOf(quint64 key) const {
+  const quint64 goods = lotGoodsShift_ >= 64 ? 0 : key >> lotGoodsShift_;
+  const quint64 room = lotRoomShift_ >= 64 ? 0 : (key >> lotRoomShift_) & lotRoomMask_;
+  return {qint64(goods + quint64(lotGoodsBase_)), qint64(room + quint64(lotRoomBase_))};
+}
+
+std::optional<TGoodsRoom> TAllStockDocuments::NextLotPair() const {
+  if (!lotsHeld_ || lot_ >= lotKeys_.size()) return std::nullopt;
+  return PairOf(lotKeys_[lot_]);
+}
+
+namespace {
+
 // Passes over the entries before the pair; the end of the pair's entries.
 template <class Entries>
 std::pair<size_t, size_t> PairRange(const Entries& entries, size_t& cursor, const TGoodsRoom& pair) {
@@ -250,4 +369,24 @@ void TAllStockDocuments::Take(const TGoodsRoom& pair, TPairDocuments& docs, std:
   }
   const auto [rowBegin, rowEnd] = PairRange(rows_, row_, pair);
   for (size_t i = rowBegin; i < rowEnd; ++i) rows.push_back(rows_[i].row);
+
+  if (!lotsHeld_) return;
+  while (lot_ < lotKeys_.size() && PairOf(lotKeys_[lot_]) < pair) ++lot_;
+  size_t end = lot_;
+  while (end < lotKeys_.size() && PairOf(lotKeys_[end]) == pair) ++end;
+  // Room for a lot the rebuild may add.
+  docs.lots.reserve(end - lot_ + 1);
+  for (; lot_ < end; ++lot_) {
+    const size_t index = lotKeys_[lot_] & lotIndexMask_;
+    const Lot& stored = lots_[index];
+    TRebuildLot& lot = docs.lots.emplace_back();
+    lot.id = stored.id;
+    lot.amountNull = stored.flags & ltAmountNull;
+    lot.amount = stored.amount;
+    if (!(stored.flags & ltRetainNull)) lot.storedRetain = stored.retain;
+    lot.price = stored.price;
+    if (!(stored.flags & ltBillNull)) lot.stockBillId = stored.stockBill;
+    lot.isTransferLot = stored.flags & ltMoved;
+    if (stored.flags & ltBatch) lot.batchNo = lotBatches_.at(index);
+  }
 }

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BulkArena.h"
+
 struct TRebuildLot {
   qint64 id = 0;               // 0 for a lot appended by the rebuild
   double amount = 0;           // received; an empty Amount reads as 0
@@ -70,10 +72,13 @@ struct TRebuildShipmentLine {
   double listCost = 0;               // StockPrice: the line's value where it has no StockPrice2
 };
 
+// A pair's lots: one goods may have a hundred thousand in one room.
+using TRebuildLots = std::vector<TRebuildLot, BulkAllocator<TRebuildLot>>;
+
 // What a pair's rebuild reads. Lots in first-in, first-out order (AddDate, DetailID); stock-out
 // lines in (bill date, bill, line) order.
 struct TPairDocuments {
-  std::vector<TRebuildLot> lots;
+  TRebuildLots lots;
   std::vector<TRebuildCount> counts;
   std::vector<TRebuildTransferOut> transfersOut;
   std::vector<TRebuildShipmentLine> shipmentLines;
@@ -122,7 +127,7 @@ class TLotRebuild {
   void Reopen(size_t index);
 
   TPairDocuments& docs_;
-  std::vector<TRebuildLot>& lots_;
+  TRebuildLots& lots_;
   QDate today_;
   bool withCosts_;
   // Every lot before this index holds exactly 0, so the walk starts here.

@@ -1,8 +1,8 @@
 // The recalculation of stock from the documents: the GoodsStock rows, the lots' RetainAmount and
 // the stock-out lines' cost. Every table is read in one pass ordered by goods and room (for a few
-// pairs restricted to their goods, a JSON list bound to one parameter; for all stock the lots, and
-// the other tables read whole in the order they are stored and sorted in memory:
-// core/stock/AllStockDocuments.h), the passes are walked side by side pair by pair, and each pair is rebuilt in memory
+// pairs restricted to their goods, a JSON list bound to one parameter; for all stock read whole in
+// the order they are stored and sorted in memory: core/stock/AllStockDocuments.h), the passes are
+// walked side by side pair by pair, and each pair is rebuilt in memory
 // (core/stock/LotRebuild.h). Only what differs is written, so the cost grows with the data, not
 // with one query per lot, line or pair, and a consistent database is only read.
 
@@ -200,12 +200,15 @@ class TStockRebuilder {
   }
 
   // Both, for every goods and room that has lots and for the extra pairs (those that lost lots),
-  // the lots read in goods order, every other table once in the order it is stored (TAllStockDocuments).
+  // every table read once in the order it is stored (TAllStockDocuments; the lots in goods order
+  // where it cannot sort them).
   void RunAll(std::vector<TGoodsRoom> extra, const std::function<void()>& pump = {}) {
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
-    TAllStockDocuments all(lineBatches_, lineCosts_);
-    TPairStream lots(Query(qkLots, Filter::None));
+    TAllStockDocuments all(lotBatches_, lineBatches_, lineCosts_);
+    // Lots the documents could not hold are read in goods order.
+    std::optional<TPairStream> lots;
+    if (!all.HasLots()) lots.emplace(Query(qkLots, Filter::None));
     // The small grouped sums of initial stock and transfers in, in pair order.
     TPairStream initial(Query(qkInitial, Filter::None));
     TPairStream moveIn(Query(qkMoveIn, Filter::None));
@@ -215,14 +218,15 @@ class TStockRebuilder {
     int done = 0;
     for (;;) {
       // The next pair: the lots' next pair or the next extra one, whichever comes first.
-      const std::optional<TGoodsRoom> lotPair = lots.Valid() ? std::optional<TGoodsRoom>(lots.Key()) : std::nullopt;
+      std::optional<TGoodsRoom> lotPair = all.NextLotPair();
+      if (lots && lots->Valid()) lotPair = lots->Key();
       const bool fromExtra = nextExtra < extra.size();
       if (!lotPair && !fromExtra) break;
       TGoodsRoom pair = lotPair ? *lotPair : extra[nextExtra];
       if (lotPair && fromExtra && extra[nextExtra] < pair) pair = extra[nextExtra];
       while (nextExtra < extra.size() && extra[nextExtra] <= pair) ++nextExtra;
       all.Take(pair, docs, rows);
-      ReadLots(lots, pair, docs);
+      if (lots) ReadLots(*lots, pair, docs);
       TRowInputs inputs;
       inputs.initial = ReadMovement(&initial, pair);
       inputs.moveIn = ReadMovement(&moveIn, pair);

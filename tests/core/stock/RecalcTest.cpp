@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "core/base/BillKinds.h"
@@ -388,6 +389,51 @@ TEST_F(Recalc, AFullRebuildEqualsTheRebuildOfEveryPair) {
   EXPECT_EQ(fx.LineCosts(undatedSale).front().toDouble(), 14);
   EXPECT_EQ(fx.LineCosts(later).front().toDouble(), 11);
   EXPECT_EQ(fx.LineCosts(otherForm).front().toDouble(), 11.75);
+}
+
+// The rebuild of all stock sorts the lots itself where their keys allow it and else reads them in
+// goods order; either way a room's lots are walked in the order the database gives them (a date
+// stored as a blob after every text), as the rebuild of each goods and room walks them.
+TEST_F(Recalc, AFullRebuildWalksLotsInTheDatabasesOrder) {
+  struct Case {
+    const char* name;
+    qint64 goods, room, farGoods;
+  };
+  const Case cases[] = {
+      {"sorted in memory", 7, 3, 0},
+      {"negative keys", -7, -3, 0},
+      {"goods too far apart to sort as one number", 7, 3, std::numeric_limits<qint64>::min() + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDatabase local;
+    FixedClock fixed(Now);
+    StockFixture f(local);
+    const qint64 blobDated = f.AddReceivedLot(c.goods, c.room, 5, 10, "2024-03-01");
+    local.Exec("UPDATE GoodsStockDetail SET AddDate = CAST('2024-01-01' AS BLOB) WHERE DetailID = ?", {blobDated});
+    f.AddReceivedLot(c.goods, c.room, 3, 12, "2024-03-02");
+    f.AddReceivedLot(c.goods, c.room, 4, 11, "2024-03-01");
+    f.AddReceivedLot(c.goods + 1, c.room, 2, 9, "2024-03-01");
+    if (c.farGoods) f.AddReceivedLot(c.farGoods, c.room, 1, 9, "2024-03-01");
+    const qint64 sale = f.AddShipmentBill(shkSale, "2024-03-05", {{c.goods, c.room, 5, 30}});
+    f.MarkShipmentBillPosted(sale);
+    f.AddStockRow(c.goods, c.room, 0, 0);
+
+    TStockEngine& engine = *local.Module()->StockEngine();
+    QString whole;
+    {
+      TransactionGuard probe;
+      engine.RecalcAllStock();
+      whole = f.Dump(RebuildTables);
+      probe.Rollback();
+    }
+    engine.RecalcStockOfPairs(
+        TStockEngine::GoodsRoomsOf(QStringLiteral("SELECT DISTINCT GoodsID, StorageID FROM GoodsStockDetail")));
+    EXPECT_EQ(f.Dump(RebuildTables), whole);
+    // 4 at 11 and 1 at 12; the lot dated by a blob comes last.
+    EXPECT_EQ(f.Retains(c.goods, c.room), (std::vector<double>{0, 2, 5}));
+    EXPECT_EQ(f.LineCosts(sale).front().toDouble(), 11.2);
+  }
 }
 
 }  // namespace
