@@ -3,21 +3,44 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const QVector<WorkbookCell> NoCells;
+
+// Sets a cell among a row's cells, kept in column order: a cell already there is taken over.
+void PutInRow(QVector<WorkbookCell>& cells, int column, QString text) {
+  if (cells.isEmpty() || cells.constLast().column < column) {
+    cells.append({column, std::move(text)});
+  } else {
+    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const WorkbookCell& cell, int c) { return cell.column < c; });
+    if (it != cells.end() && it->column == column) it->text = std::move(text);
+    else cells.insert(it, {column, std::move(text)});
+  }
+}
 
 // The reason a read stopped; caught once in ReadWorkbook.
 struct ReadFailure {
@@ -138,21 +161,26 @@ class ZipPackage {
       Fail(QStringLiteral("工作簿中的%1过大").arg(name));
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) Fail(DamagedPart(name));
+    // Unpacked straight into the part's bytes, with room for the stored size (a hint only: it may
+    // lie either way, so the room is capped and the cap below holds for what really unpacks).
+    constexpr qsizetype Chunk = 65536;
+    constexpr qsizetype MaxRoom = 16 * 1024 * 1024;
     QByteArray out;
-    char buffer[65536];
+    if (stat.valid & ZIP_STAT_SIZE) out.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(stat.size, MaxRoom)) + Chunk);
     for (;;) {
-      const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+      const qsizetype size = out.size();
+      out.resize(size + Chunk);
+      const zip_int64_t got = zip_fread(file, out.data() + size, Chunk);
       if (got < 0) {
         zip_fclose(file);
         Fail(DamagedPart(name));
       }
+      out.resize(size + static_cast<qsizetype>(got));
       if (got == 0) break;
-      // The stored size may lie: the cap holds for what really unpacks.
-      if (out.size() + got > limits_.maxEntryBytes) {
+      if (out.size() > limits_.maxEntryBytes) {
         zip_fclose(file);
         Fail(QStringLiteral("工作簿中的%1过大").arg(name));
       }
-      out.append(buffer, static_cast<qsizetype>(got));
     }
     if (zip_fclose(file) != 0) Fail(DamagedPart(name));
     return out;
@@ -214,10 +242,64 @@ QHash<QString, Relationship> ReadRelationships(const ZipPackage& package, const 
   return result;
 }
 
-// The text of an element holding <t> runs (a shared string, an inline string), phonetic runs left out.
-QString ReadRichText(QXmlStreamReader& xml) {
+// Serves a part's bytes to QXmlStreamReader without copying them: a head, a body and a tail in
+// turn (a piece of a part is read as the part's head, the piece and the end tags the head opened).
+// The reader then decodes a few kilobytes at a time instead of the whole part at once.
+class PartDevice : public QIODevice {
+ public:
+  PartDevice(QByteArrayView head, QByteArrayView body = {}, QByteArrayView tail = {}) : parts_{head, body, tail} {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return parts_[0].size() + parts_[1].size() + parts_[2].size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    qint64 done = 0;
+    while (done < maxSize && part_ < 3) {
+      const QByteArrayView rest = parts_[part_].sliced(offset_);
+      const qint64 n = std::min<qint64>(maxSize - done, rest.size());
+      std::memcpy(data + done, rest.data(), static_cast<size_t>(n));
+      done += n;
+      offset_ += n;
+      if (offset_ == parts_[part_].size()) {
+        ++part_;
+        offset_ = 0;
+      }
+    }
+    return done;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArrayView parts_[3];
+  int part_ = 0;
+  qsizetype offset_ = 0;
+};
+
+// As QXmlStreamReader::readElementText(), into a buffer kept from cell to cell.
+void ReadElementText(QXmlStreamReader& xml, QString& text) {
+  text.resize(0);
+  for (;;) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        text.append(xml.text());
+        break;
+      case QXmlStreamReader::EndElement:
+        return;
+      case QXmlStreamReader::ProcessingInstruction:
+      case QXmlStreamReader::Comment:
+        break;
+      default:
+        if (!xml.hasError()) xml.raiseError(QCoreApplication::translate("QXmlStream", "Expected character data."));
+        return;
+    }
+  }
+}
+
+// The text of an element `end` holding <t> runs (a shared string, an inline string), phonetic runs left out.
+QString ReadRichText(QXmlStreamReader& xml, QLatin1StringView end) {
   QString text;
-  const QString end = xml.name().toString();
   int phonetic = 0;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -232,26 +314,360 @@ QString ReadRichText(QXmlStreamReader& xml) {
   return text;
 }
 
-QStringList ReadSharedStrings(const ZipPackage& package, const QString& part, const WorkbookLimits& limits) {
-  QStringList strings;
-  QXmlStreamReader xml(package.Read(part));
+// ---- Reading a large part in pieces at once ----
+//
+// A part's list (the shared strings' <sst>, the sheet's <sheetData>) may be cut before its items'
+// start tags and the pieces read on threads of their own, each by a reader of its own that sees
+// the part's head (up to and including the list's start tag), the piece, and the end tags closing
+// what the head opened; the last piece runs to the part's real end. Each piece then gives the
+// same tokens as the whole part gives there, so the same cells, provided that the head holds no
+// item and no DTD, that every piece parses without error (a cut in the wrong place leaves a piece
+// that does not), and that a piece's reading depends on nothing before it (the sheet's pieces
+// check that: a row or cell without its reference at a piece's start stops it). Anything else,
+// and any failure in any piece, and the part is read again whole, so that results and messages
+// are always those of the whole reading.
+
+// A thrown stop that is no error of the file: the part is read again whole.
+struct ReadWhole {};
+
+struct PartSplit {
+  QByteArrayView head;     // up to and including the list's start tag
+  QByteArray closing;      // the end tags of what the head left open
+  QList<qsizetype> cuts;   // the pieces' starts; the first is head's end
+  qsizetype listEnd = 0;   // where the list's end tag starts: no cut and nothing unusual before it
+};
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool EndsName(char c) { return IsXmlSpace(c) || c == '>' || c == '/'; }
+
+// Where `tag` ("<row", "</sheetData") starts as a whole name, from `from`; -1 when nowhere.
+qsizetype FindTag(QByteArrayView data, QByteArrayView tag, qsizetype from, qsizetype to) {
+  for (qsizetype at = from; at < to;) {
+    const qsizetype found = data.first(to).indexOf(tag, at);
+    if (found < 0) return -1;
+    const qsizetype after = found + tag.size();
+    if (after < data.size() && EndsName(data.at(after))) return found;
+    at = found + 1;
+  }
+  return -1;
+}
+
+// The end of the start tag at `at` (past its '>'), quotes in attribute values skipped; -1 if none.
+qsizetype TagEnd(QByteArrayView data, qsizetype at) {
+  char quote = 0;
+  for (qsizetype i = at; i < data.size(); ++i) {
+    const char c = data.at(i);
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
+// The start tag at `at` names its reference (an attribute r); only picks cut points, proves nothing.
+bool TagHasReference(QByteArrayView data, qsizetype at, qsizetype end) {
+  for (qsizetype i = at; i + 1 < end; ++i) {
+    if (IsXmlSpace(data.at(i)) && data.at(i + 1) == 'r') {
+      qsizetype j = i + 2;
+      while (j < end && IsXmlSpace(data.at(j))) ++j;
+      if (j < end && data.at(j) == '=') return true;
+    }
+  }
+  return false;
+}
+
+// Plans at most `pieces` pieces of `data` whose list `list` holds items `item`; false when the
+// part is to be read whole. `headItems` are the names whose elements the head must not hold.
+bool PlanSplit(const QByteArray& data, QLatin1StringView list, QLatin1StringView item, std::initializer_list<QLatin1StringView> headItems,
+               int pieces, bool needsReference, PartSplit* split) {
+  if (pieces < 2 || data.isEmpty()) return false;
+  // Plain UTF-8 only: a cut is found by its bytes.
+  const uchar first = static_cast<uchar>(data.at(0));
+  if (first == 0 || first == 0xFE || first == 0xFF) return false;
+  const QByteArray listTag = "<" + QByteArray(list.data(), list.size());
+  const qsizetype listAt = FindTag(data, listTag, 0, data.size());
+  if (listAt < 0) return false;
+  const qsizetype headEnd = TagEnd(data, listAt);
+  constexpr qsizetype MaxHead = 64 * 1024;
+  if (headEnd < 0 || headEnd > MaxHead || data.at(headEnd - 2) == '/') return false;
+  split->head = QByteArrayView(data).first(headEnd);
+
+  // The head alone must end right after the list's start tag, inside the elements it opened.
+  QXmlStreamReader xml(QByteArray::fromRawData(data.constData(), headEnd));
+  QStringList open;
+  bool listLast = false;
+  while (!xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        for (const QLatin1StringView name : headItems)
+          if (xml.name() == name) return false;
+        open.append(xml.qualifiedName().toString());
+        listLast = xml.qualifiedName() == list;
+        break;
+      case QXmlStreamReader::EndElement:
+        if (!open.isEmpty()) open.removeLast();
+        listLast = false;
+        break;
+      case QXmlStreamReader::DTD:
+      case QXmlStreamReader::EntityReference:
+        return false;
+      case QXmlStreamReader::Invalid:
+        break;
+      default:
+        listLast = false;
+        break;
+    }
+  }
+  if (!listLast || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) return false;
+  const QString encoding = xml.documentEncoding().toString();
+  if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) return false;
+  split->closing.clear();
+  for (qsizetype i = open.size() - 1; i >= 0; --i) split->closing += "</" + open.at(i).toUtf8() + ">";
+
+  split->listEnd = FindTag(data, "</" + QByteArray(list.data(), list.size()), headEnd, data.size());
+  if (split->listEnd < 0) return false;
+  const QByteArray itemTag = "<" + QByteArray(item.data(), item.size());
+  split->cuts = {headEnd};
+  const qsizetype body = split->listEnd - headEnd;
+  for (int k = 1; k < pieces; ++k) {
+    qsizetype at = std::max(headEnd + body / pieces * k, split->cuts.constLast() + 1);
+    for (;;) {
+      at = FindTag(data, itemTag, at, split->listEnd);
+      if (at < 0) break;
+      const qsizetype end = TagEnd(data, at);
+      if (end < 0 || end > split->listEnd) {
+        at = -1;
+        break;
+      }
+      if (!needsReference || TagHasReference(data, at, end)) break;
+      at = end;
+    }
+    if (at < 0) break;
+    split->cuts.append(at);
+  }
+  return split->cuts.size() > 1;
+}
+
+// The bytes of piece `i`: what its reader sees after the head.
+QByteArrayView PieceBody(const QByteArray& data, const PartSplit& split, qsizetype i) {
+  const qsizetype end = i + 1 < split.cuts.size() ? split.cuts.at(i + 1) : data.size();
+  return QByteArrayView(data).sliced(split.cuts.at(i), end - split.cuts.at(i));
+}
+
+// Within the list, a piece holds nothing but plain elements: no comment, CDATA, DTD or processing
+// instruction, no prefixed name.
+bool IsPlainPiece(const QByteArray& data, const PartSplit& split, qsizetype i) {
+  const QByteArrayView body = PieceBody(data, split, i);
+  const qsizetype end = std::min(body.size(), split.listEnd - split.cuts.at(i));
+  const char* const bytes = body.data();
+  for (qsizetype at = 0; at < end;) {
+    const void* found = std::memchr(bytes + at, '<', static_cast<size_t>(end - at));
+    if (!found) break;
+    qsizetype i2 = static_cast<const char*>(found) - bytes + 1;
+    if (i2 < end && (bytes[i2] == '!' || bytes[i2] == '?')) return false;
+    if (i2 < end && bytes[i2] == '/') ++i2;
+    while (i2 < end && !EndsName(bytes[i2])) {
+      if (bytes[i2] == ':') return false;
+      ++i2;
+    }
+    at = i2;
+  }
+  return true;
+}
+
+// The threads of one reading: the sheet unpacks on one while the shared strings are read, then
+// the pieces of each large part are read on all. A job catches its own failures.
+class Workers {
+ public:
+  explicit Workers(int count) {
+    for (int i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads, or none: the caller's thread does the rest
+      }
+    }
+  }
+  ~Workers() {
+    {
+      const std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();  // after every job posted has run
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  int Count() const { return static_cast<int>(threads_.size()); }
+
+  // Runs the job on a worker, or at once on this thread when there is none.
+  void Post(std::function<void()> job) {
+    if (threads_.empty()) {
+      job();
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+  // Runs job(0 .. count-1), job 0 on this thread; returns when all have run.
+  template <typename Job>
+  void RunAll(qsizetype count, const Job& job) {
+    std::latch finished(count - 1);
+    for (qsizetype i = 1; i < count; ++i) {
+      try {
+        Post([&job, &finished, i] {
+          job(i);
+          finished.count_down();
+        });
+      } catch (...) {
+        job(i);
+        finished.count_down();
+      }
+    }
+    job(0);
+    finished.wait();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool closing_ = false;
+};
+
+// How many threads a reading may use at most.
+int ThreadsToUse() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
+
+// How many pieces a part of `bytes` is worth: none below a size where threads cost more than they save.
+int PiecesFor(qsizetype bytes, const Workers& workers) {
+  constexpr qsizetype MinPieceBytes = 24 * 1024;
+  return static_cast<int>(std::min<qsizetype>(workers.Count() + 1, bytes / MinPieceBytes));
+}
+
+// The count of items the pieces hold between them, kept so that together they stop near the limit;
+// one reading whole counts exactly and fails on the limit there.
+class ItemCount {
+ public:
+  ItemCount(qint64 limit, std::atomic<qint64>* shared, const std::atomic<bool>* stop) : limit_(limit), shared_(shared), stop_(stop) {}
+  // False when the one whole reading passes the limit.
+  bool Add() {
+    ++count_;
+    if (!shared_) return count_ <= limit_;
+    if ((count_ & (Batch - 1)) == 0) {
+      if (shared_->fetch_add(Batch, std::memory_order_relaxed) + Batch > limit_ || stop_->load(std::memory_order_relaxed)) throw ReadWhole{};
+    }
+    return true;
+  }
+  void CheckStop() const {
+    if (stop_ && stop_->load(std::memory_order_relaxed)) throw ReadWhole{};
+  }
+
+ private:
+  static constexpr qint64 Batch = 1024;
+  qint64 count_ = 0;
+  qint64 limit_;
+  std::atomic<qint64>* shared_;
+  const std::atomic<bool>* stop_;
+};
+
+// Reads the pieces of `data` (or nothing when it is not worth it or not plainly safe): `parse` reads
+// piece i from a reader given to it; true when every piece was read.
+template <typename Parse>
+bool ReadInPieces(Workers& workers, const QByteArray& data, const PartSplit& split, const Parse& parse) {
+  std::atomic<bool> stop = false;
+  std::vector<char> done(static_cast<size_t>(split.cuts.size()), 0);
+  workers.RunAll(split.cuts.size(), [&](qsizetype i) {
+    try {
+      if (stop.load(std::memory_order_relaxed) || !IsPlainPiece(data, split, i)) throw ReadWhole{};
+      const bool last = i + 1 == split.cuts.size();
+      PartDevice device(split.head, PieceBody(data, split, i), last ? QByteArrayView() : QByteArrayView(split.closing));
+      QXmlStreamReader xml(&device);
+      parse(i, xml, &stop);
+      done[static_cast<size_t>(i)] = 1;
+    } catch (...) {
+      // Any failure, the file's or the machine's, is left to the whole reading.
+      stop.store(true, std::memory_order_relaxed);
+    }
+  });
+  return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
+}
+
+// ---- Shared strings ----
+
+// The strings of a whole part or of a piece.
+void ParseSharedStrings(QXmlStreamReader& xml, const QString& part, const WorkbookLimits& limits, ItemCount& count, QStringList& strings) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-      strings.append(ReadRichText(xml));
+      strings.append(ReadRichText(xml, QLatin1StringView("si")));
       CheckTextLength(strings.constLast(), limits);
-      if (strings.size() > limits.maxCells) Fail(QStringLiteral("工作簿中的文本超过%1条").arg(limits.maxCells));
+      if (!count.Add()) Fail(QStringLiteral("工作簿中的文本超过%1条").arg(limits.maxCells));
     }
   }
   CheckXml(xml, part);
+}
+
+QStringList ReadSharedStrings(Workers& workers, const QByteArray& data, const QString& part, const WorkbookLimits& limits) {
+  PartSplit split;
+  if (PlanSplit(data, QLatin1StringView("sst"), QLatin1StringView("si"), {QLatin1StringView("si")}, PiecesFor(data.size(), workers), false,
+                &split)) {
+    std::vector<QStringList> pieces(static_cast<size_t>(split.cuts.size()));
+    std::atomic<qint64> shared = 0;
+    const bool read = ReadInPieces(workers, data, split, [&](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
+      ItemCount count(limits.maxCells, &shared, stop);
+      ParseSharedStrings(xml, part, limits, count, pieces[static_cast<size_t>(i)]);
+    });
+    if (read) {
+      QStringList strings;
+      qsizetype total = 0;
+      for (const QStringList& piece : pieces) total += piece.size();
+      if (total <= limits.maxCells) {
+        strings.reserve(total);
+        for (QStringList& piece : pieces) {
+          strings.append(std::move(piece));
+          piece = QStringList();
+        }
+        return strings;
+      }
+    }
+  }
+  QStringList strings;
+  ItemCount count(limits.maxCells, nullptr, nullptr);
+  PartDevice device(data);
+  QXmlStreamReader xml(&device);
+  ParseSharedStrings(xml, part, limits, count, strings);
   return strings;
 }
 
 // Which cell formats (by their index in cellXfs) show dates.
-QVector<bool> ReadDateStyles(const ZipPackage& package, const QString& part) {
+QVector<bool> ReadDateStyles(const QByteArray& data, const QString& part) {
   QHash<int, QString> customFormats;
   QVector<bool> dateStyles;
-  QXmlStreamReader xml(package.Read(part));
+  QXmlStreamReader xml(data);
   int depthInCellXfs = 0;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -273,17 +689,19 @@ QVector<bool> ReadDateStyles(const ZipPackage& package, const QString& part) {
   return dateStyles;
 }
 
+// ---- The sheet ----
+
 // "B12" → row 11, column 1 (from 0). Fails for a malformed reference or one past the limits.
-void ParseCellReference(const QString& reference, const WorkbookLimits& limits, int* row, int* column) {
+void ParseCellReference(QStringView reference, const WorkbookLimits& limits, int* row, int* column) {
   qint64 col = 0;
   qint64 r = 0;
-  int i = 0;
+  qsizetype i = 0;
   while (i < reference.size() && reference.at(i).isLetter() && reference.at(i).unicode() < 128) {
     col = col * 26 + (reference.at(i).toUpper().unicode() - 'A' + 1);
     if (col > limits.maxColumns) Fail(QStringLiteral("单元格引用超出工作表范围：%1").arg(reference.left(40)));
     ++i;
   }
-  const int letters = i;
+  const qsizetype letters = i;
   while (i < reference.size() && reference.at(i).isDigit() && reference.at(i).unicode() < 128) {
     r = r * 10 + (reference.at(i).unicode() - '0');
     if (r > limits.maxRows) Fail(QStringLiteral("单元格引用超出工作表范围：%1").arg(reference.left(40)));
@@ -295,41 +713,168 @@ void ParseCellReference(const QString& reference, const WorkbookLimits& limits, 
   *column = static_cast<int>(col - 1);
 }
 
-void ReadSheetData(const ZipPackage& package, const QString& part, const QStringList& sharedStrings,
-                   const QVector<bool>& dateStyles, bool date1904, const WorkbookLimits& limits, WorkbookSheet& sheet) {
-  CellCounter cells(sheet, limits);
-  QXmlStreamReader xml(package.Read(part));
+// A plain decimal of at most 15 digits ("12", "0.5", "-3.25") already is its shortest exact text:
+// every such decimal reads back unchanged from the nearest double, so no shorter one reads as it.
+bool IsShortestDecimal(QStringView text) {
+  const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  if (i < n && text.at(i) == u'-') ++i;
+  const qsizetype integerStart = i;
+  while (i < n && digit(text.at(i))) ++i;
+  const qsizetype integerDigits = i - integerStart;
+  if (integerDigits == 0 || (integerDigits > 1 && text.at(integerStart) == u'0')) return false;
+  qsizetype fractionDigits = 0;
+  if (i < n && text.at(i) == u'.') {
+    const qsizetype fractionStart = ++i;
+    while (i < n && digit(text.at(i))) ++i;
+    fractionDigits = i - fractionStart;
+    if (fractionDigits == 0 || text.at(i - 1) == u'0') return false;
+  }
+  if (i != n || integerDigits + fractionDigits > 15) return false;
+  return !(integerStart > 0 && fractionDigits == 0 && text.at(integerStart) == u'0');  // "-0" shows as "0"
+}
+
+struct SheetContext {
+  const QStringList& sharedStrings;
+  const QVector<bool>& dateStyles;
+  bool date1904;
+  const WorkbookLimits& limits;
+  QString part;
+};
+
+// A cell that holds a value, as the reading met it.
+struct PlacedCell {
+  int row;
+  int column;
+  QString text;
+};
+
+// The cells a whole sheet or a piece of it puts: first in document order, then (Arrange) as rows.
+struct SheetCells {
+  std::deque<PlacedCell> cells;
+  int firstRow = 0;
+  int rows = 0;  // past the last row met
+  QVector<QVector<WorkbookCell>> arranged;  // rows from firstRow, when arranged
+
+  void Put(int row, int column, QString&& text) {
+    if (cells.empty() || row < firstRow) firstRow = row;
+    rows = std::max(rows, row + 1);
+    cells.push_back({row, column, std::move(text)});
+  }
+
+  // Makes rows of the cells, a later cell in a place taking it over, unless the rows would be
+  // spread far wider than the cells (they are then put one by one).
+  void Arrange() {
+    const qint64 span = rows - firstRow;
+    if (cells.empty() || span > 4 * static_cast<qint64>(cells.size()) + 1024) return;
+    std::vector<int> perRow(static_cast<size_t>(span), 0);
+    for (const PlacedCell& cell : cells) ++perRow[static_cast<size_t>(cell.row - firstRow)];
+    arranged.resize(span);
+    for (qsizetype r = 0; r < span; ++r)
+      if (perRow[static_cast<size_t>(r)] > 0) arranged[r].reserve(perRow[static_cast<size_t>(r)]);
+    for (PlacedCell& cell : cells) PutInRow(arranged[cell.row - firstRow], cell.column, std::move(cell.text));
+    for (QVector<WorkbookCell>& row : arranged)
+      if (row.capacity() > 2 * row.size() + 16) row.squeeze();  // a place written over and over
+    cells.clear();
+  }
+};
+
+// The text of a number cell (no type, or "n").
+QString NumberCellText(const QString& value, int style, const SheetContext& context) {
+  const QStringView trimmed = QStringView(value).trimmed();
+  const bool date = style >= 0 && style < context.dateStyles.size() && context.dateStyles.at(style);
+  if (!date && IsShortestDecimal(trimmed)) return trimmed.toString();
+  bool ok = false;
+  const double number = trimmed.toDouble(&ok);
+  if (!ok) return value;
+  if (date) {
+    bool dateOk = false;
+    const QString text = SerialDateText(number, context.date1904, &dateOk);
+    if (dateOk) return text;
+  }
+  return WorkbookNumberText(number);
+}
+
+// A shared-string index as QString::toInt() reads it, plain digits without a detour.
+int SharedIndex(QStringView text, bool* ok) {
+  if (text.size() >= 1 && text.size() <= 9) {
+    int index = 0;
+    bool digits = true;
+    for (const QChar c : text) {
+      if (c < u'0' || c > u'9') {
+        digits = false;
+        break;
+      }
+      index = index * 10 + (c.unicode() - '0');
+    }
+    if (digits) {
+      *ok = true;
+      return index;
+    }
+  }
+  return text.toInt(ok);
+}
+
+enum class CellType { Number, Shared, Inline, Boolean, Text, Date };
+
+CellType CellTypeOf(QStringView type) {
+  if (type == QLatin1String("s")) return CellType::Shared;
+  if (type == QLatin1String("inlineStr")) return CellType::Inline;
+  if (type == QLatin1String("b")) return CellType::Boolean;
+  if (type == QLatin1String("str") || type == QLatin1String("e")) return CellType::Text;
+  if (type == QLatin1String("d")) return CellType::Date;
+  return CellType::Number;
+}
+
+// The cells of a whole sheet part, or of a piece of it (`first` false: not its first piece, which
+// stops as soon as it would need to know what came before it).
+void ParseSheetCells(QXmlStreamReader& xml, const SheetContext& context, bool first, ItemCount& count, SheetCells& out) {
+  const WorkbookLimits& limits = context.limits;
   int row = -1;
   int column = -1;
+  bool placed = first;
+  QString value;
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
     if (xml.name() == QLatin1String("row")) {
-      const QStringView r = xml.attributes().value(QLatin1String("r"));
+      count.CheckStop();
+      const QXmlStreamAttributes attributes = xml.attributes();
+      const QStringView r = attributes.value(QLatin1String("r"));
       if (r.isEmpty()) {
+        if (!placed) throw ReadWhole{};
         ++row;
       } else {
         bool ok = false;
         const qint64 number = r.toLongLong(&ok);
-        if (!ok || number < 1) Fail(DamagedPart(QStringLiteral("行号“%1”").arg(r.left(40).toString())));
+        if (!ok || number < 1) Fail(DamagedPart(QStringLiteral("行号“%1”").arg(r.left(40))));
         if (number > limits.maxRows) Fail(QStringLiteral("单元格引用超出工作表范围：第%1行").arg(number));
         row = static_cast<int>(number - 1);
+        placed = true;
       }
       if (row >= limits.maxRows) Fail(QStringLiteral("单元格引用超出工作表范围：第%1行").arg(row + 1));
       column = -1;
     } else if (xml.name() == QLatin1String("c")) {
-      const auto attributes = xml.attributes();
-      const QString reference = attributes.value(QLatin1String("r")).toString();
-      if (reference.isEmpty()) {
-        ++column;
-        if (row < 0) row = 0;
-        if (column >= limits.maxColumns) Fail(QStringLiteral("单元格引用超出工作表范围：第%1列").arg(column + 1));
-      } else {
-        ParseCellReference(reference, limits, &row, &column);
+      CellType type;
+      int style;
+      {
+        // Let go of the attributes before reading on, or the reader copies its own.
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView reference = attributes.value(QLatin1String("r"));
+        if (reference.isEmpty()) {
+          if (!placed) throw ReadWhole{};
+          ++column;
+          if (row < 0) row = 0;
+          if (column >= limits.maxColumns) Fail(QStringLiteral("单元格引用超出工作表范围：第%1列").arg(column + 1));
+        } else {
+          ParseCellReference(reference, limits, &row, &column);
+          placed = true;
+        }
+        type = CellTypeOf(attributes.value(QLatin1String("t")));
+        style = attributes.value(QLatin1String("s")).toInt();
       }
-      const QString type = attributes.value(QLatin1String("t")).toString();
-      const int style = attributes.value(QLatin1String("s")).toInt();
-      QString value;
+      value.resize(0);
       bool hasValue = false;
       QString inlineText;
       bool hasInline = false;
@@ -338,49 +883,95 @@ void ReadSheetData(const ZipPackage& package, const QString& part, const QString
         if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("v")) {
-          value = xml.readElementText();
+          ReadElementText(xml, value);
           hasValue = true;
         } else if (xml.name() == QLatin1String("is")) {
-          inlineText = ReadRichText(xml);
+          inlineText = ReadRichText(xml, QLatin1StringView("is"));
           hasInline = true;
         } else {
           xml.skipCurrentElement();  // the formula itself, extensions
         }
       }
       QString text;
-      if (type == QLatin1String("inlineStr")) {
+      if (type == CellType::Inline) {
         text = hasInline ? inlineText : value;
       } else if (!hasValue) {
         continue;
-      } else if (type == QLatin1String("s")) {
+      } else if (type == CellType::Shared) {
         bool ok = false;
-        const int index = value.trimmed().toInt(&ok);
-        if (!ok || index < 0 || index >= sharedStrings.size())
-          Fail(DamagedPart(QStringLiteral("共享字符串序号%1超出范围").arg(value.left(20))));
-        text = sharedStrings.at(index);
-      } else if (type == QLatin1String("b")) {
-        text = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-      } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+        const int index = SharedIndex(QStringView(value).trimmed(), &ok);
+        if (!ok || index < 0 || index >= context.sharedStrings.size())
+          Fail(DamagedPart(QStringLiteral("共享字符串序号%1超出范围").arg(QStringView(value).left(20))));
+        text = context.sharedStrings.at(index);
+      } else if (type == CellType::Boolean) {
+        const QStringView trimmed = QStringView(value).trimmed();
+        text = trimmed == QLatin1String("1") || trimmed == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+      } else if (type == CellType::Text) {
         text = value;
-      } else if (type == QLatin1String("d")) {
+      } else if (type == CellType::Date) {
         text = value.left(10);
       } else {
-        bool ok = false;
-        const double number = value.trimmed().toDouble(&ok);
-        if (!ok) {
-          text = value;
-        } else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style)) {
-          bool dateOk = false;
-          text = SerialDateText(number, date1904, &dateOk);
-          if (!dateOk) text = WorkbookNumberText(number);
-        } else {
-          text = WorkbookNumberText(number);
-        }
+        text = NumberCellText(value, style, context);
       }
-      cells.Put(row, column, text);
+      if (text.isEmpty()) continue;
+      CheckTextLength(text, limits);
+      if (!count.Add()) Fail(QStringLiteral("工作簿中有值的单元格超过%1个").arg(limits.maxCells));
+      out.Put(row, column, std::move(text));
     }
   }
-  CheckXml(xml, part);
+  CheckXml(xml, context.part);
+}
+
+// Puts the pieces' cells into the sheet in document order: a later cell in a place takes it over.
+void PutCells(std::vector<SheetCells>& pieces, WorkbookSheet& sheet) {
+  int rows = 0;
+  for (const SheetCells& piece : pieces) rows = std::max(rows, piece.rows);
+  QVector<QVector<WorkbookCell>> grid(rows);
+  for (SheetCells& piece : pieces) {
+    for (qsizetype r = 0; r < piece.arranged.size(); ++r) {
+      QVector<WorkbookCell>& cells = piece.arranged[r];
+      QVector<WorkbookCell>& into = grid[piece.firstRow + r];
+      if (into.isEmpty()) {
+        into = std::move(cells);
+      } else {
+        for (WorkbookCell& cell : cells) PutInRow(into, cell.column, std::move(cell.text));
+      }
+    }
+    for (PlacedCell& cell : piece.cells) PutInRow(grid[cell.row], cell.column, std::move(cell.text));
+    piece = SheetCells();
+  }
+  sheet.SetRows(std::move(grid));
+}
+
+void ReadSheetData(Workers& workers, const QByteArray& data, const SheetContext& context, WorkbookSheet& sheet) {
+  const WorkbookLimits& limits = context.limits;
+  {
+    PartSplit split;
+    if (PlanSplit(data, QLatin1StringView("sheetData"), QLatin1StringView("row"), {QLatin1StringView("row"), QLatin1StringView("c")},
+                  PiecesFor(data.size(), workers), true, &split)) {
+      std::vector<SheetCells> pieces(static_cast<size_t>(split.cuts.size()));
+      std::atomic<qint64> shared = 0;
+      std::atomic<qint64> cells = 0;
+      const bool read = ReadInPieces(workers, data, split, [&](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
+        ItemCount count(limits.maxCells, &shared, stop);
+        SheetCells& piece = pieces[static_cast<size_t>(i)];
+        ParseSheetCells(xml, context, i == 0, count, piece);
+        cells += static_cast<qint64>(piece.cells.size());
+        piece.Arrange();
+      });
+      if (read && cells <= limits.maxCells) {
+        PutCells(pieces, sheet);
+        return;
+      }
+    }
+  }
+  std::vector<SheetCells> whole(1);
+  ItemCount count(limits.maxCells, nullptr, nullptr);
+  PartDevice device(data);
+  QXmlStreamReader xml(&device);
+  ParseSheetCells(xml, context, true, count, whole.front());
+  whole.front().Arrange();
+  PutCells(whole, sheet);
 }
 
 WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
@@ -420,16 +1011,33 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
   if (sheetRel == relationships.constEnd()) Fail(DamagedPart(QStringLiteral("工作表%1").arg(firstSheetName)));
   if (sheetRel->type != QLatin1String("worksheet")) Fail(QStringLiteral("第一个工作表“%1”不是普通工作表").arg(firstSheetName));
 
+  // The sheet unpacks while the shared strings are read; its failure counts only after theirs.
+  const QString sheetPart = sheetRel->target;
+  QByteArray sheetData;
+  std::exception_ptr sheetFailure;
+  std::latch unpacked(1);
+  Workers workers(ThreadsToUse() - 1);  // after what its jobs use: it waits for them when it ends
+  workers.Post([&] {
+    try {
+      sheetData = ZipPackage(data, limits).Read(sheetPart);
+    } catch (...) {
+      sheetFailure = std::current_exception();
+    }
+    unpacked.count_down();
+  });
+
   QStringList sharedStrings;
   QVector<bool> dateStyles;
   for (const Relationship& rel : relationships) {
-    if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(package, rel.target, limits);
-    else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package, rel.target);
+    if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(workers, package.Read(rel.target), rel.target, limits);
+    else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package.Read(rel.target), rel.target);
   }
+  unpacked.wait();
+  if (sheetFailure) std::rethrow_exception(sheetFailure);
 
   WorkbookSheet sheet;
   sheet.SetName(firstSheetName);
-  ReadSheetData(package, sheetRel->target, sharedStrings, dateStyles, date1904, limits, sheet);
+  ReadSheetData(workers, sheetData, {sharedStrings, dateStyles, date1904, limits, sheetPart}, sheet);
   return sheet;
 }
 
@@ -492,15 +1100,16 @@ const QVector<WorkbookCell>& WorkbookSheet::Row(int row) const {
 void WorkbookSheet::SetCell(int row, int column, const QString& text) {
   if (text.isEmpty() || row < 0 || column < 0) return;
   if (row >= rows_.size()) rows_.resize(row + 1);
-  QVector<WorkbookCell>& cells = rows_[row];
-  if (cells.isEmpty() || cells.constLast().column < column) {
-    cells.append({column, text});
-  } else {
-    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const WorkbookCell& cell, int c) { return cell.column < c; });
-    if (it != cells.end() && it->column == column) it->text = text;
-    else cells.insert(it, {column, text});
-  }
+  PutInRow(rows_[row], column, text);
   columnCount_ = std::max(columnCount_, column + 1);
+}
+
+void WorkbookSheet::SetRows(QVector<QVector<WorkbookCell>> rows) {
+  while (!rows.isEmpty() && rows.constLast().isEmpty()) rows.removeLast();
+  rows_ = std::move(rows);
+  columnCount_ = 0;
+  for (const QVector<WorkbookCell>& cells : std::as_const(rows_))
+    if (!cells.isEmpty()) columnCount_ = std::max(columnCount_, cells.constLast().column + 1);
 }
 
 // ---- Free functions ----

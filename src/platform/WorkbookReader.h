@@ -49,6 +49,8 @@ class WorkbookSheet {
   // Building (the readers): cells may come in any order; empty texts are not kept.
   void SetName(const QString& name) { name_ = name; }
   void SetCell(int row, int column, const QString& text);
+  // All rows at once: each row's cells in column order, without repeats or empty texts.
+  void SetRows(QVector<QVector<WorkbookCell>> rows);
 
  private:
   QString name_;
