@@ -213,6 +213,26 @@ double DirectQuery::Double(int column) const {
   }
 }
 
+std::optional<double> DirectQuery::OptionalDouble(int column) const {
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
+    case SQLITE_NULL: return std::nullopt;
+    default: return Value(column).toDouble();
+  }
+}
+
+std::optional<qint64> DirectQuery::OptionalInt(int column) const {
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(value);
+    case SQLITE_FLOAT: return qRound64(sqlite3_value_double(value));
+    case SQLITE_NULL: return std::nullopt;
+    default: return Value(column).toLongLong();
+  }
+}
+
 QString DirectQuery::Text(int column) const {
   sqlite3_value* value = sqlite3_column_value(stmt_, column);
   switch (sqlite3_value_type(value)) {

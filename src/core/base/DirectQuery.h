@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <string_view>
 
 #include "core/base/Storage.h"
@@ -69,6 +70,9 @@ class DirectQuery {
   double Double(int column) const;   // toDouble: a text that is no number is 0
   QString Text(int column) const;    // toString
   QVariant Value(int column) const;
+  // Double and Int, none for NULL, from one look at the column.
+  std::optional<double> OptionalDouble(int column) const;
+  std::optional<qint64> OptionalInt(int column) const;
   // What SQLite holds in a column of the current row, read without making a QVariant: its kind,
   // and a text's UTF-8 bytes (valid until the next step; a NUL follows them).
   enum class Kind { Null, Integer, Real, Text, Blob };

@@ -24,8 +24,9 @@ class TDateKeys {
  public:
   static constexpr qint32 NullKey = -1;
 
-  qint32 Key(const DirectQuery& q, int column) {
-    const DirectQuery::Kind kind = q.KindOf(column);
+  qint32 Key(const DirectQuery& q, int column) { return Key(q, column, q.KindOf(column)); }
+  // The same when the column's kind is known.
+  qint32 Key(const DirectQuery& q, int column, DirectQuery::Kind kind) {
     if (kind == DirectQuery::Kind::Null) return NullKey;
     const std::string_view text = q.Utf8(column);
     if (kind == DirectQuery::Kind::Text && text.size() == 10 && text[4] == '-' && text[7] == '-') {
@@ -75,25 +76,23 @@ class TDateKeys {
   qint32 lastKey_ = 0;
 };
 
-std::optional<double> OptionalDouble(const DirectQuery& q, int column) {
-  if (q.IsNull(column)) return std::nullopt;
-  return q.Double(column);
-}
-
-std::optional<qint64> OptionalInt(const DirectQuery& q, int column) {
-  if (q.IsNull(column)) return std::nullopt;
-  return q.Int(column);
-}
-
 }  // namespace
 
-TAllStockDocuments::TAllStockDocuments(bool lotBatches, bool lineBatches, bool lineCosts) {
+TAllStockDocuments::TAllStockDocuments(bool lotBatches, bool lineBatches, bool lineCosts,
+                                       const std::function<void()>& pump) {
+  auto between = [&pump] {
+    if (pump) pump();
+  };
   ReadStockIn();
+  between();
   ReadLines(lineBatches, lineCosts);
+  between();
   ReadCounts();
   ReadTransfersOut();
   ReadRows();
+  between();
   lotsHeld_ = ReadLots(lotBatches);
+  between();
 }
 
 void TAllStockDocuments::ReadStockIn() {
@@ -125,10 +124,11 @@ void TAllStockDocuments::ReadStockIn() {
     DirectQuery q(QStringLiteral(
         "SELECT GoodsID, StorageID, StockBillID, Amount, Amount * UnitPrice FROM StockDetail WHERE Amount <> 0"));
     while (q.Next()) {
-      if (q.IsNull(0) || q.IsNull(1) || q.IsNull(2) || !isPosted(q.Int(2))) continue;
-      auto& sum = sums[{q.Int(0), q.Int(1)}];
+      const std::optional<qint64> goods = q.OptionalInt(0), room = q.OptionalInt(1), bill = q.OptionalInt(2);
+      if (!goods || !room || !bill || !isPosted(*bill)) continue;
+      auto& sum = sums[{*goods, *room}];
       sum.first += q.Double(3);
-      if (!q.IsNull(4)) sum.second += q.Double(4);
+      if (const std::optional<double> value = q.OptionalDouble(4)) sum.second += *value;
     }
   }
   stockIn_.reserve(sums.size());
@@ -153,12 +153,13 @@ void TAllStockDocuments::ReadLines(bool batches, bool costs) {
                     .arg(costs ? QStringLiteral("StockPrice2") : QStringLiteral("NULL"),
                          batches ? QStringLiteral("BatchNo") : QStringLiteral("NULL")));
   while (q.Next()) {
-    if (q.IsNull(0) || q.IsNull(1) || q.IsNull(2)) continue;
-    const qint64 bill = q.Int(0);
-    const auto found = std::lower_bound(bills.begin(), bills.end(), std::pair<qint64, qint32>(bill, TDateKeys::NullKey));
-    if (found == bills.end() || found->first != bill) continue;
-    Line line{q.Int(1), q.Int(2), bill, q.Int(3), q.Double(4), q.Double(5), q.Double(6), found->second, 0};
-    if (q.IsNull(6)) line.flags |= lnCostNull;
+    const std::optional<qint64> bill = q.OptionalInt(0), goods = q.OptionalInt(1), room = q.OptionalInt(2);
+    if (!bill || !goods || !room) continue;
+    const auto found = std::lower_bound(bills.begin(), bills.end(), std::pair<qint64, qint32>(*bill, TDateKeys::NullKey));
+    if (found == bills.end() || found->first != *bill) continue;
+    const std::optional<double> storedCost = q.OptionalDouble(6);
+    Line line{*goods, *room, *bill, q.Int(3), q.Double(4), q.Double(5), storedCost.value_or(0), found->second, 0};
+    if (!storedCost) line.flags |= lnCostNull;
     if (!q.IsNull(7) && !q.Utf8(7).empty()) {
       line.flags |= lnBatch;
       lineBatches_.emplace(line.id, q.Text(7));
@@ -179,7 +180,7 @@ void TAllStockDocuments::ReadCounts() {
   while (q.Next())
     if (!q.IsNull(0) && !q.IsNull(1))
       counts_.push_back({q.Int(0), q.Int(1), q.Int(2),
-                       TRebuildCount{OptionalInt(q, 3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)}});
+                       TRebuildCount{q.OptionalInt(3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)}});
   std::sort(counts_.begin(), counts_.end(), [](const Count& a, const Count& b) {
     return std::tie(a.goods, a.room, a.order) < std::tie(b.goods, b.room, b.order);
   });
@@ -193,7 +194,7 @@ void TAllStockDocuments::ReadTransfersOut() {
   while (q.Next())
     if (!q.IsNull(0) && !q.IsNull(1))
       transfersOut_.push_back({q.Int(0), q.Int(1), q.Int(2),
-                             TRebuildTransferOut{OptionalInt(q, 3), OptionalInt(q, 4), q.Double(5),
+                             TRebuildTransferOut{q.OptionalInt(3), q.OptionalInt(4), q.Double(5),
                                                  DbToDate(q.Value(6)), q.Double(7)}});
   std::sort(transfersOut_.begin(), transfersOut_.end(), [](const TransferOut& a, const TransferOut& b) {
     return std::tie(a.goods, a.room, a.order) < std::tie(b.goods, b.room, b.order);
@@ -203,7 +204,8 @@ void TAllStockDocuments::ReadTransfersOut() {
 void TAllStockDocuments::ReadRows() {
   DirectQuery q(QStringLiteral("SELECT GoodsID, StorageID, Amount, AvePrice FROM GoodsStock"));
   while (q.Next())
-    if (!q.IsNull(0) && !q.IsNull(1)) rows_.push_back({q.Int(0), q.Int(1), TStoredStockRow{OptionalDouble(q, 2), OptionalDouble(q, 3)}});
+    if (const std::optional<qint64> goods = q.OptionalInt(0), room = q.OptionalInt(1); goods && room)
+      rows_.push_back({*goods, *room, TStoredStockRow{q.OptionalDouble(2), q.OptionalDouble(3)}});
   std::sort(rows_.begin(), rows_.end(),
             [](const Row& a, const Row& b) { return std::tie(a.goods, a.room) < std::tie(b.goods, b.room); });
 }
@@ -255,16 +257,12 @@ bool TAllStockDocuments::ReadLots(bool batches) {
       q.Reset();
       return readInGoodsOrder();
     }
-    Lot lot{q.Int(2), 0, q.Double(4), 0, q.Double(6), dates.Key(q, 3), 0};
-    if (q.IsNull(4)) lot.flags |= ltAmountNull;
-    if (q.IsNull(5))
-      lot.flags |= ltRetainNull;
-    else
-      lot.retain = q.Double(5);
-    if (q.IsNull(7))
-      lot.flags |= ltBillNull;
-    else
-      lot.stockBill = q.Int(7);
+    const std::optional<double> amount = q.OptionalDouble(4), retain = q.OptionalDouble(5);
+    const std::optional<qint64> bill = q.OptionalInt(7);
+    Lot lot{q.Int(2), bill.value_or(0), amount.value_or(0), retain.value_or(0), q.Double(6), dates.Key(q, 3, dateKind), 0};
+    if (!amount) lot.flags |= ltAmountNull;
+    if (!retain) lot.flags |= ltRetainNull;
+    if (!bill) lot.flags |= ltBillNull;
     if (!q.IsNull(8)) lot.flags |= ltMoved;
     if (!q.IsNull(9)) {
       lot.flags |= ltBatch;

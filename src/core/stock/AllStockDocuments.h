@@ -16,6 +16,7 @@
 // 190,000 pairs.
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -32,9 +33,9 @@ struct TStoredStockRow {
 
 class TAllStockDocuments {
  public:
-  // Reads everything. Without the batch columns every batch is empty; without the cost column
-  // every stored cost is empty.
-  TAllStockDocuments(bool lotBatches, bool lineBatches, bool lineCosts);
+  // Reads everything, calling the pump between tables. Without the batch columns every batch is
+  // empty; without the cost column every stored cost is empty.
+  TAllStockDocuments(bool lotBatches, bool lineBatches, bool lineCosts, const std::function<void()>& pump = {});
 
   // Whether the lots are held here. They are not where a lot's goods, room or date is stored as
   // something the database orders otherwise than these keys (a goods number stored as text), or

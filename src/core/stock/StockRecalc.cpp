@@ -61,16 +61,6 @@ bool ColumnExists(const char* table, const char* column) {
       .isValid();
 }
 
-std::optional<double> OptionalDouble(const DirectQuery& q, int column) {
-  if (q.IsNull(column)) return std::nullopt;
-  return q.Double(column);
-}
-
-std::optional<qint64> OptionalInt(const DirectQuery& q, int column) {
-  if (q.IsNull(column)) return std::nullopt;
-  return q.Int(column);
-}
-
 // The lots of stock-in bills and initial-stock records that no longer exist, transfer lots
 // excepted: their DetailID. Orphan lots can only point into the gaps between existing keys: the
 // keys are walked once (the bills, not the lots) and each gap is one range look-up in the lots'
@@ -205,7 +195,7 @@ class TStockRebuilder {
   void RunAll(std::vector<TGoodsRoom> extra, const std::function<void()>& pump = {}) {
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
-    TAllStockDocuments all(lotBatches_, lineBatches_, lineCosts_);
+    TAllStockDocuments all(lotBatches_, lineBatches_, lineCosts_, pump);
     // Lots the documents could not hold are read in goods order.
     std::optional<TPairStream> lots;
     if (!all.HasLots()) lots.emplace(Query(qkLots, Filter::None));
@@ -390,12 +380,12 @@ class TStockRebuilder {
     if (s.lots) ReadLots(*s.lots, pair, docs);
     while (s.counts->At(pair)) {
       const DirectQuery& q = s.counts->Row();
-      docs.counts.push_back({OptionalInt(q, 2), q.Double(3), DbToDate(q.Value(4)), q.Double(5)});
+      docs.counts.push_back({q.OptionalInt(2), q.Double(3), DbToDate(q.Value(4)), q.Double(5)});
       s.counts->Next();
     }
     while (s.transfersOut->At(pair)) {
       const DirectQuery& q = s.transfersOut->Row();
-      docs.transfersOut.push_back({OptionalInt(q, 2), OptionalInt(q, 3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)});
+      docs.transfersOut.push_back({q.OptionalInt(2), q.OptionalInt(3), q.Double(4), DbToDate(q.Value(5)), q.Double(6)});
       s.transfersOut->Next();
     }
     while (s.lines->At(pair)) {
@@ -416,7 +406,7 @@ class TStockRebuilder {
       inputs.stockIn = ReadMovement(s.stockIn.get(), pair);
       inputs.moveIn = ReadMovement(s.moveIn.get(), pair);
       while (s.rows->At(pair)) {
-        rows.push_back({OptionalDouble(s.rows->Row(), 2), OptionalDouble(s.rows->Row(), 3)});
+        rows.push_back({s.rows->Row().OptionalDouble(2), s.rows->Row().OptionalDouble(3)});
         s.rows->Next();
       }
     }

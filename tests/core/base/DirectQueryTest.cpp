@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 #include "core/base/DirectQuery.h"
 #include "core/base/Storage.h"
@@ -35,6 +36,8 @@ TEST(DirectQuery, ReadsAndBindsWhatTheQtDriverDoes) {
       EXPECT_EQ(direct.IsNull(c), expected.isNull());
       EXPECT_EQ(direct.Int(c), expected.toLongLong());
       EXPECT_EQ(direct.Double(c), expected.toDouble());
+      EXPECT_EQ(direct.OptionalInt(c), expected.isNull() ? std::nullopt : std::optional(expected.toLongLong()));
+      EXPECT_EQ(direct.OptionalDouble(c), expected.isNull() ? std::nullopt : std::optional(expected.toDouble()));
       EXPECT_EQ(direct.Text(c), expected.toString());
     }
   }
