@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include "platform/WorkbookChannel.h"
+#include "platform/WorkbookReader.h"
 
 namespace {
 
@@ -42,6 +44,75 @@ void TakeHeapInLargePages() {
   free(grow);
 }
 
+// A small workbook of every kind of cell the reader meets, read once while the helper waits: the
+// first read of a process pays for the code it runs for the first time, which the user's read
+// then does not.
+void WarmUp() {
+  const char* const parts[][2] = {
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/>"
+       "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+       "Target=\"worksheets/sheet1.xml\"/>"
+       "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+       "Target=\"sharedStrings.xml\"/>"
+       "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+       "Target=\"styles.xml\"/></Relationships>"},
+      {"xl/sharedStrings.xml",
+       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>\xe5\x90\x8d\xe7\xa7\xb0</t></si>"
+       "<si><r><t>a</t></r><r><t>b</t></r></si></sst>"},
+      {"xl/styles.xml",
+       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\">"
+       "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/>"
+       "<xf numFmtId=\"164\"/></cellXfs></styleSheet>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\"><v>12.5</v></c></row>"
+       "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45000</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+       "<c r=\"C2\" t=\"b\"><v>1</v></c><c r=\"D2\" t=\"str\"><f>1</f><v>y</v></c></row>"
+       "</sheetData></worksheet>"},
+  };
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!archive) {
+    if (buffer) zip_source_free(buffer);
+    return;
+  }
+  zip_source_keep(buffer);
+  for (const auto& part : parts) {
+    zip_source_t* data = zip_source_buffer(archive, part[1], std::strlen(part[1]), 0);
+    if (data && zip_file_add(archive, part[0], data, ZIP_FL_ENC_UTF_8) < 0) zip_source_free(data);
+  }
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    zip_source_free(buffer);
+    return;
+  }
+  QByteArray package;
+  if (zip_source_open(buffer) == 0) {
+    char chunk[4096];
+    for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) package.append(chunk, static_cast<qsizetype>(n));
+    zip_source_close(buffer);
+  }
+  zip_source_free(buffer);
+  // Read from a file that lives in memory only.
+  const int file = memfd_create("warm-up.xlsx", MFD_CLOEXEC);
+  if (file < 0) return;
+  if (write(file, package.constData(), static_cast<size_t>(package.size())) == package.size())
+    ReadWorkbook(QStringLiteral("/proc/self/fd/%1").arg(file));
+  close(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +122,11 @@ int main(int argc, char** argv) {
   }
   TakeHeapInLargePages();
   QStringList arguments;
-  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
-    // Started ahead of the read: says it is loaded, then takes its arguments from its standard
-    // input, each ended by a zero byte, until the program closes it.
+  if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--wait") == 0) {
+    // Started ahead of the read: says it is loaded (with "--warm", after a first read of its own),
+    // then takes its arguments from its standard input, each ended by a zero byte, until the
+    // program closes it.
+    if (argc == 3 && std::strcmp(argv[2], "--warm") == 0) WarmUp();
     if (write(STDOUT_FILENO, "R", 1) != 1) return 3;
     QByteArray request;
     char buffer[4096];

@@ -91,9 +91,10 @@ bool StillRunning(HelperProcess& helper) {
   return false;
 }
 
-// Starts the helper waiting for its request. posix_spawn, not fork: the program has threads and a
+// Starts the helper waiting for its request; `warm`: started ahead, it reads a small workbook of
+// its own first. posix_spawn, not fork: the program has threads and a
 // large heap, and the child only sets up its standard streams before it runs the helper.
-bool StartHelper(const QString& program, HelperProcess* helper, QString* error) {
+bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QString* error) {
   int requestPair[2];
   int answerPipe[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestPair) != 0) {
@@ -123,7 +124,8 @@ bool StartHelper(const QString& program, HelperProcess* helper, QString* error) 
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   QByteArray path = QFile::encodeName(program);
   char waitArgument[] = "--wait";
-  char* arguments[] = {path.data(), waitArgument, nullptr};
+  char warmArgument[] = "--warm";
+  char* arguments[] = {path.data(), waitArgument, warm ? warmArgument : nullptr, nullptr};
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -234,7 +236,7 @@ void PrepareWorkbookReader() {
   EndHelper(prepared);
   if (!QFileInfo(program).isExecutable()) return;
   QString error;
-  StartHelper(program, &prepared, &error);
+  StartHelper(program, true, &prepared, &error);
 }
 
 bool WaitForPreparedWorkbookReader(int timeoutMs) {
@@ -271,7 +273,7 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
   HelperProcess helper = TakePrepared(program);
   if (!helper.Started()) {
     QString error;
-    if (!StartHelper(program, &helper, &error)) return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
+    if (!StartHelper(program, false, &helper, &error)) return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
   }
   if (!LimitHelper(helper.pid, limits)) {
     const QString error = QString::fromLocal8Bit(std::strerror(errno));
