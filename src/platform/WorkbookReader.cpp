@@ -480,16 +480,27 @@ bool IsPlainPiece(const QByteArray& data, const PartSplit& split, qsizetype i) {
 }
 
 // The threads of one reading: the sheet unpacks on one while the shared strings are read, then
-// the pieces of each large part are read on all. A job catches its own failures.
+// the pieces of each large part are read on all. A job catches its own failures. Starting a thread
+// takes a while, so the first one starts the others while this one goes on reading.
 class Workers {
  public:
-  explicit Workers(int count) {
-    for (int i = 0; i < count; ++i) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // fewer threads, or none: the caller's thread does the rest
-      }
+  explicit Workers(int count) : count_(count) {
+    if (count <= 0) return;
+    try {
+      first_ = std::thread([this, count] {
+        std::vector<std::thread> others;
+        for (int i = 1; i < count; ++i) {
+          try {
+            others.emplace_back([this] { Work(); });
+          } catch (const std::system_error&) {
+            break;  // fewer threads: the jobs wait their turn
+          }
+        }
+        Work();
+        for (std::thread& thread : others) thread.join();
+      });
+    } catch (const std::system_error&) {
+      count_ = 0;  // no thread: the caller's thread does every job
     }
   }
   ~Workers() {
@@ -498,16 +509,16 @@ class Workers {
       closing_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();  // after every job posted has run
+    if (first_.joinable()) first_.join();  // after every job posted has run
   }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  int Count() const { return static_cast<int>(threads_.size()); }
+  int Count() const { return count_; }
 
   // Runs the job on a worker, or at once on this thread when there is none.
   void Post(std::function<void()> job) {
-    if (threads_.empty()) {
+    if (count_ == 0) {
       job();
       return;
     }
@@ -518,23 +529,35 @@ class Workers {
     wake_.notify_one();
   }
 
-  // Runs job(0 .. count-1), job 0 on this thread; returns when all have run.
+  // Runs job(0 .. count-1) on this thread and the workers, each taking the next piece left as it
+  // is free, so that workers still starting or busy hold nothing up; returns when all have run.
   template <typename Job>
   void RunAll(qsizetype count, const Job& job) {
-    std::latch finished(count - 1);
-    for (qsizetype i = 1; i < count; ++i) {
+    struct Shared {
+      std::atomic<qsizetype> next = 0;
+      std::atomic<qsizetype> done = 0;
+      qsizetype count = 0;
+      std::function<void(qsizetype)> job;
+    };
+    const auto take = [](Shared& shared) {
+      for (qsizetype i; (i = shared.next.fetch_add(1)) < shared.count;) {
+        shared.job(i);
+        if (shared.done.fetch_add(1) + 1 == shared.count) shared.done.notify_all();
+      }
+    };
+    // A helper that starts late finds nothing left and touches only what it shares.
+    const auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->job = job;
+    for (qsizetype k = 1; k < std::min<qsizetype>(count, count_ + 1); ++k) {
       try {
-        Post([&job, &finished, i] {
-          job(i);
-          finished.count_down();
-        });
+        Post([shared, take] { take(*shared); });
       } catch (...) {
-        job(i);
-        finished.count_down();
+        break;  // this thread takes the rest
       }
     }
-    job(0);
-    finished.wait();
+    take(*shared);
+    for (qsizetype done = shared->done.load(); done < count; done = shared->done.load()) shared->done.wait(done);
   }
 
  private:
@@ -552,20 +575,42 @@ class Workers {
     }
   }
 
-  std::vector<std::thread> threads_;
+  int count_;
+  std::thread first_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool closing_ = false;
 };
 
+// A job done once, by a worker or by the thread that needs it first.
+class OnceJob {
+ public:
+  explicit OnceJob(std::function<void()> job) : job_(std::move(job)) {}
+  void Run() {
+    if (claimed_.exchange(true)) return;
+    job_();
+    finished_.count_down();
+  }
+  void Wait() {
+    Run();
+    finished_.wait();
+  }
+
+ private:
+  std::function<void()> job_;
+  std::atomic<bool> claimed_ = false;
+  std::latch finished_{1};
+};
+
 // How many threads a reading may use at most.
 int ThreadsToUse() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
-// How many pieces a part of `bytes` is worth: none below a size where threads cost more than they save.
+// How many pieces a part of `bytes` is worth: none below a size where threads cost more than they
+// save, and a few for each thread, so that one slow to start or busy holds up little.
 int PiecesFor(qsizetype bytes, const Workers& workers) {
-  constexpr qsizetype MinPieceBytes = 24 * 1024;
-  return static_cast<int>(std::min<qsizetype>(workers.Count() + 1, bytes / MinPieceBytes));
+  constexpr qsizetype MinPieceBytes = 16 * 1024;
+  return static_cast<int>(std::min<qsizetype>(3 * (workers.Count() + 1), bytes / MinPieceBytes));
 }
 
 // The count of items the pieces hold between them, kept so that together they stop near the limit;
@@ -1015,16 +1060,15 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
   const QString sheetPart = sheetRel->target;
   QByteArray sheetData;
   std::exception_ptr sheetFailure;
-  std::latch unpacked(1);
-  Workers workers(ThreadsToUse() - 1);  // after what its jobs use: it waits for them when it ends
-  workers.Post([&] {
+  OnceJob unpack([&] {
     try {
       sheetData = ZipPackage(data, limits).Read(sheetPart);
     } catch (...) {
       sheetFailure = std::current_exception();
     }
-    unpacked.count_down();
   });
+  Workers workers(ThreadsToUse() - 1);  // after what its jobs use: it waits for them when it ends
+  workers.Post([&unpack] { unpack.Run(); });
 
   QStringList sharedStrings;
   QVector<bool> dateStyles;
@@ -1032,7 +1076,7 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
     if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(workers, package.Read(rel.target), rel.target, limits);
     else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package.Read(rel.target), rel.target);
   }
-  unpacked.wait();
+  unpack.Wait();
   if (sheetFailure) std::rethrow_exception(sheetFailure);
 
   WorkbookSheet sheet;
