@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,14 @@ class AnswerReader {
     pos_ += size;
     return true;
   }
+  // A text left where it is: its place in the data.
+  bool Span(quint32 maxBytes, qsizetype* offset, quint32* size) {
+    if (!Number(size) || *size > maxBytes || data_.size() - pos_ < static_cast<qsizetype>(*size)) return false;
+    *offset = pos_;
+    pos_ += *size;
+    return true;
+  }
+  qsizetype Remaining() const { return data_.size() - pos_; }
   bool AtEnd() const { return pos_ == data_.size(); }
 
  private:
@@ -138,15 +148,62 @@ bool DecodeWorkbookResult(const QByteArray& data, const WorkbookLimits& limits, 
   decoded.sheet.SetName(name);
   // A UTF-8 character takes at most three bytes per UTF-16 unit.
   const quint32 maxCellBytes = static_cast<quint32>(std::min<qint64>(qint64(limits.maxCellChars) * 3, MaxShortTextBytes * 1024));
+  // The texts stay in the answer; a cell is its row, column and place there. Each takes at least
+  // twelve bytes of the answer, so the count cannot reserve more than the answer holds.
+  WorkbookPackedCells packed;
+  packed.bytes = data;
+  std::vector<int> rowOf;
+  const size_t expected = static_cast<size_t>(std::min<qsizetype>(cells, reader.Remaining() / 12));
+  packed.cells.reserve(expected);
+  rowOf.reserve(expected);
+  bool ordered = true;
+  int columnCount = 0;
   for (quint32 i = 0; i < cells; ++i) {
     quint32 row = 0;
     quint32 column = 0;
-    QString text;
+    qsizetype offset = 0;
+    quint32 size = 0;
     if (!reader.Number(&row) || !reader.Number(&column) || row >= static_cast<quint32>(limits.maxRows) ||
-        column >= static_cast<quint32>(limits.maxColumns) || !reader.Text(maxCellBytes, &text) || text.size() > limits.maxCellChars)
+        column >= static_cast<quint32>(limits.maxColumns) || !reader.Span(maxCellBytes, &offset, &size))
       return false;
-    decoded.sheet.SetCell(static_cast<int>(row), static_cast<int>(column), text);
+    // A UTF-8 byte gives at most one UTF-16 unit: only a longer text needs counting.
+    if (size > static_cast<quint32>(limits.maxCellChars) &&
+        QString::fromUtf8(data.constData() + offset, size).size() > limits.maxCellChars)
+      return false;
+    // An empty text holds no value.
+    if (size == 0) continue;
+    if (!rowOf.empty() && (static_cast<int>(row) < rowOf.back() ||
+                           (static_cast<int>(row) == rowOf.back() && static_cast<int>(column) <= packed.cells.back().column)))
+      ordered = false;
+    rowOf.push_back(static_cast<int>(row));
+    packed.cells.push_back({offset, static_cast<int>(column), static_cast<int>(size)});
+    columnCount = std::max(columnCount, static_cast<int>(column) + 1);
   }
+  if (!ordered) {
+    // Cells out of order or repeated: by row and column, the last of a repeat kept, as the reader does.
+    std::vector<size_t> order(packed.cells.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return rowOf[a] != rowOf[b] ? rowOf[a] < rowOf[b] : packed.cells[a].column < packed.cells[b].column;
+    });
+    std::vector<WorkbookPackedCells::Cell> sorted;
+    std::vector<int> sortedRows;
+    for (const size_t i : order) {
+      if (!sorted.empty() && sortedRows.back() == rowOf[i] && sorted.back().column == packed.cells[i].column) {
+        sorted.back() = packed.cells[i];
+        continue;
+      }
+      sorted.push_back(packed.cells[i]);
+      sortedRows.push_back(rowOf[i]);
+    }
+    packed.cells = std::move(sorted);
+    rowOf = std::move(sortedRows);
+  }
+  const int rowCount = rowOf.empty() ? 0 : rowOf.back() + 1;
+  packed.rowStarts.assign(static_cast<size_t>(rowCount) + 1, 0);
+  for (const int row : rowOf) ++packed.rowStarts[static_cast<size_t>(row) + 1];
+  for (size_t row = 1; row < packed.rowStarts.size(); ++row) packed.rowStarts[row] += packed.rowStarts[row - 1];
+  decoded.sheet.SetPacked(std::move(packed), columnCount);
   QByteArray end;
   if (!reader.Bytes(EndMark.size(), &end) || end != EndMark || !reader.AtEnd()) return false;
   // A failed read carries its reason and no cells.

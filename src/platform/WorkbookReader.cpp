@@ -1131,6 +1131,13 @@ WorkbookSheet ReadXls(const QString& fileName, const WorkbookLimits& limits) {
 // ---- WorkbookSheet ----
 
 QString WorkbookSheet::Cell(int row, int column) const {
+  if (packed_) {
+    if (row < 0 || row >= RowCount()) return {};
+    const auto begin = packed_->cells.begin() + packed_->rowStarts[row];
+    const auto end = packed_->cells.begin() + packed_->rowStarts[row + 1];
+    const auto it = std::lower_bound(begin, end, column, [](const WorkbookPackedCells::Cell& cell, int c) { return cell.column < c; });
+    return it != end && it->column == column ? QString::fromUtf8(packed_->bytes.constData() + it->offset, it->length) : QString();
+  }
   if (row < 0 || row >= rows_.size()) return {};
   const QVector<WorkbookCell>& cells = rows_.at(row);
   const auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const WorkbookCell& cell, int c) { return cell.column < c; });
@@ -1138,10 +1145,33 @@ QString WorkbookSheet::Cell(int row, int column) const {
 }
 
 const QVector<WorkbookCell>& WorkbookSheet::Row(int row) const {
+  Unpack();
   return row >= 0 && row < rows_.size() ? rows_.at(row) : NoCells;
 }
 
+void WorkbookSheet::Unpack() const {
+  if (!packed_) return;
+  const std::shared_ptr<const WorkbookPackedCells> packed = std::move(packed_);
+  packed_.reset();
+  rows_.resize(static_cast<qsizetype>(packed->rowStarts.size()) - 1);
+  for (qsizetype row = 0; row < rows_.size(); ++row) {
+    QVector<WorkbookCell>& cells = rows_[row];
+    cells.reserve(packed->rowStarts[row + 1] - packed->rowStarts[row]);
+    for (int i = packed->rowStarts[row]; i < packed->rowStarts[row + 1]; ++i) {
+      const WorkbookPackedCells::Cell& cell = packed->cells[static_cast<size_t>(i)];
+      cells.append({cell.column, QString::fromUtf8(packed->bytes.constData() + cell.offset, cell.length)});
+    }
+  }
+}
+
+void WorkbookSheet::SetPacked(WorkbookPackedCells packed, int columnCount) {
+  rows_.clear();
+  packed_ = std::make_shared<const WorkbookPackedCells>(std::move(packed));
+  columnCount_ = columnCount;
+}
+
 void WorkbookSheet::SetCell(int row, int column, const QString& text) {
+  Unpack();
   if (text.isEmpty() || row < 0 || column < 0) return;
   if (row >= rows_.size()) rows_.resize(row + 1);
   PutInRow(rows_[row], column, text);
@@ -1149,6 +1179,7 @@ void WorkbookSheet::SetCell(int row, int column, const QString& text) {
 }
 
 void WorkbookSheet::SetRows(QVector<QVector<WorkbookCell>> rows) {
+  packed_.reset();
   while (!rows.isEmpty() && rows.constLast().isEmpty()) rows.removeLast();
   rows_ = std::move(rows);
   columnCount_ = 0;

@@ -14,8 +14,11 @@
 // so it runs in the helper process of platform/WorkbookHelper.h, under that process's time and
 // memory limits.
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <memory>
+#include <vector>
 
 // Limits that keep a hostile or damaged file from taking the machine's memory.
 struct WorkbookLimits {
@@ -35,10 +38,23 @@ struct WorkbookCell {
   QString text;
 };
 
+// Cells kept as UTF-8 texts inside one buffer (the helper's answer), turned into texts when read:
+// a sheet of many cells then costs one block instead of a string per cell.
+struct WorkbookPackedCells {
+  struct Cell {
+    qsizetype offset = 0;  // of the text in `bytes`
+    int column = 0;
+    int length = 0;        // bytes
+  };
+  QByteArray bytes;
+  std::vector<Cell> cells;     // by row, then column; no repeats, no empty texts
+  std::vector<int> rowStarts;  // where each row's cells start, one more than the rows
+};
+
 class WorkbookSheet {
  public:
   // Rows and columns of the used range (0 when the sheet holds no value).
-  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return packed_ ? static_cast<int>(packed_->rowStarts.size()) - 1 : static_cast<int>(rows_.size()); }
   int ColumnCount() const { return columnCount_; }
   // The text of a cell, from 0; "" outside the used range or for an empty cell.
   QString Cell(int row, int column) const;
@@ -51,10 +67,16 @@ class WorkbookSheet {
   void SetCell(int row, int column, const QString& text);
   // All rows at once: each row's cells in column order, without repeats or empty texts.
   void SetRows(QVector<QVector<WorkbookCell>> rows);
+  // All cells at once as packed texts (the last row holds a cell); Row() unpacks them.
+  void SetPacked(WorkbookPackedCells packed, int columnCount);
 
  private:
+  void Unpack() const;
+
   QString name_;
-  QVector<QVector<WorkbookCell>> rows_;
+  // Unpacked from `packed_` when a row is asked for as cells.
+  mutable QVector<QVector<WorkbookCell>> rows_;
+  mutable std::shared_ptr<const WorkbookPackedCells> packed_;
   int columnCount_ = 0;
 };
 

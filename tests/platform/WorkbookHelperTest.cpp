@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtEndian>
 
 #include "platform/WorkbookChannel.h"
 #include "platform/WorkbookHelper.h"
@@ -222,6 +223,46 @@ TEST(WorkbookChannel, AnAnswerIsTakenOnlyWhenItIsWholeAndWithinTheLimits) {
     EXPECT_FALSE(DecodeWorkbookResult(r.data, r.limits, &untouched));
     EXPECT_EQ(untouched.error, "kept");
   }
+}
+
+// The cells of an answer as SetCell would take them one by one, whatever their order: a later
+// repeat wins, an empty text holds nothing, bytes that are no UTF-8 read as the replacement.
+TEST(WorkbookChannel, CellsOutOfOrderOrRepeatedReadAsSetOneByOne) {
+  const struct {
+    quint32 row;
+    quint32 column;
+    QByteArray utf8;
+  } cells[] = {
+      {3, 2, "c"}, {0, 1, "b"}, {0, 0, "a"}, {3, 2, "repeat"}, {1, 0, ""}, {0, 5, "\xff\xfe"}, {2, 1, "名"}, {0, 1, "b2"},
+  };
+  const auto number = [](QByteArray& out, quint32 value) {
+    const quint32 le = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&le), sizeof le);
+  };
+  QByteArray answer("VWB1\1", 5);
+  number(answer, 0);
+  number(answer, 1);
+  answer += "S";
+  number(answer, std::size(cells));
+  WorkbookSheet expected;
+  for (const auto& cell : cells) {
+    number(answer, cell.row);
+    number(answer, cell.column);
+    number(answer, static_cast<quint32>(cell.utf8.size()));
+    answer += cell.utf8;
+    expected.SetCell(static_cast<int>(cell.row), static_cast<int>(cell.column), QString::fromUtf8(cell.utf8));
+  }
+  answer += "END.";
+  WorkbookReadResult decoded;
+  ASSERT_TRUE(DecodeWorkbookResult(answer, {}, &decoded));
+  EXPECT_EQ(decoded.sheet.RowCount(), expected.RowCount());
+  EXPECT_EQ(decoded.sheet.ColumnCount(), expected.ColumnCount());
+  for (int row = 0; row < 5; ++row)
+    for (int column = 0; column < 7; ++column)
+      EXPECT_EQ(decoded.sheet.Cell(row, column), expected.Cell(row, column)) << row << "," << column;
+  // Asked for as rows, the same cells.
+  EXPECT_EQ(Cells(decoded.sheet), Cells(expected));
+  EXPECT_EQ(decoded.sheet.Cell(3, 2), "repeat");
 }
 
 TEST(WorkbookChannel, TheHelpersArgumentsCarryTheFileAndTheLimits) {
