@@ -58,6 +58,7 @@ void TImportRow::Fail(int field, const QString& reason) const {
 TImportScheme::TImportScheme(TExcelImporter& importer) : importer_(importer) {
   innerFields_.append(NoField);
   innerFields_.append(importer.Fields());
+  for (const TImportField& field : std::as_const(innerFields_)) maxField_ = std::max(maxField_, field.number);
 }
 
 void TImportScheme::SetMapping(int recId, int innerFieldNum) {
@@ -101,9 +102,7 @@ QString TImportScheme::FailureMessage(const QString& reason) {
 bool TImportScheme::ReadRow(int sheetRow, TImportRow& row) const {
   row.sheetRow_ = sheetRow;
   row.fields_ = &innerFields_;
-  int maxField = 0;
-  for (const TImportField& field : innerFields_) maxField = std::max(maxField, field.number);
-  row.slots_.fill(TImportRow::Slot(), maxField + 1);
+  row.slots_.fill(TImportRow::Slot(), maxField_ + 1);
   // Left to right, so the right-hand of two columns feeding one field wins.
   bool any = false;
   for (const TImportMapRow& map : map_) {
@@ -186,8 +185,9 @@ TImportResult TImportScheme::Import(const Progress& progress) {
   // Writes the sheet rows from..to; `again`: rows already counted, written again after their
   // chunk went back to its start.
   const auto walk = [&](int from, int to, bool again) {
+    // One row's slots, filled again for every sheet row.
+    TImportRow row;
     for (int sheetRow = from; sheetRow <= to; ++sheetRow) {
-      TImportRow row;
       if (ReadRow(sheetRow, row)) {
         // The unit is decided on the texts, so a cell that fails stops within its own unit.
         const bool starts = !spanning || importer_.StartsUnit(row);

@@ -169,6 +169,7 @@ class TImportScheme {
   QList<TImportField> innerFields_;
   QVector<TImportMapRow> map_;
   WorkbookSheet sheet_;
+  int maxField_ = 0;  // the highest field number, the size of a row's slots
   bool hasSheet_ = false;
   bool readCancelled_ = false;
   QString readError_;
