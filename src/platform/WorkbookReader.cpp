@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <mutex>
 #include <exception>
 #include <memory>
@@ -149,6 +150,15 @@ class ZipPackage {
   ZipPackage& operator=(const ZipPackage&) = delete;
 
   bool Has(const QString& name) const { return Locate(name) >= 0; }
+
+  // The unpacked size the package states for a part (0 when it states none): a hint, never a limit.
+  qint64 StatedSize(const QString& name) const {
+    const zip_int64_t index = Locate(name);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return 0;
+    return static_cast<qint64>(std::min<zip_uint64_t>(stat.size, std::numeric_limits<qint64>::max()));
+  }
 
   // The unpacked part; fails when it is missing, damaged or larger than the cap.
   QByteArray Read(const QString& name) const {
@@ -489,7 +499,7 @@ class Workers {
     try {
       first_ = std::thread([this, count] {
         std::vector<std::thread> others;
-        for (int i = 1; i < count; ++i) {
+        for (int i = 1; i < count && !Closing(); ++i) {
           try {
             others.emplace_back([this] { Work(); });
           } catch (const std::system_error&) {
@@ -561,6 +571,11 @@ class Workers {
   }
 
  private:
+  bool Closing() {
+    const std::lock_guard lock(mutex_);
+    return closing_;
+  }
+
   void Work() {
     for (;;) {
       std::function<void()> job;
@@ -603,13 +618,15 @@ class OnceJob {
   std::latch finished_{1};
 };
 
+constexpr qsizetype MinPieceBytes = 16 * 1024;
+
 // How many threads a reading may use at most.
 int ThreadsToUse() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
 // How many pieces a part of `bytes` is worth: none below a size where threads cost more than they
 // save, and a few for each thread, so that one slow to start or busy holds up little.
 int PiecesFor(qsizetype bytes, const Workers& workers) {
-  constexpr qsizetype MinPieceBytes = 16 * 1024;
+  if (workers.Count() == 0) return 1;
   return static_cast<int>(std::min<qsizetype>(3 * (workers.Count() + 1), bytes / MinPieceBytes));
 }
 
@@ -1067,7 +1084,11 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
       sheetFailure = std::current_exception();
     }
   });
-  Workers workers(ThreadsToUse() - 1);  // after what its jobs use: it waits for them when it ends
+  // Threads only where the parts are large enough to be read in pieces.
+  qint64 stated = package.StatedSize(sheetPart);
+  for (const Relationship& rel : relationships)
+    if (rel.type == QLatin1String("sharedStrings")) stated += package.StatedSize(rel.target);
+  Workers workers(stated >= 2 * MinPieceBytes ? ThreadsToUse() - 1 : 0);  // after what its jobs use: it waits for them when it ends
   workers.Post([&unpack] { unpack.Run(); });
 
   QStringList sharedStrings;
