@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <QByteArray>
 #include <QFile>
@@ -44,11 +45,24 @@ void TakeHeapInLargePages() {
   free(grow);
 }
 
-// A small workbook of every kind of cell the reader meets, read once while the helper waits: the
-// first read of a process pays for the code it runs for the first time, which the user's read
-// then does not.
+// A workbook of every kind of cell the reader meets, read once while the helper waits: the first
+// read of a process pays for the code it runs for the first time and for the memory its threads
+// take, which the user's read then does not. Large enough to be read in pieces on every thread.
 void WarmUp() {
-  const char* const parts[][2] = {
+  constexpr int Rows = 4000;
+  QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  for (int i = 0; i < Rows; ++i) {
+    const QByteArray n = QByteArray::number(i + 1);
+    strings += "<si><t>\xe5\x90\x8d\xe7\xa7\xb0" + n + "</t></si>";
+    sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c><c r=\"B" + n +
+             "\"><v>12." + n + "</v></c><c r=\"C" + n + "\" s=\"1\"><v>45000</v></c><c r=\"D" + n +
+             "\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"E" + n + "\" t=\"b\"><v>1</v></c><c r=\"F" + n +
+             "\" t=\"str\"><f>1</f><v>y</v></c></row>";
+  }
+  strings += "<si><r><t>a</t></r><r><t>b</t></r></si></sst>";
+  sheet += "</sheetData></worksheet>";
+  const std::pair<const char*, QByteArray> parts[] = {
       {"_rels/.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -65,19 +79,12 @@ void WarmUp() {
        "Target=\"sharedStrings.xml\"/>"
        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
        "Target=\"styles.xml\"/></Relationships>"},
-      {"xl/sharedStrings.xml",
-       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>\xe5\x90\x8d\xe7\xa7\xb0</t></si>"
-       "<si><r><t>a</t></r><r><t>b</t></r></si></sst>"},
+      {"xl/sharedStrings.xml", strings},
       {"xl/styles.xml",
        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\">"
        "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/>"
        "<xf numFmtId=\"164\"/></cellXfs></styleSheet>"},
-      {"xl/worksheets/sheet1.xml",
-       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\"><v>12.5</v></c></row>"
-       "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45000</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
-       "<c r=\"C2\" t=\"b\"><v>1</v></c><c r=\"D2\" t=\"str\"><f>1</f><v>y</v></c></row>"
-       "</sheetData></worksheet>"},
+      {"xl/worksheets/sheet1.xml", sheet},
   };
   zip_error_t error;
   zip_error_init(&error);
@@ -89,9 +96,10 @@ void WarmUp() {
     return;
   }
   zip_source_keep(buffer);
-  for (const auto& part : parts) {
-    zip_source_t* data = zip_source_buffer(archive, part[1], std::strlen(part[1]), 0);
-    if (data && zip_file_add(archive, part[0], data, ZIP_FL_ENC_UTF_8) < 0) zip_source_free(data);
+  for (const auto& [name, bytes] : parts) {
+    // The texts outlive the archive: it is closed before they go.
+    zip_source_t* data = zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+    if (data && zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8) < 0) zip_source_free(data);
   }
   if (zip_close(archive) != 0) {
     zip_discard(archive);

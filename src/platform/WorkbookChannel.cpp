@@ -1,6 +1,7 @@
 #include "platform/WorkbookChannel.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
@@ -122,13 +123,27 @@ QByteArray EncodeWorkbookResult(const WorkbookReadResult& result) {
   quint32 cells = 0;
   for (int row = 0; row < result.sheet.RowCount(); ++row) cells += static_cast<quint32>(result.sheet.Row(row).size());
   PutNumber(out, cells);
+  // Written in place: each cell's row, column and length, then its text turned into UTF-8 straight
+  // into the answer (at most three bytes per UTF-16 unit), the length set once it is known.
+  qsizetype used = out.size();
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  const auto put = [&out, &used](quint32 value) {
+    qToLittleEndian(value, out.data() + used);
+    used += sizeof value;
+  };
   for (int row = 0; row < result.sheet.RowCount(); ++row) {
     for (const WorkbookCell& cell : result.sheet.Row(row)) {
-      PutNumber(out, static_cast<quint32>(row));
-      PutNumber(out, static_cast<quint32>(cell.column));
-      PutText(out, cell.text);
+      const qsizetype room = 3 * sizeof(quint32) + 3 * cell.text.size();
+      if (out.size() - used < room) out.resize(std::max(2 * out.size(), used + room + 4096));
+      put(static_cast<quint32>(row));
+      put(static_cast<quint32>(cell.column));
+      char* text = out.data() + used + sizeof(quint32);
+      char* end = utf8.appendToBuffer(text, cell.text);
+      put(static_cast<quint32>(end - text));
+      used = end - out.constData();
     }
   }
+  out.resize(used);
   out.append(EndMark);
   return out;
 }
