@@ -234,7 +234,10 @@ int RunWorkbookHelper(const QStringList& arguments) {
     std::fputs("usage: WorkbookReader [--limit=value ...] -- <workbook>\n", stderr);
     return 2;
   }
-  const QByteArray answer = EncodeWorkbookResult(ReadWorkbook(fileName, limits));
+  // The sheet is let go only after the answer is out: the program reads the answer while this
+  // process frees its memory and ends.
+  const WorkbookReadResult read = ReadWorkbook(fileName, limits);
+  const QByteArray answer = EncodeWorkbookResult(read);
   QFile out;
   if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) return 3;
   for (qsizetype done = 0; done < answer.size();) {
@@ -242,5 +245,8 @@ int RunWorkbookHelper(const QStringList& arguments) {
     if (written <= 0) return 3;
     done += written;
   }
+  out.close();
+  // The end of the answer, before the end of the process.
+  std::fclose(stdout);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -91,6 +92,25 @@ bool StillRunning(HelperProcess& helper) {
   return false;
 }
 
+// The program's environment, with the helper's memory backed by huge pages also in the arenas of
+// its reading threads (see TakeHeapInLargePages in the helper): its first touches of fresh memory
+// are what its reading waits for most.
+std::vector<QByteArray> HelperEnvironment() {
+  static const QByteArray Tunable = QByteArrayLiteral("glibc.malloc.hugetlb=1");
+  std::vector<QByteArray> environment;
+  bool tuned = false;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    QByteArray variable(*entry);
+    if (variable.startsWith("GLIBC_TUNABLES=")) {
+      variable += (variable.size() > 15 ? ":" : "") + Tunable;
+      tuned = true;
+    }
+    environment.push_back(std::move(variable));
+  }
+  if (!tuned) environment.push_back("GLIBC_TUNABLES=" + Tunable);
+  return environment;
+}
+
 // Starts the helper waiting for its request; `warm`: started ahead, it reads a small workbook of
 // its own first. posix_spawn, not fork: the program has threads and a
 // large heap, and the child only sets up its standard streams before it runs the helper.
@@ -126,8 +146,12 @@ bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QStri
   char waitArgument[] = "--wait";
   char warmArgument[] = "--warm";
   char* arguments[] = {path.data(), waitArgument, warm ? warmArgument : nullptr, nullptr};
+  std::vector<QByteArray> environment = HelperEnvironment();
+  std::vector<char*> variables;
+  for (QByteArray& variable : environment) variables.push_back(variable.data());
+  variables.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, arguments, environ);
+  const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, arguments, variables.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(requestPair[1]);
@@ -286,12 +310,22 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
   QByteArray answer;
   bool answerOpen = true;
   int status = 0;
+  WorkbookReadResult result;
+  bool decoded = false;
   for (;;) {
-    if (answerOpen) answerOpen = ReadAnswer(helper, answer);
-    // The answer cannot rightly be larger than what the helper may hold.
-    if (answer.size() > limits.maxMemoryBytes) {
-      EndHelper(helper);
-      return Failure(QStringLiteral("工作簿过大"));
+    if (answerOpen) {
+      answerOpen = ReadAnswer(helper, answer);
+      // The answer cannot rightly be larger than what the helper may hold.
+      if (answer.size() > limits.maxMemoryBytes) {
+        EndHelper(helper);
+        return Failure(QStringLiteral("工作簿过大"));
+      }
+      // Decoded while the helper ends; taken only once it ended well. The helper's "R" comes first
+      // unless it was heard while the helper waited.
+      if (!answerOpen && (helper.saidReady || answer.startsWith('R'))) {
+        if (!helper.saidReady) answer.remove(0, 1);
+        decoded = DecodeWorkbookResult(answer, limits, &result);
+      }
     }
     if (!answerOpen && helper.Started() && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid) helper.pid = -1;
     if (!answerOpen && !helper.Started()) break;
@@ -315,15 +349,7 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
     const int stepMs = !answerOpen && helper.exitFd < 0 ? 1 : PollMs;
     ::poll(waits, count, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, stepMs)));
   }
-  const bool heardReady = helper.saidReady;
   CloseHelper(helper);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Failure(DamagedText);
-  // The helper's "R" comes first unless it was heard while the helper waited.
-  if (!heardReady) {
-    if (!answer.startsWith('R')) return Failure(DamagedText);
-    answer.remove(0, 1);
-  }
-  WorkbookReadResult result;
-  if (!DecodeWorkbookResult(answer, limits, &result)) return Failure(DamagedText);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decoded) return Failure(DamagedText);
   return result;
 }
