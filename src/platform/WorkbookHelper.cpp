@@ -111,9 +111,9 @@ std::vector<QByteArray> HelperEnvironment() {
   return environment;
 }
 
-// Starts the helper waiting for its request; `warm`: started ahead, it reads a small workbook of
-// its own first. posix_spawn, not fork: the program has threads and a
-// large heap, and the child only sets up its standard streams before it runs the helper.
+// Starts the helper waiting for its request; `warm`: started ahead, it reads a workbook of its own
+// first. posix_spawn, not fork: the program has threads and a large heap, and the child only sets
+// up its standard streams before it runs the helper.
 bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QString* error) {
   int requestPair[2];
   int answerPipe[2];
