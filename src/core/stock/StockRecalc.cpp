@@ -361,9 +361,9 @@ class TStockRebuilder {
       lot.id = q.Int(2);
       lot.amountNull = q.IsNull(3);
       lot.amount = q.Double(3);
-      if (!q.IsNull(4)) lot.storedRetain = q.Double(4);
+      lot.storedRetain = q.OptionalDouble(4);
       lot.price = q.Double(5);
-      if (!q.IsNull(6)) lot.stockBillId = q.Int(6);
+      lot.stockBillId = q.OptionalInt(6);
       lot.isTransferLot = !q.IsNull(7);
       if (!q.IsNull(8)) lot.batchNo = q.Text(8);
       stream.Next();
@@ -394,7 +394,7 @@ class TStockRebuilder {
       line.detailId = q.Int(2);
       line.amount = q.Double(3);
       line.batchNo = q.Text(4);
-      if (!q.IsNull(5)) line.storedCost = q.Double(5);
+      line.storedCost = q.OptionalDouble(5);
       line.listCost = q.Double(6);
       s.lines->Next();
     }
