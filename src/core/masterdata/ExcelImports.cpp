@@ -174,8 +174,7 @@ void TGoodsImporter::ImportRow(const TImportRow& row) {
     } else if (number == UnitPrice) {
       // A plain number, anything else 0.
       const QString text = row.Text(UnitPrice);
-      double price = 0.0;
-      insert.Bind(at++, IsNumberText(text) && NumberTextValue(text, &price) ? RoundCurrency(price) : 0.0);
+      insert.Bind(at++, RoundCurrency(SafeStrToFloat(text)));
     } else {
       insert.Bind(at++, row.Value(number));  // an empty cell binds NULL
     }
