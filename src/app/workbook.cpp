@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     // Started ahead of the read: says it is loaded (with "--warm", after a first read of its own),
     // then takes its arguments from its standard input, each ended by a zero byte, until the
     // program closes it.
+    KeepWorkbookReadingThreads();
     if (argc == 3 && std::strcmp(argv[2], "--warm") == 0) WarmUp();
     if (write(STDOUT_FILENO, "R", 1) != 1) return 3;
     QByteArray request;

@@ -1,5 +1,7 @@
 #include "platform/WorkbookChannel.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -234,9 +236,10 @@ int RunWorkbookHelper(const QStringList& arguments) {
     std::fputs("usage: WorkbookReader [--limit=value ...] -- <workbook>\n", stderr);
     return 2;
   }
-  // The sheet is let go only after the answer is out: the program reads the answer while this
-  // process frees its memory and ends.
+  // The sheet is never let go: the program takes the answer as soon as it is whole, and the
+  // process ends at once after it.
   const WorkbookReadResult read = ReadWorkbook(fileName, limits);
+  EndWorkbookReadingThreads();
   const QByteArray answer = EncodeWorkbookResult(read);
   QFile out;
   if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) return 3;
@@ -248,5 +251,5 @@ int RunWorkbookHelper(const QStringList& arguments) {
   out.close();
   // The end of the answer, before the end of the process.
   std::fclose(stdout);
-  return 0;
+  _exit(0);
 }

@@ -18,7 +18,7 @@ QByteArray EncodeWorkbookResult(const WorkbookReadResult& result);
 // False when the data is not one whole, well-formed answer within the limits.
 bool DecodeWorkbookResult(const QByteArray& data, const WorkbookLimits& limits, WorkbookReadResult* result);
 
-// The helper's whole work: reads the file the arguments name and writes the answer to standard
-// output. Returns the process's exit status (0 also when the workbook could not be read: the
-// answer says why).
+// The helper's whole work: reads the file the arguments name, writes the answer to standard
+// output and ends the process with status 0 (also when the workbook could not be read: the answer
+// says why). Returns the exit status only when no answer could be written.
 int RunWorkbookHelper(const QStringList& arguments);

@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -28,6 +31,8 @@ extern char** environ;
 namespace {
 
 constexpr int PollMs = 40;
+// How long a helper that has answered may take to end before it is ended.
+constexpr int EndGraceMs = 5000;
 
 const QString DamagedText = QStringLiteral("工作簿已损坏");
 
@@ -79,6 +84,34 @@ void EndHelper(HelperProcess& helper) {
     ::kill(helper.pid, SIGKILL);
     int status = 0;
     Reap(helper, &status);
+  }
+  CloseHelper(helper);
+}
+
+// Lets a helper that has given its whole answer end on its own, and reaps it then, without the
+// caller waiting: one that has not ended within a while is ended.
+void LetHelperEnd(HelperProcess& helper) {
+  if (helper.Started()) {
+    const pid_t pid = helper.pid;
+    const int exitFd = std::exchange(helper.exitFd, -1);
+    try {
+      std::thread([pid, exitFd] {
+        if (exitFd >= 0) {
+          pollfd wait{exitFd, POLLIN, 0};
+          while (::poll(&wait, 1, EndGraceMs) < 0 && errno == EINTR) {
+          }
+          ::close(exitFd);
+        }
+        // Already ended this is a no-op; else it is ended now.
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+      helper.pid = -1;
+    } catch (const std::system_error&) {
+      if (exitFd >= 0) ::close(exitFd);
+      EndHelper(helper);
+    }
   }
   CloseHelper(helper);
 }
@@ -308,27 +341,28 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
 
   const QDeadlineTimer deadline(qint64(std::max(limits.maxSeconds, 0)) * 1000);
   QByteArray answer;
-  bool answerOpen = true;
-  int status = 0;
-  WorkbookReadResult result;
-  bool decoded = false;
   for (;;) {
-    if (answerOpen) {
-      answerOpen = ReadAnswer(helper, answer);
-      // The answer cannot rightly be larger than what the helper may hold.
-      if (answer.size() > limits.maxMemoryBytes) {
-        EndHelper(helper);
-        return Failure(QStringLiteral("工作簿过大"));
-      }
-      // Decoded while the helper ends; taken only once it ended well. The helper's "R" comes first
-      // unless it was heard while the helper waited.
-      if (!answerOpen && (helper.saidReady || answer.startsWith('R'))) {
-        if (!helper.saidReady) answer.remove(0, 1);
-        decoded = DecodeWorkbookResult(answer, limits, &result);
-      }
+    const bool answerOpen = ReadAnswer(helper, answer);
+    // The answer cannot rightly be larger than what the helper may hold.
+    if (answer.size() > limits.maxMemoryBytes) {
+      EndHelper(helper);
+      return Failure(QStringLiteral("工作簿过大"));
     }
-    if (!answerOpen && helper.Started() && ::waitpid(helper.pid, &status, WNOHANG) == helper.pid) helper.pid = -1;
-    if (!answerOpen && !helper.Started()) break;
+    if (!answerOpen) {
+      // The helper's "R" comes first unless it was heard while the helper waited.
+      const bool ready = helper.saidReady || answer.startsWith('R');
+      if (!helper.saidReady && ready) answer.remove(0, 1);
+      WorkbookReadResult result;
+      // A whole answer (its end mark included) is taken at once: the helper wrote it after its
+      // reading and does nothing after it but end, which it is left to do. Anything else is no
+      // answer: a helper that crashed, was stopped at a limit, or wrote something else.
+      if (ready && DecodeWorkbookResult(answer, limits, &result)) {
+        LetHelperEnd(helper);
+        return result;
+      }
+      EndHelper(helper);
+      return Failure(DamagedText);
+    }
     if (deadline.hasExpired()) {
       EndHelper(helper);
       return Failure(QStringLiteral("读取工作簿超过%1秒,已停止（工作簿过大或已损坏）").arg(limits.maxSeconds));
@@ -341,15 +375,7 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
     }
     // In short steps also without a caller to paint: a helper that floods its output is stopped at
     // the output limit, not after it filled memory until the deadline.
-    pollfd waits[2];
-    nfds_t count = 0;
-    if (answerOpen) waits[count++] = {helper.answer, POLLIN, 0};
-    if (helper.exitFd >= 0 && helper.Started()) waits[count++] = {helper.exitFd, POLLIN, 0};
-    // Without a way to hear the end, an ended output is followed by short looks.
-    const int stepMs = !answerOpen && helper.exitFd < 0 ? 1 : PollMs;
-    ::poll(waits, count, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, stepMs)));
+    pollfd wait{helper.answer, POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, PollMs)));
   }
-  CloseHelper(helper);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decoded) return Failure(DamagedText);
-  return result;
 }

@@ -1,5 +1,6 @@
 #include "platform/WorkbookReader.h"
 
+
 #include <freexl.h>
 #include <zip.h>
 
@@ -489,12 +490,11 @@ bool IsPlainPiece(const QByteArray& data, const PartSplit& split, qsizetype i) {
   return true;
 }
 
-// The threads of one reading: the sheet unpacks on one while the shared strings are read, then
-// the pieces of each large part are read on all. A job catches its own failures. Starting a thread
-// takes a while, so the first one starts the others while this one goes on reading.
-class Workers {
+// Threads that run posted jobs in turn until the pool is closed. Starting a thread takes a while,
+// so the first one starts the others while the caller goes on.
+class ThreadPool {
  public:
-  explicit Workers(int count) : count_(count) {
+  explicit ThreadPool(int count) : count_(count) {
     if (count <= 0) return;
     try {
       first_ = std::thread([this, count] {
@@ -513,20 +513,24 @@ class Workers {
       count_ = 0;  // no thread: the caller's thread does every job
     }
   }
-  ~Workers() {
+  ~ThreadPool() {
+    Close();
+    if (first_.joinable()) first_.join();  // after every job posted has run
+  }
+  // The threads end once the jobs posted have run.
+  void Close() {
     {
       const std::lock_guard lock(mutex_);
       closing_ = true;
     }
     wake_.notify_all();
-    if (first_.joinable()) first_.join();  // after every job posted has run
   }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
 
   int Count() const { return count_; }
 
-  // Runs the job on a worker, or at once on this thread when there is none.
+  // Runs the job on a thread of the pool, or at once on this thread when there is none.
   void Post(std::function<void()> job) {
     if (count_ == 0) {
       job();
@@ -537,37 +541,6 @@ class Workers {
       jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
-  }
-
-  // Runs job(0 .. count-1) on this thread and the workers, each taking the next piece left as it
-  // is free, so that workers still starting or busy hold nothing up; returns when all have run.
-  template <typename Job>
-  void RunAll(qsizetype count, const Job& job) {
-    struct Shared {
-      std::atomic<qsizetype> next = 0;
-      std::atomic<qsizetype> done = 0;
-      qsizetype count = 0;
-      std::function<void(qsizetype)> job;
-    };
-    const auto take = [](Shared& shared) {
-      for (qsizetype i; (i = shared.next.fetch_add(1)) < shared.count;) {
-        shared.job(i);
-        if (shared.done.fetch_add(1) + 1 == shared.count) shared.done.notify_all();
-      }
-    };
-    // A helper that starts late finds nothing left and touches only what it shares.
-    const auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->job = job;
-    for (qsizetype k = 1; k < std::min<qsizetype>(count, count_ + 1); ++k) {
-      try {
-        Post([shared, take] { take(*shared); });
-      } catch (...) {
-        break;  // this thread takes the rest
-      }
-    }
-    take(*shared);
-    for (qsizetype done = shared->done.load(); done < count; done = shared->done.load()) shared->done.wait(done);
   }
 
  private:
@@ -598,6 +571,90 @@ class Workers {
   bool closing_ = false;
 };
 
+// How many threads a reading may use at most.
+int ThreadsToUse() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
+
+// The pool kept for every reading of this process (KeepWorkbookReadingThreads), else none.
+std::atomic<ThreadPool*> keptPool = nullptr;
+
+// The threads of one reading: the sheet unpacks on one while the shared strings are read, then
+// the pieces of each large part are read on all. A job catches its own failures. The threads are
+// the kept pool's when the process keeps one, else the reading's own.
+class Workers {
+ public:
+  explicit Workers(int count) {
+    if (count <= 0) return;
+    pool_ = keptPool.load();
+    if (!pool_) {
+      own_ = std::make_unique<ThreadPool>(count);
+      pool_ = own_.get();
+    }
+  }
+  ~Workers() {
+    // Every job posted has run before what it uses goes.
+    for (qsizetype left = pending_->load(); left > 0; left = pending_->load()) pending_->wait(left);
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  int Count() const { return pool_ ? pool_->Count() : 0; }
+
+  // Runs the job on a worker, or at once on this thread when there is none.
+  void Post(std::function<void()> job) {
+    if (Count() == 0) {
+      job();
+      return;
+    }
+    ++*pending_;
+    try {
+      // The count outlives this object until the last job has told it.
+      pool_->Post([pending = pending_, job = std::move(job)] {
+        job();
+        if (pending->fetch_sub(1) == 1) pending->notify_all();
+      });
+    } catch (...) {
+      --*pending_;
+      throw;
+    }
+  }
+
+  // Runs job(0 .. count-1) on this thread and the workers, each taking the next piece left as it
+  // is free, so that workers still starting or busy hold nothing up; returns when all have run.
+  template <typename Job>
+  void RunAll(qsizetype count, const Job& job) {
+    struct Shared {
+      std::atomic<qsizetype> next = 0;
+      std::atomic<qsizetype> done = 0;
+      qsizetype count = 0;
+      std::function<void(qsizetype)> job;
+    };
+    const auto take = [](Shared& shared) {
+      for (qsizetype i; (i = shared.next.fetch_add(1)) < shared.count;) {
+        shared.job(i);
+        if (shared.done.fetch_add(1) + 1 == shared.count) shared.done.notify_all();
+      }
+    };
+    // A helper that starts late finds nothing left and touches only what it shares.
+    const auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->job = job;
+    for (qsizetype k = 1; k < std::min<qsizetype>(count, Count() + 1); ++k) {
+      try {
+        Post([shared, take] { take(*shared); });
+      } catch (...) {
+        break;  // this thread takes the rest
+      }
+    }
+    take(*shared);
+    for (qsizetype done = shared->done.load(); done < count; done = shared->done.load()) shared->done.wait(done);
+  }
+
+ private:
+  std::unique_ptr<ThreadPool> own_;  // joined after the wait above
+  ThreadPool* pool_ = nullptr;
+  std::shared_ptr<std::atomic<qsizetype>> pending_ = std::make_shared<std::atomic<qsizetype>>(0);
+};
+
 // A job done once, by a worker or by the thread that needs it first.
 class OnceJob {
  public:
@@ -619,9 +676,6 @@ class OnceJob {
 };
 
 constexpr qsizetype MinPieceBytes = 16 * 1024;
-
-// How many threads a reading may use at most.
-int ThreadsToUse() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
 // How many pieces a part of `bytes` is worth: none below a size where threads cost more than they
 // save, and a few for each thread, so that one slow to start or busy holds up little.
@@ -1221,6 +1275,19 @@ QString WorkbookNumberText(double value) {
   if (value == 0) return QStringLiteral("0");
   if (std::fabs(value) < 1e21) return QString::number(value, 'f', QLocale::FloatingPointShortest);
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void KeepWorkbookReadingThreads() {
+  if (keptPool.load()) return;
+  // Lives as long as the process: its threads wait for work until the process ends.
+  auto* pool = new ThreadPool(ThreadsToUse() - 1);
+  ThreadPool* none = nullptr;
+  if (!keptPool.compare_exchange_strong(none, pool)) delete pool;
+}
+
+void EndWorkbookReadingThreads() {
+  // Not waited for: the process ends soon, and with fewer threads to end then.
+  if (ThreadPool* pool = keptPool.exchange(nullptr)) pool->Close();
 }
 
 WorkbookReadResult ReadWorkbook(const QString& fileName, const WorkbookLimits& limits) {

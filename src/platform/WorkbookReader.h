@@ -89,6 +89,13 @@ struct WorkbookReadResult {
 
 WorkbookReadResult ReadWorkbook(const QString& fileName, const WorkbookLimits& limits = {});
 
+// Every later reading of this process uses one set of threads, started now and kept until the
+// process ends (the helper, which reads a workbook of its own before the user's): a reading then
+// neither waits for its threads to start nor for them to end.
+void KeepWorkbookReadingThreads();
+// The kept threads end (without being waited for) after what they run; later readings start their own.
+void EndWorkbookReadingThreads();
+
 // The column's letters as in a cell reference: 0 → "A", 26 → "AA".
 QString WorkbookColumnName(int column);
 // Text of a number as a cell shows it without format: the shortest text that reads back exactly.

@@ -131,6 +131,37 @@ TEST_F(WorkbookHelper, AHelperThatHangsCrashesFloodsOrBabblesIsEnded) {
   EXPECT_EQ(missing.error, "缺少读取Excel文件的程序WorkbookReader");
 }
 
+// A whole answer is the reading's result as soon as it is out: the caller does not wait for the
+// helper to end, nor asks how it ended.
+TEST_F(WorkbookHelper, AWholeAnswerIsTakenWithoutWaitingForTheHelpersEnd) {
+  const QString file = folder_.File("goods.xlsx");
+  ASSERT_TRUE(WriteSheetFile(file, {{"名称", "单价"}, {"螺丝 M3", 12.5}}));
+  const WorkbookReadResult read = ReadWorkbook(file);
+  ASSERT_TRUE(read.ok);
+  const QString answer = folder_.File("answer.bin");
+  ASSERT_TRUE(WriteFileBytes(answer, "R" + EncodeWorkbookResult(read)));
+  WorkbookLimits limits;
+  limits.maxSeconds = 30;
+  const QByteArray send = "cat '" + QFile::encodeName(answer) + "'\n";
+  const struct {
+    const char* what;
+    QByteArray body;
+  } cases[] = {
+      {"lingers", send + "exec sleep 30 >&-"},
+      {"ends badly", send + "exec >&-\nkill -SEGV $$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWorkbookHelperProgram(Script(QStringLiteral("helper.sh"), c.body));
+    QElapsedTimer clock;
+    clock.start();
+    const WorkbookReadResult taken = ReadWorkbookApart(file, limits);
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(taken.ok) << taken.error.toStdString();
+    EXPECT_EQ(Cells(taken.sheet), Cells(read.sheet));
+  }
+}
+
 // A helper started while the user chooses the file reads as a fresh one, under the limits of the
 // read it is given; one of another program is ended, not used.
 TEST_F(WorkbookHelper, AHelperStartedAheadReadsUnderTheLimitsOfItsRead) {
