@@ -31,6 +31,7 @@ extern char** environ;
 namespace {
 
 constexpr int PollMs = 40;
+constexpr int AnswerPipeBytes = 1 << 20;
 // How long a helper that has answered may take to end before it is ended.
 constexpr int EndGraceMs = 5000;
 
@@ -199,6 +200,9 @@ bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QStri
   helper->request = requestPair[0];
   helper->answer = answerPipe[0];
   ::fcntl(helper->answer, F_SETFL, ::fcntl(helper->answer, F_GETFL) | O_NONBLOCK);
+  // Room for a common answer at once, so that the helper does not wait for each 64 KB to be read
+  // (the system's cap holds; a smaller pipe only costs time).
+  ::fcntl(helper->answer, F_SETPIPE_SZ, AnswerPipeBytes);
   helper->exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   helper->saidReady = false;
   helper->program = program;

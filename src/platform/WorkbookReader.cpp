@@ -1,6 +1,5 @@
 #include "platform/WorkbookReader.h"
 
-
 #include <freexl.h>
 #include <zip.h>
 
@@ -17,10 +16,11 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <latch>
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <exception>
@@ -490,11 +490,25 @@ bool IsPlainPiece(const QByteArray& data, const PartSplit& split, qsizetype i) {
   return true;
 }
 
+// Waits until `value` reaches `target`, first busily for a while: a thread put to sleep may take a
+// good part of a millisecond to be woken on some machines, and the waits of a reading are short.
+void WaitUntilReached(const std::atomic<qsizetype>& value, qsizetype target) {
+  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  for (qsizetype now = value.load(); now < target; now = value.load()) {
+    if (std::chrono::steady_clock::now() < spinUntil) {
+      std::this_thread::yield();
+    } else {
+      value.wait(now);
+    }
+  }
+}
+
 // Threads that run posted jobs in turn until the pool is closed. Starting a thread takes a while,
 // so the first one starts the others while the caller goes on.
 class ThreadPool {
  public:
-  explicit ThreadPool(int count) : count_(count) {
+  // `prepare` runs first on each thread.
+  explicit ThreadPool(int count, std::function<void()> prepare = {}) : count_(count), prepare_(std::move(prepare)) {
     if (count <= 0) return;
     try {
       first_ = std::thread([this, count] {
@@ -539,36 +553,76 @@ class ThreadPool {
     {
       const std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
     }
+    StayBusy(BusyAfterPost);
     wake_.notify_one();
   }
 
+  // Has every thread look for work busily until `span` after now (and after each job posted):
+  // a job posted meanwhile starts without waiting for a thread to be woken, which on some machines
+  // takes a good part of a millisecond. For a reading about to start.
+  void Rouse(std::chrono::microseconds span) {
+    if (count_ == 0) return;
+    StayBusy(span);
+    {
+      const std::lock_guard lock(mutex_);
+      ++rousals_;
+    }
+    wake_.notify_all();
+  }
+
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds BusyAfterPost{2000};
+
+  static qint64 Now() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(); }
+
+  void StayBusy(std::chrono::microseconds span) {
+    const qint64 until = Now() + span.count();
+    qint64 seen = busyUntil_.load(std::memory_order_relaxed);
+    while (seen < until && !busyUntil_.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
+    }
+  }
+
   bool Closing() {
     const std::lock_guard lock(mutex_);
     return closing_;
   }
 
   void Work() {
+    if (prepare_) prepare_();
+    quint64 rousals = 0;
     for (;;) {
+      while (queued_.load(std::memory_order_acquire) == 0 && Now() < busyUntil_.load(std::memory_order_relaxed))
+        std::this_thread::yield();
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        wake_.wait(lock, [&] { return closing_ || !jobs_.empty() || rousals != rousals_; });
+        rousals = rousals_;
+        if (jobs_.empty()) {
+          if (closing_) return;
+          continue;  // roused: looks for work busily
+        }
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        queued_.fetch_sub(1, std::memory_order_relaxed);
       }
       job();
     }
   }
 
   int count_;
+  std::function<void()> prepare_;
   std::thread first_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool closing_ = false;
+  quint64 rousals_ = 0;
+  std::atomic<qsizetype> queued_ = 0;     // jobs waiting, read without the lock
+  std::atomic<qint64> busyUntil_ = 0;     // Now() until which idle threads look for work busily
 };
 
 // How many threads a reading may use at most.
@@ -585,6 +639,7 @@ class Workers {
   explicit Workers(int count) {
     if (count <= 0) return;
     pool_ = keptPool.load();
+    if (pool_) pool_->Rouse(std::chrono::milliseconds(5));
     if (!pool_) {
       own_ = std::make_unique<ThreadPool>(count);
       pool_ = own_.get();
@@ -618,38 +673,59 @@ class Workers {
     }
   }
 
-  // Runs job(0 .. count-1) on this thread and the workers, each taking the next piece left as it
-  // is free, so that workers still starting or busy hold nothing up; returns when all have run.
-  template <typename Job>
-  void RunAll(qsizetype count, const Job& job) {
+  // Jobs job(0 .. count-1), started on the workers by Start; Finish has the caller take the ones
+  // left and waits for all.
+  class Batch {
+    friend class Workers;
     struct Shared {
       std::atomic<qsizetype> next = 0;
       std::atomic<qsizetype> done = 0;
       qsizetype count = 0;
       std::function<void(qsizetype)> job;
     };
-    const auto take = [](Shared& shared) {
-      for (qsizetype i; (i = shared.next.fetch_add(1)) < shared.count;) {
-        shared.job(i);
-        if (shared.done.fetch_add(1) + 1 == shared.count) shared.done.notify_all();
-      }
-    };
-    // A helper that starts late finds nothing left and touches only what it shares.
-    const auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->job = job;
-    for (qsizetype k = 1; k < std::min<qsizetype>(count, Count() + 1); ++k) {
+    std::shared_ptr<Shared> shared_;
+  };
+
+  // Each worker takes the next job left as it is free, so that workers still starting or busy hold
+  // nothing up; the jobs may use what the caller holds until Finish returns.
+  Batch Start(qsizetype count, std::function<void(qsizetype)> job) {
+    Batch batch;
+    // A worker that starts late finds nothing left and touches only what it shares.
+    batch.shared_ = std::make_shared<Batch::Shared>();
+    batch.shared_->count = count;
+    batch.shared_->job = std::move(job);
+    // Not counted as the reading's own jobs: they use nothing but what they share.
+    for (qsizetype k = 0; k < std::min<qsizetype>(count, Count()); ++k) {
       try {
-        Post([shared, take] { take(*shared); });
+        pool_->Post([shared = batch.shared_] { Take(*shared); });
       } catch (...) {
-        break;  // this thread takes the rest
+        break;  // the caller takes the rest
       }
     }
-    take(*shared);
-    for (qsizetype done = shared->done.load(); done < count; done = shared->done.load()) shared->done.wait(done);
+    return batch;
+  }
+
+  void Finish(Batch& batch) {
+    Batch::Shared& shared = *batch.shared_;
+    Take(shared);
+    WaitUntilReached(shared.done, shared.count);
+  }
+
+  // Runs job(0 .. count-1) on this thread and the workers; returns when all have run.
+  template <typename Job>
+  void RunAll(qsizetype count, const Job& job) {
+    Batch batch = Start(count, job);
+    Finish(batch);
   }
 
  private:
+  static void Take(Batch::Shared& shared) {
+    for (qsizetype i; (i = shared.next.fetch_add(1)) < shared.count;) {
+      shared.job(i);
+      if (shared.done.fetch_add(1) + 1 == shared.count) shared.done.notify_all();
+    }
+  }
+
   std::unique_ptr<ThreadPool> own_;  // joined after the wait above
   ThreadPool* pool_ = nullptr;
   std::shared_ptr<std::atomic<qsizetype>> pending_ = std::make_shared<std::atomic<qsizetype>>(0);
@@ -662,17 +738,18 @@ class OnceJob {
   void Run() {
     if (claimed_.exchange(true)) return;
     job_();
-    finished_.count_down();
+    finished_.store(1);
+    finished_.notify_all();
   }
   void Wait() {
     Run();
-    finished_.wait();
+    WaitUntilReached(finished_, 1);
   }
 
  private:
   std::function<void()> job_;
   std::atomic<bool> claimed_ = false;
-  std::latch finished_{1};
+  std::atomic<qsizetype> finished_ = 0;
 };
 
 constexpr qsizetype MinPieceBytes = 16 * 1024;
@@ -710,27 +787,50 @@ class ItemCount {
   const std::atomic<bool>* stop_;
 };
 
-// Reads the pieces of `data` (or nothing when it is not worth it or not plainly safe): `parse` reads
-// piece i from a reader given to it; true when every piece was read.
-template <typename Parse>
-bool ReadInPieces(Workers& workers, const QByteArray& data, const PartSplit& split, const Parse& parse) {
-  std::atomic<bool> stop = false;
-  std::vector<char> done(static_cast<size_t>(split.cuts.size()), 0);
-  workers.RunAll(split.cuts.size(), [&](qsizetype i) {
-    try {
-      if (stop.load(std::memory_order_relaxed) || !IsPlainPiece(data, split, i)) throw ReadWhole{};
-      const bool last = i + 1 == split.cuts.size();
-      PartDevice device(split.head, PieceBody(data, split, i), last ? QByteArrayView() : QByteArrayView(split.closing));
-      QXmlStreamReader xml(&device);
-      parse(i, xml, &stop);
-      done[static_cast<size_t>(i)] = 1;
-    } catch (...) {
-      // Any failure, the file's or the machine's, is left to the whole reading.
-      stop.store(true, std::memory_order_relaxed);
-    }
-  });
-  return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
-}
+// Reads the pieces of `data` on the workers: `parse` reads piece i from a reader given to it.
+// Started at once; Finish is true when every piece was read (any failure, the file's or the
+// machine's, is left to the whole reading).
+class PieceReading {
+ public:
+  PieceReading() = default;
+  PieceReading(const PieceReading&) = delete;
+  PieceReading& operator=(const PieceReading&) = delete;
+  ~PieceReading() {
+    if (workers_) workers_->Finish(batch_);
+  }
+
+  // `data`, `split` and what `parse` uses stay until Finish.
+  template <typename Parse>
+  void Start(Workers& workers, const QByteArray& data, const PartSplit& split, Parse parse) {
+    done_.assign(static_cast<size_t>(split.cuts.size()), 0);
+    batch_ = workers.Start(split.cuts.size(), [this, &data, &split, parse](qsizetype i) {
+      try {
+        if (stop_.load(std::memory_order_relaxed) || !IsPlainPiece(data, split, i)) throw ReadWhole{};
+        const bool last = i + 1 == split.cuts.size();
+        PartDevice device(split.head, PieceBody(data, split, i), last ? QByteArrayView() : QByteArrayView(split.closing));
+        QXmlStreamReader xml(&device);
+        parse(i, xml, &stop_);
+        done_[static_cast<size_t>(i)] = 1;
+      } catch (...) {
+        stop_.store(true, std::memory_order_relaxed);
+      }
+    });
+    workers_ = &workers;
+  }
+
+  bool Finish() {
+    if (!workers_) return false;
+    workers_->Finish(batch_);
+    workers_ = nullptr;
+    return std::all_of(done_.begin(), done_.end(), [](char d) { return d != 0; });
+  }
+
+ private:
+  Workers* workers_ = nullptr;
+  Workers::Batch batch_;
+  std::atomic<bool> stop_ = false;
+  std::vector<char> done_;
+};
 
 // ---- Shared strings ----
 
@@ -747,36 +847,59 @@ void ParseSharedStrings(QXmlStreamReader& xml, const QString& part, const Workbo
   CheckXml(xml, part);
 }
 
-QStringList ReadSharedStrings(Workers& workers, const QByteArray& data, const QString& part, const WorkbookLimits& limits) {
-  PartSplit split;
-  if (PlanSplit(data, QLatin1StringView("sst"), QLatin1StringView("si"), {QLatin1StringView("si")}, PiecesFor(data.size(), workers), false,
-                &split)) {
-    std::vector<QStringList> pieces(static_cast<size_t>(split.cuts.size()));
-    std::atomic<qint64> shared = 0;
-    const bool read = ReadInPieces(workers, data, split, [&](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
-      ItemCount count(limits.maxCells, &shared, stop);
-      ParseSharedStrings(xml, part, limits, count, pieces[static_cast<size_t>(i)]);
+// The shared strings, read in pieces on the workers while the caller goes on (Start), else whole
+// (Finish).
+class SharedStringsReading {
+ public:
+  SharedStringsReading(const QByteArray& data, const QString& part, const WorkbookLimits& limits) : data_(data), part_(part), limits_(limits) {}
+
+  void Start(Workers& workers) {
+    if (!PlanSplit(data_, QLatin1StringView("sst"), QLatin1StringView("si"), {QLatin1StringView("si")}, PiecesFor(data_.size(), workers),
+                   false, &split_))
+      return;
+    pieces_.resize(static_cast<size_t>(split_.cuts.size()));
+    reading_.Start(workers, data_, split_, [this](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
+      ItemCount count(limits_.maxCells, &count_, stop);
+      ParseSharedStrings(xml, part_, limits_, count, pieces_[static_cast<size_t>(i)]);
     });
-    if (read) {
+  }
+
+  QStringList Finish() {
+    if (reading_.Finish()) {
       QStringList strings;
       qsizetype total = 0;
-      for (const QStringList& piece : pieces) total += piece.size();
-      if (total <= limits.maxCells) {
+      for (const QStringList& piece : pieces_) total += piece.size();
+      if (total <= limits_.maxCells) {
         strings.reserve(total);
-        for (QStringList& piece : pieces) {
+        for (QStringList& piece : pieces_) {
           strings.append(std::move(piece));
           piece = QStringList();
         }
         return strings;
       }
     }
+    QStringList strings;
+    ItemCount count(limits_.maxCells, nullptr, nullptr);
+    PartDevice device(data_);
+    QXmlStreamReader xml(&device);
+    ParseSharedStrings(xml, part_, limits_, count, strings);
+    return strings;
   }
-  QStringList strings;
-  ItemCount count(limits.maxCells, nullptr, nullptr);
-  PartDevice device(data);
-  QXmlStreamReader xml(&device);
-  ParseSharedStrings(xml, part, limits, count, strings);
-  return strings;
+
+ private:
+  const QByteArray& data_;
+  const QString& part_;
+  const WorkbookLimits& limits_;
+  PartSplit split_;
+  std::vector<QStringList> pieces_;
+  std::atomic<qint64> count_ = 0;
+  PieceReading reading_;  // last: waited for before the rest goes
+};
+
+QStringList ReadSharedStrings(Workers& workers, const QByteArray& data, const QString& part, const WorkbookLimits& limits) {
+  SharedStringsReading reading(data, part, limits);
+  reading.Start(workers);
+  return reading.Finish();
 }
 
 // Which cell formats (by their index in cellXfs) show dates.
@@ -857,6 +980,8 @@ struct SheetContext {
   bool date1904;
   const WorkbookLimits& limits;
   QString part;
+  // The strings are still being read: a shared-string cell is placed with its index (Resolve).
+  bool sharedLater = false;
 };
 
 // A cell that holds a value, as the reading met it.
@@ -864,6 +989,7 @@ struct PlacedCell {
   int row;
   int column;
   QString text;
+  int shared = -1;  // a shared string's index, its text not yet taken
 };
 
 // The cells a whole sheet or a piece of it puts: first in document order, then (Arrange) as rows.
@@ -873,10 +999,25 @@ struct SheetCells {
   int rows = 0;  // past the last row met
   QVector<QVector<WorkbookCell>> arranged;  // rows from firstRow, when arranged
 
-  void Put(int row, int column, QString&& text) {
+  void Put(int row, int column, QString&& text, int shared = -1) {
     if (cells.empty() || row < firstRow) firstRow = row;
     rows = std::max(rows, row + 1);
-    cells.push_back({row, column, std::move(text)});
+    cells.push_back({row, column, std::move(text), shared});
+  }
+
+  // The texts of the cells placed with a shared string's index. False where the reading with the
+  // strings at hand would have gone otherwise (an index out of range, an empty string that places
+  // no cell, a string too long): the whole reading then says what it meets first.
+  bool Resolve(const QStringList& strings, const WorkbookLimits& limits) {
+    for (PlacedCell& cell : cells) {
+      if (cell.shared < 0) continue;
+      if (cell.shared >= strings.size()) return false;
+      const QString& text = strings.at(cell.shared);
+      if (text.isEmpty() || text.size() > limits.maxCellChars) return false;
+      cell.text = text;
+      cell.shared = -1;
+    }
+    return true;
   }
 
   // Makes rows of the cells, a later cell in a place taking it over, unless the rows would be
@@ -1016,6 +1157,12 @@ void ParseSheetCells(QXmlStreamReader& xml, const SheetContext& context, bool fi
       } else if (type == CellType::Shared) {
         bool ok = false;
         const int index = SharedIndex(QStringView(value).trimmed(), &ok);
+        if (context.sharedLater) {
+          if (!ok || index < 0) throw ReadWhole{};
+          if (!count.Add()) Fail(QStringLiteral("工作簿中有值的单元格超过%1个").arg(limits.maxCells));
+          out.Put(row, column, QString(), index);
+          continue;
+        }
         if (!ok || index < 0 || index >= context.sharedStrings.size())
           Fail(DamagedPart(QStringLiteral("共享字符串序号%1超出范围").arg(QStringView(value).left(20))));
         text = context.sharedStrings.at(index);
@@ -1059,36 +1206,80 @@ void PutCells(std::vector<SheetCells>& pieces, WorkbookSheet& sheet) {
   sheet.SetRows(std::move(grid));
 }
 
-void ReadSheetData(Workers& workers, const QByteArray& data, const SheetContext& context, WorkbookSheet& sheet) {
-  const WorkbookLimits& limits = context.limits;
-  {
-    PartSplit split;
-    if (PlanSplit(data, QLatin1StringView("sheetData"), QLatin1StringView("row"), {QLatin1StringView("row"), QLatin1StringView("c")},
-                  PiecesFor(data.size(), workers), true, &split)) {
-      std::vector<SheetCells> pieces(static_cast<size_t>(split.cuts.size()));
-      std::atomic<qint64> shared = 0;
-      std::atomic<qint64> cells = 0;
-      const bool read = ReadInPieces(workers, data, split, [&](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
-        ItemCount count(limits.maxCells, &shared, stop);
-        SheetCells& piece = pieces[static_cast<size_t>(i)];
-        ParseSheetCells(xml, context, i == 0, count, piece);
-        cells += static_cast<qint64>(piece.cells.size());
-        piece.Arrange();
-      });
-      if (read && cells <= limits.maxCells) {
-        PutCells(pieces, sheet);
+// The sheet's cells: read in pieces on the workers (Start; without the shared strings while they
+// are still being read), else whole (Finish, given the strings).
+class SheetDataReading {
+ public:
+  SheetDataReading(const QByteArray& data, const QVector<bool>& dateStyles, bool date1904, const WorkbookLimits& limits, const QString& part)
+      : data_(data), dateStyles_(dateStyles), date1904_(date1904), limits_(limits), part_(part) {}
+
+  void Start(Workers& workers, const QStringList* sharedStrings) {
+    workers_ = &workers;
+    if (!PlanSplit(data_, QLatin1StringView("sheetData"), QLatin1StringView("row"), {QLatin1StringView("row"), QLatin1StringView("c")},
+                   PiecesFor(data_.size(), workers), true, &split_))
+      return;
+    pieces_.resize(static_cast<size_t>(split_.cuts.size()));
+    sharedLater_ = !sharedStrings;
+    if (sharedStrings) strings_ = sharedStrings;
+    reading_.Start(workers, data_, split_, [this](qsizetype i, QXmlStreamReader& xml, const std::atomic<bool>* stop) {
+      ItemCount count(limits_.maxCells, &count_, stop);
+      SheetCells& piece = pieces_[static_cast<size_t>(i)];
+      const SheetContext context{sharedLater_ ? NoStrings() : *strings_, dateStyles_, date1904_, limits_, part_, sharedLater_};
+      ParseSheetCells(xml, context, i == 0, count, piece);
+      cells_ += static_cast<qint64>(piece.cells.size());
+      if (!sharedLater_) piece.Arrange();
+    });
+  }
+
+  void Finish(const QStringList& sharedStrings, WorkbookSheet& sheet) {
+    if (reading_.Finish() && cells_ <= limits_.maxCells) {
+      std::atomic<bool> resolved = true;
+      if (sharedLater_) {
+        workers_->RunAll(static_cast<qsizetype>(pieces_.size()), [&](qsizetype i) {
+          SheetCells& piece = pieces_[static_cast<size_t>(i)];
+          try {
+            if (!piece.Resolve(sharedStrings, limits_)) throw ReadWhole{};
+            piece.Arrange();
+          } catch (...) {
+            resolved = false;
+          }
+        });
+      }
+      if (resolved) {
+        PutCells(pieces_, sheet);
         return;
       }
     }
+    pieces_.clear();
+    std::vector<SheetCells> whole(1);
+    ItemCount count(limits_.maxCells, nullptr, nullptr);
+    PartDevice device(data_);
+    QXmlStreamReader xml(&device);
+    ParseSheetCells(xml, {sharedStrings, dateStyles_, date1904_, limits_, part_}, true, count, whole.front());
+    whole.front().Arrange();
+    PutCells(whole, sheet);
   }
-  std::vector<SheetCells> whole(1);
-  ItemCount count(limits.maxCells, nullptr, nullptr);
-  PartDevice device(data);
-  QXmlStreamReader xml(&device);
-  ParseSheetCells(xml, context, true, count, whole.front());
-  whole.front().Arrange();
-  PutCells(whole, sheet);
-}
+
+ private:
+  static const QStringList& NoStrings() {
+    static const QStringList none;
+    return none;
+  }
+
+  const QByteArray& data_;
+  const QVector<bool>& dateStyles_;
+  bool date1904_;
+  const WorkbookLimits& limits_;
+  const QString& part_;
+  const QStringList* strings_ = &NoStrings();
+  bool sharedLater_ = false;
+  Workers* workers_ = nullptr;
+  PartSplit split_;
+  std::vector<SheetCells> pieces_;
+  std::atomic<qint64> count_ = 0;
+  std::atomic<qint64> cells_ = 0;
+  PieceReading reading_;  // last: waited for before the rest goes
+};
 
 WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
   ZipPackage package(data, limits);
@@ -1145,18 +1336,75 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
   Workers workers(stated >= 2 * MinPieceBytes ? ThreadsToUse() - 1 : 0);  // after what its jobs use: it waits for them when it ends
   workers.Post([&unpack] { unpack.Run(); });
 
+  const Relationship* sharedRel = nullptr;
+  const Relationship* stylesRel = nullptr;
+  int sharedParts = 0;
+  int stylesParts = 0;
+  for (const Relationship& rel : relationships) {
+    if (rel.type == QLatin1String("sharedStrings")) {
+      sharedRel = &rel;
+      ++sharedParts;
+    } else if (rel.type == QLatin1String("styles")) {
+      stylesRel = &rel;
+      ++stylesParts;
+    }
+  }
   QStringList sharedStrings;
   QVector<bool> dateStyles;
+  WorkbookSheet sheet;
+  sheet.SetName(firstSheetName);
+  SheetDataReading sheetReading(sheetData, dateStyles, date1904, limits, sheetPart);
+  if (sharedParts != 1 || stylesParts > 1) {
+    // The parts one after another.
+    for (const Relationship& rel : relationships) {
+      if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(workers, package.Read(rel.target), rel.target, limits);
+      else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package.Read(rel.target), rel.target);
+    }
+  unpack.Wait();
+    if (sheetFailure) std::rethrow_exception(sheetFailure);
+    sheetReading.Start(workers, &sharedStrings);
+    sheetReading.Finish(sharedStrings, sheet);
+    return sheet;
+  }
+
+  // The sheet's pieces are read while the shared strings are (the styles, small, first: numbers
+  // need them). The failures count as if the parts were read one after another in the order of
+  // their relationships, then the sheet.
+  std::exception_ptr stylesFailure;
+  if (stylesRel) {
+    try {
+      dateStyles = ReadDateStyles(package.Read(stylesRel->target), stylesRel->target);
+    } catch (...) {
+      stylesFailure = std::current_exception();
+    }
+  }
+  std::exception_ptr sharedFailure;
+  QByteArray sharedData;
+  try {
+    sharedData = package.Read(sharedRel->target);
+  } catch (...) {
+    sharedFailure = std::current_exception();
+  }
+  SharedStringsReading stringsReading(sharedData, sharedRel->target, limits);
+  if (!sharedFailure) stringsReading.Start(workers);
+  if (!sharedFailure && !stylesFailure) {
+    unpack.Wait();
+    if (!sheetFailure) sheetReading.Start(workers, nullptr);
+  }
+  if (!sharedFailure) {
+    try {
+      sharedStrings = stringsReading.Finish();
+    } catch (...) {
+      sharedFailure = std::current_exception();
+    }
+  }
   for (const Relationship& rel : relationships) {
-    if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(workers, package.Read(rel.target), rel.target, limits);
-    else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package.Read(rel.target), rel.target);
+    if (&rel == sharedRel && sharedFailure) std::rethrow_exception(sharedFailure);
+    if (&rel == stylesRel && stylesFailure) std::rethrow_exception(stylesFailure);
   }
   unpack.Wait();
   if (sheetFailure) std::rethrow_exception(sheetFailure);
-
-  WorkbookSheet sheet;
-  sheet.SetName(firstSheetName);
-  ReadSheetData(workers, sheetData, {sharedStrings, dateStyles, date1904, limits, sheetPart}, sheet);
+  sheetReading.Finish(sharedStrings, sheet);
   return sheet;
 }
 
@@ -1279,8 +1527,19 @@ QString WorkbookNumberText(double value) {
 
 void KeepWorkbookReadingThreads() {
   if (keptPool.load()) return;
-  // Lives as long as the process: its threads wait for work until the process ends.
-  auto* pool = new ThreadPool(ThreadsToUse() - 1);
+  // Lives as long as the process: its threads wait for work until the process ends. Each takes the
+  // memory it reads in at once: glibc gives each thread a heap of its own that grows a page at a
+  // time, and on some machines each first touch of a page costs tens of microseconds. Taken in one
+  // step (and freed into the thread's heap, which is not trimmed below the helper's threshold), it
+  // is backed by huge pages and touched once, before the user's read.
+  auto* pool = new ThreadPool(ThreadsToUse() - 1, [] {
+    constexpr size_t Heap = 4u << 20;
+    if (void* block = std::malloc(Heap)) {
+      std::memset(block, 0, Heap);
+      asm volatile("" : : "r"(block) : "memory");  // the touch is the point: kept
+      std::free(block);
+    }
+  });
   ThreadPool* none = nullptr;
   if (!keptPool.compare_exchange_strong(none, pool)) delete pool;
 }

@@ -387,6 +387,10 @@ TEST_F(WorkbookReaderTest, ALargeSheetReadsTheSameHoweverItIsWritten) {
       {"a prefixed row", With([](LargeSheetOptions& o) { o.prefixedRow = true; })},
       {"rows without references", With([](LargeSheetOptions& o) { o.rowReferences = false; })},
       {"cells without references", With([](LargeSheetOptions& o) { o.cellReferences = false; })},
+      {"an empty shared string, which places no cell", With([](LargeSheetOptions& o) {
+         o.lastString = "<si><t></t></si>";
+         o.inside = "<row r=\"9\"><c r=\"I9\" t=\"s\"><v>" + QByteArray::number(LargeStrings) + "</v></c></row>";
+       })},
       {"no references, one only seemingly", With([](LargeSheetOptions& o) {
          o.rowReferences = false;
          o.cellReferences = false;
