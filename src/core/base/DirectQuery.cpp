@@ -67,6 +67,7 @@ DirectQuery& DirectQuery::Cached(const QString& sql, const QString& connection) 
     // A statement the driver finalised at a close is prepared again.
     if (StatementOf(found->second->owner_) == found->second->stmt_ && found->second->stmt_) {
       found->second->Reset();
+      found->second->checked_ = true;
       return *found->second;
     }
     cache.erase(found);
@@ -91,8 +92,10 @@ DirectQuery& DirectQuery::BindValues(const QVariantList& values) {
 }
 
 sqlite3_stmt* DirectQuery::Statement() {
-  // Checked at every start: the connection may have been closed since.
+  // Checked once for every run: the connection may have been closed since the last.
+  if (checked_) return stmt_;
   if (StatementOf(owner_) != stmt_ || !stmt_) throw DbError(QStringLiteral("数据库未连接!"));
+  checked_ = true;
   return stmt_;
 }
 
@@ -101,6 +104,7 @@ void DirectQuery::Fail(int code) {
   const QString database = QString::fromUtf8(sqlite3_errmsg(db));
   sqlite3_reset(stmt_);
   running_ = false;
+  checked_ = false;
   const QString text = database + QLatin1Char(' ') + QLatin1String(FetchFailedText);
   qWarning().noquote() << "SQL failed:" << sql_ << text;
   throw DbError::OfDriver(code, text);
@@ -169,6 +173,7 @@ bool DirectQuery::Next() {
   if (rc != SQLITE_DONE) Fail(rc);
   sqlite3_reset(stmt);
   running_ = false;
+  checked_ = false;
   return false;
 }
 
@@ -181,6 +186,7 @@ void DirectQuery::Exec() {
 void DirectQuery::Reset() {
   if (!running_) return;
   running_ = false;
+  checked_ = false;
   if (StatementOf(owner_) == stmt_ && stmt_) sqlite3_reset(stmt_);
 }
 

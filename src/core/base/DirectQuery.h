@@ -94,4 +94,7 @@ class DirectQuery {
   QString sql_;
   sqlite3_stmt* stmt_ = nullptr;  // valid while the owner's statement is
   bool running_ = false;
+  // The statement was found alive since its last run ended: its binds and its first step need not
+  // look again (nothing between them closes the connection).
+  bool checked_ = false;
 };

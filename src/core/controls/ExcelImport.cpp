@@ -102,7 +102,8 @@ QString TImportScheme::FailureMessage(const QString& reason) {
 bool TImportScheme::ReadRow(int sheetRow, TImportRow& row) const {
   row.sheetRow_ = sheetRow;
   row.fields_ = &innerFields_;
-  row.slots_.fill(TImportRow::Slot(), maxField_ + 1);
+  // The mapping is that of every row: a slot once mapped is filled again below.
+  if (row.slots_.size() != maxField_ + 1) row.slots_.fill(TImportRow::Slot(), maxField_ + 1);
   // Left to right, so the right-hand of two columns feeding one field wins.
   bool any = false;
   for (const TImportMapRow& map : map_) {
