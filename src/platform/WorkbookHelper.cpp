@@ -239,13 +239,16 @@ void SendRequest(HelperProcess& helper, const QStringList& arguments) {
   ::shutdown(helper.request, SHUT_WR);
 }
 
-// Reads what the helper wrote so far; false once its output ended.
-bool ReadAnswer(HelperProcess& helper, QByteArray& answer) {
+// Reads what the helper wrote so far, or until the answer is larger than `limit`; false once its
+// output ended.
+bool ReadAnswer(HelperProcess& helper, QByteArray& answer, qint64 limit) {
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(helper.answer, buffer, sizeof buffer);
     if (n > 0) {
       answer.append(buffer, n);
+      // A helper writing as fast as this reads would keep this loop going.
+      if (answer.size() > limit) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -346,7 +349,7 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
   const QDeadlineTimer deadline(qint64(std::max(limits.maxSeconds, 0)) * 1000);
   QByteArray answer;
   for (;;) {
-    const bool answerOpen = ReadAnswer(helper, answer);
+    const bool answerOpen = ReadAnswer(helper, answer, limits.maxMemoryBytes);
     // The answer cannot rightly be larger than what the helper may hold.
     if (answer.size() > limits.maxMemoryBytes) {
       EndHelper(helper);
