@@ -752,7 +752,7 @@ class OnceJob {
   std::atomic<qsizetype> finished_ = 0;
 };
 
-constexpr qsizetype MinPieceBytes = 16 * 1024;
+constexpr qsizetype MinPieceBytes = 8 * 1024;
 
 // How many pieces a part of `bytes` is worth: none below a size where threads cost more than they
 // save, and a few for each thread, so that one slow to start or busy holds up little.
