@@ -1,14 +1,18 @@
 // The journal window at the scale of a large account set (1,000,000 rows on 5 accounts): its first
 // page for all accounts with the transfer legs hidden and for one category with its descendants,
-// each beside the bare filtered SELECT of the same rows; and an entry saved a year back beside the
-// recalculations alone.
+// each beside the bare filtered SELECT of the same rows; its list scrolled 900,000 records down,
+// chunk by chunk, beside the list's first chunk read plainly; and an entry saved a year back beside
+// the recalculations alone.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
@@ -109,6 +113,51 @@ void BM_Bare_CategoryWithDescendants(benchmark::State& state) {
 BENCHMARK(BM_Bare_AllAccountsNoTransfers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_CategoryWithDescendants)->Unit(benchmark::kMillisecond);
 
+// The window's list (every account, every row), its key as the window gives it, loaded 900,000
+// records down at once (a jump); each iteration reads the next chunk as a view scrolling on does.
+// Counters: the chunks' median and maximum, the first chunk after the jump and the first of the
+// list. Bare side: the list's first chunk, the plainest SELECT of its rows through the C API.
+void JournalChunksAt900000(benchmark::State& state) {
+  TLedger& ledger = Journal().Ledger();
+  const SqlStatement s = JournalListStatement(ledger, JournalFilter());
+  SqlGridModel model;
+  model.SetKeyField(QStringLiteral("BalanceID"));
+  QElapsedTimer timer;
+  timer.start();
+  if (!model.SetQuery(s.sql, s.values)) qFatal("journal query failed");
+  const double firstOfList = timer.nsecsElapsed() / 1e6;
+  model.EnsureFetched(900000 - 1);
+  if (model.rowCount() < 900000) qFatal("journal list too short");
+  std::vector<double> chunks;
+  BenchPairSides sides;
+  sides.program = [&] {
+    QElapsedTimer chunk;
+    chunk.start();
+    model.fetchMore(QModelIndex());
+    chunks.push_back(chunk.nsecsElapsed() / 1e6);
+  };
+  sides.bare = [] {
+    BareStatement first(
+        "SELECT A.BalanceID, A.BalanceDate, A.Type, A.Money, A.BalanceTypeID, A.AccountID, A.Remark, A.Title, A.Owner, "
+        "A.OperType, A.PriKey, A.Flag, B.AccountName, C.BalanceTypeName, iif(A.Type = 1, A.Money, NULL), "
+        "iif(A.Type = 1, NULL, A.Money) FROM Balance A LEFT JOIN Account B ON A.AccountID = B.AccountID "
+        "LEFT JOIN BalanceType C ON A.BalanceTypeID = C.BalanceTypeID ORDER BY A.BalanceDate, A.BalanceID LIMIT 257");
+    int rows = 0;
+    while (first.Step()) {
+      first.ReadRow();
+      ++rows;
+    }
+    benchmark::DoNotOptimize(rows);
+  };
+  RunBenchPair(state, sides);
+  state.counters["first_of_list_ms"] = firstOfList;
+  state.counters["first_after_jump_ms"] = chunks.empty() ? 0 : chunks.front();
+  state.counters["max_ms"] = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
+  state.counters["rows_loaded"] = model.rowCount();
+}
+void BM_JournalChunkAt900000(benchmark::State& state) { JournalChunksAt900000(state); }
+BENCHMARK(BM_JournalChunkAt900000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // Saving an entry a year before the journal's end (about 1/20 of the rows after it), then the
 // recalculations alone from the same day.
 const QDate YearBack = QDate(2000, 1, 1).addDays(JournalRows / 140 - 365);
@@ -143,6 +192,19 @@ void BM_RecalcYearBack(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEntryYearBack)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecalcYearBack)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The chunks again once the database has statistics (ANALYZE): registered last, since the
+// statistics stay.
+void BM_JournalChunkAt900000_AfterAnalyze(benchmark::State& state) {
+  Journal();
+  static const bool analysed = [] {
+    ExecSql(QStringLiteral("ANALYZE"));
+    return true;
+  }();
+  benchmark::DoNotOptimize(analysed);
+  JournalChunksAt900000(state);
+}
+BENCHMARK(BM_JournalChunkAt900000_AfterAnalyze)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

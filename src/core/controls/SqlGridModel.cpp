@@ -81,22 +81,16 @@ struct OwnOrder {
   bool limited = false;
 };
 
-OwnOrder OwnOrderOf(const QString& sql) {
+// Visits the statement's characters outside strings, quoted names and comments, with the depth of
+// brackets they are at; `visit` returns false to stop. False when a string or name is left open.
+bool ScanOutside(const QString& sql, const std::function<bool(int at, int depth)>& visit) {
   int depth = 0;
-  int orderAt = -1;
-  int limitAt = -1;
-  auto wordAt = [&](int i, QLatin1String word) {
-    if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) return false;
-    const int end = i + int(word.size());
-    return sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
-           (end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')));
-  };
   for (int i = 0; i < sql.size(); ++i) {
     const QChar c = sql[i];
     if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
       const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
       const int end = sql.indexOf(close, i + 1);
-      if (end < 0) return {};
+      if (end < 0) return false;
       i = end;
     } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
       const int end = sql.indexOf(QLatin1Char('\n'), i);
@@ -106,24 +100,104 @@ OwnOrder OwnOrderOf(const QString& sql) {
       const int end = sql.indexOf(QLatin1String("*/"), i + 2);
       if (end < 0) break;
       i = end + 1;
-    } else if (c == QLatin1Char('(')) {
-      ++depth;
-    } else if (c == QLatin1Char(')')) {
-      --depth;
-    } else if (depth == 0 && wordAt(i, QLatin1String("ORDER"))) {
+    } else {
+      if (c == QLatin1Char('(')) ++depth;
+      if (!visit(i, c == QLatin1Char('(') ? depth - 1 : depth)) return true;
+      if (c == QLatin1Char(')')) --depth;
+    }
+  }
+  return true;
+}
+
+// Whether the word (a keyword) starts at i.
+bool WordAt(const QString& sql, int i, QLatin1String word) {
+  if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) return false;
+  const int end = i + int(word.size());
+  return sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+         (end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_')));
+}
+
+OwnOrder OwnOrderOf(const QString& sql) {
+  int orderAt = -1;
+  int limitAt = -1;
+  const bool closed = ScanOutside(sql, [&](int i, int depth) {
+    if (depth == 0 && WordAt(sql, i, QLatin1String("ORDER"))) {
       static const QRegularExpression by(QStringLiteral("^ORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
       if (by.match(sql.mid(i, 40)).hasMatch()) {
         orderAt = i;
         limitAt = -1;
       }
-    } else if (depth == 0 && orderAt >= 0 && wordAt(i, QLatin1String("LIMIT"))) {
+    } else if (depth == 0 && orderAt >= 0 && WordAt(sql, i, QLatin1String("LIMIT"))) {
       limitAt = i;
     }
-  }
-  if (orderAt < 0) return {};
+    return true;
+  });
+  if (!closed || orderAt < 0) return {};
   QString terms = sql.mid(orderAt, limitAt < 0 ? -1 : limitAt - orderAt);
   terms.remove(QRegularExpression(QStringLiteral("^ORDER\\s+BY\\s*"), QRegularExpression::CaseInsensitiveOption));
   return {orderAt, terms.trimmed(), limitAt >= 0};
+}
+
+// The parts of `text` between commas outside brackets, strings and comments, trimmed.
+QStringList SplitAtCommas(const QString& text) {
+  QStringList parts;
+  int from = 0;
+  ScanOutside(text, [&](int i, int depth) {
+    if (depth == 0 && text[i] == QLatin1Char(',')) {
+      parts.append(text.mid(from, i - from).trimmed());
+      from = i + 1;
+    }
+    return true;
+  });
+  parts.append(text.mid(from).trimmed());
+  return parts;
+}
+
+// The statement's own order as positions of its result columns, where that is plainly the same
+// order: one SELECT (no compound, no WITH, no "*" in its list), each term a qualified column
+// ("A.BalanceDate", ASC or DESC) that its select list holds as such (under a name of its own or
+// none) exactly once, and the last term the key field, so that the order is the records' own.
+// Empty otherwise. `items`: the select list's length.
+QList<GridSortKey> OwnOrderColumns(const QString& sql, const OwnOrder& own, const QString& keyField, int* items) {
+  *items = 0;
+  if (keyField.isEmpty() || own.terms.isEmpty() || own.limited) return {};
+  static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+(?:(?:DISTINCT|ALL)\\s+)?"), QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch start = head.match(sql);
+  if (!start.hasMatch()) return {};
+  int fromAt = -1;
+  bool compound = false;
+  ScanOutside(sql, [&](int i, int depth) {
+    if (depth != 0) return true;
+    if (fromAt < 0 && WordAt(sql, i, QLatin1String("FROM"))) fromAt = i;
+    for (const char* word : {"UNION", "INTERSECT", "EXCEPT"})
+      if (WordAt(sql, i, QLatin1String(word))) compound = true;
+    return true;
+  });
+  if (compound || fromAt < start.capturedEnd()) return {};
+  const QStringList list = SplitAtCommas(sql.mid(start.capturedEnd(), fromAt - start.capturedEnd()));
+  for (const QString& item : list)
+    if (item == QLatin1String("*") || item.endsWith(QLatin1String(".*"))) return {};
+  static const QRegularExpression termForm(QStringLiteral("^(\\w+\\.(\\w+))(?:\\s+(ASC|DESC))?$"), QRegularExpression::CaseInsensitiveOption);
+  const QStringList terms = SplitAtCommas(own.terms);
+  QList<GridSortKey> columns;
+  for (int t = 0; t < terms.size(); ++t) {
+    const QRegularExpressionMatch term = termForm.match(terms[t]);
+    if (!term.hasMatch()) return {};
+    if (t == terms.size() - 1 && term.captured(2).compare(keyField, Qt::CaseInsensitive) != 0) return {};
+    const QRegularExpression itemForm(QStringLiteral("^%1(?:\\s+(?:AS\\s+)?\\w+)?$").arg(QRegularExpression::escape(term.captured(1))),
+                                      QRegularExpression::CaseInsensitiveOption);
+    int found = -1;
+    for (int i = 0; i < list.size(); ++i) {
+      if (!itemForm.match(list[i]).hasMatch()) continue;
+      if (found >= 0) return {};
+      found = i;
+    }
+    if (found < 0) return {};
+    const bool descending = term.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    columns.append({found, descending ? Qt::DescendingOrder : Qt::AscendingOrder});
+  }
+  *items = int(list.size());
+  return columns;
 }
 
 // Whether ORDER BY terms are the key field alone, ascending ("A.DetailID").
@@ -187,7 +261,12 @@ bool SqlGridModel::SetQuery(const QString& sql, const QVariantList& values, cons
   // apart, and every step would sort the rest of the list).
   const OwnOrder own = OwnOrderOf(sql_);
   ordersByKey_ = !own.limited && OrdersByKeyAlone(own.terms, keyField_);
-  source_ = ordersByKey_ ? sql_.left(own.at).trimmed() : sql_;
+  // A statement ordered by columns of its own ending in its key is read on from the last record's
+  // values in them, as an order the grid gives is (by position, it would read past every record
+  // before the chunk).
+  ownOrder_.clear();
+  if (!ordersByKey_ && !aggregateOnce_) ownOrder_ = OwnOrderColumns(sql_, own, keyField_, &ownOrderItems_);
+  source_ = ordersByKey_ || !ownOrder_.isEmpty() ? sql_.left(own.at).trimmed() : sql_;
   values_ = values;
   connectionName_ = connectionName;
   keyOrderKnown_ = false;
@@ -221,6 +300,11 @@ bool SqlGridModel::Reload(bool runAgain) {
       atEnd_ = false;
     } else {
       ok = ReadFields();
+      if (ok && !ownOrder_.isEmpty() && StoredFieldCount() != ownOrderItems_) {
+        // The select list was not read right: the statement keeps its own order, read by position.
+        ownOrder_.clear();
+        source_ = sql_;
+      }
       if (ok && sortKeys_.isEmpty() && !keyOrderKnown_) {
         keyOrder_ = ReadsInKeyOrder();
         keyOrderKnown_ = true;
@@ -373,6 +457,7 @@ QString SqlGridModel::QuotedField(int column) const { return Quoted(FieldName(co
 QList<GridSortKey> SqlGridModel::OrderColumns() const {
   QList<GridSortKey> keys = sortKeys_;
   if (keys.isEmpty() && keyOrder_) keys.append({FieldIndex(keyField_), Qt::AscendingOrder});
+  if (keys.isEmpty()) keys = ownOrder_;
   // Records equal in the keys are ordered by the other columns, so that every chunk's statement
   // sees one order (the plan, and with it the order of ties, may change with the LIMIT).
   if (!keys.isEmpty()) {
@@ -405,6 +490,16 @@ std::vector<int> SqlGridModel::TailTies() const {
     // loaded): those loaded with that key.
     const int key = FieldIndex(keyField_);
     for (int r = last; r >= 0 && CompareGridValues(StoredValue(r, key), StoredValue(last, key)) == 0; --r) ties.push_back(r);
+    return ties;
+  }
+  if (sortKeys_.isEmpty() && !ownOrder_.isEmpty()) {
+    // In the statement's own order likewise: those loaded with the last one's values in it.
+    const auto same = [&](int r) {
+      for (const GridSortKey& key : ownOrder_)
+        if (CompareGridValues(StoredValue(r, key.column), StoredValue(last, key.column)) != 0) return false;
+      return true;
+    };
+    for (int r = last; r >= 0 && same(r); --r) ties.push_back(r);
     return ties;
   }
   for (int r = last; r >= 0; --r) {
@@ -447,12 +542,8 @@ std::vector<SqlGridModel::Step> SqlGridModel::Continuation(qint64 limit) const {
     }
   }
 
-  // After the last record: the records whose order values come after its values, or equal them
-  // (the ties: the continuation skips those already loaded). Written flat, one alternative per
-  // column (equal up to it, after it there), since nesting would outgrow SQLite's parser. The
-  // first column is also a plain range, so an index on it is used; empty values come first in an
-  // ascending order and last in a descending one, and are read by a second statement where they
-  // follow.
+  // Each order column's conditions at the last record's value: equal to it, or after it; empty
+  // values come first in an ascending order and last in a descending one.
   const int last = rows_ - 1;
   struct Term {
     QString equal, after;  // after is empty when nothing can come after the value
@@ -474,6 +565,36 @@ std::vector<SqlGridModel::Step> SqlGridModel::Continuation(qint64 limit) const {
                               : column + QStringLiteral(" > ?");
     terms.push_back(term);
   }
+
+  if (sortKeys_.isEmpty() && !ownOrder_.isEmpty()) {
+    // The statement's own order, ending in the key: the records of the last one's values in its
+    // columns (those loaded are skipped: TailTies), then, from its last column to its first, those
+    // after the value there with the columns before it equal, each statement a range of an index
+    // on those columns (ties of the key follow in the other columns' order).
+    const size_t own = static_cast<size_t>(ownOrder_.size());
+    std::vector<Step> steps;
+    for (size_t j = own + 1; j-- > 0;) {
+      if (j < own && terms[j].after.isEmpty()) continue;
+      QStringList parts;
+      QVariantList binds;
+      for (size_t k = 0; k < std::min(j, own); ++k) {
+        parts.append(terms[k].equal);
+        if (!terms[k].empty) binds << terms[k].value;
+      }
+      if (j < own) {
+        parts.append(terms[j].after);
+        if (!terms[j].empty) binds << terms[j].value;
+      }
+      steps.push_back({select + QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND ")) + orderBy + limitText, binds});
+    }
+    return steps;
+  }
+
+  // After the last record: the records whose order values come after its values, or equal them
+  // (the ties: the continuation skips those already loaded). Written flat, one alternative per
+  // column (equal up to it, after it there), since nesting would outgrow SQLite's parser. The
+  // first column is also a plain range, so an index on it is used; its empty values are read by a
+  // second statement where they follow.
   // The records from column i on at or after the last record's values there.
   const auto from = [&](size_t i, QVariantList& binds) {
     QStringList alternatives;

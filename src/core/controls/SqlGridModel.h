@@ -149,10 +149,14 @@ class SqlGridModel : public GridDataModel {
   QSqlDatabase Database() const;
 
   QString sql_;
-  // sql_ without its own ORDER BY where that orders by the key (the chunks order by it); the FROM
-  // of every statement.
+  // sql_ without its own ORDER BY where that orders by the key or ends in it (the chunks order by
+  // it); the FROM of every statement.
   QString source_;
   bool ordersByKey_ = false;
+  // The statement's own order ending in its key, as result columns (its ORDER BY is then left out
+  // of source_ and the chunks order by these), and the length of its select list.
+  QList<GridSortKey> ownOrder_;
+  int ownOrderItems_ = 0;
   QVariantList values_;
   QString connectionName_;
   QString lastError_;

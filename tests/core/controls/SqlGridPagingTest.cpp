@@ -194,6 +194,54 @@ TEST(SqlGridPaging, AStatementOrderedByItsKeyIsReadInStepsOfTheKeyWhateverThePla
   EXPECT_LT(log.Statements().back().vmSteps, 2 * early + 1000);
 }
 
+// A statement ordered by columns of its select list that end in its key (a journal by date, then
+// entry) is read on from the last record's values in them, never by position, in its own order;
+// one whose order the list cannot read so keeps its order, read by position.
+TEST(SqlGridPaging, AStatementOrderedByItsColumnsEndingInItsKeyIsReadOnFromItsLastRecord) {
+  GridTestDatabase db(0);
+  FillPagingTable(db, 40 * SqlGridModel::ChunkSize);
+  FillLines(db);
+  QSqlQuery q(db.Db());
+  ASSERT_TRUE(q.exec("CREATE INDEX IX_T_b ON T (b)"));
+  ASSERT_TRUE(q.exec("CREATE INDEX IX_T_a ON T (a)"));
+  struct Case {
+    const char* sql;
+    const char* order;  // the same records in one statement (ties of a key by the other columns)
+    bool byPosition;
+  };
+  const Case cases[] = {
+      // Empty values, case-blind texts, a name of the column's own.
+      {"SELECT T.id, T.a AS Name, T.c FROM T ORDER BY T.a, T.id", "SELECT T.id, T.a AS Name, T.c FROM T ORDER BY T.a, T.id", false},
+      {"SELECT T.id, T.b, T.a FROM T WHERE T.c > 10 ORDER BY T.b DESC, T.id", "SELECT T.id, T.b, T.a FROM T WHERE T.c > 10 ORDER BY T.b DESC, T.id", false},
+      // A key repeated across a chunk's end.
+      {"SELECT T.id, T.b, Line.x FROM T JOIN Line ON Line.tid = T.id ORDER BY T.b, T.id",
+       "SELECT T.id, T.b, Line.x FROM T JOIN Line ON Line.tid = T.id ORDER BY T.b, T.id, Line.x", false},
+      // Orders the list cannot read so: a column not listed, not ending in the key, a compound.
+      {"SELECT T.id, T.a FROM T ORDER BY T.b, T.id", "SELECT T.id, T.a FROM T ORDER BY T.b, T.id", true},
+      {"SELECT T.id, T.a FROM T ORDER BY T.a, T.c", "SELECT T.id, T.a FROM T ORDER BY T.a, T.c", true},
+      {"SELECT T.id, T.a FROM T WHERE T.b = 1 UNION ALL SELECT T.id, T.a FROM T WHERE T.b = 2 ORDER BY 2, 1",
+       "SELECT T.id, T.a FROM T WHERE T.b = 1 UNION ALL SELECT T.id, T.a FROM T WHERE T.b = 2 ORDER BY 2, 1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    SqlGridModel model;
+    model.SetKeyField("id");
+    StatementLog log(db.ConnectionName());
+    ASSERT_TRUE(model.SetQuery(c.sql, {}, db.ConnectionName()));
+    model.fetchMore({});
+    const qint64 early = log.Statements().back().vmSteps;
+    EXPECT_EQ(ScrollToTheEnd(model), AllAtOnce(db, c.order));
+    bool byPosition = false;
+    for (const LoggedStatement& statement : log.Statements()) byPosition = byPosition || statement.sql.contains("OFFSET");
+    EXPECT_EQ(byPosition, c.byPosition);
+    if (c.byPosition) continue;
+    model.Requery();
+    while (model.rowCount() < 30 * SqlGridModel::ChunkSize) model.fetchMore({});
+    model.fetchMore({});
+    EXPECT_LT(log.Statements().back().vmSteps, 2 * early + 1000);
+  }
+}
+
 // The count and sums a footer asks for are read on a thread over a connection of their own, in
 // steps of the key (a key's lines cross the steps' ends), to the figures of one statement over
 // the list; a result that comes after the list was listed again is dropped.
