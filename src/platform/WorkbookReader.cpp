@@ -1360,7 +1360,7 @@ WorkbookSheet ReadXlsx(const QByteArray& data, const WorkbookLimits& limits) {
       if (rel.type == QLatin1String("sharedStrings")) sharedStrings = ReadSharedStrings(workers, package.Read(rel.target), rel.target, limits);
       else if (rel.type == QLatin1String("styles")) dateStyles = ReadDateStyles(package.Read(rel.target), rel.target);
     }
-  unpack.Wait();
+    unpack.Wait();
     if (sheetFailure) std::rethrow_exception(sheetFailure);
     sheetReading.Start(workers, &sharedStrings);
     sheetReading.Finish(sharedStrings, sheet);
