@@ -157,6 +157,8 @@ DirectQuery& DirectQuery::Bind(int index, const QVariant& value) {
     }
     case QMetaType::QDateTime:
       return Bind(index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QString:
+      return Bind(index, *static_cast<const QString*>(value.constData()));
     default:
       return Bind(index, value.toString());
   }

@@ -42,7 +42,10 @@ const TImportField& TImportRow::FieldOf(int field) const {
 
 bool TImportRow::Has(int field) const { return field > 0 && field < slots_.size() && slots_.at(field).column >= 0; }
 
-QVariant TImportRow::Value(int field) const { return Has(field) ? slots_.at(field).value : QVariant(); }
+const QVariant& TImportRow::Value(int field) const {
+  static const QVariant none;
+  return Has(field) ? slots_.at(field).value : none;
+}
 
 QString TImportRow::Text(int field) const { return Has(field) ? slots_.at(field).text : QString(); }
 
@@ -125,7 +128,7 @@ void TImportScheme::ConvertRow(TImportRow& row) const {
       row.Fail(field.number, QStringLiteral("文本长度超过%1个字符").arg(field.width));
     switch (field.kind) {
       case ImportFieldKind::Text:
-        if (!slot.text.isEmpty()) slot.value = slot.text;
+        if (!slot.text.isEmpty()) slot.value.setValue(slot.text);
         break;
       case ImportFieldKind::Number:
       case ImportFieldKind::Money: {

@@ -67,7 +67,7 @@ class TImportRow {
   bool Has(int field) const;                  // the field is mapped
   // Text: QString; Number and Money: double; Custom: the text; NULL for an empty cell or an
   // unmapped field.
-  QVariant Value(int field) const;
+  const QVariant& Value(int field) const;
   QString Text(int field) const;  // the cell's text ("" when unmapped)
   // Raises ImportCellError for the field's cell: "第r行X列(caption)：" + reason.
   [[noreturn]] void Fail(int field, const QString& reason) const;
