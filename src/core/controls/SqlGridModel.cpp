@@ -572,8 +572,15 @@ std::vector<SqlGridModel::Step> SqlGridModel::Continuation(qint64 limit) const {
     // after the value there with the columns before it equal, each statement a range of an index
     // on those columns (ties of the key follow in the other columns' order).
     const size_t own = static_cast<size_t>(ownOrder_.size());
+    // A value in the last column reads its records and those after it in one statement.
+    const Term& lastTerm = terms[own - 1];
+    const QString lastColumn = QuotedField(ownOrder_.constLast().column);
+    const QString atOrAfter = lastTerm.empty ? QString()
+                              : ownOrder_.constLast().order == Qt::DescendingOrder
+                                  ? QStringLiteral("(") + lastColumn + QStringLiteral(" <= ? OR ") + lastColumn + QStringLiteral(" IS NULL)")
+                                  : lastColumn + QStringLiteral(" >= ?");
     std::vector<Step> steps;
-    for (size_t j = own + 1; j-- > 0;) {
+    for (size_t j = atOrAfter.isEmpty() ? own + 1 : own; j-- > 0;) {
       if (j < own && terms[j].after.isEmpty()) continue;
       QStringList parts;
       QVariantList binds;
@@ -582,7 +589,7 @@ std::vector<SqlGridModel::Step> SqlGridModel::Continuation(qint64 limit) const {
         if (!terms[k].empty) binds << terms[k].value;
       }
       if (j < own) {
-        parts.append(terms[j].after);
+        parts.append(j == own - 1 && !atOrAfter.isEmpty() ? atOrAfter : terms[j].after);
         if (!terms[j].empty) binds << terms[j].value;
       }
       steps.push_back({select + QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND ")) + orderBy + limitText, binds});
