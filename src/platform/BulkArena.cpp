@@ -91,13 +91,7 @@ void* BulkArena::Take(std::size_t bytes) {
   return taken;
 }
 
-BulkBlock::~BulkBlock() {
-  if (!data_) return;
-  if (size_ >= HugePage)
-    munmap(data_, size_);
-  else
-    std::free(data_);
-}
+BulkBlock::~BulkBlock() { BulkFree(data_, size_); }
 
 void BulkBlock::Grow(std::size_t bytes, std::size_t kept) {
   if (bytes <= size_) return;

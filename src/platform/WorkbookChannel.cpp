@@ -59,10 +59,10 @@ class AnswerReader {
     return true;
   }
   bool Text(quint32 maxBytes, QString* text) {
+    qsizetype offset = 0;
     quint32 size = 0;
-    if (!Number(&size) || size > maxBytes || data_.size() - pos_ < static_cast<qsizetype>(size)) return false;
-    *text = QString::fromUtf8(data_.constData() + pos_, static_cast<qsizetype>(size));
-    pos_ += size;
+    if (!Span(maxBytes, &offset, &size)) return false;
+    *text = QString::fromUtf8(data_.constData() + offset, static_cast<qsizetype>(size));
     return true;
   }
   // A text left where it is: its place in the data.

@@ -66,10 +66,10 @@ struct HelperProcess {
   bool Started() const { return pid > 0; }
 };
 
-void Reap(HelperProcess& helper, int* status) {
-  while (::waitpid(helper.pid, status, 0) < 0 && errno == EINTR) {
+// Waits for the process to end and reaps it.
+void Reap(pid_t pid) {
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  helper.pid = -1;
 }
 
 void CloseHelper(HelperProcess& helper) {
@@ -83,8 +83,7 @@ void CloseHelper(HelperProcess& helper) {
 void EndHelper(HelperProcess& helper) {
   if (helper.Started()) {
     ::kill(helper.pid, SIGKILL);
-    int status = 0;
-    Reap(helper, &status);
+    Reap(std::exchange(helper.pid, -1));
   }
   CloseHelper(helper);
 }
@@ -105,8 +104,7 @@ void LetHelperEnd(HelperProcess& helper) {
         }
         // Already ended this is a no-op; else it is ended now.
         if (::waitpid(pid, nullptr, WNOHANG) == 0) ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        Reap(pid);
       }).detach();
       helper.pid = -1;
     } catch (const std::system_error&) {
