@@ -6,7 +6,8 @@
 //
 // Bare side: the same units, types and goods inserted with plain statements through SQLite's C API,
 // the keys of units and types kept in memory, in transactions of 500 rows. What a run made is
-// removed between runs, outside the timing. Both sides run alternately in one process.
+// removed between runs, outside the timing. Both sides run alternately in one process. read_ms and
+// import_ms are the medians of the program side's two steps.
 
 #include <benchmark/benchmark.h>
 
@@ -112,23 +113,40 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
       if (!WaitForPreparedWorkbookReader(10000)) qFatal("the reader did not start");
     };
   }
+  // The program side's two steps, timed apart as well (informational).
+  std::vector<double> readMs;
+  std::vector<double> importMs;
   sides.program = [&] {
+    QElapsedTimer steps;
+    steps.start();
     TGoodsImporter importer(0);
     TImportScheme scheme(importer);
     // The dialog's reading, asked while the helper reads whether the user cancelled.
     if (!scheme.ReadHeader(file, {}, [] { return true; })) qFatal("workbook not read");
+    const qint64 read = steps.nsecsElapsed();
     // The progress window's callback, as the dialog hands it.
     const TImportResult result = scheme.Import([&done](int row, int) { done = row; });
+    importMs.push_back((steps.nsecsElapsed() - read) / 1e6);
+    readMs.push_back(read / 1e6);
     if (result.failed || result.imported != rows) qFatal("not all imported: %s", qPrintable(result.message));
   };
   sides.programTearDown = ClearImported;
   sides.bare = [rows] { BareImport(rows); };
   sides.bareTearDown = ClearImported;
   RunBenchPair(state, sides);
+  state.counters["read_ms"] = MedianOf(readMs);
+  state.counters["import_ms"] = MedianOf(importMs);
 }
+// A run of 1,000 rows takes milliseconds: enough of them for steady medians.
 BENCHMARK(BM_ImportGoodsWorkbook)
     ->ArgNames({"rows", "started_ahead"})
-    ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->ArgsProduct({{1000}, {1, 0}})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGoodsWorkbook)
+    ->ArgNames({"rows", "started_ahead"})
+    ->ArgsProduct({{10000}, {1, 0}})
     ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
