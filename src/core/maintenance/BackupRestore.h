@@ -44,6 +44,8 @@ TBackupResult BackupDatabaseTo(const QString& target);
 // folder (created when missing) under the first free name of the set's name + yyyyMMdd (then 1,
 // 2, ...) + ".MDB", never over a file. A folder that cannot be made shows "文件自动备份目录有误,
 // 请在选项窗口修改!"; a damaged set is not copied and the user is told why (NotBackedUpReason).
+// A folder outside the data folder that does not exist is never created: the copy goes to
+// BackupFolder() and a message names the folder and the copy.
 // Returns the new backup's path, or empty when none was made.
 QString AutoBackupDatabase(const QString& folder, const QDate& date);
 
@@ -63,8 +65,8 @@ struct TRestoreResult {
 // an account set that opens and is sound (CheckBackupFile), not be the current file; the user must answer Yes to
 // "将用 <backup's date> 的备份覆盖当前账套 <set>, 是否继续?" (default No); and the set's exclusive
 // lock must be had. Then the backup (with a journal a crash left beside it) is copied beside
-// DBPath, its journal played back and the copy checked (tables and quick check) and written to the
-// disk: a damaged backup is refused with nothing changed. The current set is copied into the backup
+// DBPath, its journal played back and the copy checked (tables and the full integrity check a
+// backup passes) and written to the disk: a damaged backup is refused with nothing changed. The current set is copied into the backup
 // folder as KeptSetName(...) and written to the disk; only then does the main connection close and
 // the checked copy replace DBPath in one rename. A kill at any moment leaves DBPath whole (the
 // former set or the restored one); a failure leaves it as it was. The main connection stays closed

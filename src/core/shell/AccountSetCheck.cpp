@@ -164,9 +164,11 @@ CheckCopyHook SetCheckCopyHook(CheckCopyHook hook) {
 
 namespace {
 
-// The check of CheckAccountSetFile; `damaged` words the reason of a damaged file.
+// The check of CheckAccountSetFile; `damaged` words the reason of a damaged file. `whole` runs the
+// integrity check instead of the quick one: a file that will be copied into place is held to what
+// every backup is held to.
 bool CheckFile(const QString& path, QString* reason, TSoundnessCheck check, const QString& connection,
-               const std::function<QString(const QString& problem)>& damaged) {
+               const std::function<QString(const QString& problem)>& damaged, bool whole = false) {
   const auto reasonOf = [&](int code, const QString& text) {
     return code == SqliteCorrupt ? damaged(text) : ReasonOfCode(code, text);
   };
@@ -197,7 +199,7 @@ bool CheckFile(const QString& path, QString* reason, TSoundnessCheck check, cons
       } else {
         ExecSql(QStringLiteral("SELECT * FROM GoodsInfo LIMIT 1"), {}, connection);
         if (checkSoundness) {
-          const QString problems = QuickCheckDatabase(connection);
+          const QString problems = whole ? IntegrityCheckDatabase(connection) : QuickCheckDatabase(connection);
           if (!problems.isEmpty()) {
             ok = false;
             *reason = damaged(problems);
@@ -222,7 +224,7 @@ bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck c
 
 bool CheckBackupFile(const QString& path, QString* reason, const QString& connection) {
   return CheckFile(path, reason, TSoundnessCheck::Always, connection,
-                   [](const QString& problem) { return DamagedBackupReason(problem); });
+                   [](const QString& problem) { return DamagedBackupReason(problem); }, true);
 }
 
 // ---- Reasons ----

@@ -312,11 +312,26 @@ TEST_F(BackupRestore, ADamagedBackupIsNeverPutInPlace) {
          CorruptTablePage(path, "GoodsInfo");
          return path;
        }},
+      // Only the full check sees it: the quick check says ok, and a restored set would find another
+      // row by the key.
+      {"an index page changed in place",
+       [&] {
+         const QString path = AppPath + "Backup/index.MDB";
+         QFile::copy(sound, path);
+         {
+           OtherProgram writer(path);
+           for (int i = 0; i < 5; ++i)
+             EXPECT_EQ(writer.Exec("INSERT INTO DeptInfo (DeptName) VALUES (?)", {QStringLiteral("部门%1").arg(i)}), "");
+         }
+         ChangeIndexKeyInPlace(path, "IX_DeptInfo_DeptName", "部门3", "部门7");
+         return path;
+       }},
   };
   const QByteArray before = ReadFileBytes(db.Path());
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.name);
     const QString file = c.make();
+    const auto backupsBefore = FolderContents(BackupFolder());
     messages.Clear();
     const TRestoreResult result = RestoreDatabaseFrom(file);
     EXPECT_EQ(result.outcome, TRestoreOutcome::Refused);
@@ -329,7 +344,7 @@ TEST_F(BackupRestore, ADamagedBackupIsNeverPutInPlace) {
     EXPECT_EQ(ReadFileBytes(db.Path()), before);
     EXPECT_TRUE(db.Module()->IsConnected());
     EXPECT_EQ(Entries(db.Folder().Path()), QStringList{"Test.MDB"});
-    EXPECT_FALSE(Entries(BackupFolder()).join("|").contains("恢复前"));
+    EXPECT_TRUE(FolderContents(BackupFolder()) == backupsBefore);
   }
 
   // A set copied with the journal of a crash beside it.
