@@ -1,7 +1,12 @@
 #include "core/base/DataPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <vector>
+#include <sys/stat.h>
 
 #include "core/base/Common.h"
 #include "core/base/IniKeys.h"
@@ -24,6 +29,20 @@ bool IsOtherDefaultBackupFolder(const QString& folder) {
   if (info.fileName() != QStringLiteral("Backup")) return false;
   const QString parent = info.absolutePath();
   return parent != Home() && IsDataFolder(parent);
+}
+
+// What identifies a file or folder whatever path names it: its device and inode (symlinks followed).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  nlink_t links = 0;
+  bool SameAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_nlink};
 }
 
 }  // namespace
@@ -62,10 +81,27 @@ QString OtherDataFolderOf(const QString& path) {
 QString StoredBackupFolder(const QString& folder) {
   const QString trimmed = folder.trimmed();
   if (trimmed.isEmpty()) return QString();
-  if (!QDir::isRelativePath(trimmed) && IsOtherDefaultBackupFolder(trimmed)) return QString::fromLatin1(DefaultBackupFolder);
-  const QString stored = StoredDataPath(WithTrailingSlash(QDir::fromNativeSeparators(trimmed)));
+  const QString path = WithTrailingSlash(QDir::fromNativeSeparators(trimmed));
+  if (!QDir::isRelativePath(path)) {
+    // A place inside another data folder, stored in full by an earlier version (its default
+    // Backup/ or a folder its user chose there): the same place inside this one, or a copied data
+    // folder would go on writing into the original.
+    const QString other = OtherDataFolderOf(path);
+    if (!other.isEmpty()) {
+      const QString cleaned = Clean(path);
+      return cleaned == other ? QStringLiteral("./") : WithTrailingSlash(cleaned.mid(other.size() + 1));
+    }
+  }
+  const QString stored = StoredDataPath(path);
   // The data folder itself: its own folder, not an empty setting.
   return stored.isEmpty() ? QStringLiteral("./") : stored;
+}
+
+bool IsInsideDataFolder(const QString& path) {
+  const QString home = Home();
+  if (home.isEmpty() || path.isEmpty()) return false;
+  const QString cleaned = Clean(path);
+  return cleaned == home || cleaned.startsWith(home + QLatin1Char('/'));
 }
 
 QString ResolvedBackupFolder(const QString& stored) {
@@ -90,8 +126,36 @@ QStringList BackupFolders() {
 }
 
 bool IsInBackupFolder(const QString& file) {
-  const QString folder = WithTrailingSlash(QFileInfo(Clean(file)).absolutePath());
-  if (BackupFolders().contains(folder)) return true;
-  // Another data folder's backups are backups too.
-  return IsOtherDefaultBackupFolder(folder);
+  const QStringList backups = BackupFolders();
+  // The folder as named and as reached through every symlink (of the file, its folders, or a
+  // data folder given through a link): any of them in a backup folder makes it a backup.
+  QStringList folders{QFileInfo(Clean(file)).absolutePath()};
+  const QString real = QFileInfo(file).canonicalFilePath();
+  if (!real.isEmpty()) folders << QFileInfo(real).absolutePath();
+  for (const QString& folder : folders) {
+    if (backups.contains(WithTrailingSlash(folder))) return true;
+    // Another data folder's backups are backups too.
+    if (IsOtherDefaultBackupFolder(folder)) return true;
+  }
+  // The same folders under other names: compared by identity, not by text.
+  std::vector<FileIdentity> backupIds;
+  for (const QString& backup : backups)
+    if (const auto id = IdentityOf(backup)) backupIds.push_back(*id);
+  for (const QString& folder : folders) {
+    const auto id = IdentityOf(folder);
+    if (!id) continue;
+    for (const FileIdentity& backupId : backupIds)
+      if (id->SameAs(backupId)) return true;
+  }
+  // A hard link: the file itself lies in a backup folder under another name.
+  const auto fileId = IdentityOf(file);
+  if (!fileId || fileId->links < 2) return false;
+  for (const QString& backup : backups) {
+    QDirIterator it(backup, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+      const auto id = IdentityOf(it.next());
+      if (id && id->SameAs(*fileId)) return true;
+    }
+  }
+  return false;
 }

@@ -20,19 +20,23 @@ QString OtherDataFolderOf(const QString& path);
 
 // The default automatic backup folder, stored as this: the data folder's "Backup/".
 inline constexpr const char* DefaultBackupFolder = "Backup/";
-// The automatic backup folder as a set and the settings store it. The default that a program
-// wrote for another data folder ("<that folder>/Backup/", as earlier versions stored it) is
-// recognised as the default and stored as "Backup/"; a folder inside AppPath is relative; any
-// other folder is kept as chosen. Empty stays empty.
+// The automatic backup folder as a set and the settings store it. A folder inside another data
+// folder, as earlier versions stored it in full ("<that folder>/Backup/", or any folder chosen in
+// it), is read as the same place inside this one and stored relative ("Backup/"); a folder inside
+// AppPath is relative; any other folder is kept as chosen. Empty stays empty.
 QString StoredBackupFolder(const QString& folder);
-// The folder to use, with a trailing "/": a stored default of another data folder and every
-// relative folder are taken inside AppPath. Empty stays empty.
+// The folder to use, with a trailing "/": a place of another data folder and every relative folder
+// are taken inside AppPath. Empty stays empty.
 QString ResolvedBackupFolder(const QString& stored);
+// Whether the path (cleaned, not resolved) is AppPath or lies inside it.
+bool IsInsideDataFolder(const QString& path);
 
 // The folders whose files are backups, never live sets: AppPath + "Backup/" (where the backup
 // dialog proposes and the restore keeps the set it replaces), the automatic backup folder in use
 // and the one the settings name. Full paths with a trailing "/", without duplicates; the data
 // folder's Data/ is never one of them.
 QStringList BackupFolders();
-// Whether the file lies directly in one of them.
+// Whether the file lies directly in one of them, or in another data folder's Backup/, however it
+// is named: through a symlinked folder or data folder, a symlink to it, or a hard link (the same
+// device and inode as a file there).
 bool IsInBackupFolder(const QString& file);

@@ -7,6 +7,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Common.h"
+#include "core/base/DataPaths.h"
 #include "core/base/MessageService.h"
 #include "core/base/ScratchFiles.h"
 #include "core/base/SetLock.h"
@@ -77,7 +78,9 @@ bool CopyFileBytes(const QString& from, const QString& to, QString* error, const
 }
 
 // A copy of the backup that is checked as it would be opened: with the journal a crash left beside
-// it played back, the template's tables there, and sound. Empty when it is, else why not.
+// it played back, the template's tables there, and sound by the same full check a backup passes
+// before it is written (the quick check misses an index that no longer matches its table). Empty
+// when it is, else why not.
 QString CheckRestoreCopy(const QString& copy) {
   static int serial = 0;
   const QString connection = QStringLiteral("RestoreCheck%1").arg(++serial);
@@ -88,7 +91,7 @@ QString CheckRestoreCopy(const QString& copy) {
       const QStringList missing = MissingBaseTables(connection);
       if (!missing.isEmpty())
         problems = NotAccountSetReason(QFileInfo(copy).size(), missing);
-      else if (const QString damaged = QuickCheckDatabase(connection); !damaged.isEmpty())
+      else if (const QString damaged = IntegrityCheckDatabase(connection); !damaged.isEmpty())
         problems = DamagedBackupReason(damaged);
     } catch (const DbError& e) {
       problems = e.Code() == SqliteCorrupt ? DamagedBackupReason(e.DriverText()) : ReasonOfCode(e.Code(), e.DriverText());
@@ -143,7 +146,12 @@ TBackupResult BackupDatabaseTo(const QString& typed) {
   return {TBackupOutcome::Done, QString()};
 }
 
-QString AutoBackupDatabase(const QString& folder, const QDate& date) {
+QString AutoBackupDatabase(const QString& chosen, const QDate& date) {
+  // A folder outside the data folder that is not there (a moved data folder's, a disk not plugged
+  // in) is never made out there: the copy goes to this data folder's Backup/ and the user is told.
+  QString folder = chosen;
+  const bool gone = !folder.isEmpty() && !AppPath.isEmpty() && !IsInsideDataFolder(folder) && !QFileInfo(folder).isDir();
+  if (gone) folder = BackupFolder() + QLatin1Char('/');
   if (folder.isEmpty() || !MakePrivateFolder(folder)) {
     ShowInfo(QStringLiteral("文件自动备份目录有误,请在选项窗口修改!"));
     return QString();
@@ -158,6 +166,9 @@ QString AutoBackupDatabase(const QString& folder, const QDate& date) {
     ShowError(QStringLiteral("自动备份失败:") + (damaged ? NotBackedUpReason(error) : error));
     return QString();
   }
+  if (gone)
+    ShowInfo(QStringLiteral("文件自动备份目录不存在:\n%1\n本次自动备份保存在:\n%2\n请在选项窗口修改自动备份目录。")
+                 .arg(QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(target)));
   return target;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <unistd.h>
 
 #include "core/base/Common.h"
 #include "core/base/DataPaths.h"
@@ -28,13 +30,17 @@ TEST(DataPaths, TheBackupFolderIsStoredRelativeAndAnotherFoldersDefaultIsTheDefa
       {home + "/Backup", "Backup/", home + "/Backup/"},
       {home + "/备份/月底/", "备份/月底/", home + "/备份/月底/"},
       {home + "/", "./", home + "/"},
-      // Written by a program on D (an earlier version stored the full path): D's default.
+      // Written by a program on D (an earlier version stored the full path): the same place here,
+      // D's default or any folder chosen in D.
       {original + "/Backup/", "Backup/", home + "/Backup/"},
+      {original + "/Backup/月底/", "Backup/月底/", home + "/Backup/月底/"},
+      {original + "/自动备份", "自动备份/", home + "/自动备份/"},
+      {original + "/", "./", home + "/"},
       // A user's data folder that is not on this machine (the copy came from another one).
       {"/home/anderer/.local/share/DREVAN/VARLO/Backup/", "Backup/", home + "/Backup/"},
-      // Places the user chose stay as chosen, even one named Backup.
+      {"/home/anderer/.local/share/DREVAN/VARLO/自动备份/", "自动备份/", home + "/自动备份/"},
+      // Places the user chose outside any data folder stay as chosen, even one named Backup.
       {"/media/usb/Backup/", "/media/usb/Backup/", "/media/usb/Backup/"},
-      {original + "/Backup/月底/", original + "/Backup/月底/", original + "/Backup/月底/"},
       {"/srv/backup", "/srv/backup/", "/srv/backup/"},
   };
   for (const auto& c : cases) {
@@ -66,5 +72,37 @@ TEST(DataPaths, BackupFoldersAreKnownAndDataIsNeverOne) {
   EXPECT_TRUE(IsInBackupFolder("/srv/自动备份/默认账套20240301.MDB"));
   EXPECT_FALSE(IsInBackupFolder(home.File("Data/默认账套.MDB")));
   EXPECT_FALSE(IsInBackupFolder(home.File("Backup/旧/默认账套.MDB")));
+  AutoBackPath = saved;
+}
+
+// A backup is a backup however it is named: through a data folder given as a symlink (and the file
+// by its real path), a symlinked folder, a symlink to the file or a hard link to it.
+TEST(DataPaths, ABackupReachedByAnotherPathIsStillABackup) {
+  TempFolder root;
+  const QString real = root.File("real");
+  ASSERT_TRUE(QDir().mkpath(real + "/Backup"));
+  ASSERT_TRUE(QDir().mkpath(real + "/Data"));
+  ASSERT_TRUE(WriteFileBytes(real + "/Backup/默认账套20240301.MDB", "a backup"));
+  ASSERT_TRUE(WriteFileBytes(real + "/Data/默认账套.MDB", "the set"));
+  const QString linkedHome = root.File("linked");
+  ASSERT_TRUE(QFile::link(real, linkedHome));
+  ASSERT_TRUE(QFile::link(real + "/Backup", root.File("backups")));
+  ASSERT_TRUE(QFile::link(real + "/Backup/默认账套20240301.MDB", root.File("symlink.MDB")));
+  ASSERT_EQ(::link(QFile::encodeName(real + "/Backup/默认账套20240301.MDB").constData(),
+                   QFile::encodeName(root.File("hardlink.MDB")).constData()),
+            0);
+  IniFileScope ini;
+  const QString saved = AutoBackPath;
+  AutoBackPath.clear();
+  for (const QString& home : {real, linkedHome}) {
+    SCOPED_TRACE(home.toStdString());
+    AppPathScope scope(home + "/");
+    for (const QString& named : {real + "/Backup/默认账套20240301.MDB", linkedHome + "/Backup/默认账套20240301.MDB",
+                                 root.File("backups/默认账套20240301.MDB"), root.File("symlink.MDB"),
+                                 root.File("hardlink.MDB")})
+      EXPECT_TRUE(IsInBackupFolder(named)) << named.toStdString();
+    for (const QString& named : {real + "/Data/默认账套.MDB", linkedHome + "/Data/默认账套.MDB"})
+      EXPECT_FALSE(IsInBackupFolder(named)) << named.toStdString();
+  }
   AutoBackPath = saved;
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <functional>
+#include <unistd.h>
 
 #include "core/shell/AccountCover.h"
 #include "core/base/CommandGuard.h"
@@ -14,6 +16,7 @@
 #include "core/base/DataPaths.h"
 #include "core/bills/BillService.h"
 #include "core/shell/DataModule.h"
+#include "support/core/DamagedFiles.h"
 #include "support/core/StockFixture.h"
 #include "support/core/TestDatabase.h"
 
@@ -361,7 +364,8 @@ TEST_F(LoginTest, ASetOfAnotherDataFolderKeepsItsChosenFile) {
 
 // A backup chosen as a set is never the live set: the set gets a copy of it in Data/ under a free
 // name, the user is told, and postings in the set leave the backup byte for byte as it was. This
-// holds for the backup folder, the automatic backup folder elsewhere and another data folder's.
+// holds for the backup folder, the automatic backup folder elsewhere and another data folder's,
+// however the backup is named (through a linked data folder, a symlink or a hard link).
 TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
   const int first = AddSet("甲", 1);
   TempFolder elsewhere;
@@ -372,24 +376,43 @@ TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
   ASSERT_TRUE(QDir().mkpath(otherHome.File("Backup")));
   // A file of the backup's name is in Data/ already: the copy takes the next free one.
   ASSERT_TRUE(WriteFileBytes(DataFolder() + "甲20240301.MDB", "taken"));
+  // The same backups named another way: through a link to the data folder, a symlink and a hard
+  // link elsewhere.
+  TempFolder links;
+  const QString linkedHome = links.File("数据");
+  ASSERT_TRUE(QFile::link(QDir::cleanPath(AppPath), linkedHome));
+  enum class Naming { ByPath, Symlink, HardLink };
   const struct {
-    QString backup;
+    QString backup;  // where the backup lies
+    QString chosen;  // how the user names it (empty: as it lies)
+    Naming naming;
     QString copy;
   } cases[] = {
-      {AppPath + "Backup/甲20240301.MDB", DataFolder() + "甲202403011.MDB"},
-      {AutoBackPath + "甲20240302.MDB", DataFolder() + "甲20240302.MDB"},
-      {otherHome.File("Backup/乙20240303.MDB"), DataFolder() + "乙20240303.MDB"},
+      {AppPath + "Backup/甲20240301.MDB", "", Naming::ByPath, DataFolder() + "甲202403011.MDB"},
+      {AutoBackPath + "甲20240302.MDB", "", Naming::ByPath, DataFolder() + "甲20240302.MDB"},
+      {otherHome.File("Backup/乙20240303.MDB"), "", Naming::ByPath, DataFolder() + "乙20240303.MDB"},
+      {AppPath + "Backup/甲20240304.MDB", linkedHome + "/Backup/甲20240304.MDB", Naming::ByPath,
+       DataFolder() + "甲20240304.MDB"},
+      {AppPath + "Backup/甲20240305.MDB", links.File("链接.MDB"), Naming::Symlink, DataFolder() + "链接.MDB"},
+      {AppPath + "Backup/甲20240306.MDB", links.File("硬链接.MDB"), Naming::HardLink, DataFolder() + "硬链接.MDB"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.backup.toStdString());
+    const QString chosen = c.chosen.isEmpty() ? c.backup : c.chosen;
+    SCOPED_TRACE(chosen.toStdString());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(c.backup).absolutePath()));
     ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), c.backup));
+    if (c.naming == Naming::Symlink) {
+      ASSERT_TRUE(QFile::link(c.backup, chosen));
+    }
+    if (c.naming == Naming::HardLink) {
+      ASSERT_EQ(::link(QFile::encodeName(c.backup).constData(), QFile::encodeName(chosen).constData()), 0);
+    }
     AddUser(c.backup, "u", "", 0);
     const QByteArray backupBytes = ReadFileBytes(c.backup);
     messages.Clear();
     TLoginController login(list);
     login.FillAccountSets(first);
-    ASSERT_TRUE(login.AddExistingFile(c.backup));
+    ASSERT_TRUE(login.AddExistingFile(chosen));
     const AccountCoverRow& row = list.Row(list.Count() - 1);
     EXPECT_EQ(row.FilePath, c.copy);
     EXPECT_EQ(row.AccountCoverName, QFileInfo(c.copy).completeBaseName());
@@ -437,20 +460,47 @@ TEST_F(LoginTest, AfterABrokenSetTheBackupChosenStaysSelected) {
   EXPECT_TRUE(messages.Texts()[0].contains("备份不能直接作为账套使用"));
 }
 
-// A damaged backup offered as a set is named as the backup, and nothing is added or copied.
+// A damaged backup offered as a set is named as the backup, and nothing is added or copied: a cut
+// file, and an index page changed in place that only the full check (the one every backup passes)
+// finds.
 TEST_F(LoginTest, ADamagedBackupIsNotTakenAsASet) {
   const int first = AddSet("甲", 1);
-  const QString backup = AppPath + "Backup/甲20240301.MDB";
   ASSERT_TRUE(QDir().mkpath(AppPath + "Backup"));
-  QByteArray bytes = ReadFileBytes(TestDatabase::TemplatePath());
-  bytes.chop(1000);
-  ASSERT_TRUE(WriteFileBytes(backup, bytes));
-  TLoginController login(list);
-  login.FillAccountSets(first);
-  messages.Clear();
-  EXPECT_FALSE(login.AddExistingFile(backup));
-  ASSERT_EQ(messages.Texts().size(), 1);
-  EXPECT_TRUE(messages.Texts()[0].startsWith("该备份文件无法使用!\n备份文件已损坏(")) << messages.Texts()[0].toStdString();
-  EXPECT_EQ(list.Count(), 1);
-  EXPECT_FALSE(QFileInfo::exists(DataFolder() + "甲20240301.MDB"));
+  const struct {
+    const char* name;
+    std::function<void(const QString&)> damage;
+  } cases[] = {
+      {"cut by 1000 bytes",
+       [](const QString& path) {
+         QByteArray bytes = ReadFileBytes(path);
+         bytes.chop(1000);
+         ASSERT_TRUE(WriteFileBytes(path, bytes));
+       }},
+      {"an index page changed in place",
+       [](const QString& path) {
+         for (int i = 0; i < 5; ++i) ExecOn(path, "INSERT INTO DeptInfo (DeptName) VALUES (?)", {QStringLiteral("部门%1").arg(i)});
+         ChangeIndexKeyInPlace(path, "IX_DeptInfo_DeptName", "部门3", "部门7");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString backup = AppPath + "Backup/甲20240301.MDB";
+    QFile::remove(backup);
+    ASSERT_TRUE(QFile::copy(TestDatabase::TemplatePath(), backup));
+    ASSERT_NO_FATAL_FAILURE(c.damage(backup));
+    TLoginController login(list);
+    login.FillAccountSets(first);
+    const auto dataBefore = FolderContents(DataFolder());
+    const auto backupsBefore = FolderContents(AppPath + "Backup");
+    const QByteArray listBefore = ReadFileBytes(AccountCoverFileName());
+    messages.Clear();
+    EXPECT_FALSE(login.AddExistingFile(backup));
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].startsWith("该备份文件无法使用!\n备份文件已损坏(")) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains("不能使用。请选用另一个备份文件。"));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(FolderContents(DataFolder()) == dataBefore);
+    EXPECT_TRUE(FolderContents(AppPath + "Backup") == backupsBefore);
+    EXPECT_EQ(ReadFileBytes(AccountCoverFileName()), listBefore);
+  }
 }

@@ -169,17 +169,43 @@ TEST(DataFolderFiles, EverythingTheProgramWritesLiesInTheDataFolder) {
   ShellHooks::MailBackupAtShutdown = nullptr;
 }
 
+// Every folder and file under a folder (the copy's subtree left out), files with their bytes.
+std::map<QString, QByteArray> TreeOutside(const QString& root, const QString& leftOut) {
+  std::map<QString, QByteArray> tree;
+  QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path == leftOut || path.startsWith(leftOut + "/")) continue;
+    tree[QDir(root).relativeFilePath(path)] = QFileInfo(path).isDir() ? QByteArray("<folder>") : ReadFileBytes(path);
+  }
+  return tree;
+}
+
 // A copy of a data folder ("cp -a") made after a session with automatic backups on is a data
 // folder of its own: signed into, posted in and left with the automatic backup, it backs up into
-// its own Backup/ and leaves every byte of the original as it was, also when the original's set
-// holds the backup folder as an earlier version stored it (the original's full path).
+// itself and writes or creates nothing outside itself, also when the original's set holds the
+// backup folder as an earlier version stored it: the original's full path (its Backup/ or a folder
+// chosen in it), or the default of a data folder that has since moved and is gone, which is not
+// made again: the backup goes to the copy's Backup/ and the message says so.
 TEST(DataFolderFiles, ACopiedDataFolderBacksUpIntoItselfAndLeavesTheOriginalAsItWas) {
   QApplication::setQuitOnLastWindowClosed(false);
   const QString savedAppPath = AppPath, savedCfg = CfgPath, savedIni = IniFileName, savedDb = DBPath;
-  MessageRecorder messages;
   FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
-  for (const bool storedByEarlierVersion : {false, true}) {
-    SCOPED_TRACE(storedByEarlierVersion ? "stored by an earlier version" : "stored by this program");
+  const struct {
+    const char* name;
+    QString stored;        // in the original's set and settings, under root (empty: as this program stores it)
+    QString copysStored;   // what the copy's set keeps afterwards ("%1" the root)
+    QString copysBackup;   // the backup of the copy's session, under the copy
+    bool told;             // whether the exit names where the backup went
+  } cases[] = {
+      {"stored by this program", "", "Backup/", "Backup/默认账套202403051.MDB", false},
+      {"the original's Backup/ in full", "D/Backup/", "Backup/", "Backup/默认账套202403051.MDB", false},
+      {"a folder chosen in the original, in full", "D/自动备份/", "自动备份/", "自动备份/默认账套20240305.MDB", false},
+      {"the default of a data folder that moved", "gone/Backup/", "%1gone/Backup/", "Backup/默认账套202403051.MDB", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageRecorder messages;
     TempFolder root;
     const QString original = root.File("D");
     const QString copy = root.File("C");
@@ -192,36 +218,48 @@ TEST(DataFolderFiles, ACopiedDataFolderBacksUpIntoItselfAndLeavesTheOriginalAsIt
     ASSERT_EQ(OtherProgram(originalSet).Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'").toString(),
               "Backup/");
     ASSERT_TRUE(QFile::exists(original + "/Backup/默认账套20240305.MDB"));
-    if (storedByEarlierVersion) {
-      OtherProgram(originalSet).Exec("UPDATE SysParam SET ParamValue = ? WHERE ParamName = 'AutoBackPath'",
-                                     {original + "/Backup/"});
-      IniWrite(IniKeys::AutoBackPath, original + "/Backup/");
+    if (!c.stored.isEmpty()) {
+      const QString full = root.Path() + c.stored;
+      if (c.stored.startsWith("D/")) {
+        ASSERT_TRUE(QDir().mkpath(full));
+      }
+      OtherProgram(originalSet).Exec("UPDATE SysParam SET ParamValue = ? WHERE ParamName = 'AutoBackPath'", {full});
+      IniWrite(IniKeys::AutoBackPath, full);
     }
 
     ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
-    const auto before = FolderContents(original);
+    const auto before = TreeOutside(root.Path(), copy);
+    messages.Clear();
 
     QString shownFolder;
     RunProgramOn(copy, [&] {
       EXPECT_EQ(DBPath, copy + "/Data/默认账套.MDB");
-      EXPECT_EQ(AutoBackPath, copy + "/Backup/");
       shownFolder = ReadOptions(CurrentOptionAccess()).autoBackPath;
       ASSERT_NO_THROW(PostOneStockInBill("只在副本里的电缆"));
     });
-    // 选项 shows the copy's folder, the set keeps it as the data folder's own.
-    EXPECT_EQ(shownFolder, copy + "/Backup/");
+    const QString copysStored = c.copysStored.contains("%1") ? c.copysStored.arg(root.Path()) : c.copysStored;
+    // 选项 shows the folder in use, the set keeps it as the data folder's own.
+    EXPECT_EQ(shownFolder, QDir::isRelativePath(copysStored) ? copy + "/" + copysStored : copysStored);
     EXPECT_EQ(OtherProgram(copy + "/Data/默认账套.MDB")
                   .Scalar("SELECT ParamValue FROM SysParam WHERE ParamName = 'AutoBackPath'")
                   .toString(),
-              "Backup/");
+              copysStored);
 
-    EXPECT_TRUE(FolderContents(original) == before) << "the original folder changed";
-    const QString copysBackup = copy + "/Backup/默认账套202403051.MDB";
-    ASSERT_TRUE(QFile::exists(copysBackup)) << QDir(copy + "/Backup").entryList().join(" ").toStdString();
+    EXPECT_TRUE(TreeOutside(root.Path(), copy) == before) << "something outside the copy changed";
+    const QString copysBackup = copy + "/" + c.copysBackup;
+    ASSERT_TRUE(QFile::exists(copysBackup)) << FilesUnder(copy).join(" ").toStdString();
     EXPECT_NE(ReadFileBytes(copysBackup).indexOf("只在副本里的电缆"), -1);
-    EXPECT_EQ(ReadFileBytes(copy + "/Backup/默认账套20240305.MDB"), before.at("Backup/默认账套20240305.MDB"));
+    EXPECT_EQ(ReadFileBytes(copy + "/Backup/默认账套20240305.MDB"), before.at("D/Backup/默认账套20240305.MDB"));
+    const QStringList told = messages.Texts().filter("文件自动备份目录不存在");
+    if (c.told) {
+      ASSERT_EQ(told.size(), 1) << messages.Texts().join("|").toStdString();
+      EXPECT_TRUE(told[0].contains(copysBackup)) << told[0].toStdString();
+      EXPECT_TRUE(told[0].contains(root.Path() + c.stored)) << told[0].toStdString();
+    } else {
+      EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+    }
+    EXPECT_TRUE(messages.Texts(MsgKind::Error).isEmpty()) << messages.Texts().join("|").toStdString();
   }
-  EXPECT_TRUE(messages.Texts(MsgKind::Error).isEmpty()) << messages.Texts().join("|").toStdString();
   AppPath = savedAppPath;
   CfgPath = savedCfg;
   IniFileName = savedIni;
