@@ -27,11 +27,12 @@ int main(int argc, char** argv) {
   InstallReportPreviewer();
   InstallBackgroundWaiter();
 
-  // One running program per data folder; nothing else exists yet when a second one ends here.
+  // One running program per data folder; nothing else exists yet when a second one ends here. A
+  // lock that cannot be had at all ends the start too: nothing would keep two programs apart.
   const QString folder = DataHomeFolder();
   QString inUse;
   const std::unique_ptr<SingleInstance> instance = LockDataFolder(folder, &inUse);
-  if (!instance && !inUse.isEmpty()) {
+  if (!instance) {
     ShowInfo(inUse);
     return 0;
   }

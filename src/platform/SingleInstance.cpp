@@ -25,6 +25,12 @@ bool SingleInstance::TryAcquire() {
   if (fd_ >= 0) return true;
   heldByAnother_ = false;
   error_.clear();
+  reason_.clear();
+  const auto fail = [this](int failure) {
+    reason_ = QString::fromLocal8Bit(std::strerror(failure));
+    error_ = reason_ + QStringLiteral(": ") + file_;
+    return false;
+  };
   const QByteArray name = QFile::encodeName(file_);
   // Close-on-exec: a program started from this one (the updater, a calculator) must not keep the
   // lock alive after this process ended.
@@ -32,15 +38,12 @@ bool SingleInstance::TryAcquire() {
   // A lock file this user may not write (left by an older version, or copied by another user):
   // a lock on a descriptor opened for reading is the same lock.
   if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + file_;
-    return false;
-  }
+  if (fd < 0) return fail(errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int failure = errno;
     ::close(fd);
-    if (failure == EWOULDBLOCK) heldByAnother_ = true;
-    else error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + file_;
+    if (failure != EWOULDBLOCK) return fail(failure);
+    heldByAnother_ = true;
     return false;
   }
   // What an older version wrote into the file (its process number) means nothing now; a file

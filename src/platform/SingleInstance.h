@@ -25,11 +25,14 @@ class SingleInstance {
   // After a failed TryAcquire: whether a running process holds the lock (else the lock could not
   // be had at all; ErrorString says why).
   bool HeldByAnother() const { return heldByAnother_; }
+  // The system's reason ("Is a directory: <file>"), and the reason alone.
   const QString& ErrorString() const { return error_; }
+  const QString& SystemReason() const { return reason_; }
 
  private:
   QString file_;
   int fd_ = -1;
   bool heldByAnother_ = false;
   QString error_;
+  QString reason_;
 };

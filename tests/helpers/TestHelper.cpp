@@ -1,8 +1,11 @@
 // A second program for tests that need one: it does one piece of the program's work in a process
 // of its own, as told by its arguments, and reports on standard output.
 //
-//   lock <data folder>   takes the folder's single-instance lock; prints "LOCKED", or "REFUSED"
-//                        and the message; holds the lock until standard input closes.
+//   lock <data folder> [uid]
+//                        takes the folder's single-instance lock; prints "LOCKED", or "REFUSED"
+//                        and the message; holds the lock until standard input closes. With a uid
+//                        (a test run by root) it first becomes that user, as another user's
+//                        program would be.
 //   restore <data folder> <set file> <backup file> <step>
 //                        connects to the set and restores the backup over it, answering Yes;
 //                        kills itself (SIGKILL) when the restore reaches the step (a TRestoreStep
@@ -18,6 +21,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <csignal>
+#include <grp.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstdio>
 #include <iostream>
@@ -102,6 +107,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.size() == 2 && args[0] == QStringLiteral("lock")) return HoldLock(args[1]);
+  if (args.size() == 3 && args[0] == QStringLiteral("lock")) {
+    const auto uid = static_cast<uid_t>(args[2].toUInt());
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) {
+      Say(QStringLiteral("CANNOT BECOME USER"));
+      return 2;
+    }
+    return HoldLock(args[1]);
+  }
   if (args.size() == 5 && args[0] == QStringLiteral("restore")) return Restore(args[1], args[2], args[3], args[4].toInt());
   if (args.size() == 5 && args[0] == QStringLiteral("import")) return Import(args[1], args[2], args[3], args[4].toInt());
   std::fputs("usage: varlo_test_helper lock <folder> | restore <folder> <set> <backup> <step> | "

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/SingleInstance.h"
 #include "support/core/TestSupport.h"
@@ -52,8 +56,9 @@ namespace {
 // The test helper holding (or refused) a data folder's lock, in a process of its own.
 class LockHolder {
  public:
-  explicit LockHolder(const QString& folder) {
-    process_.start(BinDir() + "varlo_test_helper", {"lock", folder});
+  // With a uid, the helper runs as that user (the test must be root).
+  explicit LockHolder(const QString& folder, const QString& uid = QString()) {
+    process_.start(BinDir() + "varlo_test_helper", uid.isEmpty() ? QStringList{"lock", folder} : QStringList{"lock", folder, uid});
     EXPECT_TRUE(process_.waitForStarted(10000));
     EXPECT_TRUE(process_.waitForReadyRead(10000));
     first_ = QString::fromUtf8(process_.readLine()).trimmed();
@@ -125,4 +130,52 @@ TEST(SingleInstance, OnlyARunningProgramLocksItsFolder) {
   LockHolder second(a);
   EXPECT_FALSE(second.Locked());
   EXPECT_TRUE(second.Message().contains("已在运行"));
+}
+
+// A lock that cannot be taken is never taken for granted: whatever stands in the way, the second
+// start is refused and says why, naming the lock file (and, where the system gave one, its reason).
+TEST(SingleInstance, ALockThatCannotBeTakenRefusesTheStart) {
+  TempFolder root;
+  {
+    SCOPED_TRACE("the lock file is a folder");
+    const QString folder = root.File("folder lock");
+    ASSERT_TRUE(QDir().mkpath(folder + "/Varlo.lock"));
+    LockHolder start(folder);
+    EXPECT_FALSE(start.Locked());
+    EXPECT_TRUE(start.Message().contains(folder + "/Varlo.lock")) << start.Message().toStdString();
+    EXPECT_TRUE(start.Message().contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << start.Message().toStdString();
+    EXPECT_TRUE(start.Message().contains("不能启动"));
+  }
+  {
+    SCOPED_TRACE("a second program");
+    const QString folder = root.File("in use");
+    LockHolder first(folder);
+    ASSERT_TRUE(first.Locked());
+    LockHolder second(folder);
+    EXPECT_FALSE(second.Locked());
+    EXPECT_TRUE(second.Message().contains(folder)) << second.Message().toStdString();
+    EXPECT_TRUE(second.Message().contains("已在运行"));
+  }
+  {
+    SCOPED_TRACE("another user's lock file, readable only by that user");
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a lock file to another user and start as a third here";
+    // The folder belongs to the user who starts (nobody); the lock file to root, mode 0600.
+    const QString folder = root.File("shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(root.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    {
+      // The folder is nobody's to use: with its own lock file that user starts.
+      LockHolder own(folder, QString::number(nobody));
+      ASSERT_TRUE(own.Locked()) << own.Message().toStdString();
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(folder + "/Varlo.lock").constData(), 0, 0), 0);
+    ASSERT_TRUE(QFile::setPermissions(folder + "/Varlo.lock", QFile::ReadOwner | QFile::WriteOwner));
+    LockHolder start(folder, QString::number(nobody));
+    EXPECT_FALSE(start.Locked());
+    EXPECT_TRUE(start.Message().contains(folder + "/Varlo.lock")) << start.Message().toStdString();
+    EXPECT_TRUE(start.Message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << start.Message().toStdString();
+  }
 }

@@ -137,7 +137,12 @@ bool CopyList(Copier& copier, const QString& program, const QString& home) {
 QString DataHomeFolder() { return StandardDataFolder(); }
 
 std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* message) {
-  if (!folder.isEmpty()) MakePrivateFolder(folder);
+  // Without a folder the lock file would be looked for at the root of the file system.
+  if (folder.trimmed().isEmpty()) {
+    *message = QStringLiteral("找不到保存数据的文件夹。\n请设置环境变量 VARLO_HOME 指向一个可写的文件夹。");
+    return nullptr;
+  }
+  MakePrivateFolder(folder);
   // A data folder belongs to one user: another user's program would leave files its owner cannot
   // use, and read books that are not its user's.
   const QFileInfo info(folder);
@@ -153,6 +158,12 @@ std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* m
   if (instance->HeldByAnother())
     *message = QStringLiteral("%1已在运行,它正在使用数据文件夹:\n%2\n同一个数据文件夹只能由一个程序使用。")
                    .arg(AppTitle, QDir::toNativeSeparators(folder));
+  else
+    *message = QStringLiteral("无法锁定数据文件夹:\n%1\n锁文件 %2 无法使用(%3)。\n"
+                              "无法确认没有别的程序在使用这个文件夹,%4不能启动。请检查该文件,"
+                              "或设置环境变量 VARLO_HOME 指向您自己的文件夹。")
+                   .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(SingleInstance::LockFileOf(folder)),
+                        instance->SystemReason(), AppTitle);
   return nullptr;
 }
 

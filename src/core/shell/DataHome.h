@@ -14,9 +14,10 @@
 QString DataHomeFolder();
 
 // Takes the single-instance lock of the data folder (created when missing) for this process; the
-// program holds it until it ends. Null when it cannot: *message then says that another running
-// program uses the folder and names it, or stays empty when the lock could not be made at all (the
-// folder's own check says why).
+// program holds it until it ends. Null when it cannot, and *message then says why: another running
+// program uses the folder (named), the folder is another user's, or the lock file cannot be opened
+// or locked (named, with the system's reason). The program does not start without the lock: it
+// could not know that no other program writes the same books.
 std::unique_ptr<SingleInstance> LockDataFolder(const QString& folder, QString* message);
 
 struct DataHomeSetup {
