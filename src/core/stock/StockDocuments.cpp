@@ -281,9 +281,10 @@ void DeleteDocument(const TStockDocumentKind& kind, qint64 id, const QString& re
           {id});
 }
 
-// The goods and rooms to rebuild, with their stock rows made first.
+// The goods and rooms to rebuild, with their stock rows made first: rows for these pairs only, so
+// that the rebuild sets every row it adds and no other room of the goods gets an empty one.
 void Rebuild(TStockEngine& engine, std::vector<TGoodsRoom> pairs) {
-  for (const TGoodsRoom& pair : pairs) engine.EnsureGoodsStockRows(pair.first);
+  engine.EnsureStockRowsOfPairs(pairs);
   engine.RecalcStockOfPairs(std::move(pairs));
 }
 

@@ -1,6 +1,8 @@
 #include "core/stock/StockEngine.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <cmath>
 #include <limits>
@@ -422,6 +424,21 @@ void TStockEngine::EnsureGoodsStockRows(qint64 goodsId) {
                          "FROM GoodsStockDetail L WHERE L.GoodsID = ? AND L.StorageID IS NOT NULL AND NOT EXISTS "
                          "(SELECT 1 FROM GoodsStock S WHERE S.GoodsID = L.GoodsID AND S.StorageID = L.StorageID)"),
           {goodsId});
+  guard.CommitOrThrow();
+}
+
+void TStockEngine::EnsureStockRowsOfPairs(const std::vector<TGoodsRoom>& pairs) {
+  if (pairs.empty()) return;
+  QJsonArray list;
+  for (const TGoodsRoom& pair : pairs) list.append(QJsonArray{pair.first, pair.second});
+  TransactionGuard guard;
+  DirectQuery::Cached(QStringLiteral(
+      "INSERT INTO GoodsStock (GoodsID, StorageID) SELECT DISTINCT P.GoodsID, P.StorageID FROM "
+      "(SELECT json_extract(value, '$[0]') AS GoodsID, json_extract(value, '$[1]') AS StorageID FROM json_each(?)) P "
+      "WHERE EXISTS (SELECT 1 FROM GoodsStockDetail L WHERE L.GoodsID = P.GoodsID AND L.StorageID = P.StorageID) "
+      "AND NOT EXISTS (SELECT 1 FROM GoodsStock S WHERE S.GoodsID = P.GoodsID AND S.StorageID = P.StorageID)"))
+      .Bind(0, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)))
+      .Exec();
   guard.CommitOrThrow();
 }
 

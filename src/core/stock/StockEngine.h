@@ -77,6 +77,10 @@ class TStockEngine : public QObject {
   void PostGoodsMove(qint64 moveId);
   // Adds the missing GoodsStock rows (goods and room only) for the rooms in which the goods has lots.
   void EnsureGoodsStockRows(qint64 goodsId);
+  // The same for the given pairs only (those with lots), in one statement: a document adds rows
+  // only for the pairs it then rebuilds, so no row it adds stays empty and its other rooms are
+  // left alone.
+  void EnsureStockRowsOfPairs(const std::vector<TGoodsRoom>& pairs);
 
   // ---- Recalculation (core/stock/StockRecalc.cpp) ----
   // Stock is rebuilt from the documents in their posted state: imported initial stock, posted
