@@ -14,7 +14,11 @@ reports, maintenance), which include one another only through their <X>Procedure
 show procedure (ShowProcedureName) is declared.
 
 Statements are written in core: a string literal of a gui file that holds SQL is refused (the SQL
-console, which runs what its user types, is allowed by name).
+console, which runs what its user types, is allowed by name), and so are SQLite's C API
+(<sqlite3.h>, sqlite3_* calls) and Qt's Sql module there.
+
+A file that is no header or source of its own (.inc, .ipp, .tpp, ...) is read where it is included,
+under the rules of the file that includes it: its text is compiled as part of that file.
 
 A problem is printed as "file:line: ... (reason)" and the exit status is 1.
 """
@@ -109,6 +113,9 @@ STATEMENT_RUNNERS = {
 }
 # Qt's Sql module is core's: a window includes none of its headers.
 QT_SQL_HEADER = re.compile(r"^(?:QSql\w*|QtSql(?:/.*)?)$")
+# SQLite's C API runs statements as well: core's DirectQuery is the one user.
+SQLITE_HEADER = re.compile(r"(?:^|/)sqlite3(?:ext)?\.h$")
+SQLITE_NAME = re.compile(r"^sqlite3_\w+$")
 SQL_ALLOWED = {"gui/maintenance/ExecSQL.cpp", "gui/maintenance/ExecSQL.h"}
 
 _TOKEN = re.compile(r"""
@@ -371,6 +378,12 @@ def sql_problems(path, parts, tokens):
         if token.kind == "include" and token.text[0] == "<" and QT_SQL_HEADER.match(token.text[1]):
             problems.append((token.line, "#include <%s> (Qt's Sql module in gui: statements run in core)"
                              % token.text[1]))
+        elif token.kind == "include" and SQLITE_HEADER.search(token.text[1]):
+            shown = '"%s"' % token.text[1] if token.text[0] == '"' else "<%s>" % token.text[1]
+            problems.append((token.line, "#include %s (SQLite's C API in gui: statements run in core)" % shown))
+        elif token.kind == "id" and SQLITE_NAME.match(token.text):
+            problems.append((token.line, "%s in gui (SQLite's C API runs statements: a window calls core for what a "
+                             "statement reads or writes)" % token.text))
         elif token.kind == "id" and token.text in STATEMENT_RUNNERS:
             problems.append((token.line, "%s in gui (it runs statements: a window calls core for what a "
                              "statement reads or writes)" % token.text))
@@ -436,6 +449,39 @@ def project_header(root, parts, bracket, target):
     return target if target.split("/")[0] in LAYERS else None
 
 
+def file_problems(root, path, parts, rule_parts, seen):
+    """The problems of one file read under the rules of rule_parts (the path parts of the file
+    itself, or of the file that includes it when it is a fragment), then those of the fragments it
+    includes, each as (path, line, reason)."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        text = source.read()
+    found, fragments = [], []
+    for number, line in enumerate(text.split("\n"), 1):
+        if (rule_parts[0] == "gui" and PROCEDURE_DECLARATION.search(line) and not line.lstrip().startswith("//")
+                and not path.name.endswith("Procedures.h")):
+            found.append((number, "%s (a show procedure is declared in its subsystem's <X>Procedures.h)"
+                          % line.strip()))
+    tokens = lex(text)
+    for token in tokens:
+        if token.kind != "include":
+            continue
+        bracket, target = token.text
+        header = project_header(root, parts, bracket, target)
+        reason = refusal(rule_parts, header) if header else None
+        if reason:
+            shown = '"%s"' % target if bracket == '"' else "<%s>" % target
+            found.append((token.line, "#include %s (%s)" % (shown, reason)))
+        if (header and posixpath.splitext(header)[1] not in SOURCE_SUFFIXES and header not in seen
+                and (root / header).is_file()):
+            seen.add(header)
+            fragments.append(header)
+    found += sql_problems(path, rule_parts, tokens)
+    problems = [(path, number, reason) for number, reason in sorted(found)]
+    for fragment in fragments:
+        problems += file_problems(root, root / fragment, tuple(fragment.split("/")), rule_parts, seen)
+    return problems
+
+
 def check(root):
     root = pathlib.Path(root)
     problems = []
@@ -445,27 +491,9 @@ def check(root):
         parts = path.relative_to(root).parts
         if len(parts) < 2:
             continue
-        with open(path, encoding="utf-8", errors="replace") as source:
-            text = source.read()
-        found = []
-        for number, line in enumerate(text.split("\n"), 1):
-            if (parts[0] == "gui" and PROCEDURE_DECLARATION.search(line) and not line.lstrip().startswith("//")
-                    and not path.name.endswith("Procedures.h")):
-                found.append((number, "%s (a show procedure is declared in its subsystem's <X>Procedures.h)"
-                              % line.strip()))
-        tokens = lex(text)
-        for token in tokens:
-            if token.kind != "include":
-                continue
-            bracket, target = token.text
-            header = project_header(root, parts, bracket, target)
-            reason = refusal(parts, header) if header else None
-            if reason:
-                shown = '"%s"' % target if bracket == '"' else "<%s>" % target
-                found.append((token.line, "#include %s (%s)" % (shown, reason)))
-        found += sql_problems(path, parts, tokens)
-        for number, reason in sorted(found):
-            problems.append("%s:%d: %s" % (path, number, reason))
+        for where, number, reason in file_problems(root, path, parts, parts, set()):
+            included = "" if where == path else " (included by %s)" % path
+            problems.append("%s:%d: %s%s" % (where, number, reason, included))
     return problems
 
 

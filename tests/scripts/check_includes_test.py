@@ -16,6 +16,17 @@ def run(root):
     return subprocess.run([sys.executable, str(SCRIPT), str(root)], capture_output=True, text=True)
 
 
+def plant(root, files):
+    """Writes each (path under root, text); gives the paths."""
+    paths = []
+    for relative, text in files:
+        path = pathlib.Path(root) / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        paths.append(path)
+    return paths
+
+
 class IncludeCheck(unittest.TestCase):
     def test_passes_on_the_tree(self):
         result = run(SOURCE / "src")
@@ -143,6 +154,10 @@ class IncludeCheck(unittest.TestCase):
             ("gui/shell/F.cpp", "QSqlQuery query = PrepareQuery(CoreSql());", "QSqlQuery in gui"),
             ("gui/reports/G.cpp", "DirectQuery rows(ReportSql());", "DirectQuery in gui"),
             ("gui/controls/H.cpp", "const QString name = DM_Main->LookupValue(NameSql(), {id});", "LookupValue in gui"),
+            ("gui/stock/I.cpp", "#include <sqlite3.h>", "#include <sqlite3.h> (SQLite's C API in gui"),
+            ("gui/bills/J.h", '#include "third/sqlite3.h"', '#include "third/sqlite3.h" (SQLite\'s C API in gui'),
+            ("gui/reports/K.cpp", "sqlite3_prepare_v2(handle, text, -1, &statement, nullptr);",
+             "sqlite3_prepare_v2 in gui (SQLite's C API runs statements"),
         ]
         for relative, code, reason in cases:
             with self.subTest(relative), tempfile.TemporaryDirectory() as root:
@@ -172,12 +187,35 @@ class IncludeCheck(unittest.TestCase):
                 self.assertIn(reason, result.stdout)
         with tempfile.TemporaryDirectory() as root:
             # A header beside the file, and one of a library, are not the project's floors.
-            for relative, text in [("gui/stock/GoodsStock.h", "#pragma once\n"),
-                                   ("gui/stock/GoodsStock.cpp", '#include "GoodsStock.h"\n#include "gtest/gtest.h"\n'),
-                                   ("core/stock/A.cpp", '#include "../base/Storage.h"\n#include <core/base/Clock.h>\n')]:
-                path = pathlib.Path(root) / relative
-                path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_text(text)
+            plant(root, [("gui/stock/GoodsStock.h", "#pragma once\n"),
+                         ("gui/stock/GoodsStock.cpp", '#include "GoodsStock.h"\n#include "gtest/gtest.h"\n'),
+                         ("core/stock/A.cpp", '#include "../base/Storage.h"\n#include <core/base/Clock.h>\n')])
+            result = run(root)
+            self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_fragment_a_window_includes_is_read_under_the_windows_rules(self):
+        # The fragment's own line is named, and the file it is compiled into.
+        cases = [
+            ("gui/bills/A.cpp", '#include "ListRows.inc"', "gui/bills/ListRows.inc",
+             'const char* sql = "SELECT BillID FROM StockBill";', "statement text in gui (SELECT)"),
+            ("gui/stock/B.cpp", '#include "gui/stock/detail/Lines.ipp"', "gui/stock/detail/Lines.ipp",
+             '#include "gui/masterdata/CustomerInfo.h"', "only through its <X>Procedures.h"),
+            ("gui/reports/C.cpp", "#include <core/reports/Rows.tpp>", "core/reports/Rows.tpp",
+             "QSqlQuery rows = ExecSql(RowsSql());", "QSqlQuery in gui"),
+        ]
+        for relative, include, fragment, code, reason in cases:
+            with self.subTest(fragment), tempfile.TemporaryDirectory() as root:
+                path, part = plant(root, [(relative, "#include <QString>\n" + include + "\n"),
+                                          (fragment, "// rows\n\n" + code + "\n")])
+                result = run(root)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("%s:3: " % part, result.stdout)
+                self.assertIn(reason, result.stdout)
+                self.assertIn("(included by %s)" % path, result.stdout)
+        with tempfile.TemporaryDirectory() as root:
+            # The same fragment compiled into core is core's.
+            plant(root, [("core/reports/A.cpp", '#include "Rows.tpp"\n'),
+                         ("core/reports/Rows.tpp", 'QSqlQuery rows = ExecSql("SELECT 1");\n')])
             result = run(root)
             self.assertEqual(result.returncode, 0, result.stdout)
 
@@ -209,8 +247,9 @@ class IncludeCheck(unittest.TestCase):
                                                 'edit->setPlaceholderText("SELECT * FROM GoodsInfo");\n'
                                                 'edit->setToolTip("select goodsname from goodsinfo where goodsid = ?");\n'),
                 # Core writes and runs its statements.
-                ("core/stock/B.cpp", '#include <QSqlQuery>\n'
-                                     'ExecSql(QStringLiteral("select StorageName from StorageInfo"));\n'),
+                ("core/stock/B.cpp", '#include <QSqlQuery>\n#include <sqlite3.h>\n'
+                                     'ExecSql(QStringLiteral("select StorageName from StorageInfo"));\n'
+                                     'sqlite3_finalize(statement);\n'),
             ]:
                 path = pathlib.Path(root) / relative
                 path.parent.mkdir(parents=True, exist_ok=True)
