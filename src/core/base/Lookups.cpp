@@ -11,6 +11,25 @@ QList<KeyName> StorageRooms() {
   return rooms;
 }
 
+QList<KeyName> PartnersOfKind(int customerKind) {
+  QList<KeyName> partners;
+  QSqlQuery query = ExecSql(
+      QStringLiteral("SELECT CustomerID, CustomerName FROM CustomerInfo WHERE CustomerKind = ? ORDER BY CustomerID"),
+      {customerKind});
+  while (query.next()) partners.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return partners;
+}
+
+QList<KeyName> BillKindRows(TBillSide side) {
+  QList<KeyName> kinds;
+  QSqlQuery query = ExecSql(side == TBillSide::StockIn
+                                ? QStringLiteral("SELECT StockTypeID, StockTypeName FROM StockType ORDER BY StockTypeID")
+                                : QStringLiteral("SELECT ShipmentTypeID, ShipmentTypeName FROM ShipmentType "
+                                                 "ORDER BY ShipmentTypeID"));
+  while (query.next()) kinds.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return kinds;
+}
+
 QString UserNameOf(const QVariant& userId) {
   if (userId.isNull()) return {};
   return ScalarSql(QStringLiteral("SELECT UserName FROM UserInfo WHERE UserID = ?"), {userId}).toString();

@@ -1,10 +1,13 @@
 #pragma once
-// Small reads that many windows and engines share, each in one place: the storage rooms, a user's
-// name and the texts of a goods. Each is one bound statement and raises DbError on failure.
+// Small reads that many windows and engines share, each in one place: the storage rooms, the
+// partners of a kind, the stored kind names of bills, a user's name and the texts of a goods.
+// Each is one bound statement and raises DbError on failure.
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include "core/base/BillKinds.h"
 
 // A row's key with its name, as a box or a pick list offers it.
 struct KeyName {
@@ -14,6 +17,13 @@ struct KeyName {
 
 // Every storage room (StorageInfo), ordered by key.
 QList<KeyName> StorageRooms();
+
+// Every partner (CustomerInfo) of a CustomerKind (1 providers, 2 customers, 3 related companies),
+// ordered by key.
+QList<KeyName> PartnersOfKind(int customerKind);
+
+// The kind names stored for the bills of a side (StockType, ShipmentType), ordered by key.
+QList<KeyName> BillKindRows(TBillSide side);
 
 // The header room "多个仓库" of a stock-in bill or a count whose lines each name their own room.
 inline constexpr int SeveralRoomsKey = -99;

@@ -27,6 +27,7 @@
 #include "core/controls/GoodsColumns.h"
 #include "core/controls/GridLayout.h"
 #include "core/controls/SqlGridModel.h"
+#include "core/masterdata/PartnerGroups.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/GoodFieldCaptions.h"
 #include "gui/bills/BillProcedures.h"
@@ -433,13 +434,8 @@ void TBillListWindow::BuildLineGrid() {
 }
 
 void TBillListWindow::FillCombos() {
-  if (IsOut()) {
-    FillComboFromTable(kindBox_, QStringLiteral("ShipmentType"), QStringLiteral("ShipmentTypeID"), QStringLiteral("ShipmentTypeName"));
-    FillComboFromTable(partnerBox_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=2"));
-  } else {
-    FillComboFromTable(kindBox_, QStringLiteral("StockType"), QStringLiteral("StockTypeID"), QStringLiteral("StockTypeName"));
-    FillComboFromTable(partnerBox_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"), QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=1"));
-  }
+  FillFilterCombo(kindBox_, [side = side_] { return BillKindRows(side); });
+  FillFilterCombo(partnerBox_, [kind = IsOut() ? ckCustomer : ckProvider] { return PartnersOfKind(kind); });
   kindBox_->setCurrentIndex(0);
   partnerBox_->setCurrentIndex(-1);
   partnerBox_->setEditText(QString());

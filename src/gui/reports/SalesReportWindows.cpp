@@ -8,6 +8,7 @@
 #include "core/base/SqlCondition.h"
 #include "core/base/Storage.h"
 #include "core/controls/MemoryGridModel.h"
+#include "core/masterdata/PartnerGroups.h"
 #include "core/reports/LineReportColumns.h"
 #include "core/reports/PurchaseReports.h"
 #include "core/reports/SalesReports.h"
@@ -69,7 +70,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
   cbxStorage_->setMinimumWidth(120);
-  FillComboFromTable(cbxStorage_, QStringLiteral("StorageInfo"), QStringLiteral("StorageID"), QStringLiteral("StorageName"));
+  FillFilterCombo(cbxStorage_, StorageRooms);
   cbxStorage_->setCurrentIndex(0);
   AddFilter(QStringLiteral("仓库名称"), cbxStorage_);
 
@@ -111,8 +112,7 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
   edtCustomerName_->setObjectName(QStringLiteral("Edt_CustomerName"));
   edtCustomerName_->setEditable(true);
   edtCustomerName_->setMinimumWidth(140);
-  FillComboFromTable(edtCustomerName_, QStringLiteral("CustomerInfo"), QStringLiteral("CustomerID"),
-                     QStringLiteral("CustomerName"), QStringLiteral("CustomerKind=2"));
+  FillFilterCombo(edtCustomerName_, [] { return PartnersOfKind(ckCustomer); });
   edtCustomerName_->setCurrentIndex(0);
   NewFilterRow();
   AddFilter(QStringLiteral("客户名称"), edtCustomerName_);

@@ -61,7 +61,7 @@ QComboBox* StorageCombo(QWidget* parent) {
 
 void FillStorageCombo(QComboBox* box) {
   box->clear();
-  FillComboFromTable(box, QStringLiteral("StorageInfo"), QStringLiteral("StorageID"), QStringLiteral("StorageName"));
+  FillFilterCombo(box, StorageRooms);
   box->setCurrentIndex(0);
 }
 

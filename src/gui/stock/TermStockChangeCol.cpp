@@ -47,8 +47,7 @@ void TFm_TermStockChangeCol::Reopened() {
 
 void TFm_TermStockChangeCol::FillStorages() {
   cbxStorage_->clear();
-  FillComboFromTable(cbxStorage_, QStringLiteral("StorageInfo"), QStringLiteral("StorageID"),
-                     QStringLiteral("StorageName"));
+  FillFilterCombo(cbxStorage_, StorageRooms);
   cbxStorage_->setCurrentIndex(0);
 }
 

@@ -1,8 +1,10 @@
-// The shared small reads: rooms by key, a user's name and a goods' texts, also when the row is gone.
+// The shared small reads: rooms by key, partners of a kind, kind names, a user's name and a goods' texts, also
+// when the row is gone.
 
 #include <gtest/gtest.h>
 
 #include "core/base/Lookups.h"
+#include "core/base/Storage.h"
 #include "support/core/TestDatabase.h"
 
 TEST(Lookups, RoomsByKeyAndNamesOfRowsThatMayBeGone) {
@@ -27,4 +29,27 @@ TEST(Lookups, RoomsByKeyAndNamesOfRowsThatMayBeGone) {
   EXPECT_FALSE(GoodsTextsOf(10).found);
   EXPECT_TRUE(GoodsTextsOf(10).name.isEmpty());
   EXPECT_FALSE(GoodsTextsOf(0).found);
+}
+
+TEST(Lookups, PartnersOfAKindAndKindNamesOfASideByKey) {
+  TestDatabase db;
+  db.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind) VALUES "
+          "(8, '乙客户', 2), (3, '甲客户', 2), (5, '供应商', 1), (6, NULL, 2)");
+  const auto keysAndNames = [](const QList<KeyName>& rows) {
+    QStringList shown;
+    for (const KeyName& row : rows) shown << QString::number(row.key) + "=" + row.name;
+    return shown;
+  };
+  EXPECT_EQ(keysAndNames(PartnersOfKind(2)), QStringList({"3=甲客户", "6=", "8=乙客户"}));
+  EXPECT_EQ(keysAndNames(PartnersOfKind(1)), QStringList({"5=供应商"}));
+  EXPECT_TRUE(PartnersOfKind(3).isEmpty());
+
+  db.Exec("UPDATE StockType SET StockTypeName = '进货' WHERE StockTypeID = 1");
+  const QList<KeyName> in = BillKindRows(TBillSide::StockIn);
+  ASSERT_EQ(in.size(), 6);
+  EXPECT_EQ(keysAndNames(in.mid(0, 2)), QStringList({"1=进货", "2=销售退货入库"}));
+  EXPECT_EQ(keysAndNames(BillKindRows(TBillSide::StockOut)).last(), "5=借入还出");
+
+  db.Exec("DROP TABLE ShipmentType");
+  EXPECT_THROW(BillKindRows(TBillSide::StockOut), DbError);
 }

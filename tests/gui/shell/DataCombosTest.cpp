@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/base/BillKinds.h"
 #include "gui/shell/DataCombos.h"
 #include "support/core/TestDatabase.h"
 
@@ -15,37 +16,37 @@ QStringList Items(const QComboBox& combo) {
 
 }  // namespace
 
-TEST(FillComboFromTable, AllItemFirstThenRowsOfTheCondition) {
+TEST(FillFilterCombo, AllItemFirstThenTheRowsReadWithTheirKeysAsText) {
   TestDatabase db;
   QComboBox rooms;
-  FillComboFromTable(&rooms, "StorageInfo", "StorageID", "StorageName", " ");
+  FillFilterCombo(&rooms, StorageRooms);
   EXPECT_EQ(Items(rooms), QStringList{"   =-99"});  // an empty table
   EXPECT_EQ(rooms.currentIndex(), 0);
 
   db.Exec("INSERT INTO CustomerInfo (CustomerID, CustomerName, CustomerKind) VALUES "
-          "(5, '甲供应商', 1), (6, '乙客户', 2), (7, 'O''Brien', 2)");
-  struct Case { const char* condition; QStringList items; };
+          "(7, 'O''Brien', 2), (5, '甲供应商', 1), (6, '乙客户', 2)");
+  struct Case { int kind; QStringList items; };
   const Case cases[] = {
-      {" CustomerKind=2 ", {"   =-99", "乙客户=6", "O'Brien=7"}},
-      {" CustomerKind=1 ", {"   =-99", "甲供应商=5"}},
-      {"", {"   =-99", "甲供应商=5", "乙客户=6", "O'Brien=7"}},
-      // Only "column = number" of a listed column is accepted; anything else lists nothing.
-      {"CustomerKind=2 OR 1=1", {"   =-99"}},
-      {"CustomerName='乙客户'", {"   =-99"}},
-      {"Remark=1", {"   =-99"}},
+      {2, {"   =-99", "乙客户=6", "O'Brien=7"}},
+      {1, {"   =-99", "甲供应商=5"}},
+      {3, {"   =-99"}},
   };
   for (const auto& c : cases) {
     QComboBox combo;
-    FillComboFromTable(&combo, "CustomerInfo", "CustomerID", "CustomerName", c.condition);
-    EXPECT_EQ(Items(combo), c.items) << c.condition;
+    FillFilterCombo(&combo, [&] { return PartnersOfKind(c.kind); });
+    EXPECT_EQ(Items(combo), c.items) << c.kind;
   }
+  // A window finds an item by its key as text.
+  QComboBox customers;
+  FillFilterCombo(&customers, [] { return PartnersOfKind(2); });
+  EXPECT_EQ(customers.findData(QStringLiteral("7")), 2);
 }
 
-TEST(FillComboFromTable, RepeatsAndFailuresKeepTheAllItem) {
+TEST(FillFilterCombo, RepeatsAndFailuresKeepTheAllItem) {
   TestDatabase db;
   QComboBox kinds;
-  FillComboFromTable(&kinds, "ShipmentType", "ShipmentTypeID", "ShipmentTypeName");
-  FillComboFromTable(&kinds, "ShipmentType", "ShipmentTypeID", "ShipmentTypeName");
+  FillFilterCombo(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
+  FillFilterCombo(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
   ASSERT_EQ(kinds.count(), 12);  // filling twice without clearing repeats everything
   EXPECT_EQ(kinds.itemText(6), "   ");
   EXPECT_EQ(kinds.itemData(2).toString(), "2");
@@ -53,9 +54,7 @@ TEST(FillComboFromTable, RepeatsAndFailuresKeepTheAllItem) {
   EXPECT_EQ(kinds.count(), 12);  // clearing frees nothing and keeps the items
 
   QComboBox other;
-  FillComboFromTable(&other, "GoodsInfo; DROP TABLE GoodsInfo", "GoodsID", "GoodsName");  // not a listed table
   db.Exec("DROP TABLE StorageInfo");
-  FillComboFromTable(&other, "StorageInfo", "StorageID", "StorageName");  // table missing
-  EXPECT_EQ(Items(other), (QStringList{"   =-99", "   =-99"}));
-  EXPECT_EQ(db.Count("GoodsInfo"), 0);
+  FillFilterCombo(&other, StorageRooms);  // table missing
+  EXPECT_EQ(Items(other), QStringList{"   =-99"});
 }
