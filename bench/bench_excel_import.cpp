@@ -7,9 +7,13 @@
 // Bare side: the same units, types and goods inserted with plain statements through SQLite's C API,
 // the keys of units and types kept in memory, in transactions of 500 rows. What a run made is
 // removed between runs, outside the timing. Both sides run alternately in one process. read_ms and
-// import_ms are the medians of the program side's two steps.
+// import_ms are the medians of the program side's two steps; helper_cpu_ms is the median CPU time
+// (user and system, all threads) of the helper processes a run reaped, the one started ahead with
+// its own first reading included, beside read_ms, the wall time of the read.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "BenchAccountSet.h"
 #include "BenchPair.h"
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "core/base/MessageService.h"
 #include "core/masterdata/ExcelImports.h"
@@ -95,6 +100,27 @@ void BareImport(int rows) {
   }
 }
 
+// Once the helpers started so far have been reaped (by the program's own reaping thread, which a
+// helper leaves soon after its answer): the children's CPU time then holds theirs.
+void AwaitHelpersReaped() {
+  QElapsedTimer waited;
+  waited.start();
+  siginfo_t info{};
+  // WNOWAIT: only looks, the program reaps its own.
+  while (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+    if (waited.elapsed() > 10000) qFatal("a reader did not end");
+    QThread::msleep(1);
+  }
+}
+
+// CPU time (user and system) of the reaped children so far, in ms.
+double ChildrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BM_ImportGoodsWorkbook(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const bool startedAhead = state.range(1) != 0;
@@ -107,15 +133,19 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
   BenchPairSides sides;
   // As the import commands do: the reader is started while the user chooses the file, and has
   // loaded by the time a file is chosen. Without it, the timing includes starting the reader.
-  if (startedAhead) {
-    sides.programSetUp = [] {
-      PrepareWorkbookReader();
-      if (!WaitForPreparedWorkbookReader(10000)) qFatal("the reader did not start");
-    };
-  }
-  // The program side's two steps, timed apart as well (informational).
+  // The program side's two steps, timed apart as well (informational), and its helpers' CPU.
   std::vector<double> readMs;
   std::vector<double> importMs;
+  std::vector<double> helperCpuMs;
+  double cpuBefore = 0;
+  sides.programSetUp = [&] {
+    AwaitHelpersReaped();
+    cpuBefore = ChildrenCpuMs();
+    if (startedAhead) {
+      PrepareWorkbookReader();
+      if (!WaitForPreparedWorkbookReader(10000)) qFatal("the reader did not start");
+    }
+  };
   sides.program = [&] {
     QElapsedTimer steps;
     steps.start();
@@ -130,12 +160,17 @@ void BM_ImportGoodsWorkbook(benchmark::State& state) {
     readMs.push_back(read / 1e6);
     if (result.failed || result.imported != rows) qFatal("not all imported: %s", qPrintable(result.message));
   };
-  sides.programTearDown = ClearImported;
+  sides.programTearDown = [&] {
+    ClearImported();
+    AwaitHelpersReaped();
+    helperCpuMs.push_back(ChildrenCpuMs() - cpuBefore);
+  };
   sides.bare = [rows] { BareImport(rows); };
   sides.bareTearDown = ClearImported;
   RunBenchPair(state, sides);
   state.counters["read_ms"] = MedianOf(readMs);
   state.counters["import_ms"] = MedianOf(importMs);
+  state.counters["helper_cpu_ms"] = MedianOf(helperCpuMs);
 }
 // A run of 1,000 rows takes milliseconds: enough of them for steady medians.
 BENCHMARK(BM_ImportGoodsWorkbook)

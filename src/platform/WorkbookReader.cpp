@@ -20,7 +20,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <chrono>
 #include <limits>
 #include <mutex>
 #include <exception>
@@ -269,7 +268,8 @@ class PartDevice : public QIODevice {
     while (done < maxSize && part_ < 3) {
       const QByteArrayView rest = parts_[part_].sliced(offset_);
       const qint64 n = std::min<qint64>(maxSize - done, rest.size());
-      std::memcpy(data + done, rest.data(), static_cast<size_t>(n));
+      // An empty part may have no bytes at all (a null pointer), which memcpy must not be given.
+      if (n > 0) std::memcpy(data + done, rest.data(), static_cast<size_t>(n));
       done += n;
       offset_ += n;
       if (offset_ == parts_[part_].size()) {
@@ -490,17 +490,9 @@ bool IsPlainPiece(const QByteArray& data, const PartSplit& split, qsizetype i) {
   return true;
 }
 
-// Waits until `value` reaches `target`, first busily for a while: a thread put to sleep may take a
-// good part of a millisecond to be woken on some machines, and the waits of a reading are short.
+// Waits, asleep, until `value` reaches `target`.
 void WaitUntilReached(const std::atomic<qsizetype>& value, qsizetype target) {
-  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-  for (qsizetype now = value.load(); now < target; now = value.load()) {
-    if (std::chrono::steady_clock::now() < spinUntil) {
-      std::this_thread::yield();
-    } else {
-      value.wait(now);
-    }
-  }
+  for (qsizetype now = value.load(); now < target; now = value.load()) value.wait(now);
 }
 
 // Threads that run posted jobs in turn until the pool is closed. Starting a thread takes a while,
@@ -553,61 +545,28 @@ class ThreadPool {
     {
       const std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
-      queued_.fetch_add(1, std::memory_order_release);
     }
-    StayBusy(BusyAfterPost);
     wake_.notify_one();
   }
 
-  // Has every thread look for work busily until `span` after now (and after each job posted):
-  // a job posted meanwhile starts without waiting for a thread to be woken, which on some machines
-  // takes a good part of a millisecond. For a reading about to start.
-  void Rouse(std::chrono::microseconds span) {
-    if (count_ == 0) return;
-    StayBusy(span);
-    {
-      const std::lock_guard lock(mutex_);
-      ++rousals_;
-    }
-    wake_.notify_all();
-  }
-
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::microseconds BusyAfterPost{2000};
-
-  static qint64 Now() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(); }
-
-  void StayBusy(std::chrono::microseconds span) {
-    const qint64 until = Now() + span.count();
-    qint64 seen = busyUntil_.load(std::memory_order_relaxed);
-    while (seen < until && !busyUntil_.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
-    }
-  }
-
   bool Closing() {
     const std::lock_guard lock(mutex_);
     return closing_;
   }
 
+  // Idle threads sleep until a job is posted: a reading is short, and threads that looked for work
+  // busily would take the cores the program and the user need.
   void Work() {
     if (prepare_) prepare_();
-    quint64 rousals = 0;
     for (;;) {
-      while (queued_.load(std::memory_order_acquire) == 0 && Now() < busyUntil_.load(std::memory_order_relaxed))
-        std::this_thread::yield();
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return closing_ || !jobs_.empty() || rousals != rousals_; });
-        rousals = rousals_;
-        if (jobs_.empty()) {
-          if (closing_) return;
-          continue;  // roused: looks for work busily
-        }
+        wake_.wait(lock, [&] { return closing_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // closing, every job run
         job = std::move(jobs_.front());
         jobs_.pop_front();
-        queued_.fetch_sub(1, std::memory_order_relaxed);
       }
       job();
     }
@@ -620,9 +579,6 @@ class ThreadPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool closing_ = false;
-  quint64 rousals_ = 0;
-  std::atomic<qsizetype> queued_ = 0;     // jobs waiting, read without the lock
-  std::atomic<qint64> busyUntil_ = 0;     // Now() until which idle threads look for work busily
 };
 
 // How many threads a reading may use at most.
@@ -639,7 +595,6 @@ class Workers {
   explicit Workers(int count) {
     if (count <= 0) return;
     pool_ = keptPool.load();
-    if (pool_) pool_->Rouse(std::chrono::milliseconds(5));
     if (!pool_) {
       own_ = std::make_unique<ThreadPool>(count);
       pool_ = own_.get();

@@ -168,12 +168,13 @@ TEST_F(WorkbookReaderTest, ADamagedFileIsAnErrorWithItsReason) {
     return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)" + cells +
            "</row></sheetData></worksheet>";
   };
-  const auto package = [&](const QString& name, const QByteArray& sheet) {
+  const auto packageWith = [&](const QString& name, const QByteArray& sharedStrings, const QByteArray& sheet) {
     const QString file = Path(name);
     EXPECT_TRUE(WriteZipEntries(file, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", rels},
-                                       {"xl/sharedStrings.xml", strings}, {"xl/worksheets/sheet1.xml", sheet}}));
+                                       {"xl/sharedStrings.xml", sharedStrings}, {"xl/worksheets/sheet1.xml", sheet}}));
     return file;
   };
+  const auto package = [&](const QString& name, const QByteArray& sheet) { return packageWith(name, strings, sheet); };
   const QString good = package("good.xlsx", sheetWith(R"(<c r="A1" t="s"><v>0</v></c>)"));
   ASSERT_TRUE(ReadWorkbook(good).ok);
 
@@ -214,6 +215,10 @@ TEST_F(WorkbookReaderTest, ADamagedFileIsAnErrorWithItsReason) {
       {"an inline text longer than a cell", package("long2.xlsx", sheetWith(R"(<c t="inlineStr"><is><t>甲乙丙丁戊</t></is></c>)")),
        shortCells, "超过1个字符"},
       {"too many cells in a .xls", Path("good.xls"), fewCells, "有值的单元格超过3个"},
+      // A part of no bytes is read as nothing, never copied from (nor is the empty rest of any part).
+      {"an empty sheet part", package("emptysheet.xlsx", ""), {}, "工作簿已损坏（xl/worksheets/sheet1.xml: "},
+      {"an empty shared-strings part", packageWith("emptystrings.xlsx", "", sheetWith(R"(<c r="A1" t="s"><v>0</v></c>)")), {},
+       "工作簿已损坏（xl/sharedStrings.xml: "},
       {"truncated .xls", Path("truncated.xls"), {}, "工作簿已损坏"},
       {"missing file", Path("none.xlsx"), {}, "文件无法打开"},
   };
