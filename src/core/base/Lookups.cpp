@@ -11,6 +11,13 @@ QList<KeyName> StorageRooms() {
   return rooms;
 }
 
+QList<KeyName> Departments() {
+  QList<KeyName> departments;
+  QSqlQuery query = ExecSql(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo ORDER BY DeptID"));
+  while (query.next()) departments.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return departments;
+}
+
 QList<KeyName> PartnersOfKind(int customerKind) {
   QList<KeyName> partners;
   QSqlQuery query = ExecSql(

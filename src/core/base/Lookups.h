@@ -1,6 +1,6 @@
 #pragma once
 // Small reads that many windows and engines share, each in one place: the storage rooms, the
-// partners of a kind, the stored kind names of bills, a user's name and the texts of a goods.
+// departments, the partners of a kind, the stored kind names of bills, a user's name and the texts of a goods.
 // Each is one bound statement and raises DbError on failure.
 
 #include <QList>
@@ -17,6 +17,9 @@ struct KeyName {
 
 // Every storage room (StorageInfo), ordered by key.
 QList<KeyName> StorageRooms();
+
+// Every department (DeptInfo), ordered by key.
+QList<KeyName> Departments();
 
 // Every partner (CustomerInfo) of a CustomerKind (1 providers, 2 customers, 3 related companies),
 // ordered by key.

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -28,29 +27,6 @@ namespace {
 
 const QString kMainConnection = QString::fromLatin1(MainConnectionName);
 const QString kTestConnection = QStringLiteral("ADOCTest");
-
-// The tables a filter combo box may be filled from, with the columns a condition may test.
-struct ComboSource {
-  const char* table;
-  const char* idField;
-  const char* nameField;
-  QStringList conditionColumns;
-};
-
-const QVector<ComboSource>& ComboSources() {
-  static const QVector<ComboSource> sources = {
-      {"StorageInfo", "StorageID", "StorageName", {}},
-      {"StockType", "StockTypeID", "StockTypeName", {}},
-      {"ShipmentType", "ShipmentTypeID", "ShipmentTypeName", {}},
-      {"CustomerInfo", "CustomerID", "CustomerName", {"CustomerKind", "IsValid"}},
-      {"DeptInfo", "DeptID", "DeptName", {}},
-      {"GoodsUnit", "GoodsUnitID", "GoodsUnitName", {}},
-      {"UserInfo", "UserID", "UserName", {"IsValid"}},
-  };
-  return sources;
-}
-
-bool SameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -360,44 +336,3 @@ double TDM_Main::GetDefaultStockPrice(int rule, int goodsId, int providerId) con
   return ::GetDefaultStockPrice(rule, goodsId, providerId);
 }
 
-// ---- Filter combo boxes ----
-
-QVector<ComboRow> TDM_Main::ComboRowsFromTable(const QString& tableName, const QString& idField,
-                                               const QString& nameField, const QString& condition) const {
-  QVector<ComboRow> rows;
-  const ComboSource* source = nullptr;
-  for (const auto& s : ComboSources())
-    if (SameName(tableName, s.table) && SameName(idField, s.idField) && SameName(nameField, s.nameField)) source = &s;
-  if (!source) {
-    qWarning().noquote() << "No combo rows from" << tableName << idField << nameField;
-    return rows;
-  }
-  QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
-                    .arg(QLatin1String(source->idField), QLatin1String(source->nameField), QLatin1String(source->table));
-  QVariantList values;
-  if (!condition.trimmed().isEmpty()) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(-?\\d+)\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(condition);
-    QString column;
-    if (match.hasMatch()) {
-      for (const QString& c : source->conditionColumns)
-        if (c.compare(match.captured(1), Qt::CaseInsensitive) == 0) column = c;
-    }
-    if (column.isEmpty()) {
-      qWarning().noquote() << "Combo condition refused:" << condition;
-      return rows;
-    }
-    sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
-    values << match.captured(2).toLongLong();
-  }
-  sql += QStringLiteral(" ORDER BY ") + QLatin1String(source->idField);
-  try {
-    QSqlQuery query = ExecSql(sql, values);
-    while (query.next()) rows.append({query.value(0).toString(), query.value(1).toString()});
-  } catch (const DbError& e) {
-    // A missing table leaves the combo with its "all" item only.
-    qWarning().noquote() << "Combo rows from" << tableName << "failed:" << e.Message();
-    rows.clear();
-  }
-  return rows;
-}

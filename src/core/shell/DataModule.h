@@ -20,11 +20,6 @@ class TStockEngine;
 class TBillService;
 class TStockDocuments;
 
-// One row of a filter combo box: the name shown and the key attached as text.
-struct ComboRow {
-  QString key;
-  QString name;
-};
 // The first item of a filter combo box, meaning "all".
 inline constexpr const char* ComboAllText = "   ";
 inline constexpr const char* ComboAllKey = "-99";
@@ -110,14 +105,6 @@ class TDM_Main : public QObject {
   // DbError.
   double GetDefaultSalePrice(int rule, int goodsId, int customerId) const;
   double GetDefaultStockPrice(int rule, int goodsId, int providerId) const;
-
-  // The rows of a filter combo box: key and name of every row of the table in key order,
-  // restricted by the condition when one is given. Tables, key and name columns come from a fixed
-  // list; a condition is blank or "Column=number" with a column of that list. An unknown table or
-  // column, a refused condition or a database failure gives no rows. The combo box helper of the
-  // windows (FillComboFromTable in gui/shell/DataCombos.h) puts the "all" item first.
-  QVector<ComboRow> ComboRowsFromTable(const QString& tableName, const QString& idField,
-                                       const QString& nameField, const QString& condition) const;
 
   // Engines announce what they changed here; windows listen.
   TChangeNotifier* Changes() const { return changes_; }

@@ -434,8 +434,8 @@ void TBillListWindow::BuildLineGrid() {
 }
 
 void TBillListWindow::FillCombos() {
-  FillFilterCombo(kindBox_, [side = side_] { return BillKindRows(side); });
-  FillFilterCombo(partnerBox_, [kind = IsOut() ? ckCustomer : ckProvider] { return PartnersOfKind(kind); });
+  FillComboFromTable(kindBox_, [side = side_] { return BillKindRows(side); });
+  FillComboFromTable(partnerBox_, [kind = IsOut() ? ckCustomer : ckProvider] { return PartnersOfKind(kind); });
   kindBox_->setCurrentIndex(0);
   partnerBox_->setCurrentIndex(-1);
   partnerBox_->setEditText(QString());

@@ -70,7 +70,7 @@ TFm_ReportSaleCol::TFm_ReportSaleCol(QWidget* parent)
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
   cbxStorage_->setMinimumWidth(120);
-  FillFilterCombo(cbxStorage_, StorageRooms);
+  FillComboFromTable(cbxStorage_, StorageRooms);
   cbxStorage_->setCurrentIndex(0);
   AddFilter(QStringLiteral("仓库名称"), cbxStorage_);
 
@@ -112,7 +112,7 @@ TFm_ReportSaleDetail::TFm_ReportSaleDetail(QWidget* parent)
   edtCustomerName_->setObjectName(QStringLiteral("Edt_CustomerName"));
   edtCustomerName_->setEditable(true);
   edtCustomerName_->setMinimumWidth(140);
-  FillFilterCombo(edtCustomerName_, [] { return PartnersOfKind(ckCustomer); });
+  FillComboFromTable(edtCustomerName_, [] { return PartnersOfKind(ckCustomer); });
   edtCustomerName_->setCurrentIndex(0);
   NewFilterRow();
   AddFilter(QStringLiteral("客户名称"), edtCustomerName_);

@@ -15,7 +15,7 @@ constexpr int LongComboList = 100;
 
 }  // namespace
 
-void FillFilterCombo(QComboBox* combo, const std::function<QList<KeyName>()>& read) {
+void FillComboFromTable(QComboBox* combo, const std::function<QList<KeyName>()>& read) {
   if (!combo) return;
   combo->addItem(QString::fromLatin1(ComboAllText), QString::fromLatin1(ComboAllKey));
   QList<KeyName> rows;

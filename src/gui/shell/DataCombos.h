@@ -14,7 +14,7 @@ class TKtComboBox;
 // Appends the "all" item and the rows of the read (StorageRooms, PartnersOfKind, BillKindRows of
 // core/base/Lookups.h) to the items already in the combo, then widens its drop-down list. Chooses
 // no item. A read that fails leaves the "all" item and nothing else.
-void FillFilterCombo(QComboBox* combo, const std::function<QList<KeyName>()>& read);
+void FillComboFromTable(QComboBox* combo, const std::function<QList<KeyName>()>& read);
 // The keys are values held by the items themselves: nothing to free. Kept so windows can call it
 // where they always have.
 void ClearComboObjects(QComboBox* combo);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,9 @@
 
 #include "core/base/CommandGuard.h"
 #include "core/base/Common.h"
+#include "core/base/Lookups.h"
 #include "core/base/MessageService.h"
+#include "core/base/Storage.h"
 #include "core/controls/SqlGridModel.h"
 #include "core/shell/DataModule.h"
 #include "core/shell/Rights.h"
@@ -147,9 +150,12 @@ TFm_UserInfo::TFm_UserInfo(int userId, QWidget* parent) : QDialog(parent), recor
   cbxDept_->setObjectName(QStringLiteral("Cbx_Dept"));
   cbxDept_->SetStyle(TComboBoxStyle::cbDropDownList);
   cbxDept_->AddItem(QString(), QVariant());  // no department
-  for (const ComboRow& row : DM_Main->ComboRowsFromTable(QStringLiteral("DeptInfo"), QStringLiteral("DeptID"),
-                                                        QStringLiteral("DeptName"), QString()))
-    cbxDept_->AddItem(row.name, row.key.toInt());
+  try {
+    for (const KeyName& row : Departments()) cbxDept_->AddItem(row.name, static_cast<int>(row.key));
+  } catch (const DbError& e) {
+    // As a filter box: a department list that cannot be read leaves "no department" only.
+    qWarning().noquote() << "Departments:" << e.Message();
+  }
   binder_.Bind(QStringLiteral("DeptID"), FieldKind::Item, cbxDept_, QStringLiteral("所在部门"));
   form->addRow(QStringLiteral("所在部门:"), cbxDept_);
   auto* pageLayout = new QVBoxLayout(page);

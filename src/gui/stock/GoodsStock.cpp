@@ -61,7 +61,7 @@ QComboBox* StorageCombo(QWidget* parent) {
 
 void FillStorageCombo(QComboBox* box) {
   box->clear();
-  FillFilterCombo(box, StorageRooms);
+  FillComboFromTable(box, StorageRooms);
   box->setCurrentIndex(0);
 }
 

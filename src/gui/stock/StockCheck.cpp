@@ -94,7 +94,7 @@ TFm_SelectStockRecord::TFm_SelectStockRecord(TFm_StockCheckBill& bill, int stora
   cbxStorage_ = new QComboBox(this);
   cbxStorage_->setObjectName(QStringLiteral("Cbx_Sotrage"));
   cbxStorage_->setMinimumWidth(120);
-  FillFilterCombo(cbxStorage_, StorageRooms);
+  FillComboFromTable(cbxStorage_, StorageRooms);
   if (storageId > 0) {
     cbxStorage_->setCurrentIndex(cbxStorage_->findData(QString::number(storageId)));
     cbxStorage_->setEnabled(false);

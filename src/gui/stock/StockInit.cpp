@@ -136,7 +136,7 @@ TFM_StockInit::TFM_StockInit(QWidget* parent) : QWidget(parent) {
 
 void TFM_StockInit::FillStorages() {
   cbxStorage_->clear();
-  FillFilterCombo(cbxStorage_, StorageRooms);
+  FillComboFromTable(cbxStorage_, StorageRooms);
   cbxStorage_->setCurrentIndex(0);
 }
 

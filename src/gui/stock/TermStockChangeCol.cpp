@@ -47,7 +47,7 @@ void TFm_TermStockChangeCol::Reopened() {
 
 void TFm_TermStockChangeCol::FillStorages() {
   cbxStorage_->clear();
-  FillFilterCombo(cbxStorage_, StorageRooms);
+  FillComboFromTable(cbxStorage_, StorageRooms);
   cbxStorage_->setCurrentIndex(0);
 }
 

@@ -1,4 +1,4 @@
-// The shared small reads: rooms by key, partners of a kind, kind names, a user's name and a goods' texts, also
+// The shared small reads: rooms and departments by key, partners of a kind, kind names, a user's name and a goods' texts, also
 // when the row is gone.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,12 @@ TEST(Lookups, RoomsByKeyAndNamesOfRowsThatMayBeGone) {
   EXPECT_EQ(rooms[0].key, 3);
   EXPECT_EQ(rooms[0].name, "一号库");
   EXPECT_EQ(rooms[1].key, 7);
+  db.Exec("DELETE FROM DeptInfo");
+  db.Exec("INSERT INTO DeptInfo (DeptID, DeptName) VALUES (5, '销售部'), (2, '采购部')");
+  const QList<KeyName> departments = Departments();
+  ASSERT_EQ(departments.size(), 2);
+  EXPECT_EQ(departments[0].key, 2);
+  EXPECT_EQ(departments[1].name, "销售部");
 
   db.Exec("INSERT INTO UserInfo (UserID, UserName) VALUES (40, '张三')");
   EXPECT_EQ(UserNameOf(40), "张三");

@@ -16,10 +16,10 @@ QStringList Items(const QComboBox& combo) {
 
 }  // namespace
 
-TEST(FillFilterCombo, AllItemFirstThenTheRowsReadWithTheirKeysAsText) {
+TEST(FillComboFromTable, AllItemFirstThenTheRowsReadWithTheirKeysAsText) {
   TestDatabase db;
   QComboBox rooms;
-  FillFilterCombo(&rooms, StorageRooms);
+  FillComboFromTable(&rooms, StorageRooms);
   EXPECT_EQ(Items(rooms), QStringList{"   =-99"});  // an empty table
   EXPECT_EQ(rooms.currentIndex(), 0);
 
@@ -33,20 +33,20 @@ TEST(FillFilterCombo, AllItemFirstThenTheRowsReadWithTheirKeysAsText) {
   };
   for (const auto& c : cases) {
     QComboBox combo;
-    FillFilterCombo(&combo, [&] { return PartnersOfKind(c.kind); });
+    FillComboFromTable(&combo, [&] { return PartnersOfKind(c.kind); });
     EXPECT_EQ(Items(combo), c.items) << c.kind;
   }
   // A window finds an item by its key as text.
   QComboBox customers;
-  FillFilterCombo(&customers, [] { return PartnersOfKind(2); });
+  FillComboFromTable(&customers, [] { return PartnersOfKind(2); });
   EXPECT_EQ(customers.findData(QStringLiteral("7")), 2);
 }
 
-TEST(FillFilterCombo, RepeatsAndFailuresKeepTheAllItem) {
+TEST(FillComboFromTable, RepeatsAndFailuresKeepTheAllItem) {
   TestDatabase db;
   QComboBox kinds;
-  FillFilterCombo(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
-  FillFilterCombo(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
+  FillComboFromTable(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
+  FillComboFromTable(&kinds, [] { return BillKindRows(TBillSide::StockOut); });
   ASSERT_EQ(kinds.count(), 12);  // filling twice without clearing repeats everything
   EXPECT_EQ(kinds.itemText(6), "   ");
   EXPECT_EQ(kinds.itemData(2).toString(), "2");
@@ -55,6 +55,6 @@ TEST(FillFilterCombo, RepeatsAndFailuresKeepTheAllItem) {
 
   QComboBox other;
   db.Exec("DROP TABLE StorageInfo");
-  FillFilterCombo(&other, StorageRooms);  // table missing
+  FillComboFromTable(&other, StorageRooms);  // table missing
   EXPECT_EQ(Items(other), QStringList{"   =-99"});
 }
