@@ -143,10 +143,9 @@ std::vector<QByteArray> HelperEnvironment() {
   return environment;
 }
 
-// Starts the helper waiting for its request; `warm`: started ahead, it reads a workbook of its own
-// first. posix_spawn, not fork: the program has threads and a large heap, and the child only sets
+// Starts the helper waiting for its request. posix_spawn, not fork: the program has threads and a large heap, and the child only sets
 // up its standard streams before it runs the helper.
-bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QString* error) {
+bool StartHelper(const QString& program, HelperProcess* helper, QString* error) {
   int requestPair[2];
   int answerPipe[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestPair) != 0) {
@@ -176,8 +175,7 @@ bool StartHelper(const QString& program, bool warm, HelperProcess* helper, QStri
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   QByteArray path = QFile::encodeName(program);
   char waitArgument[] = "--wait";
-  char warmArgument[] = "--warm";
-  char* arguments[] = {path.data(), waitArgument, warm ? warmArgument : nullptr, nullptr};
+  char* arguments[] = {path.data(), waitArgument, nullptr};
   std::vector<QByteArray> environment = HelperEnvironment();
   std::vector<char*> variables;
   for (QByteArray& variable : environment) variables.push_back(variable.data());
@@ -298,7 +296,7 @@ void PrepareWorkbookReader() {
   EndHelper(prepared);
   if (!QFileInfo(program).isExecutable()) return;
   QString error;
-  StartHelper(program, true, &prepared, &error);
+  StartHelper(program, &prepared, &error);
 }
 
 bool WaitForPreparedWorkbookReader(int timeoutMs) {
@@ -335,7 +333,7 @@ WorkbookReadResult ReadWorkbookApart(const QString& fileName, const WorkbookLimi
   HelperProcess helper = TakePrepared(program);
   if (!helper.Started()) {
     QString error;
-    if (!StartHelper(program, false, &helper, &error)) return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
+    if (!StartHelper(program, &helper, &error)) return Failure(QStringLiteral("读取Excel文件的程序无法启动（%1）").arg(error));
   }
   if (!LimitHelper(helper.pid, limits)) {
     const QString error = QString::fromLocal8Bit(std::strerror(errno));
