@@ -1,10 +1,13 @@
 // The backup of a large account set (1,000,000 bill lines and 1,000,000 stock lots, about 1 GB),
 // beside a plain copy of its file and beside the bare SQL the backup runs (the integrity check and
-// `VACUUM INTO` on a connection of their own).
+// `VACUUM INTO` on a connection of their own); and the restore of such a backup beside the bare
+// steps of a restore (the backup's integrity check, a copy of it beside the set, a copy of the set
+// kept in Backup/, a rename), both with every copy on the disk.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchAccountSet.h"
+#include "BenchPair.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +15,15 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
 #include "core/base/Storage.h"
 #include "core/maintenance/BackupRestore.h"
+#include "core/base/Clock.h"
 
 namespace {
 
@@ -57,6 +64,7 @@ class LargeSet {
 
   const QString& Target() const { return target_; }
   qint64 Size() const { return QFileInfo(DBPath).size(); }
+  TDM_Main* Module() const { return set_.Module(); }
 
  private:
   BenchAccountSet set_;
@@ -123,11 +131,81 @@ void BM_PlainFileCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A plain copy of a file, written to the disk before it returns.
+void CopyToDisk(const QString& from, const QString& to) {
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (in < 0 || out < 0) qFatal("bare: cannot open for the copy");
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
+    if (::write(out, buffer.data(), static_cast<size_t>(n)) != n) qFatal("bare: write failed");
+  if (::fsync(out) != 0) qFatal("bare: fsync failed");
+  ::close(in);
+  ::close(out);
+}
+
+void SyncFolderOf(const QString& file) {
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// "恢复(&R)" with Yes answered: the backup checked, copied beside the set and checked there, the set
+// kept in Backup/, the copy renamed over it. Beside it the bare steps: one integrity check of the
+// backup through the C API, the two copies to the disk and the rename.
+void BM_Restore(benchmark::State& state) {
+  LargeSet& set = Set();
+  const QString backup = set.Target();
+  const QString database = QFileInfo(DBPath).absoluteFilePath();
+  const QString kept = KeptSetName(AccountCoverName, Clock::Today());
+  if (!QFileInfo::exists(backup) && BackupDatabaseTo(backup).outcome != TBackupOutcome::Done) qFatal("no backup");
+  const auto reconnect = [&] {
+    QFile::remove(kept);
+    if (!set.Module()->IsConnected() && !set.Module()->Connect()) qFatal("cannot connect after the restore");
+  };
+  RunBenchPair(state, {
+                          {},
+                          [&] {
+                            if (RestoreDatabaseFrom(backup).outcome != TRestoreOutcome::Restored) qFatal("restore failed");
+                          },
+                          reconnect,
+                          {},
+                          [&] {
+                            sqlite3* db = nullptr;
+                            if (sqlite3_open_v2(QFile::encodeName(backup).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+                                SQLITE_OK)
+                              qFatal("bare: cannot open the backup");
+                            sqlite3_stmt* check = nullptr;
+                            sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &check, nullptr);
+                            while (sqlite3_step(check) == SQLITE_ROW) {
+                            }
+                            sqlite3_finalize(check);
+                            sqlite3_close(db);
+                            const QString copy = database + QStringLiteral(".bare");
+                            CopyToDisk(backup, copy);
+                            CopyToDisk(database, kept);
+                            SyncFolderOf(kept);
+                            set.Module()->Disconnect();
+                            if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(database).constData()) != 0)
+                              qFatal("bare: rename failed");
+                            SyncFolderOf(database);
+                          },
+                          reconnect,
+                      });
+  Label(state);
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  SetMessageHandler([](const MessageRequest&) { return MsgAnswer::Ok; });
+  // A restore's question is answered Yes.
+  SetMessageHandler([](const MessageRequest& request) {
+    return request.kind == MsgKind::Confirmation ? MsgAnswer::Yes : MsgAnswer::Ok;
+  });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
