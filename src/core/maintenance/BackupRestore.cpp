@@ -208,8 +208,10 @@ TRestoreResult RestoreDatabaseFrom(const QString& typed) {
   if (IsSameFile(file, DBPath)) return refuse(QStringLiteral("不能用当前数据库文件恢复!"), false);
   if (!DM_Main) return refuse(QStringLiteral("数据库未连接!"), false);
   if (TransactionGuard::Active()) return refuse(QStringLiteral("请先结束正在进行的操作!"), false);
-  // A damaged backup is named as the backup: the set itself is not touched.
-  if (QString problems; !CheckBackupFile(file, &problems))
+  // A damaged backup is named as the backup: the set itself is not touched. A look before the
+  // question: the copy that takes the set's place gets the whole check below (on a large set each
+  // whole check takes seconds).
+  if (QString problems; !CheckBackupFile(file, &problems, TBackupCheck::Quick))
     return refuse(QString::fromUtf8(BackupUnusableText) + QLatin1Char('\n') + problems, false);
   if (!ConfirmDefaultNo(RestoreQuestion(file, AccountCoverName))) return refuse(QString(), false);
 

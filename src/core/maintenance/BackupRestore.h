@@ -62,7 +62,7 @@ struct TRestoreResult {
 };
 
 // "恢复(&R)": puts the backup in place of DBPath. Before anything changes the file must exist, be
-// an account set that opens and is sound (CheckBackupFile), not be the current file; the user must answer Yes to
+// an account set that opens and passes the quick check (CheckBackupFile), not be the current file; the user must answer Yes to
 // "将用 <backup's date> 的备份覆盖当前账套 <set>, 是否继续?" (default No); and the set's exclusive
 // lock must be had. Then the backup (with a journal a crash left beside it) is copied beside
 // DBPath, its journal played back and the copy checked (tables and the full integrity check a

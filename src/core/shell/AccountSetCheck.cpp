@@ -222,9 +222,9 @@ bool CheckAccountSetFile(const QString& path, QString* reason, TSoundnessCheck c
   return CheckFile(path, reason, check, connection, [](const QString& problem) { return DamagedReason(problem); });
 }
 
-bool CheckBackupFile(const QString& path, QString* reason, const QString& connection) {
+bool CheckBackupFile(const QString& path, QString* reason, TBackupCheck check, const QString& connection) {
   return CheckFile(path, reason, TSoundnessCheck::Always, connection,
-                   [](const QString& problem) { return DamagedBackupReason(problem); }, true);
+                   [](const QString& problem) { return DamagedBackupReason(problem); }, check == TBackupCheck::Whole);
 }
 
 // ---- Reasons ----

@@ -50,11 +50,14 @@ enum class TSoundnessCheck {
 bool CheckAccountSetFile(const QString& path, QString* reason,
                          TSoundnessCheck check = TSoundnessCheck::UnlessClosedCleanly,
                          const QString& connection = QStringLiteral("AccountSetCheck"));
-// The same for a backup about to be used (restored, or taken as a set): always checked, with the
-// full integrity check every backup passes before it is written (the quick check misses an index
-// that no longer matches its table), and a damaged one is named as the backup
-// (DamagedBackupReason), not as the set.
-bool CheckBackupFile(const QString& path, QString* reason, const QString& connection = QStringLiteral("BackupFileCheck"));
+// The same for a backup about to be used (restored, or taken as a set): always checked, and a
+// damaged one is named as the backup (DamagedBackupReason), not as the set. A file that is used
+// gets the full integrity check every backup passes before it is written (the quick check misses
+// an index that no longer matches its table); the quick one is only for a look before a question
+// whose answer leads to the full check of what is used.
+enum class TBackupCheck { Whole, Quick };
+bool CheckBackupFile(const QString& path, QString* reason, TBackupCheck check = TBackupCheck::Whole,
+                     const QString& connection = QStringLiteral("BackupFileCheck"));
 // For tests: runs with the path of that private copy once it and its journal are written, before
 // the journal is played back. Returns the hook it replaces.
 using CheckCopyHook = std::function<void(const QString& copy)>;
