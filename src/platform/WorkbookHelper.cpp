@@ -143,8 +143,8 @@ std::vector<QByteArray> HelperEnvironment() {
   return environment;
 }
 
-// Starts the helper waiting for its request. posix_spawn, not fork: the program has threads and a large heap, and the child only sets
-// up its standard streams before it runs the helper.
+// Starts the helper waiting for its request. posix_spawn, not fork: the program has threads and a
+// large heap, and the child only sets up its standard streams before it runs the helper.
 bool StartHelper(const QString& program, HelperProcess* helper, QString* error) {
   int requestPair[2];
   int answerPipe[2];

@@ -4,37 +4,34 @@
 
 #include "core/base/Storage.h"
 
-QList<KeyName> StorageRooms() {
-  QList<KeyName> rooms;
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo ORDER BY StorageID"));
-  while (query.next()) rooms.append({query.value(0).toLongLong(), query.value(1).toString()});
-  return rooms;
+namespace {
+
+// The rows of a statement that reads a key and a name.
+QList<KeyName> KeyNames(const QString& sql, const QVariantList& values = {}) {
+  QList<KeyName> rows;
+  QSqlQuery query = ExecSql(sql, values);
+  while (query.next()) rows.append({query.value(0).toLongLong(), query.value(1).toString()});
+  return rows;
 }
 
-QList<KeyName> Departments() {
-  QList<KeyName> departments;
-  QSqlQuery query = ExecSql(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo ORDER BY DeptID"));
-  while (query.next()) departments.append({query.value(0).toLongLong(), query.value(1).toString()});
-  return departments;
+}  // namespace
+
+QList<KeyName> StorageRooms() {
+  return KeyNames(QStringLiteral("SELECT StorageID, StorageName FROM StorageInfo ORDER BY StorageID"));
 }
+
+QList<KeyName> Departments() { return KeyNames(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo ORDER BY DeptID")); }
 
 QList<KeyName> PartnersOfKind(int customerKind) {
-  QList<KeyName> partners;
-  QSqlQuery query = ExecSql(
+  return KeyNames(
       QStringLiteral("SELECT CustomerID, CustomerName FROM CustomerInfo WHERE CustomerKind = ? ORDER BY CustomerID"),
       {customerKind});
-  while (query.next()) partners.append({query.value(0).toLongLong(), query.value(1).toString()});
-  return partners;
 }
 
 QList<KeyName> BillKindRows(TBillSide side) {
-  QList<KeyName> kinds;
-  QSqlQuery query = ExecSql(side == TBillSide::StockIn
-                                ? QStringLiteral("SELECT StockTypeID, StockTypeName FROM StockType ORDER BY StockTypeID")
-                                : QStringLiteral("SELECT ShipmentTypeID, ShipmentTypeName FROM ShipmentType "
-                                                 "ORDER BY ShipmentTypeID"));
-  while (query.next()) kinds.append({query.value(0).toLongLong(), query.value(1).toString()});
-  return kinds;
+  return KeyNames(side == TBillSide::StockIn
+                      ? QStringLiteral("SELECT StockTypeID, StockTypeName FROM StockType ORDER BY StockTypeID")
+                      : QStringLiteral("SELECT ShipmentTypeID, ShipmentTypeName FROM ShipmentType ORDER BY ShipmentTypeID"));
 }
 
 QString UserNameOf(const QVariant& userId) {

@@ -62,15 +62,16 @@ struct TRestoreResult {
 };
 
 // "恢复(&R)": puts the backup in place of DBPath. Before anything changes the file must exist, be
-// an account set that opens and passes the quick check (CheckBackupFile), not be the current file; the user must answer Yes to
-// "将用 <backup's date> 的备份覆盖当前账套 <set>, 是否继续?" (default No); and the set's exclusive
-// lock must be had. Then the backup (with a journal a crash left beside it) is copied beside
-// DBPath, its journal played back and the copy checked (tables and the full integrity check a
-// backup passes) and written to the disk: a damaged backup is refused with nothing changed. The current set is copied into the backup
-// folder as KeptSetName(...) and written to the disk; only then does the main connection close and
-// the checked copy replace DBPath in one rename. A kill at any moment leaves DBPath whole (the
-// former set or the restored one); a failure leaves it as it was. The main connection stays closed
-// after Failed and Restored: the caller logs out and connects again.
+// an account set that opens and passes the quick check (CheckBackupFile), not be the current file;
+// the user must answer Yes to "将用 <backup's date> 的备份覆盖当前账套 <set>, 是否继续?" (default
+// No); and the set's exclusive lock must be had. Then the backup (with a journal a crash left
+// beside it) is copied beside DBPath, its journal played back and the copy checked (tables and the
+// full integrity check a backup passes) and written to the disk: a damaged backup is refused with
+// nothing changed. The current set is copied into the backup folder as KeptSetName(...) and
+// written to the disk; only then does the main connection close and the checked copy replace
+// DBPath in one rename. A kill at any moment leaves DBPath whole (the former set or the restored
+// one); a failure leaves it as it was. The main connection stays closed after Failed and
+// Restored: the caller logs out and connects again.
 TRestoreResult RestoreDatabaseFrom(const QString& backupFile);
 
 // The question asked before a restore.
