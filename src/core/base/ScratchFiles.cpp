@@ -185,8 +185,9 @@ bool SnapshotDatabaseAtomically(const QString& source, const QString& target, bo
 
 namespace {
 
-// A restore's copy that outlived its run: in place of a set file that went missing when it is a
-// sound account set, else removed. Returns the message for the user, if any.
+// A restore's copy that outlived its run: in place of a set file that went missing when it passes
+// the restore's own full check (the quick check misses an index that no longer matches its
+// table), else removed. Returns the message for the user, if any.
 QString SettleRestoreCopy(const QString& copy) {
   const QString target = ScratchTarget(copy);
   if (QFileInfo::exists(target)) {
@@ -196,7 +197,7 @@ QString SettleRestoreCopy(const QString& copy) {
   static int serial = 0;
   const QString connection = QStringLiteral("StaleRestoreCopy%1").arg(++serial);
   QString problems;
-  if (OpenDatabaseFile(connection, copy, false, &problems)) problems = QuickCheckDatabase(connection);
+  if (OpenDatabaseFile(connection, copy, false, &problems)) problems = IntegrityCheckDatabase(connection);
   RemoveConnection(connection);
   if (!problems.isEmpty()) {
     RemoveWithJournal(copy);

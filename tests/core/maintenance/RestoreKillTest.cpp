@@ -12,6 +12,7 @@
 #include "core/base/ScratchFiles.h"
 #include "core/maintenance/BackupRestore.h"
 #include "core/shell/DataModule.h"
+#include "support/core/DamagedFiles.h"
 #include "support/core/OtherProgram.h"
 #include "support/core/TestDatabase.h"
 
@@ -113,5 +114,45 @@ TEST(RestoreKill, AMissingSetIsRecoveredFromItsCompleteRestoreCopy) {
   DBPath = set;
   ASSERT_TRUE(module.Connect());
   EXPECT_EQ(module.LookupValue("SELECT GoodsName FROM GoodsInfo"), "备份的商品");
+  AppPath = savedAppPath;
+}
+
+// A complete copy that only the full check finds damaged (an index page changed in place: the quick
+// check calls it ok) is never put in place of a missing set: it goes, and the set stays missing;
+// a sound copy beside it still takes its set's place.
+TEST(RestoreKill, ALeftOverCopyThatFailsTheFullCheckIsNeverPutInPlace) {
+  const QString savedAppPath = AppPath;
+  TempFolder app;
+  InitAppPaths(app.Path());
+  const QString damagedSet = app.File("Data/分店.MDB");
+  const QString damagedCopy = app.File("Data/.分店.MDB.0123456789abcdef0123456789abcdef.restoring");
+  MakeSet(damagedCopy, "备份的商品");
+  {
+    OtherProgram writer(damagedCopy);
+    for (int i = 0; i < 5; ++i)
+      ASSERT_EQ(writer.Exec("INSERT INTO DeptInfo (DeptName) VALUES (?)", {QStringLiteral("部门%1").arg(i)}), "");
+  }
+  ChangeIndexKeyInPlace(damagedCopy, "IX_DeptInfo_DeptName", "部门3", "部门7");
+  {
+    OtherProgram reader(damagedCopy);
+    ASSERT_EQ(reader.Scalar("PRAGMA quick_check").toString(), "ok");
+    ASSERT_NE(reader.Scalar("PRAGMA integrity_check").toString(), "ok");
+  }
+  const QString soundSet = app.File("Data/默认账套.MDB");
+  const QString soundCopy = app.File("Data/.默认账套.MDB.fedcba9876543210fedcba9876543210.restoring");
+  MakeSet(soundCopy, "备份的商品");
+
+  const QStringList notes = RemoveStaleScratchFiles();
+  ASSERT_EQ(notes.size(), 1) << notes.join("|").toStdString();
+  EXPECT_TRUE(notes[0].contains(soundSet)) << notes[0].toStdString();
+  EXPECT_FALSE(QFile::exists(damagedCopy));
+  EXPECT_FALSE(QFile::exists(damagedSet));
+  EXPECT_FALSE(QFile::exists(soundCopy));
+  ASSERT_TRUE(QFile::exists(soundSet));
+  {
+    OtherProgram reader(soundSet);
+    EXPECT_EQ(reader.Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(reader.Scalar("SELECT GoodsName FROM GoodsInfo").toString(), "备份的商品");
+  }
   AppPath = savedAppPath;
 }
