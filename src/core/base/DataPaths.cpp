@@ -1,7 +1,6 @@
 #include "core/base/DataPaths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -125,37 +124,65 @@ QStringList BackupFolders() {
   return folders;
 }
 
+namespace {
+
+// Whether the folder, or a folder above it, is a backup folder: by its text (one of this program's,
+// another data folder's Backup/) or by its identity (the same folder under another name). The walk
+// ends at this data folder's Data/: a backup folder above it (the data folder itself, say) does
+// not make the live sets backups.
+bool LiesUnderBackupFolder(const QString& folder, const QStringList& backups, const std::vector<FileIdentity>& backupIds,
+                           const QString& data, const std::optional<FileIdentity>& dataId) {
+  QString level = folder;
+  while (true) {
+    const auto id = IdentityOf(level);
+    if (level == data || (id && dataId && id->SameAs(*dataId))) return false;
+    if (backups.contains(WithTrailingSlash(level)) || IsOtherDefaultBackupFolder(level)) return true;
+    if (id)
+      for (const FileIdentity& backupId : backupIds)
+        if (id->SameAs(backupId)) return true;
+    const QString parent = QFileInfo(level).absolutePath();
+    if (parent == level) return false;
+    level = parent;
+  }
+}
+
+// Whether a file with the given identity lies in the folder or below it, this data folder's Data/
+// left out. Symlinks are not followed, nor folders on another device (a hard link never crosses one).
+bool HoldsHardLinkOf(const QString& folder, const FileIdentity& file, const std::optional<FileIdentity>& dataId) {
+  const auto id = IdentityOf(folder);
+  if (!id || id->device != file.device || (dataId && id->SameAs(*dataId))) return false;
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) {
+      if (HoldsHardLinkOf(entry.filePath(), file, dataId)) return true;
+    } else if (const auto entryId = IdentityOf(entry.filePath()); entryId && entryId->SameAs(file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IsInBackupFolder(const QString& file) {
   const QStringList backups = BackupFolders();
-  // The folder as named and as reached through every symlink (of the file, its folders, or a
-  // data folder given through a link): any of them in a backup folder makes it a backup.
-  QStringList folders{QFileInfo(Clean(file)).absolutePath()};
-  const QString real = QFileInfo(file).canonicalFilePath();
-  if (!real.isEmpty()) folders << QFileInfo(real).absolutePath();
-  for (const QString& folder : folders) {
-    if (backups.contains(WithTrailingSlash(folder))) return true;
-    // Another data folder's backups are backups too.
-    if (IsOtherDefaultBackupFolder(folder)) return true;
-  }
-  // The same folders under other names: compared by identity, not by text.
   std::vector<FileIdentity> backupIds;
   for (const QString& backup : backups)
     if (const auto id = IdentityOf(backup)) backupIds.push_back(*id);
-  for (const QString& folder : folders) {
-    const auto id = IdentityOf(folder);
-    if (!id) continue;
-    for (const FileIdentity& backupId : backupIds)
-      if (id->SameAs(backupId)) return true;
-  }
-  // A hard link: the file itself lies in a backup folder under another name.
+  const QString data = Home() + QStringLiteral("/Data");
+  const auto dataId = IdentityOf(data);
+  // The folder as named and as reached through every symlink (of the file, its folders, or a
+  // data folder given through a link): either under a backup folder makes it a backup.
+  QStringList folders{QFileInfo(Clean(file)).absolutePath()};
+  const QString real = QFileInfo(file).canonicalFilePath();
+  if (!real.isEmpty()) folders << QFileInfo(real).absolutePath();
+  for (const QString& folder : folders)
+    if (LiesUnderBackupFolder(folder, backups, backupIds, data, dataId)) return true;
+  // A hard link: the file itself lies under a backup folder under another name.
   const auto fileId = IdentityOf(file);
   if (!fileId || fileId->links < 2) return false;
-  for (const QString& backup : backups) {
-    QDirIterator it(backup, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-      const auto id = IdentityOf(it.next());
-      if (id && id->SameAs(*fileId)) return true;
-    }
-  }
+  for (const QString& backup : backups)
+    if (HoldsHardLinkOf(backup, *fileId, dataId)) return true;
   return false;
 }

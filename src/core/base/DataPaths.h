@@ -36,7 +36,8 @@ bool IsInsideDataFolder(const QString& path);
 // and the one the settings name. Full paths with a trailing "/", without duplicates; the data
 // folder's Data/ is never one of them.
 QStringList BackupFolders();
-// Whether the file lies directly in one of them, or in another data folder's Backup/, however it
-// is named: through a symlinked folder or data folder, a symlink to it, or a hard link (the same
-// device and inode as a file there).
+// Whether the file lies in one of them or in a folder below it, or in or below another data
+// folder's Backup/, however it is named: through a symlinked folder or data folder, a symlink to
+// it, or a hard link (the same device and inode as a file there). A backup folder above this data
+// folder's Data/ (the data folder itself, say) does not make the sets in Data/ backups.
 bool IsInBackupFolder(const QString& file);

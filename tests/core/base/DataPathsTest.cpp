@@ -58,8 +58,9 @@ TEST(DataPaths, TheBackupFolderIsStoredRelativeAndAnotherFoldersDefaultIsTheDefa
   EXPECT_EQ(OtherDataFolderOf(home + "/Data/默认账套.MDB"), "");
 }
 
-// The folders whose files are backups: the data folder's Backup/, the automatic backup folder in
-// use and the one of the settings; Data/ never, though a user may point the automatic backup there.
+// The folders whose files, and those of their subfolders, are backups: the data folder's Backup/,
+// the automatic backup folder in use and the one of the settings; Data/ never, though a user may
+// point the automatic backup there or at a folder above it.
 TEST(DataPaths, BackupFoldersAreKnownAndDataIsNeverOne) {
   TempFolder home;
   IniFileScope ini;
@@ -71,7 +72,16 @@ TEST(DataPaths, BackupFoldersAreKnownAndDataIsNeverOne) {
   EXPECT_TRUE(IsInBackupFolder(home.File("Backup/默认账套20240301.MDB")));
   EXPECT_TRUE(IsInBackupFolder("/srv/自动备份/默认账套20240301.MDB"));
   EXPECT_FALSE(IsInBackupFolder(home.File("Data/默认账套.MDB")));
-  EXPECT_FALSE(IsInBackupFolder(home.File("Backup/旧/默认账套.MDB")));
+  EXPECT_TRUE(IsInBackupFolder(home.File("Backup/旧/默认账套.MDB")));
+  EXPECT_TRUE(IsInBackupFolder("/srv/自动备份/2026/三月/默认账套20240301.MDB"));
+  EXPECT_FALSE(IsInBackupFolder("/srv/自动备份2/默认账套.MDB"));
+  // The data folder itself as the automatic backup folder: what lies in it and below is a backup,
+  // the sets in Data/ (and below it) are not.
+  AutoBackPath = home.File("");
+  EXPECT_TRUE(IsInBackupFolder(home.File("备份.MDB")));
+  EXPECT_TRUE(IsInBackupFolder(home.File("旧/备份.MDB")));
+  EXPECT_FALSE(IsInBackupFolder(home.File("Data/默认账套.MDB")));
+  EXPECT_FALSE(IsInBackupFolder(home.File("Data/分店/默认账套.MDB")));
   AutoBackPath = saved;
 }
 
@@ -91,6 +101,14 @@ TEST(DataPaths, ABackupReachedByAnotherPathIsStillABackup) {
   ASSERT_EQ(::link(QFile::encodeName(real + "/Backup/默认账套20240301.MDB").constData(),
                    QFile::encodeName(root.File("hardlink.MDB")).constData()),
             0);
+  // And one kept in a subfolder of the backup folder, named as it lies, through a link to the
+  // subfolder, and through a hard link.
+  ASSERT_TRUE(QDir().mkpath(real + "/Backup/2026"));
+  ASSERT_TRUE(WriteFileBytes(real + "/Backup/2026/b1.MDB", "a backup"));
+  ASSERT_TRUE(QFile::link(real + "/Backup/2026", root.File("2026")));
+  ASSERT_EQ(::link(QFile::encodeName(real + "/Backup/2026/b1.MDB").constData(),
+                   QFile::encodeName(root.File("sub-hardlink.MDB")).constData()),
+            0);
   IniFileScope ini;
   const QString saved = AutoBackPath;
   AutoBackPath.clear();
@@ -99,7 +117,9 @@ TEST(DataPaths, ABackupReachedByAnotherPathIsStillABackup) {
     AppPathScope scope(home + "/");
     for (const QString& named : {real + "/Backup/默认账套20240301.MDB", linkedHome + "/Backup/默认账套20240301.MDB",
                                  root.File("backups/默认账套20240301.MDB"), root.File("symlink.MDB"),
-                                 root.File("hardlink.MDB")})
+                                 root.File("hardlink.MDB"), real + "/Backup/2026/b1.MDB",
+                                 linkedHome + "/Backup/2026/b1.MDB", root.File("2026/b1.MDB"),
+                                 root.File("sub-hardlink.MDB")})
       EXPECT_TRUE(IsInBackupFolder(named)) << named.toStdString();
     for (const QString& named : {real + "/Data/默认账套.MDB", linkedHome + "/Data/默认账套.MDB"})
       EXPECT_FALSE(IsInBackupFolder(named)) << named.toStdString();

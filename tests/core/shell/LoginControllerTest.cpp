@@ -364,8 +364,9 @@ TEST_F(LoginTest, ASetOfAnotherDataFolderKeepsItsChosenFile) {
 
 // A backup chosen as a set is never the live set: the set gets a copy of it in Data/ under a free
 // name, the user is told, and postings in the set leave the backup byte for byte as it was. This
-// holds for the backup folder, the automatic backup folder elsewhere and another data folder's,
-// however the backup is named (through a linked data folder, a symlink or a hard link).
+// holds for the backup folder, the automatic backup folder elsewhere and another data folder's, and
+// for the folders below them, however the backup is named (through a linked data folder, a symlink
+// or a hard link).
 TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
   const int first = AddSet("甲", 1);
   TempFolder elsewhere;
@@ -395,6 +396,12 @@ TEST_F(LoginTest, ABackupChosenAsASetIsUsedThroughACopyInData) {
        DataFolder() + "甲20240304.MDB"},
       {AppPath + "Backup/甲20240305.MDB", links.File("链接.MDB"), Naming::Symlink, DataFolder() + "链接.MDB"},
       {AppPath + "Backup/甲20240306.MDB", links.File("硬链接.MDB"), Naming::HardLink, DataFolder() + "硬链接.MDB"},
+      // Backups kept in subfolders of the backup folders.
+      {AppPath + "Backup/2026/b1.MDB", "", Naming::ByPath, DataFolder() + "b1.MDB"},
+      {AppPath + "Backup/2026/三月/b2.MDB", links.File("子目录硬链接.MDB"), Naming::HardLink,
+       DataFolder() + "子目录硬链接.MDB"},
+      {AutoBackPath + "2026/b3.MDB", "", Naming::ByPath, DataFolder() + "b3.MDB"},
+      {otherHome.File("Backup/2026/b4.MDB"), "", Naming::ByPath, DataFolder() + "b4.MDB"},
   };
   for (const auto& c : cases) {
     const QString chosen = c.chosen.isEmpty() ? c.backup : c.chosen;
