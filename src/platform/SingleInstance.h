@@ -19,7 +19,9 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True when this process now holds the lock. The file is created (mode 0600) when missing.
+  // True when this process now holds the lock. The file is created (mode 0600) when missing; a
+  // lock file that is a symlink is refused (ErrorString says so), so nothing outside the folder is
+  // created or changed.
   bool TryAcquire();
   void Release();
   // After a failed TryAcquire: whether a running process holds the lock (else the lock could not

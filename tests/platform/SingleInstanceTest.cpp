@@ -51,6 +51,25 @@ TEST(SingleInstance, AProgramStartedMeanwhileDoesNotKeepTheLock) {
   child.waitForFinished(10000);
 }
 
+// A lock file with a second name elsewhere (a hard link) still locks the folder, but is not emptied
+// or made private: that would change the file under its other name.
+TEST(SingleInstance, ALockFileWithAnotherNameIsLockedButNotChanged) {
+  TempFolder dir;
+  ASSERT_TRUE(QDir().mkpath(dir.File("folder")));
+  ASSERT_TRUE(WriteFileBytes(dir.File("keep.txt"), "keep me"));
+  ASSERT_TRUE(QFile::setPermissions(dir.File("keep.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  ASSERT_EQ(::link(QFile::encodeName(dir.File("keep.txt")).constData(),
+                   QFile::encodeName(dir.File("folder/Varlo.lock")).constData()),
+            0);
+  SingleInstance first(dir.File("folder/Varlo.lock"));
+  ASSERT_TRUE(first.TryAcquire()) << first.ErrorString().toStdString();
+  SingleInstance second(dir.File("folder/Varlo.lock"));
+  EXPECT_FALSE(second.TryAcquire());
+  EXPECT_TRUE(second.HeldByAnother());
+  EXPECT_EQ(ReadFileBytes(dir.File("keep.txt")), "keep me");
+  EXPECT_EQ(ModeOf(dir.File("keep.txt")), 0604);
+}
+
 namespace {
 
 // The test helper holding (or refused) a data folder's lock, in a process of its own.
@@ -155,6 +174,54 @@ TEST(SingleInstance, ALockThatCannotBeTakenRefusesTheStart) {
     EXPECT_FALSE(second.Locked());
     EXPECT_TRUE(second.Message().contains(folder)) << second.Message().toStdString();
     EXPECT_TRUE(second.Message().contains("已在运行"));
+  }
+  {
+    SCOPED_TRACE("a data folder its user may read but not write");
+    // Root writes anywhere: as root, the folder is given to another user who then starts.
+    const bool asRoot = ::geteuid() == 0;
+    const uid_t user = asRoot ? 65534 : ::geteuid();
+    const QString folder = root.File("read only");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(root.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+    if (asRoot) {
+      ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, user), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    LockHolder start(folder, asRoot ? QString::number(user) : QString());
+    EXPECT_FALSE(start.Locked());
+    EXPECT_TRUE(start.Message().contains(folder + "/Varlo.lock")) << start.Message().toStdString();
+    EXPECT_TRUE(start.Message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << start.Message().toStdString();
+    EXPECT_FALSE(start.Message().contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << start.Message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Varlo.lock"));
+  }
+  {
+    SCOPED_TRACE("the lock file is a symlink to a file elsewhere, or to a missing one");
+    const QString outside = root.File("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(WriteFileBytes(outside + "/keep.txt", "keep me"));
+    ASSERT_TRUE(QFile::setPermissions(outside + "/keep.txt", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                                  QFile::ReadOther));
+    const struct {
+      const char* folder;
+      QString target;
+    } links[] = {{"linked to a file", outside + "/keep.txt"}, {"linked to nothing", outside + "/missing.lock"}};
+    for (const auto& link : links) {
+      SCOPED_TRACE(link.folder);
+      const QString folder = root.File(link.folder);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(QFile::link(link.target, folder + "/Varlo.lock"));
+      LockHolder start(folder);
+      EXPECT_FALSE(start.Locked());
+      EXPECT_TRUE(start.Message().contains(folder + "/Varlo.lock")) << start.Message().toStdString();
+      EXPECT_TRUE(start.Message().contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << start.Message().toStdString();
+      EXPECT_TRUE(start.Message().contains("不能启动"));
+    }
+    EXPECT_EQ(ReadFileBytes(outside + "/keep.txt"), "keep me");
+    EXPECT_EQ(ModeOf(outside + "/keep.txt"), 0644);
+    EXPECT_FALSE(QFileInfo::exists(outside + "/missing.lock"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
   }
   {
     SCOPED_TRACE("another user's lock file, readable only by that user");
