@@ -79,19 +79,23 @@ QString OtherDataFolderOf(const QString& path) {
 
 QString StoredBackupFolder(const QString& folder) {
   const QString trimmed = folder.trimmed();
-  if (trimmed.isEmpty()) return QString();
-  const QString path = WithTrailingSlash(QDir::fromNativeSeparators(trimmed));
-  if (!QDir::isRelativePath(path)) {
+  if (!trimmed.isEmpty() && !QDir::isRelativePath(QDir::fromNativeSeparators(trimmed))) {
     // A place inside another data folder, stored in full by an earlier version (its default
     // Backup/ or a folder its user chose there): the same place inside this one, or a copied data
     // folder would go on writing into the original.
-    const QString other = OtherDataFolderOf(path);
+    const QString other = OtherDataFolderOf(QDir::fromNativeSeparators(trimmed));
     if (!other.isEmpty()) {
-      const QString cleaned = Clean(path);
+      const QString cleaned = Clean(QDir::fromNativeSeparators(trimmed));
       return cleaned == other ? QStringLiteral("./") : WithTrailingSlash(cleaned.mid(other.size() + 1));
     }
   }
-  const QString stored = StoredDataPath(path);
+  return StoredPickedBackupFolder(trimmed);
+}
+
+QString StoredPickedBackupFolder(const QString& folder) {
+  const QString trimmed = folder.trimmed();
+  if (trimmed.isEmpty()) return QString();
+  const QString stored = StoredDataPath(WithTrailingSlash(QDir::fromNativeSeparators(trimmed)));
   // The data folder itself: its own folder, not an empty setting.
   return stored.isEmpty() ? QStringLiteral("./") : stored;
 }

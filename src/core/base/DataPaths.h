@@ -25,6 +25,11 @@ inline constexpr const char* DefaultBackupFolder = "Backup/";
 // it), is read as the same place inside this one and stored relative ("Backup/"); a folder inside
 // AppPath is relative; any other folder is kept as chosen. Empty stays empty.
 QString StoredBackupFolder(const QString& folder);
+// A folder the user picked for the automatic backups, as the set and the settings store it: as
+// picked, with a trailing "/", relative when it lies inside AppPath ("./" for AppPath itself).
+// Nothing is mapped: the caller refuses a pick inside another data folder (OtherDataFolderOf).
+// Empty stays empty.
+QString StoredPickedBackupFolder(const QString& folder);
 // The folder to use, with a trailing "/": a place of another data folder and every relative folder
 // are taken inside AppPath. Empty stays empty.
 QString ResolvedBackupFolder(const QString& stored);

@@ -1,5 +1,7 @@
 #include "core/shell/Options.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include "core/base/CommandGuard.h"
@@ -64,16 +66,28 @@ OptionValues ReadOptions(const OptionAccess& access) {
   return v;
 }
 
+void CheckBackupFolderPick(const QString& folder) {
+  const QString path = QDir::fromNativeSeparators(folder.trimmed());
+  if (path.isEmpty() || QDir::isRelativePath(path)) return;
+  const QString other = OtherDataFolderOf(path);
+  // This data folder named through a link is no other.
+  if (other.isEmpty() || QFileInfo(other).canonicalFilePath() == QFileInfo(AppPath).canonicalFilePath()) return;
+  throw Refusal(QStringLiteral("所选文件夹\n%1\n在另一个数据文件夹\n%2\n之中,不能作为自动备份路径。请选择别的文件夹。")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(other)));
+}
+
 void WriteOptions(const OptionValues& v, const OptionAccess& access) {
   const bool writeDecimals = access.DecimalsEditable();
   if (writeDecimals && !(DecimalsInRange(v.amountLength) && DecimalsInRange(v.priceLength) && DecimalsInRange(v.moneyLength)))
     throw VarloError(QString::fromUtf8(DecimalsRangeMessage));
+  if (access.DatabaseWritable()) CheckBackupFolderPick(v.autoBackPath);
+  const QString backupFolder = StoredPickedBackupFolder(v.autoBackPath);
 
   if (access.DatabaseWritable()) {
     TransactionGuard guard;
     // The setting's row is made when missing; SetSysParam writes only existing rows.
     DM_Main->GetSysParam(AutoBackPathParam);
-    DM_Main->SetSysParam(AutoBackPathParam, StoredBackupFolder(v.autoBackPath));
+    DM_Main->SetSysParam(AutoBackPathParam, backupFolder);
     if (access.ShowGainEditable()) {
       DM_Main->GetSysParam(ShowGainParam);
       DM_Main->SetSysParam(ShowGainParam, v.showGain ? QStringLiteral("1") : QStringLiteral("0"));
@@ -98,8 +112,8 @@ void WriteOptions(const OptionValues& v, const OptionAccess& access) {
   // The backup folder is the set's: while none can be written it is not taken at all (the next
   // sign-in would put the set's own back without a word).
   if (access.DatabaseWritable()) {
-    IniWrite(IniKeys::AutoBackPath, StoredBackupFolder(v.autoBackPath));
-    AutoBackPath = ResolvedBackupFolder(v.autoBackPath);
+    IniWrite(IniKeys::AutoBackPath, backupFolder);
+    AutoBackPath = ResolvedBackupFolder(backupFolder);
   }
   IniWriteBool(IniKeys::AutoBack, v.autoBack);
   IniWriteBool(IniKeys::BackByMail, v.backByMail);

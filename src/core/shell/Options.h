@@ -47,11 +47,17 @@ inline constexpr const char* DecimalsRangeMessage = "小数位数必须在0到8�
 // values. Reading changes nothing.
 OptionValues ReadOptions(const OptionAccess& access);
 
+// Refuses (VarloError, information) a folder picked for the automatic backups inside another data
+// folder, naming that folder: the sign-in reads such a place as the same place inside this data
+// folder, so the pick would not be kept. Any other folder passes.
+void CheckBackupFolderPick(const QString& folder);
+
 // Writes everything the dialog edits. Everything is checked first (decimals 0 to 8: VarloError,
 // nothing written); the account set's values are written in one transaction (a failure raises
 // DbError and nothing is written, the settings file included), then the settings file and the
 // globals AmountLength, PriceLength and MoneyLength when written. The automatic backup folder goes
-// to the set, the settings file and AutoBackPath only while the set can be written.
+// to the set, the settings file and AutoBackPath only while the set can be written, stored as
+// picked (StoredPickedBackupFolder) once CheckBackupFolderPick passed.
 void WriteOptions(const OptionValues& values, const OptionAccess& access);
 
 // "删除背景": no wallpaper file, placement "-1", written at once.

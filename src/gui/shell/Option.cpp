@@ -207,7 +207,10 @@ void TFm_Option::ShowPicture(const QString& fileName) {
 
 void TFm_Option::ChooseBackupFolder() {
   QString folder;
-  if (BrowseForFolder(this, QStringLiteral("请选择文件自动备份目录"), QString(), folder)) edtDirName_->SetText(folder);
+  if (!BrowseForFolder(this, QStringLiteral("请选择文件自动备份目录"), QString(), folder)) return;
+  // Refused at once (the box keeps its folder); OK checks again.
+  CheckBackupFolderPick(folder);
+  edtDirName_->SetText(folder);
 }
 
 void TFm_Option::ChooseWallpaper() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "core/base/CommandGuard.h"
@@ -134,6 +135,78 @@ TEST_F(OptionsTest, PlacesInsideTheDataFolderAreStoredRelative) {
   const OptionValues back = ReadOptions(Access(true, true, true));
   EXPECT_EQ(back.autoBackPath, home.File("Backup/"));
   EXPECT_EQ(back.backGroundFile, home.File("Cfg/wall.jpg"));
+}
+
+// A folder picked for the automatic backups is kept as picked, relative inside this data folder.
+// One inside another data folder (a copy of a data folder on a USB disk, say) would be read at the
+// next sign-in as the same place inside this one: it is refused with that data folder named, and
+// nothing is written.
+TEST_F(OptionsTest, ABackupFolderIsStoredAsPickedOrRefusedInsideAnotherDataFolder) {
+  TempFolder root;
+  const QString home = root.File("vh1copy");
+  const QString usb = root.File("usb");
+  const QString other = usb + "/vh1";
+  ASSERT_TRUE(QDir().mkpath(home));
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(WriteFileBytes(other + "/AccountCover.DB", "a list"));
+  ASSERT_TRUE(QFile::link(home, root.File("link")));
+  AppPathScope scope(home + "/");
+  WriteOptions(Edited(), Access(true, true, true));
+  ASSERT_EQ(Param("AutoBackPath"), "/srv/backup/");
+  const QByteArray iniBefore = ReadFileBytes(IniFileName);
+
+  const struct {
+    QString picked;
+    QString dataFolder;  // the other data folder the message names
+  } refused[] = {
+      {other + "/mine/", other},
+      {other + "/Backup", other},
+      {other + "/", other},
+      {root.File("x/DREVAN/VARLO/备份/"), root.File("x/DREVAN/VARLO")},  // another user's, not on this disk
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.picked.toStdString());
+    OptionValues v = Edited();
+    v.programName = "别的名字";
+    v.autoBackPath = c.picked;
+    try {
+      WriteOptions(v, Access(true, true, true));
+      ADD_FAILURE() << "stored";
+    } catch (const VarloError& e) {
+      EXPECT_EQ(e.Kind(), MsgKind::Information);
+      EXPECT_TRUE(e.Text().contains(QDir::cleanPath(c.picked))) << e.Text().toStdString();
+      EXPECT_TRUE(e.Text().contains("另一个数据文件夹\n" + c.dataFolder + "\n")) << e.Text().toStdString();
+    }
+    EXPECT_THROW(CheckBackupFolderPick(c.picked), VarloError);
+    EXPECT_EQ(Param("AutoBackPath"), "/srv/backup/");
+    EXPECT_EQ(ReadFileBytes(IniFileName), iniBefore);
+    EXPECT_EQ(AutoBackPath, "/srv/backup/");
+  }
+
+  const struct {
+    QString picked;
+    QString stored;
+    QString used;
+  } kept[] = {
+      {usb + "/mine/", usb + "/mine/", usb + "/mine/"},  // beside the other data folder, not in it
+      {usb, usb + "/", usb + "/"},                       // above it
+      {"/media/usb/Backup", "/media/usb/Backup/", "/media/usb/Backup/"},
+      {home + "/mine/", "mine/", home + "/mine/"},
+      {home + "/Backup/", "Backup/", home + "/Backup/"},
+      {home + "/", "./", home + "/"},
+      // This data folder named through a link is no other data folder.
+      {root.File("link/mine/"), root.File("link/mine/"), root.File("link/mine/")},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.picked.toStdString());
+    OptionValues v = Edited();
+    v.autoBackPath = c.picked;
+    ASSERT_NO_THROW(WriteOptions(v, Access(true, true, true)));
+    EXPECT_EQ(Param("AutoBackPath"), c.stored);
+    EXPECT_EQ(IniRead(IniKeys::AutoBackPath), c.stored);
+    EXPECT_EQ(AutoBackPath, c.used);
+    EXPECT_EQ(ReadOptions(Access(true, true, true)).autoBackPath, c.used);
+  }
 }
 
 TEST_F(OptionsTest, WhatEachStateMayWrite) {

@@ -240,6 +240,38 @@ TEST_F(ShellDialogs, TheBackupFolderStaysWithTheAccountSetItWasChosenIn) {
   EXPECT_EQ(AutoBackPath, f.Folder().Path() + chosen);
 }
 
+// A folder picked inside another data folder is refused at once with that folder named, and again
+// at OK; the box keeps what it showed and the set keeps its folder. Another pick is taken as picked.
+TEST_F(ShellDialogs, ABackupFolderInAnotherDataFolderIsRefusedWhenPicked) {
+  TempFolder usb;
+  ASSERT_TRUE(WriteFileBytes(usb.File("vh1/AccountCover.DB"), "a list"));
+  f.SignIn(1, 0);
+  DM_Main->GetSysParam("AutoBackPath");
+  ASSERT_TRUE(DM_Main->SetSysParam("AutoBackPath", "/srv/backup/"));
+  AutoBackPath = "/srv/backup/";
+  FileChooserRecorder files;
+  files.QueueAnswer(usb.File("vh1/mine"));
+  files.QueueAnswer(usb.File("mine"));
+  MessageRecorder messages;
+  {
+    TFm_Option d;
+    d.findChild<QToolButton*>("Btn_DirName")->click();
+    EXPECT_EQ(d.Edt_DirName()->Text(), "/srv/backup/");
+    ASSERT_EQ(messages.Texts(MsgKind::Information).size(), 1);
+    EXPECT_TRUE(messages.Texts(MsgKind::Information)[0].contains("另一个数据文件夹\n" + usb.File("vh1") + "\n"))
+        << messages.Texts(MsgKind::Information)[0].toStdString();
+    EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), "/srv/backup/");
+    d.findChild<QToolButton*>("Btn_DirName")->click();
+    EXPECT_EQ(d.Edt_DirName()->Text(), usb.File("mine/"));
+    d.BtnOKClick();
+  }
+  EXPECT_EQ(messages.Texts().size(), 1);
+  EXPECT_EQ(DM_Main->GetSysParam("AutoBackPath"), usb.File("mine/"));
+  EXPECT_EQ(IniRead(IniKeys::AutoBackPath), usb.File("mine/"));
+  EXPECT_EQ(AutoBackPath, usb.File("mine/"));
+  AutoBackPath.clear();
+}
+
 TEST_F(ShellDialogs, DeletingTheWallpaperStaysAfterCancel) {
   const QString picture = f.Folder().File("wall.JPG");
   QImage image(40, 30, QImage::Format_RGB32);
