@@ -2,7 +2,8 @@
 // beside a plain copy of its file and beside the bare SQL the backup runs (the integrity check and
 // `VACUUM INTO` on a connection of their own); and the restore of such a backup beside the bare
 // steps of a restore (the backup's integrity check, a copy of it beside the set, a copy of the set
-// kept in Backup/, a rename), both with every copy on the disk.
+// kept in Backup/, a rename), both with every copy on the disk; and the next start's settling of a
+// restore's complete copy left beside a missing set file beside its bare check and rename.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/MessageService.h"
+#include "core/base/ScratchFiles.h"
 #include "core/base/Storage.h"
 #include "core/maintenance/BackupRestore.h"
 #include "core/base/Clock.h"
@@ -197,6 +199,51 @@ void BM_Restore(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+// The start after a restore killed between its renames: the complete copy of the backup is left
+// beside a set file that is gone, and RemoveStaleScratchFiles checks it whole and puts it in place.
+// Beside it the bare steps: one integrity check of the copy through the C API and the rename.
+void BM_SettleRestoreCopy(benchmark::State& state) {
+  LargeSet& set = Set();
+  const QString backup = set.Target();
+  if (!QFileInfo::exists(backup) && BackupDatabaseTo(backup).outcome != TBackupOutcome::Done) qFatal("no backup");
+  QDir().mkpath(AppPath + QStringLiteral("Data"));
+  const QString target = AppPath + QStringLiteral("Data/Large.MDB");
+  const QString copy = AppPath + QStringLiteral("Data/.Large.MDB.0123456789abcdef0123456789abcdef.restoring");
+  CopyToDisk(backup, copy);
+  const auto leaveCopy = [&] {
+    if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(copy).constData()) != 0)
+      qFatal("cannot leave the copy again");
+  };
+  RunBenchPair(state, {
+                          {},
+                          [&] {
+                            if (RemoveStaleScratchFiles().size() != 1 || !QFileInfo::exists(target))
+                              qFatal("the copy was not put in place");
+                          },
+                          leaveCopy,
+                          {},
+                          [&] {
+                            sqlite3* db = nullptr;
+                            if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+                                SQLITE_OK)
+                              qFatal("bare: cannot open the copy");
+                            sqlite3_stmt* check = nullptr;
+                            sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &check, nullptr);
+                            while (sqlite3_step(check) == SQLITE_ROW) {
+                            }
+                            sqlite3_finalize(check);
+                            sqlite3_close(db);
+                            if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0)
+                              qFatal("bare: rename failed");
+                            SyncFolderOf(target);
+                          },
+                          leaveCopy,
+                      });
+  QFile::remove(copy);
+  Label(state);
+}
+BENCHMARK(BM_SettleRestoreCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 }  // namespace
 
