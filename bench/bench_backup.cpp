@@ -154,6 +154,19 @@ void SyncFolderOf(const QString& file) {
   }
 }
 
+// The integrity check of a file on a read-only connection of its own, through the C API.
+void BareIntegrityCheck(const QString& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    qFatal("bare: cannot open %s", qPrintable(file));
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &check, nullptr);
+  while (sqlite3_step(check) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}
+
 // "恢复(&R)" with Yes answered: the backup checked, copied beside the set and checked there, the set
 // kept in Backup/, the copy renamed over it. Beside it the bare steps: one integrity check of the
 // backup through the C API, the two copies to the disk and the rename.
@@ -175,16 +188,7 @@ void BM_Restore(benchmark::State& state) {
                           reconnect,
                           {},
                           [&] {
-                            sqlite3* db = nullptr;
-                            if (sqlite3_open_v2(QFile::encodeName(backup).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-                                SQLITE_OK)
-                              qFatal("bare: cannot open the backup");
-                            sqlite3_stmt* check = nullptr;
-                            sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &check, nullptr);
-                            while (sqlite3_step(check) == SQLITE_ROW) {
-                            }
-                            sqlite3_finalize(check);
-                            sqlite3_close(db);
+                            BareIntegrityCheck(backup);
                             const QString copy = database + QStringLiteral(".bare");
                             CopyToDisk(backup, copy);
                             CopyToDisk(database, kept);
@@ -224,16 +228,7 @@ void BM_SettleRestoreCopy(benchmark::State& state) {
                           leaveCopy,
                           {},
                           [&] {
-                            sqlite3* db = nullptr;
-                            if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-                                SQLITE_OK)
-                              qFatal("bare: cannot open the copy");
-                            sqlite3_stmt* check = nullptr;
-                            sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &check, nullptr);
-                            while (sqlite3_step(check) == SQLITE_ROW) {
-                            }
-                            sqlite3_finalize(check);
-                            sqlite3_close(db);
+                            BareIntegrityCheck(copy);
                             if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0)
                               qFatal("bare: rename failed");
                             SyncFolderOf(target);

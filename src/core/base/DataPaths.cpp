@@ -78,18 +78,18 @@ QString OtherDataFolderOf(const QString& path) {
 }
 
 QString StoredBackupFolder(const QString& folder) {
-  const QString trimmed = folder.trimmed();
-  if (!trimmed.isEmpty() && !QDir::isRelativePath(QDir::fromNativeSeparators(trimmed))) {
+  const QString path = QDir::fromNativeSeparators(folder.trimmed());
+  if (!path.isEmpty() && !QDir::isRelativePath(path)) {
     // A place inside another data folder, stored in full by an earlier version (its default
     // Backup/ or a folder its user chose there): the same place inside this one, or a copied data
     // folder would go on writing into the original.
-    const QString other = OtherDataFolderOf(QDir::fromNativeSeparators(trimmed));
+    const QString other = OtherDataFolderOf(path);
     if (!other.isEmpty()) {
-      const QString cleaned = Clean(QDir::fromNativeSeparators(trimmed));
+      const QString cleaned = Clean(path);
       return cleaned == other ? QStringLiteral("./") : WithTrailingSlash(cleaned.mid(other.size() + 1));
     }
   }
-  return StoredPickedBackupFolder(trimmed);
+  return StoredPickedBackupFolder(path);
 }
 
 QString StoredPickedBackupFolder(const QString& folder) {

@@ -80,10 +80,10 @@ void WriteOptions(const OptionValues& v, const OptionAccess& access) {
   const bool writeDecimals = access.DecimalsEditable();
   if (writeDecimals && !(DecimalsInRange(v.amountLength) && DecimalsInRange(v.priceLength) && DecimalsInRange(v.moneyLength)))
     throw VarloError(QString::fromUtf8(DecimalsRangeMessage));
-  if (access.DatabaseWritable()) CheckBackupFolderPick(v.autoBackPath);
   const QString backupFolder = StoredPickedBackupFolder(v.autoBackPath);
 
   if (access.DatabaseWritable()) {
+    CheckBackupFolderPick(v.autoBackPath);
     TransactionGuard guard;
     // The setting's row is made when missing; SetSysParam writes only existing rows.
     DM_Main->GetSysParam(AutoBackPathParam);

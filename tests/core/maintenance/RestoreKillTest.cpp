@@ -91,7 +91,9 @@ TEST(RestoreKill, TheBooksAreWholeAfterAKillAtAnyStep) {
 }
 
 // A restore's complete copy whose set file went missing (a run of an earlier version killed
-// between its two renames) is put back at the next start, with a message; a half copy is not.
+// between its two renames) is put back at the next start, with a message; a half copy is not, nor
+// a complete one that only the full check finds damaged (an index page changed in place: the quick
+// check calls it ok). Those go, and their sets stay missing.
 TEST(RestoreKill, AMissingSetIsRecoveredFromItsCompleteRestoreCopy) {
   const QString savedAppPath = AppPath;
   TempFolder app;
@@ -103,29 +105,7 @@ TEST(RestoreKill, AMissingSetIsRecoveredFromItsCompleteRestoreCopy) {
   QByteArray half = ReadFileBytes(copy);
   half.truncate(half.size() / 2);
   ASSERT_TRUE(WriteFileBytes(halfCopy, half));
-
-  const QStringList notes = RemoveStaleScratchFiles();
-  ASSERT_EQ(notes.size(), 1);
-  EXPECT_TRUE(notes[0].contains(set)) << notes[0].toStdString();
-  EXPECT_FALSE(QFile::exists(copy));
-  EXPECT_FALSE(QFile::exists(halfCopy));
-  EXPECT_FALSE(QFile::exists(app.File("Data/分店.MDB")));
-  TDM_Main module;
-  DBPath = set;
-  ASSERT_TRUE(module.Connect());
-  EXPECT_EQ(module.LookupValue("SELECT GoodsName FROM GoodsInfo"), "备份的商品");
-  AppPath = savedAppPath;
-}
-
-// A complete copy that only the full check finds damaged (an index page changed in place: the quick
-// check calls it ok) is never put in place of a missing set: it goes, and the set stays missing;
-// a sound copy beside it still takes its set's place.
-TEST(RestoreKill, ALeftOverCopyThatFailsTheFullCheckIsNeverPutInPlace) {
-  const QString savedAppPath = AppPath;
-  TempFolder app;
-  InitAppPaths(app.Path());
-  const QString damagedSet = app.File("Data/分店.MDB");
-  const QString damagedCopy = app.File("Data/.分店.MDB.0123456789abcdef0123456789abcdef.restoring");
+  const QString damagedCopy = app.File("Data/.二店.MDB.0123456789abcdef0123456789abcdef.restoring");
   MakeSet(damagedCopy, "备份的商品");
   {
     OtherProgram writer(damagedCopy);
@@ -138,21 +118,19 @@ TEST(RestoreKill, ALeftOverCopyThatFailsTheFullCheckIsNeverPutInPlace) {
     ASSERT_EQ(reader.Scalar("PRAGMA quick_check").toString(), "ok");
     ASSERT_NE(reader.Scalar("PRAGMA integrity_check").toString(), "ok");
   }
-  const QString soundSet = app.File("Data/默认账套.MDB");
-  const QString soundCopy = app.File("Data/.默认账套.MDB.fedcba9876543210fedcba9876543210.restoring");
-  MakeSet(soundCopy, "备份的商品");
 
   const QStringList notes = RemoveStaleScratchFiles();
   ASSERT_EQ(notes.size(), 1) << notes.join("|").toStdString();
-  EXPECT_TRUE(notes[0].contains(soundSet)) << notes[0].toStdString();
+  EXPECT_TRUE(notes[0].contains(set)) << notes[0].toStdString();
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_FALSE(QFile::exists(halfCopy));
+  EXPECT_FALSE(QFile::exists(app.File("Data/分店.MDB")));
   EXPECT_FALSE(QFile::exists(damagedCopy));
-  EXPECT_FALSE(QFile::exists(damagedSet));
-  EXPECT_FALSE(QFile::exists(soundCopy));
-  ASSERT_TRUE(QFile::exists(soundSet));
-  {
-    OtherProgram reader(soundSet);
-    EXPECT_EQ(reader.Scalar("PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(reader.Scalar("SELECT GoodsName FROM GoodsInfo").toString(), "备份的商品");
-  }
+  EXPECT_FALSE(QFile::exists(app.File("Data/二店.MDB")));
+  TDM_Main module;
+  DBPath = set;
+  ASSERT_TRUE(module.Connect());
+  EXPECT_EQ(module.LookupValue("SELECT GoodsName FROM GoodsInfo"), "备份的商品");
+  EXPECT_EQ(module.LookupValue("PRAGMA integrity_check"), "ok");
   AppPath = savedAppPath;
 }
